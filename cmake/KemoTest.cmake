@@ -1,0 +1,19 @@
+# kemo_add_test(NAME SOURCES a.cpp b.cpp LIBS erp ... [LABELS l] [TIMEOUT s])
+# Every test runs offscreen, with HOME and the XDG folders pointed at a
+# folder of its own under the build tree, so no test reads or writes the
+# developer's real settings. The test itself clears that folder per case.
+function(kemo_add_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  add_test(NAME ${name} COMMAND ${name})
+  set(home ${CMAKE_CURRENT_BINARY_DIR}/${name}.home)
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT ${T_TIMEOUT}
+    LABELS "${T_LABELS}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache;KEMO_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output")
+endfunction()

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// One secret per (service, account), like a phone's keychain item.
+class SecureStore
+{
+public:
+    virtual ~SecureStore() = default;
+
+    // An empty text when there is no item.
+    virtual QString read(const QString &service, const QString &account) const = 0;
+    virtual bool write(const QString &service, const QString &account, const QString &value) = 0;
+    virtual void remove(const QString &service, const QString &account) = 0;
+
+    static SecureStore &instance();
+    // nullptr restores the default store. The caller keeps ownership.
+    static void setInstance(SecureStore *store);
+};
+
+// An owner-only (0600) file in the app's data folder.
+class FileSecureStore : public SecureStore
+{
+public:
+    explicit FileSecureStore(const QString &path);
+
+    QString read(const QString &service, const QString &account) const override;
+    bool write(const QString &service, const QString &account, const QString &value) override;
+    void remove(const QString &service, const QString &account) override;
+
+private:
+    QString m_path;
+};
+
+} // namespace platform

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+namespace platform {
+
+// The app's small key-value defaults (signed-in account, prefill, city).
+class SettingsStore
+{
+public:
+    virtual ~SettingsStore() = default;
+
+    virtual QVariant value(const QString &key) const = 0;
+    virtual void setValue(const QString &key, const QVariant &value) = 0;
+    virtual void remove(const QString &key) = 0;
+    virtual bool contains(const QString &key) const { return value(key).isValid(); }
+
+    static SettingsStore &instance();
+    // nullptr restores the default file store. The caller keeps ownership.
+    static void setInstance(SettingsStore *store);
+    // Where the default file store lives: the app's data folder.
+    static QString defaultPath();
+};
+
+// A JSON file, rewritten atomically on every change and kept owner-only
+// (0600): it holds the session id and signing key.
+class JsonSettingsStore : public SettingsStore
+{
+public:
+    explicit JsonSettingsStore(const QString &path);
+
+    QVariant value(const QString &key) const override;
+    void setValue(const QString &key, const QVariant &value) override;
+    void remove(const QString &key) override;
+
+    QString path() const { return m_path; }
+
+private:
+    void write();
+
+    QString m_path;
+    QVariantMap m_values;
+};
+
+class MemorySettingsStore : public SettingsStore
+{
+public:
+    QVariant value(const QString &key) const override { return m_values.value(key); }
+    void setValue(const QString &key, const QVariant &value) override { m_values[key] = value; }
+    void remove(const QString &key) override { m_values.remove(key); }
+
+private:
+    QVariantMap m_values;
+};
+
+// Reads a JSON object file, or an empty map when it is missing or unreadable.
+QVariantMap readJsonObjectFile(const QString &path);
+// Writes atomically, owner-only. Returns false when the file could not be written.
+bool writeJsonObjectFileOwnerOnly(const QString &path, const QVariantMap &values);
+
+} // namespace platform
