@@ -1,0 +1,303 @@
+#include "IDNetWorking.h"
+
+#include "KMAppConfig.h"
+#include "KMRequestHelper.h"
+#include "KMSecurityHelper.h"
+#include "KMUser.h"
+#include "Logger.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSslKey>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <openssl/provider.h>
+
+namespace {
+
+QMutex g_tasksLock;
+QList<QPointer<QNetworkReply>> g_tasks;
+QPointer<QNetworkAccessManager> g_manager;
+int g_timeoutMs = 30000;
+
+const char kCancelledProperty[] = "kemoCancelled";
+
+QNetworkAccessManager *manager()
+{
+    if (g_manager)
+        return g_manager;
+    static QNetworkAccessManager *own = nullptr;
+    if (!own)
+        own = new QNetworkAccessManager(QCoreApplication::instance());
+    return own;
+}
+
+void addTask(QNetworkReply *reply)
+{
+    QMutexLocker locker(&g_tasksLock);
+    g_tasks.append(reply);
+}
+
+void removeTask(QNetworkReply *reply)
+{
+    QMutexLocker locker(&g_tasksLock);
+    g_tasks.removeIf([reply](const QPointer<QNetworkReply> &p) { return !p || p == reply; });
+}
+
+bool acceptedContentType(const QNetworkReply *reply)
+{
+    QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    type = type.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+    static const QStringList accepted = {
+        QStringLiteral("application/json"), QStringLiteral("text/html"),
+        QStringLiteral("text/json"),        QStringLiteral("text/plain"),
+        QStringLiteral("text/javascript"),  QStringLiteral("text/xml"),
+    };
+    return accepted.contains(type) || type.startsWith(QLatin1String("image/"));
+}
+
+void finishReply(QNetworkReply *reply, const IDNetWorkingSuccessBlock &success,
+                 const IDNetWorkingFailBlock &fail)
+{
+    reply->deleteLater();
+    const QByteArray body = reply->readAll();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    IDNetWorkingError error;
+    bool failed = true;
+    if (reply->property(kCancelledProperty).toBool()) {
+        error.kind = IDNetWorkingError::Cancelled;
+    } else if (reply->error() == QNetworkReply::OperationCanceledError) {
+        // A transfer time-out aborts the reply with this code.
+        error.kind = IDNetWorkingError::TimedOut;
+    } else if (status != 0 && (status < 200 || status > 299)) {
+        error.kind = IDNetWorkingError::HttpStatus;
+        error.httpStatus = status;
+    } else if (reply->error() != QNetworkReply::NoError) {
+        error.kind = IDNetWorkingError::Transport;
+        error.detail = reply->errorString();
+    } else if (!body.isEmpty() && !acceptedContentType(reply)) {
+        error.kind = IDNetWorkingError::ContentType;
+        error.httpStatus = status;
+    } else {
+        failed = false;
+    }
+    if (failed) {
+        removeTask(reply);
+        if (fail)
+            fail(error);
+        return;
+    }
+    if (success)
+        success(body, QString());
+    removeTask(reply);
+}
+
+QNetworkReply *track(QNetworkReply *reply, IDNetWorkingSuccessBlock success,
+                     IDNetWorkingFailBlock fail)
+{
+    addTask(reply);
+    QObject::connect(reply, &QNetworkReply::finished, reply,
+                     [reply, success = std::move(success), fail = std::move(fail)] {
+                         finishReply(reply, success, fail);
+                     });
+    return reply;
+}
+
+QByteArray encodeField(const char *name, const QString &value)
+{
+    return QByteArray(name) + '=' + QUrl::toPercentEncoding(value);
+}
+
+struct TlsCache
+{
+    QString caBundle, clientCertificate, passphrase;
+    bool valid = false;
+    QSslConfiguration withClient, withoutClient;
+};
+
+void loadOpenSslProviders()
+{
+    // PKCS#12 files made with the legacy algorithms import only with both.
+    static const bool loaded = [] {
+        OSSL_PROVIDER_load(nullptr, "legacy");
+        OSSL_PROVIDER_load(nullptr, "default");
+        return true;
+    }();
+    Q_UNUSED(loaded);
+}
+
+} // namespace
+
+QByteArray IDNetWorking::formBody(const QVariantMap &params)
+{
+    KMUser *user = kemoUser();
+    const QString text = KMSecurityHelper::signParamText(
+        KMSecurityHelper::securityHelperFactoryParamerString(params), user->skey());
+    QByteArrayList fields;
+    fields << encodeField("param", KMSecurityHelper::securityHelperEncrypt(text));
+    const QString devid = KMSecurityHelper::get_uuid();
+    if (!devid.isEmpty())
+        fields << encodeField("devid", devid);
+    if (!user->sid().isEmpty())
+        fields << encodeField("sid", user->sid());
+    const QString regid = KMRequestHelper::sharedInstance()->regid();
+    if (!regid.isEmpty())
+        fields << encodeField("regid", regid);
+    return fields.join('&');
+}
+
+QNetworkReply *IDNetWorking::postWithUrl(const QString &url, bool refreshCache,
+                                         const QVariantMap &params,
+                                         IDNetWorkingSuccessBlock success,
+                                         IDNetWorkingFailBlock fail)
+{
+    return _requestWithUrl(url, refreshCache, POST, params, std::move(success), std::move(fail));
+}
+
+QNetworkReply *IDNetWorking::getWithUrl(const QString &url, bool refreshCache,
+                                        const QVariantMap &params, IDNetWorkingSuccessBlock success,
+                                        IDNetWorkingFailBlock fail)
+{
+    return _requestWithUrl(url, refreshCache, GET, params, std::move(success), std::move(fail));
+}
+
+QNetworkReply *IDNetWorking::_requestWithUrl(const QString &url, bool, int httpMedth,
+                                             const QVariantMap &params,
+                                             IDNetWorkingSuccessBlock success,
+                                             IDNetWorkingFailBlock fail)
+{
+    if (httpMedth != GET && httpMedth != POST)
+        return nullptr;
+    if (KMSecurityHelper::hasUnsafeValue(params)) {
+        // The parameter text has no escaping: such a value would smuggle in
+        // other parameters, so nothing is sent.
+        if (fail) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [fail] { fail({IDNetWorkingError::InvalidParameter, 0, QString()}); },
+                Qt::QueuedConnection);
+        }
+        return nullptr;
+    }
+    const QByteArray body = formBody(params);
+    QUrl target(url);
+    if (httpMedth == GET)
+        target.setQuery(QString::fromLatin1(body), QUrl::StrictMode);
+    QNetworkRequest request(target);
+    request.setTransferTimeout(g_timeoutMs);
+    request.setSslConfiguration(sslConfiguration(true));
+    const QString agent = kemoUser()->currentAgent();
+    if (!agent.isEmpty())
+        request.setHeader(QNetworkRequest::UserAgentHeader, agent);
+    QNetworkReply *reply = nullptr;
+    if (httpMedth == POST) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QStringLiteral("application/x-www-form-urlencoded"));
+        reply = manager()->post(request, body);
+    } else {
+        reply = manager()->get(request);
+    }
+    return track(reply, std::move(success), std::move(fail));
+}
+
+QNetworkReply *IDNetWorking::normalGetWithUrl(const QString &url, bool,
+                                              IDNetWorkingSuccessBlock success,
+                                              IDNetWorkingFailBlock fail)
+{
+    QNetworkRequest request{QUrl(url)};
+    request.setTransferTimeout(g_timeoutMs);
+    request.setSslConfiguration(sslConfiguration(false));
+    return track(manager()->get(request), std::move(success), std::move(fail));
+}
+
+QList<QNetworkReply *> IDNetWorking::allTasks()
+{
+    QMutexLocker locker(&g_tasksLock);
+    QList<QNetworkReply *> tasks;
+    for (const auto &p : std::as_const(g_tasks)) {
+        if (p)
+            tasks << p;
+    }
+    return tasks;
+}
+
+void IDNetWorking::cancelAllRequest()
+{
+    QList<QPointer<QNetworkReply>> tasks;
+    {
+        QMutexLocker locker(&g_tasksLock);
+        tasks.swap(g_tasks);
+    }
+    // abort() finishes the reply synchronously, which re-enters removeTask:
+    // the list is already empty by then, and the lock is not held.
+    for (const auto &reply : std::as_const(tasks)) {
+        if (reply && reply->isRunning()) {
+            reply->setProperty(kCancelledProperty, true);
+            reply->abort();
+        }
+    }
+}
+
+void IDNetWorking::setNetworkAccessManager(QNetworkAccessManager *manager)
+{
+    g_manager = manager;
+}
+
+QNetworkAccessManager *IDNetWorking::networkAccessManager()
+{
+    return manager();
+}
+
+void IDNetWorking::setTimeoutMs(int ms)
+{
+    g_timeoutMs = ms;
+}
+
+int IDNetWorking::timeoutMs()
+{
+    return g_timeoutMs;
+}
+
+QSslConfiguration IDNetWorking::sslConfiguration(bool withClientCertificate)
+{
+    static TlsCache cache;
+    const KMAppConfig &config = KMAppConfig::current();
+    if (!cache.valid || cache.caBundle != config.caBundlePath ||
+        cache.clientCertificate != config.clientCertificatePath ||
+        cache.passphrase != config.clientCertificatePassphrase) {
+        QSslConfiguration base = QSslConfiguration::defaultConfiguration();
+        base.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        if (!config.caBundlePath.isEmpty()) {
+            const QList<QSslCertificate> extra = QSslCertificate::fromPath(config.caBundlePath);
+            if (extra.isEmpty())
+                platform::Logger::error(QStringLiteral("no CA certificate in the configured bundle"));
+            base.addCaCertificates(extra);
+        }
+        QSslConfiguration client = base;
+        if (!config.clientCertificatePath.isEmpty()) {
+            loadOpenSslProviders();
+            QFile file(config.clientCertificatePath);
+            QSslKey key;
+            QSslCertificate certificate;
+            QList<QSslCertificate> chain;
+            if (file.open(QIODevice::ReadOnly) &&
+                QSslCertificate::importPkcs12(&file, &key, &certificate, &chain,
+                                              config.clientCertificatePassphrase.toUtf8())) {
+                client.setPrivateKey(key);
+                client.setLocalCertificate(certificate);
+            } else {
+                platform::Logger::error(QStringLiteral("client certificate could not be loaded"));
+            }
+        }
+        cache = {config.caBundlePath, config.clientCertificatePath,
+                 config.clientCertificatePassphrase, true, client, base};
+    }
+    return withClientCertificate ? cache.withClient : cache.withoutClient;
+}

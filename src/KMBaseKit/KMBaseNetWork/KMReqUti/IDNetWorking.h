@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QSslConfiguration>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+struct IDNetWorkingError
+{
+    enum Kind {
+        Transport,        // no connection, TLS refused, ...
+        TimedOut,
+        Cancelled,        // cancelAllRequest
+        HttpStatus,       // outside 200..299
+        ContentType,      // a non-empty body of a type we do not take
+        InvalidParameter, // refused locally, nothing was sent
+    };
+    Kind kind = Transport;
+    int httpStatus = 0;
+    QString detail; // for diagnostics only; never shown
+};
+
+// The raw answer body; `host` is always empty.
+using IDNetWorkingSuccessBlock = std::function<void(const QByteArray &body, const QString &host)>;
+using IDNetWorkingFailBlock = std::function<void(const IDNetWorkingError &error)>;
+
+// The app's only door to the network for its own calls. All calls are made
+// and answered on the main thread.
+class IDNetWorking
+{
+public:
+    enum HttpMethod { GET = 1, POST = 2 };
+
+    // The ERP POST: the parameters enciphered (and signed once a signing key
+    // is held) into `param`, with `devid`, `sid` and `regid`.
+    static QNetworkReply *postWithUrl(const QString &url, bool refreshCache,
+                                      const QVariantMap &params, IDNetWorkingSuccessBlock success,
+                                      IDNetWorkingFailBlock fail);
+    // The same fields as a query string.
+    static QNetworkReply *getWithUrl(const QString &url, bool refreshCache,
+                                     const QVariantMap &params, IDNetWorkingSuccessBlock success,
+                                     IDNetWorkingFailBlock fail);
+    // Returns nullptr and calls nothing for a method other than GET and POST;
+    // returns nullptr and fails (later, never inside the call) when a value
+    // cannot travel unambiguously.
+    static QNetworkReply *_requestWithUrl(const QString &url, bool refreshCache, int httpMedth,
+                                          const QVariantMap &params,
+                                          IDNetWorkingSuccessBlock success,
+                                          IDNetWorkingFailBlock fail);
+    // A plain GET of a full URL: no form fields, no app User-Agent.
+    static QNetworkReply *normalGetWithUrl(const QString &url, bool refreshCache,
+                                           IDNetWorkingSuccessBlock success,
+                                           IDNetWorkingFailBlock fail);
+
+    // The form fields of an ERP call, URL-encoded, in a fixed order.
+    static QByteArray formBody(const QVariantMap &params);
+
+    static QList<QNetworkReply *> allTasks();
+    // Every running call ends through its fail block with Cancelled.
+    static void cancelAllRequest();
+
+    // Tests answer in-process through their own manager. Not owned.
+    static void setNetworkAccessManager(QNetworkAccessManager *manager);
+    static QNetworkAccessManager *networkAccessManager();
+    // 30 s unless a test makes it shorter.
+    static void setTimeoutMs(int ms);
+    static int timeoutMs();
+
+    // Server certificates are verified against the system CAs plus the
+    // configured bundle; the configured PKCS#12 client certificate, if any,
+    // is presented when the server asks.
+    static QSslConfiguration sslConfiguration(bool withClientCertificate);
+};

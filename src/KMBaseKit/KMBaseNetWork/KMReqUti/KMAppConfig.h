@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+// Deployment values read from an INI file (`--config PATH`, else the user's
+// config folder). Nothing secret is compiled into the app.
+//
+//   [erp]   host=erp.example.com[:port]  ca_bundle=PATH
+//           client_certificate=PATH.p12  client_certificate_passphrase=TEXT
+//   [map]   base=https://HOST  key=TEXT
+//   [crash] app_id=TEXT
+struct KMAppConfig
+{
+    QString erpHost;
+    QString caBundlePath;
+    QString clientCertificatePath;
+    QString clientCertificatePassphrase;
+    QString mapBase;
+    QString mapKey;
+    QString crashAppId;
+
+    // Missing file or keys leave the fields empty; relative paths are taken
+    // from the file's own folder.
+    static KMAppConfig load(const QString &path);
+    static QString defaultPath();
+
+    static const KMAppConfig &current();
+    static void setCurrent(const KMAppConfig &config);
+};

@@ -1,0 +1,203 @@
+#include "KMBaseReq.h"
+
+#include "IDConstStrings.h"
+#include "KMInterface.h"
+#include "KMJsonText.h"
+#include "KMSecurityHelper.h"
+#include "KMUser.h"
+
+#include <QJsonObject>
+#include <QNetworkInterface>
+
+namespace {
+
+QJsonObject dataOf(const QJsonObject &json)
+{
+    return json.value(QStringLiteral("data")).toObject();
+}
+
+// The sign-in answer fills the shared account and returns what to store.
+QVariantMap fillAccount(const QJsonObject &data)
+{
+    KMUser *user = kemoUser();
+    user->setSid(kmRawText(data.value(QStringLiteral("sid"))));
+    user->setDevice(kmText(data.value(QStringLiteral("device"))));
+    user->setClient_version(kmText(data.value(QStringLiteral("client_version"))));
+    user->setClient_download(kmRawText(data.value(QStringLiteral("client_download"))));
+    user->setClient_upremark(kmRawText(data.value(QStringLiteral("client_upremark"))));
+
+    QVariantMap info;
+    auto keep = [&info](const QString &key, const QString &value) {
+        if (!value.isNull())
+            info.insert(key, value);
+    };
+    keep(QStringLiteral("sid"), user->sid());
+    keep(QStringLiteral("device"), user->device());
+    keep(QStringLiteral("client_version"), user->client_version());
+    keep(QStringLiteral("client_download"), user->client_download());
+    keep(QStringLiteral("client_upremark"), user->client_upremark());
+
+    const QJsonValue userInfo = data.value(QStringLiteral("user_info"));
+    if (userInfo.isObject()) {
+        const QJsonObject u = userInfo.toObject();
+        auto raw = [&u](const char *key) { return kmRawText(u.value(QLatin1String(key))); };
+        user->setEmployee_name(raw("employee_name"));
+        user->setCity_name(raw("city_name"));
+        user->setAdcodes(raw("adcodes"));
+        user->setCompany_id(raw("company_id"));
+        user->setCompany_name(raw("company_name"));
+        user->setDepartment_id(raw("department_id"));
+        user->setDepartment_name(raw("department_name"));
+        user->setLast_login_time(raw("last_login_time"));
+        user->setSkey(raw("skey"));
+        user->setJob(raw("job"));
+        user->setMust_chpwd(raw("must_chpwd"));
+        user->setStart_order(raw("start_order"));
+        user->setChkey(kmText(u.value(QStringLiteral("chkey"))));
+        for (auto it = u.begin(); it != u.end(); ++it) {
+            if (!it.value().isNull() && !it.value().isUndefined())
+                info.insert(it.key(), it.value().toVariant());
+        }
+    }
+    return info;
+}
+
+} // namespace
+
+void KMBaseReq::loginReqForPhoneCodeWithAccount(const QString &account, const QString &password,
+                                                KMFinishMsgResultBlock<QString> finishRequest)
+{
+    const QVariantMap params{{QStringLiteral("account"), account},
+                             {QStringLiteral("password"), MD5Hash(password)}};
+    postRequest(
+        KMInterface::sharedInterface().send_login_smscode(), params,
+        [finishRequest](uint state, const QJsonObject &json, const QString &msg, qint64) {
+            if (state == KMParserStateSuccess)
+                finishRequest(true, QString(), kmText(dataOf(json).value(QStringLiteral("life"))));
+            else
+                finishRequest(false, msg, QString());
+        },
+        [finishRequest](const QString &msg) { finishRequest(false, msg, QString()); });
+}
+
+void KMBaseReq::loginReqForLoginWithParamer(const QVariantMap &params,
+                                            KMFinishMsgResultBlock<QString> finishRequest)
+{
+    postRequest(
+        KMInterface::sharedInterface().login(), params,
+        [finishRequest](uint state, const QJsonObject &json, const QString &msg, qint64) {
+            if (state != KMParserStateSuccess) {
+                finishRequest(false, msg, QString());
+                return;
+            }
+            const QJsonObject data = dataOf(json);
+            // Without a session id nothing after this could be signed or
+            // accepted: that is a failed sign-in, not a successful one.
+            if (kmRawText(data.value(QStringLiteral("sid"))).isEmpty()) {
+                finishRequest(false, IDConstStringRequestFailed, QString());
+                return;
+            }
+            const QVariantMap info = fillAccount(data);
+            KMUser *user = kemoUser();
+            // By its text: the number 1 forces the change as "1" does.
+            const bool mustChange = user->must_chpwd() == QLatin1String("1");
+            user->kemoAccountSave(info, mustChange);
+            finishRequest(true, QString(), user->must_chpwd());
+        },
+        [finishRequest](const QString &msg) { finishRequest(false, msg, QString()); });
+}
+
+void KMBaseReq::loginReqForResetPasswordWithParamer(const QVariantMap &params,
+                                                    KMFinishRequestBlock finishRequest)
+{
+    postRequest(
+        KMInterface::sharedInterface().commonDomain(), params,
+        [finishRequest](uint state, const QJsonObject &, const QString &msg, qint64) {
+            if (state == KMParserStateSuccess)
+                finishRequest(true, QString());
+            else
+                finishRequest(false, msg);
+        },
+        [finishRequest](const QString &msg) { finishRequest(false, msg); });
+}
+
+void KMBaseReq::loginReqForExistAcccountFinishRequest(KMFinishRequestBlock finishRequest)
+{
+    postRequest(
+        KMInterface::sharedInterface().login_out(), {},
+        [finishRequest](uint state, const QJsonObject &, const QString &msg, qint64) {
+            if (state == KMParserStateSuccess)
+                finishRequest(true, QString());
+            else
+                finishRequest(false, msg);
+        },
+        [finishRequest](const QString &msg) { finishRequest(false, msg); });
+}
+
+void KMBaseReq::loginReqForCheckNewVersionFinishRequest(KMFinishTripleBlock finishRequest)
+{
+    const QVariantMap params{{QStringLiteral("method"), KMApiLastestVersion}};
+    postRequest(
+        KMInterface::sharedInterface().commonDomain(), params,
+        [finishRequest](uint state, const QJsonObject &json, const QString &msg, qint64) {
+            if (state != KMParserStateSuccess) {
+                finishRequest(false, QString(), QString(), QString(), msg);
+                return;
+            }
+            const QJsonObject data = dataOf(json);
+            finishRequest(true, kmText(data.value(QStringLiteral("client_version"))),
+                          kmRawText(data.value(QStringLiteral("client_download"))),
+                          kmRawText(data.value(QStringLiteral("client_upremark"))), msg);
+        },
+        [finishRequest](const QString &msg) {
+            finishRequest(false, QString(), QString(), QString(), msg);
+        });
+}
+
+void KMBaseReq::loginReqForSetRegid(const QString &regid, KMFinishRequestBlock finishRequest)
+{
+    const QVariantMap params{{QStringLiteral("method"), KMApiSetRegid},
+                             {QStringLiteral("regid"), regid}};
+    postRequest(
+        KMInterface::sharedInterface().commonDomain(), params,
+        [finishRequest](uint state, const QJsonObject &, const QString &msg, qint64) {
+            if (state == KMParserStateSessionEnded)
+                finishRequest(false, QStringLiteral(""));
+            else
+                finishRequest(state == KMParserStateSuccess, msg);
+        },
+        [finishRequest](const QString &msg) { finishRequest(false, msg); },
+        /*reportSessionEnd=*/true);
+}
+
+QString KMBaseReq::pickIPAddress(const QList<InterfaceAddress> &interfaces)
+{
+    QString last;
+    for (const InterfaceAddress &entry : interfaces) {
+        if (entry.eligible && !entry.ipv4.isEmpty())
+            last = entry.ipv4;
+    }
+    return last.isNull() ? QStringLiteral("") : last;
+}
+
+QString KMBaseReq::getIPAddress()
+{
+    QList<InterfaceAddress> entries;
+    const QList<QNetworkInterface> all = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &iface : all) {
+        const auto flags = iface.flags();
+        const auto type = iface.type();
+        const bool eligible = flags.testFlag(QNetworkInterface::IsUp) &&
+                              !flags.testFlag(QNetworkInterface::IsLoopBack) &&
+                              (type == QNetworkInterface::Wifi ||
+                               type == QNetworkInterface::Ethernet ||
+                               type == QNetworkInterface::Phonet || type == QNetworkInterface::Ppp);
+        for (const QNetworkAddressEntry &address : iface.addressEntries()) {
+            const QHostAddress ip = address.ip();
+            entries.append({iface.name(), eligible,
+                            ip.protocol() == QAbstractSocket::IPv4Protocol ? ip.toString()
+                                                                           : QString()});
+        }
+    }
+    return pickIPAddress(entries);
+}

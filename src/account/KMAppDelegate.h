@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// What the ERP client needs of the app shell: the one way back to sign-in
+// when the server ends the session. The shell implements it; tests fake it.
+class KMAppDelegate
+{
+public:
+    virtual ~KMAppDelegate() = default;
+
+    // The session-end alert: this title, no message, the single button "确定"
+    // that does nothing more. Shown before the root switch, not waited for.
+    virtual void showSessionEndAlert(const QString &title) = 0;
+    // Cancels every running request, ends the stored session and makes the
+    // sign-in screen the root.
+    virtual void setupLoginViewController() = 0;
+};

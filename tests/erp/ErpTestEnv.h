@@ -1,0 +1,47 @@
+#pragma once
+
+#include "CoreFakes.h"
+#include "KMAppConfig.h"
+#include "KMAppDelegate.h"
+#include "SettingsStore.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// Records what the ERP client asks of the app shell, and does what the shell
+// does on a session end (cancel, forget the session).
+class FakeAppDelegate : public KMAppDelegate
+{
+public:
+    void showSessionEndAlert(const QString &title) override { alerts << title; }
+    void setupLoginViewController() override;
+
+    QStringList alerts;
+    int loginSwitches = 0;
+};
+
+// One clean world per test case: settings in a temporary folder, an
+// in-memory secure store, a blank account, the fake delegate installed.
+class ErpTestEnv
+{
+public:
+    ErpTestEnv();
+    ~ErpTestEnv();
+
+    QString settingsPath() const { return m_dir.filePath(QStringLiteral("defaults.json")); }
+    platform::JsonSettingsStore &settings() { return *m_settings; }
+    // Points the client at `hostAndPort`, trusting `caPath`.
+    void useServer(const QString &hostAndPort, const QString &caPath);
+
+    FakeAppDelegate delegate;
+    testsupport::MemorySecureStore secure;
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<platform::JsonSettingsStore> m_settings;
+};
+
+// Blank account, as after a first start.
+void resetAccount();

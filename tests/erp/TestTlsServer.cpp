@@ -1,0 +1,152 @@
+#include "TestTlsServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSslSocket>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+namespace {
+
+QByteArray bioText(BIO *bio)
+{
+    char *data = nullptr;
+    const long length = BIO_get_mem_data(bio, &data);
+    return QByteArray(data, int(length));
+}
+
+void addExtension(X509 *cert, int nid, const char *value)
+{
+    X509V3_CTX ctx;
+    X509V3_set_ctx_nodb(&ctx);
+    X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
+    X509_EXTENSION *ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+    X509_add_ext(cert, ext, -1);
+    X509_EXTENSION_free(ext);
+}
+
+QMap<QString, QString> decodeForm(const QByteArray &body)
+{
+    QMap<QString, QString> form;
+    for (const QByteArray &pair : body.split('&')) {
+        const qsizetype eq = pair.indexOf('=');
+        if (eq < 0)
+            continue;
+        QByteArray value = pair.mid(eq + 1);
+        value.replace('+', ' ');
+        form.insert(QString::fromUtf8(QByteArray::fromPercentEncoding(pair.left(eq))),
+                    QString::fromUtf8(QByteArray::fromPercentEncoding(value)));
+    }
+    return form;
+}
+
+} // namespace
+
+bool makeSelfSignedCertificate(QSslCertificate *certificate, QSslKey *key)
+{
+    EVP_PKEY *pkey = EVP_EC_gen("P-256");
+    X509 *cert = X509_new();
+    X509_set_version(cert, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), long(QDateTime::currentSecsSinceEpoch()));
+    X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
+    X509_set_pubkey(cert, pkey);
+    X509_NAME *name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char *>("kemo test"), -1, -1, 0);
+    X509_set_issuer_name(cert, name);
+    addExtension(cert, NID_basic_constraints, "critical,CA:TRUE");
+    addExtension(cert, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+    const bool signedOk = X509_sign(cert, pkey, EVP_sha256()) > 0;
+
+    BIO *certBio = BIO_new(BIO_s_mem());
+    PEM_write_bio_X509(certBio, cert);
+    BIO *keyBio = BIO_new(BIO_s_mem());
+    PEM_write_bio_PrivateKey(keyBio, pkey, nullptr, nullptr, 0, nullptr, nullptr);
+    *certificate = QSslCertificate(bioText(certBio), QSsl::Pem);
+    *key = QSslKey(bioText(keyBio), QSsl::Ec, QSsl::Pem);
+    BIO_free(certBio);
+    BIO_free(keyBio);
+    X509_free(cert);
+    EVP_PKEY_free(pkey);
+    return signedOk && !certificate->isNull() && !key->isNull();
+}
+
+TestTlsServer::TestTlsServer()
+{
+    m_handler = [](const Request &) { return Answer{200, "application/json", "{\"code\":0}"}; };
+}
+
+bool TestTlsServer::start()
+{
+    if (!makeSelfSignedCertificate(&m_certificate, &m_key))
+        return false;
+    m_caPath = QDir::temp().filePath(QStringLiteral("kemo-test-ca-%1.pem")
+                                         .arg(QString::number(quintptr(this), 16)));
+    QFile ca(m_caPath);
+    if (!ca.open(QIODevice::WriteOnly))
+        return false;
+    ca.write(m_certificate.toPem());
+    ca.close();
+    return listen(QHostAddress::LocalHost, 0);
+}
+
+QString TestTlsServer::hostAndPort() const
+{
+    return QStringLiteral("127.0.0.1:%1").arg(serverPort());
+}
+
+void TestTlsServer::incomingConnection(qintptr handle)
+{
+    auto *socket = new QSslSocket(this);
+    if (!socket->setSocketDescriptor(handle)) {
+        delete socket;
+        return;
+    }
+    socket->setLocalCertificate(m_certificate);
+    socket->setPrivateKey(m_key);
+    auto buffer = std::make_shared<QByteArray>();
+    connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QSslSocket::sslErrors, socket, [socket] { socket->disconnectFromHost(); });
+    connect(socket, &QSslSocket::readyRead, socket, [this, socket, buffer] {
+        buffer->append(socket->readAll());
+        const qsizetype headerEnd = buffer->indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            return;
+        Request request;
+        const QList<QByteArray> lines = buffer->left(headerEnd).split('\n');
+        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        request.method = first.value(0);
+        request.path = first.value(1);
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype colon = lines[i].indexOf(':');
+            if (colon > 0)
+                request.headers.insert(lines[i].left(colon).trimmed().toLower(),
+                                       lines[i].mid(colon + 1).trimmed());
+        }
+        const qsizetype length = request.headers.value("content-length").toLongLong();
+        if (buffer->size() < headerEnd + 4 + length)
+            return;
+        request.body = buffer->mid(headerEnd + 4, length);
+        request.form = decodeForm(request.body);
+        buffer->clear();
+        m_requests.append(request);
+        const Answer answer = m_handler(request);
+        if (answer.hang)
+            return;
+        QByteArray response = "HTTP/1.1 " + QByteArray::number(answer.status) + " X\r\n";
+        if (!answer.contentType.isEmpty())
+            response += "Content-Type: " + answer.contentType + "\r\n";
+        response += "Content-Length: " + QByteArray::number(answer.body.size()) +
+                    "\r\nConnection: close\r\n\r\n" + answer.body;
+        socket->write(response);
+        socket->disconnectFromHost();
+    });
+    socket->startServerEncryption();
+}

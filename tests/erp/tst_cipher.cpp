@@ -1,0 +1,295 @@
+#include "ErpTestEnv.h"
+#include "KMCipher.h"
+#include "KMSecurityHelper.h"
+
+#include <QTemporaryFile>
+#include <QTest>
+
+using namespace kmcipher;
+
+class TestCipher : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void blowfishKnownAnswers_data();
+    void blowfishKnownAnswers();
+    void md5();
+    void fileMd5();
+    void outputLengths_data();
+    void outputLengths();
+    void base64LineBreaks_data();
+    void base64LineBreaks();
+    void base64RefusesGarbage_data();
+    void base64RefusesGarbage();
+    void roundTrip();
+    void randomKeyRange();
+    void decodeRefusesBadPadding();
+    void paramTextOrder_data();
+    void paramTextOrder();
+    void paramTextKeepsValues();
+    void signing_data();
+    void signing();
+    void unsafeValues_data();
+    void unsafeValues();
+    void deviceIdentifier();
+};
+
+void TestCipher::blowfishKnownAnswers_data()
+{
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QByteArray>("plain");
+    QTest::addColumn<uint>("modes");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("ecb zero key") << QByteArray(8, '\0') << QByteArray(8, '\0') << 0u
+                                  << QByteArray::fromHex("4ef997456198dd78");
+    QTest::newRow("ecb ff key") << QByteArray(8, '\xff') << QByteArray(8, '\xff') << 0u
+                                << QByteArray::fromHex("51866fd5b85ecb8a");
+    QTest::newRow("cbc empty text") << QByteArray("!!!!!!!!") << QByteArray()
+                                    << uint(BlowfishPadding | BlowfishCbc)
+                                    << QByteArray::fromHex("217f3106c2691f6e");
+    QTest::newRow("cbc method text")
+        << QByteArray("ABCDEFGH") << QByteArray("method=sorvan.erp.scene.is_open")
+        << uint(BlowfishPadding | BlowfishCbc)
+        << QByteArray::fromHex(
+               "8d7843f3c0e3a9a817c88b4a326f0c14c581e188270c0ae533bd0120b1d13df4");
+}
+
+void TestCipher::blowfishKnownAnswers()
+{
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, plain);
+    QFETCH(uint, modes);
+    QFETCH(QByteArray, expected);
+    BlowfishContext ctx;
+    blowfishSetKey(ctx, key);
+    const QByteArray cipher = blowfishEncode(ctx, plain, modes);
+    QCOMPARE(cipher.toHex(), expected.toHex());
+    const auto back = blowfishDecode(ctx, cipher, modes);
+    QVERIFY(back.has_value());
+    QCOMPARE(*back, plain);
+}
+
+void TestCipher::md5()
+{
+    QCOMPARE(MD5Hash(QStringLiteral("Abc12345")), QStringLiteral("1a64a010767f0725fb52111b0a9e9f84"));
+    // UTF-8 bytes, not UTF-16.
+    QCOMPARE(MD5Hash(QStringLiteral("密码")), dataMD5(QStringLiteral("密码").toUtf8()));
+    QCOMPARE(MD5Hash(QString()), QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
+}
+
+void TestCipher::fileMd5()
+{
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    const QByteArray content(25000, 'x'); // several read chunks
+    file.write(content);
+    file.flush();
+    QCOMPARE(fileMD5(file.fileName()), dataMD5(content));
+    QCOMPARE(fileMD5(QStringLiteral("/nonexistent/kemo")), QStringLiteral("ERROR GETTING FILE MD5"));
+}
+
+void TestCipher::outputLengths_data()
+{
+    QTest::addColumn<int>("plainLength");
+    QTest::addColumn<int>("outputLength");
+    QTest::newRow("empty") << 0 << 16;
+    QTest::newRow("7") << 7 << 16;
+    QTest::newRow("8") << 8 << 24;
+    QTest::newRow("1832") << 1832 << 1848;
+    QTest::newRow("1839") << 1839 << 1848;
+    QTest::newRow("1840") << 1840 << 1856;
+}
+
+void TestCipher::outputLengths()
+{
+    QFETCH(int, plainLength);
+    QFETCH(int, outputLength);
+    BlowfishContext ctx;
+    ctx.randomKey = true;
+    const QByteArray out = blowfishEncode(ctx, QByteArray(plainLength, 'a'),
+                                          BlowfishPadding | BlowfishCbc);
+    QCOMPARE(out.size(), outputLength);
+    QCOMPARE(out.right(8), ctx.keyBytes);
+}
+
+void TestCipher::base64LineBreaks_data()
+{
+    QTest::addColumn<int>("inputBytes");
+    QTest::addColumn<int>("fullLines");
+    QTest::addColumn<QString>("tail");
+    QTest::newRow("short") << 16 << 0 << QString();
+    QTest::newRow("one group short of a line") << 230 << 0 << QString();
+    QTest::newRow("exactly one line") << 231 << 1 << QString();
+    QTest::newRow("8 lines exactly") << 1848 << 8 << QString();
+    QTest::newRow("8 lines and a tail") << 1856 << 8 << QStringLiteral("12=");
+}
+
+void TestCipher::base64LineBreaks()
+{
+    QFETCH(int, inputBytes);
+    QFETCH(int, fullLines);
+    QFETCH(QString, tail);
+    QByteArray input(inputBytes, '\0');
+    for (int i = 0; i < inputBytes; ++i)
+        input[i] = char(i * 7 + 3);
+    const QString text = base64EncodeString(input);
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    // A full line is always followed by CR LF, the last one included.
+    QCOMPARE(lines.size(), fullLines + 1);
+    for (int i = 0; i < fullLines; ++i)
+        QCOMPARE(lines.at(i).size(), 308);
+    const QString last = lines.last();
+    if (tail.isEmpty() && fullLines > 0) {
+        QVERIFY(last.isEmpty());
+    } else if (!tail.isEmpty()) {
+        QCOMPARE(last.size(), tail.left(2).toInt());
+        QVERIFY(last.endsWith(QLatin1Char('=')) && !last.endsWith(QLatin1String("==")));
+    }
+    QCOMPARE(QString(text).remove(QStringLiteral("\r\n")).toLatin1(), input.toBase64());
+    const auto decoded = base64DecodeString(base64EncodeString(input).toLatin1());
+    QVERIFY(decoded.has_value());
+    QCOMPARE(*decoded, input);
+}
+
+void TestCipher::base64RefusesGarbage_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("space") << QByteArray("QUJD REVG");
+    QTest::newRow("bare LF") << QByteArray("QUJD\nREVG");
+    QTest::newRow("url alphabet") << QByteArray("QU-_REVG");
+    QTest::newRow("NUL") << QByteArray("QUJD\0REVG", 9);
+}
+
+void TestCipher::base64RefusesGarbage()
+{
+    QFETCH(QByteArray, text);
+    QVERIFY(!base64DecodeString(text).has_value());
+}
+
+void TestCipher::roundTrip()
+{
+    const QByteArray plain = QStringLiteral("method=sorvan.erp.scene.is_open&name=张三").toUtf8();
+    const QString wire = encryptParamText(plain);
+    const auto back = decryptParamText(wire.toLatin1());
+    QVERIFY(back.has_value());
+    QCOMPARE(*back, plain);
+    // A fresh key per call: the same text never looks the same twice.
+    QVERIFY(encryptParamText(plain) != wire);
+}
+
+void TestCipher::randomKeyRange()
+{
+    for (int round = 0; round < 200; ++round) {
+        const QByteArray key = makeRandomKey();
+        QCOMPARE(key.size(), 8);
+        for (char c : key)
+            QVERIFY2(uchar(c) >= 33 && uchar(c) <= 122, key.toHex().constData());
+    }
+}
+
+void TestCipher::decodeRefusesBadPadding()
+{
+    BlowfishContext ctx;
+    blowfishSetKey(ctx, "ABCDEFGH");
+    // Enciphered without padding, so the last byte is not a valid pad.
+    const QByteArray raw = blowfishEncode(ctx, QByteArray("12345670"), BlowfishCbc);
+    QVERIFY(!blowfishDecode(ctx, raw, BlowfishPadding | BlowfishCbc).has_value());
+    QVERIFY(!blowfishDecode(ctx, raw.left(7), BlowfishPadding | BlowfishCbc).has_value());
+    QVERIFY(!decryptParamText("QUJD").has_value());
+}
+
+void TestCipher::paramTextOrder_data()
+{
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("case and numbers") << QStringList{"b", "a10", "A2"}
+                                      << QStringLiteral("A2=v&a10=v&b=v");
+    QTest::newRow("underscores") << QStringList{"ticket_num", "method", "entrance_id"}
+                                 << QStringLiteral("entrance_id=v&method=v&ticket_num=v");
+    QTest::newRow("digit runs by value") << QStringList{"k100", "k9", "k10"}
+                                         << QStringLiteral("k9=v&k10=v&k100=v");
+    QTest::newRow("prefix first") << QStringList{"page_size", "page"}
+                                  << QStringLiteral("page=v&page_size=v");
+    QTest::newRow("full width folds") << QStringList{"ｂ", "a", "c"}
+                                      << QStringLiteral("a=v&ｂ=v&c=v");
+    QTest::newRow("single") << QStringList{"method"} << QStringLiteral("method=v");
+}
+
+void TestCipher::paramTextOrder()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(QString, expected);
+    QVariantMap params;
+    for (const QString &key : keys)
+        params.insert(key, QStringLiteral("v"));
+    QCOMPARE(KMSecurityHelper::securityHelperFactoryParamerString(params), expected);
+}
+
+void TestCipher::paramTextKeepsValues()
+{
+    const QVariantMap params{{"num", 42},           {"big", qint64(12345678901234)},
+                             {"text", "a&b=c"},     {"name", QStringLiteral("王五")},
+                             {"fraction", 1.5},     {"empty", QString()}};
+    QCOMPARE(KMSecurityHelper::securityHelperFactoryParamerString(params),
+             QStringLiteral("big=12345678901234&empty=&fraction=1.5&name=王五&num=42&text=a&b=c"));
+    QCOMPARE(KMSecurityHelper::securityHelperFactoryParamerString({}), QString());
+}
+
+void TestCipher::signing_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("skey");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("unsigned before sign-in") << "method=x" << QString() << "method=x";
+    QTest::newRow("signed") << "method=x" << "k3y"
+                            << "method=x&sign=" + MD5Hash(QStringLiteral("method=x&k3y"));
+    QTest::newRow("empty text signed") << QString() << "k3y"
+                                       << "&sign=" + MD5Hash(QStringLiteral("&k3y"));
+}
+
+void TestCipher::signing()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, skey);
+    QFETCH(QString, expected);
+    QCOMPARE(KMSecurityHelper::signParamText(text, skey), expected);
+}
+
+void TestCipher::unsafeValues_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("unsafe");
+    QTest::newRow("plain") << "ABC-123_中文 +/%" << false;
+    QTest::newRow("ampersand") << "a&method=x" << true;
+    QTest::newRow("equals") << "a=b" << true;
+    QTest::newRow("CR") << "a\rb" << true;
+    QTest::newRow("LF") << "a\nb" << true;
+}
+
+void TestCipher::unsafeValues()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, unsafe);
+    QCOMPARE(KMSecurityHelper::hasUnsafeValue({{"ticket_num", value}}), unsafe);
+}
+
+void TestCipher::deviceIdentifier()
+{
+    ErpTestEnv env;
+    const QString first = KMSecurityHelper::get_uuid();
+    QVERIFY(!first.isEmpty());
+    QCOMPARE(first, first.toLower());
+    QCOMPARE(KMSecurityHelper::get_uuid(), first);
+    QCOMPARE(env.secure.writes(), 1);
+    env.secure.remove(QStringLiteral("com.sorvan.kemo"), QStringLiteral("user"));
+    const QString second = KMSecurityHelper::get_uuid();
+    QVERIFY(second != first);
+    // An id stored in upper case comes back lower case.
+    env.secure.write(QStringLiteral("com.sorvan.kemo"), QStringLiteral("user"),
+                     QStringLiteral("ABCDEF"));
+    QCOMPARE(KMSecurityHelper::get_uuid(), QStringLiteral("abcdef"));
+}
+
+QTEST_GUILESS_MAIN(TestCipher)
+#include "tst_cipher.moc"
