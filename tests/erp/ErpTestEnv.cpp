@@ -32,11 +32,13 @@ ErpTestEnv::ErpTestEnv()
     resetAccount();
     KMAppConfig::setCurrent(KMAppConfig());
     IDNetWorking::setTimeoutMs(30000);
+    IDNetWorking::setNetworkAccessManager(&m_network);
 }
 
 ErpTestEnv::~ErpTestEnv()
 {
     IDNetWorking::cancelAllRequest();
+    IDNetWorking::setNetworkAccessManager(nullptr);
     resetAccount();
     setKemoDelegate(nullptr);
     platform::SecureStore::setInstance(nullptr);

@@ -5,6 +5,7 @@
 #include "KMAppDelegate.h"
 #include "SettingsStore.h"
 
+#include <QNetworkAccessManager>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -41,6 +42,8 @@ public:
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<platform::JsonSettingsStore> m_settings;
+    // A manager of its own, so no connection outlives the case that made it.
+    QNetworkAccessManager m_network;
 };
 
 // Blank account, as after a first start.

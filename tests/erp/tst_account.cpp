@@ -1,0 +1,179 @@
+#include "ErpTestEnv.h"
+#include "KMUser.h"
+#include "KMUserdefalutKeys.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+// Run as a child: read the stored account as a fresh start would, print it.
+int readBackMain(const QString &settingsPath)
+{
+    platform::JsonSettingsStore store(settingsPath);
+    platform::SettingsStore::setInstance(&store);
+    KMUser *user = kemoUser();
+    user->setAccount(store.value(KMUserDefaultsKeyOfUserAccount).toString());
+    user->kemoAccountRead();
+    const QJsonObject out{{"account", user->account()},   {"sid", user->sid()},
+                          {"skey", user->skey()},         {"password", user->password()},
+                          {"employee_name", user->employee_name()},
+                          {"city", user->poiSearchCity()}};
+    std::printf("%s\n", QJsonDocument(out).toJson(QJsonDocument::Compact).constData());
+    return 0;
+}
+
+QJsonObject readBackInFreshProcess(const QString &settingsPath)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {"--read-back", settingsPath});
+    if (!child.waitForFinished(20000))
+        return {};
+    return QJsonDocument::fromJson(child.readAllStandardOutput()).object();
+}
+
+} // namespace
+
+class TestAccount : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void storedAndReadBackByAFreshProcess();
+    void mustChangeStoresOnlyTheAccount();
+    void removeKeepsOnlyAccountAndNetType();
+    void oldStoredPasswordIsRemoved();
+    void storedInfoThatIsNotADictionaryIsIgnored();
+    void perAccountKey();
+    void userAgentIsNotAppendedTwice();
+};
+
+void TestAccount::storedAndReadBackByAFreshProcess()
+{
+    ErpTestEnv env;
+    KMUser *user = kemoUser();
+    user->setAccount(QStringLiteral("13800000001"));
+    user->setPassword(QStringLiteral("secret-pw"));
+    user->kemoAccountSave({{"sid", "SID"}, {"skey", "SKEY"}, {"employee_name", "李四"},
+                           {"unknown_key", "ignored"}},
+                          false);
+    env.settings().setValue(km_userDefaluts(KMUserDefaultsKeyOfLocationCityS), "杭州市");
+
+    QFile file(env.settingsPath());
+    QCOMPARE(file.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup |
+                                   QFile::WriteOther),
+             QFile::Permissions());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!file.readAll().contains("secret-pw"));
+
+    const QJsonObject back = readBackInFreshProcess(env.settingsPath());
+    QCOMPARE(back.value("account").toString(), QStringLiteral("13800000001"));
+    QCOMPARE(back.value("sid").toString(), QStringLiteral("SID"));
+    QCOMPARE(back.value("skey").toString(), QStringLiteral("SKEY"));
+    QCOMPARE(back.value("employee_name").toString(), QStringLiteral("李四"));
+    QCOMPARE(back.value("password").toString(), QString());
+    QCOMPARE(back.value("city").toString(), QStringLiteral("杭州市"));
+
+    user->kemoAccountRemove();
+    const QJsonObject after = readBackInFreshProcess(env.settingsPath());
+    QCOMPARE(after.value("account").toString(), QStringLiteral("13800000001"));
+    QCOMPARE(after.value("sid").toString(), QString());
+}
+
+void TestAccount::mustChangeStoresOnlyTheAccount()
+{
+    ErpTestEnv env;
+    KMUser *user = kemoUser();
+    user->setAccount(QStringLiteral("a1"));
+    user->kemoAccountSave({{"sid", "SID"}}, true);
+    QCOMPARE(env.settings().value(KMUserDefaultsKeyOfUserAccount).toString(), QStringLiteral("a1"));
+    QVERIFY(!env.settings().contains(QStringLiteral("KMUserDefaultsKeyOfUserInfo_a1")));
+}
+
+void TestAccount::removeKeepsOnlyAccountAndNetType()
+{
+    ErpTestEnv env;
+    KMUser *user = kemoUser();
+    user->setAccount(QStringLiteral("a2"));
+    user->setNetType(5);
+    user->setPassword(QStringLiteral("p"));
+    user->setSid(QStringLiteral("s"));
+    user->setSkey(QStringLiteral("k"));
+    user->setEmployee_name(QStringLiteral("e"));
+    user->kemoAccountSave({{"sid", "s"}}, false);
+    user->kemoAccountRemove();
+    QCOMPARE(user->account(), QStringLiteral("a2"));
+    QCOMPARE(user->netType(), 5u);
+    QVERIFY(user->password().isEmpty());
+    QVERIFY(user->sid().isEmpty());
+    QVERIFY(user->skey().isEmpty());
+    QVERIFY(user->employee_name().isEmpty());
+    QVERIFY(!env.settings().contains(QStringLiteral("KMUserDefaultsKeyOfUserInfo_a2")));
+    QCOMPARE(env.settings().value(KMUserDefaultsKeyOfUserAccount).toString(), QStringLiteral("a2"));
+}
+
+void TestAccount::oldStoredPasswordIsRemoved()
+{
+    ErpTestEnv env;
+    env.settings().setValue(KMUserDefaultsKeyOfUserPassword, "plain");
+    kemoUser()->setAccount(QStringLiteral("a3"));
+    kemoUser()->kemoAccountRead();
+    QVERIFY(!env.settings().contains(KMUserDefaultsKeyOfUserPassword));
+    QVERIFY(kemoUser()->password().isEmpty());
+}
+
+void TestAccount::storedInfoThatIsNotADictionaryIsIgnored()
+{
+    ErpTestEnv env;
+    kemoUser()->setAccount(QStringLiteral("a4"));
+    env.settings().setValue(QStringLiteral("KMUserDefaultsKeyOfUserInfo_a4"), "garbage");
+    kemoUser()->kemoAccountRead();
+    QVERIFY(kemoUser()->sid().isEmpty());
+
+    // An unreadable file counts as empty.
+    QFile file(env.settingsPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{not json");
+    file.close();
+    platform::JsonSettingsStore broken(env.settingsPath());
+    QVERIFY(!broken.value(KMUserDefaultsKeyOfUserAccount).isValid());
+}
+
+void TestAccount::perAccountKey()
+{
+    ErpTestEnv env;
+    QCOMPARE(km_userDefaluts(KMUserDefaultsKeyOfUserInfo),
+             QStringLiteral("KMUserDefaultsKeyOfUserInfo_(null)"));
+    kemoUser()->setAccount(QStringLiteral("a5"));
+    QCOMPARE(km_userDefaluts(KMUserDefaultsKeyOfUserInfo),
+             QStringLiteral("KMUserDefaultsKeyOfUserInfo_a5"));
+}
+
+void TestAccount::userAgentIsNotAppendedTwice()
+{
+    ErpTestEnv env;
+    KMUser *user = kemoUser();
+    user->setAccount(QStringLiteral("a6"));
+    const QString first = user->getUserAgent();
+    QCOMPARE(user->getUserAgent(), first);
+    QCOMPARE(first.count(QStringLiteral("/KMIOS")), 1);
+    QVERIFY(first.endsWith(QStringLiteral("/" KEMO_VERSION "/KMIOS/a6")));
+    user->setAccount(QStringLiteral("a7"));
+    QVERIFY(user->getUserAgent().endsWith(QStringLiteral("/KMIOS/a7")));
+    QCOMPARE(user->currentAgent().count(QStringLiteral("/KMIOS")), 1);
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--read-back")
+        return readBackMain(QString::fromLocal8Bit(argv[2]));
+    TestAccount test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_account.moc"

@@ -1,0 +1,278 @@
+#include "ErpTestEnv.h"
+#include "IDNetWorking.h"
+#include "KMCipher.h"
+#include "KMRequestHelper.h"
+#include "KMSecurityHelper.h"
+#include "KMUser.h"
+#include "TestTlsServer.h"
+
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+struct Outcome
+{
+    int successes = 0;
+    int failures = 0;
+    QByteArray body;
+    IDNetWorkingError error;
+};
+
+QNetworkReply *post(const QString &url, const QVariantMap &params, Outcome *out)
+{
+    return IDNetWorking::postWithUrl(
+        url, false, params,
+        [out](const QByteArray &body, const QString &) {
+            ++out->successes;
+            out->body = body;
+        },
+        [out](const IDNetWorkingError &error) {
+            ++out->failures;
+            out->error = error;
+        });
+}
+
+QString decodedParam(const TestTlsServer::Request &request)
+{
+    const auto plain = kmcipher::decryptParamText(request.form.value("param").toLatin1());
+    return plain ? QString::fromUtf8(*plain) : QStringLiteral("<undecodable>");
+}
+
+} // namespace
+
+class TestTransport : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void outcomes_data();
+    void outcomes();
+    void unknownCertificateAuthorityIsRefused();
+    void timeOutDoesNotStallTheNextCall();
+    void fieldsBeforeSignIn();
+    void fieldsAfterSignIn();
+    void plainGetSendsNothingOfTheApp();
+    void cancelAllFailsEachRunningTaskOnce();
+    void unsafeParameterIsNeverSent();
+    void unknownMethodDoesNothing();
+
+private:
+    TestTlsServer m_server;
+    QString url() const { return QStringLiteral("https://%1/kmapi/").arg(m_server.hostAndPort()); }
+};
+
+void TestTransport::initTestCase()
+{
+    QVERIFY(m_server.start());
+}
+
+void TestTransport::outcomes_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("hang");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("errorKind");
+
+    QTest::newRow("json") << 200 << QByteArray("application/json") << QByteArray("{\"code\":0}")
+                          << false << true << 0;
+    QTest::newRow("html with charset") << 200 << QByteArray("text/html; charset=utf-8")
+                                       << QByteArray("{}") << false << true << 0;
+    QTest::newRow("status 500") << 500 << QByteArray("application/json")
+                                << QByteArray("{\"code\":0}") << false << false
+                                << int(IDNetWorkingError::HttpStatus);
+    QTest::newRow("status 302") << 302 << QByteArray("text/html") << QByteArray() << false
+                                << false << int(IDNetWorkingError::HttpStatus);
+    QTest::newRow("wrong media type") << 200 << QByteArray("application/octet-stream")
+                                      << QByteArray("{\"code\":0}") << false << false
+                                      << int(IDNetWorkingError::ContentType);
+    QTest::newRow("no media type") << 200 << QByteArray() << QByteArray("{\"code\":0}") << false
+                                   << false << int(IDNetWorkingError::ContentType);
+    QTest::newRow("wrong media type, empty body")
+        << 200 << QByteArray("application/octet-stream") << QByteArray() << false << true << 0;
+    QTest::newRow("time-out") << 200 << QByteArray() << QByteArray() << true << false
+                              << int(IDNetWorkingError::TimedOut);
+}
+
+void TestTransport::outcomes()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, hang);
+    QFETCH(bool, ok);
+    QFETCH(int, errorKind);
+    ErpTestEnv env;
+    env.useServer(m_server.hostAndPort(), m_server.caPath());
+    IDNetWorking::setTimeoutMs(400);
+    m_server.setHandler([=](const TestTlsServer::Request &) {
+        return TestTlsServer::Answer{status, contentType, body, hang};
+    });
+
+    Outcome out;
+    QVERIFY(post(url(), {{"method", "x"}}, &out));
+    QCOMPARE(IDNetWorking::allTasks().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(out.successes + out.failures, 1, 10000);
+    QCOMPARE(out.successes, ok ? 1 : 0);
+    if (ok)
+        QCOMPARE(out.body, body);
+    else
+        QCOMPARE(int(out.error.kind), errorKind);
+    QVERIFY(IDNetWorking::allTasks().isEmpty());
+}
+
+void TestTransport::unknownCertificateAuthorityIsRefused()
+{
+    ErpTestEnv env;
+    env.useServer(m_server.hostAndPort(), QString()); // the test CA is not trusted
+    const int before = m_server.requests().size();
+    Outcome out;
+    post(url(), {{"method", "x"}}, &out);
+    QTRY_COMPARE_WITH_TIMEOUT(out.failures, 1, 10000);
+    QCOMPARE(int(out.error.kind), int(IDNetWorkingError::Transport));
+    QCOMPARE(m_server.requests().size(), before); // nothing reached the server
+}
+
+void TestTransport::timeOutDoesNotStallTheNextCall()
+{
+    ErpTestEnv env;
+    env.useServer(m_server.hostAndPort(), m_server.caPath());
+    IDNetWorking::setTimeoutMs(400);
+    bool hang = true;
+    m_server.setHandler([&hang](const TestTlsServer::Request &) {
+        TestTlsServer::Answer answer;
+        answer.hang = hang;
+        return answer;
+    });
+    Outcome first;
+    post(url(), {{"method", "a"}}, &first);
+    QTRY_COMPARE_WITH_TIMEOUT(first.failures, 1, 5000);
+    hang = false;
+    IDNetWorking::setTimeoutMs(3000);
+    Outcome second;
+    post(url(), {{"method", "b"}}, &second);
+    QTRY_COMPARE_WITH_TIMEOUT(second.successes, 1, 2500);
+}
+
+void TestTransport::fieldsBeforeSignIn()
+{
+    ErpTestEnv env;
+    env.useServer(m_server.hostAndPort(), m_server.caPath());
+    m_server.setHandler([](const TestTlsServer::Request &) { return TestTlsServer::Answer{}; });
+    Outcome out;
+    post(url(), {{"method", "sorvan.erp.scene.is_open"}}, &out);
+    QTRY_COMPARE_WITH_TIMEOUT(out.successes, 1, 10000);
+    const TestTlsServer::Request request = m_server.requests().last();
+    QCOMPARE(request.method, QByteArray("POST"));
+    QCOMPARE(request.path, QByteArray("/kmapi/"));
+    QCOMPARE(request.headers.value("content-type"), QByteArray("application/x-www-form-urlencoded"));
+    QCOMPARE(request.form.keys(), (QStringList{"devid", "param"}));
+    QCOMPARE(request.form.value("devid"), KMSecurityHelper::get_uuid());
+    QCOMPARE(decodedParam(request), QStringLiteral("method=sorvan.erp.scene.is_open"));
+    QVERIFY(!request.headers.value("user-agent").contains("KMIOS"));
+}
+
+void TestTransport::fieldsAfterSignIn()
+{
+    ErpTestEnv env;
+    env.useServer(m_server.hostAndPort(), m_server.caPath());
+    KMUser *user = kemoUser();
+    user->setAccount(QStringLiteral("13800000000"));
+    user->setSid(QStringLiteral("S+/=1"));
+    user->setSkey(QStringLiteral("key-1"));
+    user->getUserAgent();
+    KMRequestHelper::sharedInstance()->setRegid(QStringLiteral("reg 9"));
+    m_server.setHandler([](const TestTlsServer::Request &) { return TestTlsServer::Answer{}; });
+
+    Outcome out;
+    post(url(), {{"method", "m"}, {"name", "张 三+"}}, &out);
+    QTRY_COMPARE_WITH_TIMEOUT(out.successes, 1, 10000);
+    const TestTlsServer::Request request = m_server.requests().last();
+    QCOMPARE(request.form.keys(), (QStringList{"devid", "param", "regid", "sid"}));
+    // Form values survive "+", "/", "=" and spaces.
+    QCOMPARE(request.form.value("sid"), QStringLiteral("S+/=1"));
+    QCOMPARE(request.form.value("regid"), QStringLiteral("reg 9"));
+    const QString text = QStringLiteral("method=m&name=张 三+");
+    QCOMPARE(decodedParam(request),
+             text + "&sign=" + MD5Hash(text + QStringLiteral("&key-1")));
+    QVERIFY(request.headers.value("user-agent").endsWith("/KMIOS/13800000000"));
+}
+
+void TestTransport::plainGetSendsNothingOfTheApp()
+{
+    ErpTestEnv env;
+    env.useServer(m_server.hostAndPort(), m_server.caPath());
+    kemoUser()->setAccount(QStringLiteral("a1"));
+    kemoUser()->getUserAgent();
+    kemoUser()->setSid(QStringLiteral("sid"));
+    m_server.setHandler([](const TestTlsServer::Request &) { return TestTlsServer::Answer{}; });
+    Outcome out;
+    IDNetWorking::normalGetWithUrl(
+        QStringLiteral("https://%1/place/v2/search?q=a").arg(m_server.hostAndPort()), false,
+        [&out](const QByteArray &, const QString &) { ++out.successes; },
+        [&out](const IDNetWorkingError &) { ++out.failures; });
+    QTRY_COMPARE_WITH_TIMEOUT(out.successes, 1, 10000);
+    const TestTlsServer::Request request = m_server.requests().last();
+    QCOMPARE(request.method, QByteArray("GET"));
+    QCOMPARE(request.path, QByteArray("/place/v2/search?q=a"));
+    QVERIFY(request.body.isEmpty());
+    QVERIFY(!request.headers.value("user-agent").contains("KMIOS"));
+}
+
+void TestTransport::cancelAllFailsEachRunningTaskOnce()
+{
+    ErpTestEnv env;
+    env.useServer(m_server.hostAndPort(), m_server.caPath());
+    const int before = m_server.requests().size();
+    m_server.setHandler([](const TestTlsServer::Request &) {
+        TestTlsServer::Answer answer;
+        answer.hang = true;
+        return answer;
+    });
+    Outcome a, b;
+    post(url(), {{"method", "a"}}, &a);
+    post(url(), {{"method", "b"}}, &b);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.requests().size(), before + 2, 10000);
+    QCOMPARE(IDNetWorking::allTasks().size(), 2);
+    IDNetWorking::cancelAllRequest();
+    QVERIFY(IDNetWorking::allTasks().isEmpty());
+    QCoreApplication::processEvents();
+    QCOMPARE(a.failures, 1);
+    QCOMPARE(b.failures, 1);
+    QCOMPARE(int(a.error.kind), int(IDNetWorkingError::Cancelled));
+    QCOMPARE(a.successes + b.successes, 0);
+}
+
+void TestTransport::unsafeParameterIsNeverSent()
+{
+    ErpTestEnv env;
+    env.useServer(m_server.hostAndPort(), m_server.caPath());
+    const int before = m_server.requests().size();
+    Outcome out;
+    QCOMPARE(post(url(), {{"ticket_num", "1&method=x"}}, &out), nullptr);
+    QCOMPARE(out.failures, 0); // never inside the call
+    QTRY_COMPARE(out.failures, 1);
+    QCOMPARE(int(out.error.kind), int(IDNetWorkingError::InvalidParameter));
+    QCOMPARE(m_server.requests().size(), before);
+    QVERIFY(IDNetWorking::allTasks().isEmpty());
+}
+
+void TestTransport::unknownMethodDoesNothing()
+{
+    ErpTestEnv env;
+    env.useServer(m_server.hostAndPort(), m_server.caPath());
+    bool called = false;
+    QCOMPARE(IDNetWorking::_requestWithUrl(
+                 url(), false, 3, {}, [&](const QByteArray &, const QString &) { called = true; },
+                 [&](const IDNetWorkingError &) { called = true; }),
+             nullptr);
+    QCoreApplication::processEvents();
+    QVERIFY(!called);
+}
+
+QTEST_GUILESS_MAIN(TestTransport)
+#include "tst_transport.moc"
