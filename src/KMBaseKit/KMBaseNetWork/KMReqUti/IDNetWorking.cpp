@@ -67,7 +67,7 @@ void finishReply(QNetworkReply *reply, const IDNetWorkingSuccessBlock &success,
                  const IDNetWorkingFailBlock &fail)
 {
     reply->deleteLater();
-    const QByteArray body = reply->readAll();
+    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     IDNetWorkingError error;
     bool failed = true;
