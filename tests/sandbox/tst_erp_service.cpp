@@ -1,0 +1,422 @@
+#include "ErpService.h"
+#include "KMCipher.h"
+#include "KMSecurityHelper.h"
+#include "VirtualScheduler.h"
+#include "WireTestClient.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <memory>
+
+using testsupport::WireParams;
+using testsupport::WireTestClient;
+
+namespace {
+
+const QString kCommon = QStringLiteral("/kmapi/");
+const QString kSendCode = QStringLiteral("/kmapi/send_login_smscode");
+const QString kSignIn = QStringLiteral("/kmapi/login");
+const QString kSignOut = QStringLiteral("/kmapi/login_out");
+const QString kVersion = QStringLiteral("sorvan.erp.appticket.lastest_version");
+
+const QString kStaff = QStringLiteral("13800000001");
+const QString kStaffPassword = QStringLiteral("Kemo2024a");
+const QString kNewcomer = QStringLiteral("13800000003");
+const QString kNewcomerPassword = QStringLiteral("Change2024a");
+
+QJsonObject accountRow(const QString &account, const QString &password, const QString &mustChange)
+{
+    return QJsonObject{{"account", account},
+                       {"password_md5", MD5Hash(password)},
+                       {"employee_name", "测试员"},
+                       {"city_name", "杭州市"},
+                       {"company_id", "11"},
+                       {"must_chpwd", mustChange},
+                       {"chkey", 7301}};
+}
+
+} // namespace
+
+// The ERP endpoints driven in-process: sign-in codes, sessions, signature,
+// and the method table, with time moved by the virtual scheduler.
+class TestErpService : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void signInLifeCycle();
+    void signInAnswerCarriesTheAccount();
+    void codeRequestChecksThePassword();
+    void codeRules_data();
+    void codeRules();
+    void sessionGate_data();
+    void sessionGate();
+    void signingInElsewhereReplacesTheSession();
+    void idleSessionExpires();
+    void passwordChange();
+    void forcedChangeGatesOtherMethods();
+    void regidIsKept();
+    void undecodableBodies_data();
+    void undecodableBodies();
+    void nothingSecretInTheLog();
+
+private:
+    QJsonObject post(const QString &path, const QByteArray &body);
+    QJsonObject call(const WireTestClient &client, const QString &path, const WireParams &params);
+    QString requestCode(const QString &account, const QString &password);
+    WireTestClient signIn(const QString &account, const QString &password);
+
+    std::unique_ptr<testsupport::VirtualScheduler> m_clock;
+    std::unique_ptr<DemoStore> m_store;
+    std::unique_ptr<SessionBook> m_sessions;
+    std::unique_ptr<ErpService> m_service;
+    QStringList m_log;
+    QStringList m_summaries;
+};
+
+void TestErpService::init()
+{
+    m_clock = std::make_unique<testsupport::VirtualScheduler>();
+    m_store = std::make_unique<DemoStore>();
+    m_store->setTable("app", QJsonObject{{"client_version", 12},
+                                         {"client_download", "https://127.0.0.1/dl"},
+                                         {"client_upremark", "说明"}});
+    m_store->setTable("accounts", QJsonArray{accountRow(kStaff, kStaffPassword, "0"),
+                                             accountRow(kNewcomer, kNewcomerPassword, "1")});
+    SessionBook::Limits limits;
+    limits.codeLifeMs = 60 * 1000;
+    limits.codeAttempts = 3;
+    limits.sessionIdleMs = 10 * 60 * 1000;
+    m_sessions = std::make_unique<SessionBook>(limits);
+    m_service = std::make_unique<ErpService>(*m_store, *m_sessions);
+    m_log.clear();
+    m_summaries.clear();
+    m_service->setLog([this](const QString &line) { m_log.append(line); });
+}
+
+void TestErpService::cleanup()
+{
+    m_service.reset();
+    m_sessions.reset();
+    m_store.reset();
+    m_clock.reset();
+}
+
+QJsonObject TestErpService::post(const QString &path, const QByteArray &body)
+{
+    const HttpReply reply = m_service->post(path, body);
+    m_summaries.append(reply.summary);
+    if (reply.status != 200)
+        return {};
+    return QJsonDocument::fromJson(reply.body).object();
+}
+
+QJsonObject TestErpService::call(const WireTestClient &client, const QString &path,
+                                 const WireParams &params)
+{
+    return post(path, client.body(params));
+}
+
+QString TestErpService::requestCode(const QString &account, const QString &password)
+{
+    WireTestClient client;
+    const QJsonObject answer =
+        call(client, kSendCode, {{"account", account}, {"password", MD5Hash(password)}});
+    if (answer.value("code").toInt() != 0)
+        return {};
+    static const QRegularExpression sms(QStringLiteral("^SMS to (\\d+): code (\\d{6})$"));
+    for (qsizetype i = m_log.size() - 1; i >= 0; --i) {
+        const auto match = sms.match(m_log.at(i));
+        if (match.hasMatch() && match.captured(1) == account)
+            return match.captured(2);
+    }
+    return {};
+}
+
+WireTestClient TestErpService::signIn(const QString &account, const QString &password)
+{
+    WireTestClient client;
+    const QString code = requestCode(account, password);
+    const QJsonObject answer = call(client, kSignIn,
+                                    {{"account", account},
+                                     {"password", MD5Hash(password)},
+                                     {"smscode", code},
+                                     {"ip", "192.168.1.20"}});
+    const QJsonObject data = answer.value("data").toObject();
+    client.sid = data.value("sid").toString();
+    client.skey = data.value("user_info").toObject().value("skey").toString();
+    return client;
+}
+
+void TestErpService::signInLifeCycle()
+{
+    WireTestClient client = signIn(kStaff, kStaffPassword);
+    QVERIFY(!client.sid.isEmpty());
+    QVERIFY(!client.skey.isEmpty());
+
+    const QJsonObject version = call(client, kCommon, {{"method", kVersion}});
+    QCOMPARE(version.value("code").toInt(), 0);
+    QCOMPARE(version.value("data").toObject().value("client_version").toInt(), 12);
+
+    // Sign-out is signed and carries an empty parameter text.
+    QCOMPARE(call(client, kSignOut, {}).value("code").toInt(), 0);
+    QCOMPARE(call(client, kCommon, {{"method", kVersion}}).value("code").toInt(), 1005);
+    QCOMPARE(call(client, kSignOut, {}).value("code").toInt(), 1005);
+}
+
+void TestErpService::signInAnswerCarriesTheAccount()
+{
+    const QString code = requestCode(kNewcomer, kNewcomerPassword);
+    WireTestClient client;
+    client.devid = QStringLiteral("device-42");
+    const QJsonObject answer = call(client, kSignIn,
+                                    {{"account", kNewcomer},
+                                     {"password", MD5Hash(kNewcomerPassword)},
+                                     {"smscode", code},
+                                     {"ip", ""}});
+    QCOMPARE(answer.value("code").toInt(), 0);
+    const QJsonObject data = answer.value("data").toObject();
+    QCOMPARE(data.value("device").toString(), client.devid);
+    QCOMPARE(data.value("client_download").toString(), QStringLiteral("https://127.0.0.1/dl"));
+    QVERIFY(data.contains("client_upremark"));
+    const QJsonObject info = data.value("user_info").toObject();
+    QCOMPARE(info.value("must_chpwd").toString(), QStringLiteral("1"));
+    QCOMPARE(info.value("employee_name").toString(), QStringLiteral("测试员"));
+    QCOMPARE(info.value("chkey").toInt(), 7301);
+    QVERIFY(!info.value("last_login_time").toString().isEmpty());
+    QVERIFY(!info.contains("password_md5"));
+    // Two sign-ins never share a sid or key.
+    const WireTestClient again = signIn(kNewcomer, kNewcomerPassword);
+    QVERIFY(again.sid != data.value("sid").toString());
+    QVERIFY(again.skey != info.value("skey").toString());
+}
+
+void TestErpService::codeRequestChecksThePassword()
+{
+    WireTestClient client;
+    const QJsonObject answer =
+        call(client, kSendCode, {{"account", kStaff}, {"password", MD5Hash("wrong")}});
+    QCOMPARE(answer.value("code").toInt(), 1003);
+    QCOMPARE(call(client, kSendCode, {{"account", "19999999999"}, {"password", MD5Hash("x")}})
+                 .value("code")
+                 .toInt(),
+             1003);
+    QVERIFY(m_log.isEmpty());
+
+    const QJsonObject sent =
+        call(client, kSendCode, {{"account", kStaff}, {"password", MD5Hash(kStaffPassword)}});
+    QCOMPARE(sent.value("code").toInt(), 0);
+    QCOMPARE(sent.value("data").toObject().value("life").toInt(), 60);
+    QCOMPARE(m_log.size(), 1);
+}
+
+void TestErpService::codeRules_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<int>("code");
+
+    // Each row: what happens between the code request and the sign-in.
+    QTest::newRow("used at once") << "none" << 0;
+    QTest::newRow("just before expiry") << "wait 59999" << 0;
+    QTest::newRow("expired") << "wait 60000" << 1004;
+    QTest::newRow("wrong code") << "wrong" << 1004;
+    QTest::newRow("right after two wrong tries") << "wrong 2" << 0;
+    QTest::newRow("dropped after three wrong tries") << "wrong 3" << 1004;
+    QTest::newRow("used once already") << "reuse" << 1004;
+    QTest::newRow("replaced by a newer code") << "newer" << 1004;
+    QTest::newRow("other account's code") << "other account" << 1004;
+}
+
+void TestErpService::codeRules()
+{
+    QFETCH(QString, step);
+    QFETCH(int, code);
+    const QString sent = requestCode(kStaff, kStaffPassword);
+    QVERIFY(!sent.isEmpty());
+    WireTestClient client;
+    auto signInWith = [&](const QString &account, const QString &password, const QString &sms) {
+        return call(client, kSignIn,
+                    {{"account", account},
+                     {"password", MD5Hash(password)},
+                     {"smscode", sms},
+                     {"ip", ""}})
+            .value("code")
+            .toInt();
+    };
+    const QString wrong = sent == QLatin1String("000000") ? "000001" : "000000";
+    if (step.startsWith("wait")) {
+        m_clock->advance(step.section(' ', 1).toLongLong());
+    } else if (step.startsWith("wrong")) {
+        const int tries = step == QLatin1String("wrong") ? 1 : step.section(' ', 1).toInt();
+        for (int i = 0; i < tries; ++i)
+            QCOMPARE(signInWith(kStaff, kStaffPassword, wrong), 1004);
+        if (step == QLatin1String("wrong"))
+            return;
+    } else if (step == QLatin1String("reuse")) {
+        QCOMPARE(signInWith(kStaff, kStaffPassword, sent), 0);
+    } else if (step == QLatin1String("newer")) {
+        const QString newer = requestCode(kStaff, kStaffPassword);
+        if (newer == sent)
+            QSKIP("the two random codes happened to be equal");
+    } else if (step == QLatin1String("other account")) {
+        const QString theirs = requestCode(kNewcomer, kNewcomerPassword);
+        if (theirs == sent)
+            QSKIP("the two random codes happened to be equal");
+        QCOMPARE(signInWith(kNewcomer, kNewcomerPassword, sent), code);
+        return;
+    }
+    QCOMPARE(signInWith(kStaff, kStaffPassword, sent), code);
+}
+
+void TestErpService::sessionGate_data()
+{
+    QTest::addColumn<QString>("variant");
+    QTest::addColumn<int>("code");
+
+    QTest::newRow("signed") << "signed" << 0;
+    QTest::newRow("no sid") << "no sid" << 1005;
+    QTest::newRow("unknown sid") << "unknown sid" << 1005;
+    QTest::newRow("missing sign") << "unsigned" << 1012;
+    QTest::newRow("wrong sign") << "wrong key" << 1011;
+    QTest::newRow("unknown sid, unsigned") << "unknown sid unsigned" << 1005;
+    QTest::newRow("no method") << "no method" << 1002;
+    QTest::newRow("unknown method") << "unknown method" << 1002;
+}
+
+void TestErpService::sessionGate()
+{
+    QFETCH(QString, variant);
+    QFETCH(int, code);
+    WireTestClient client = signIn(kStaff, kStaffPassword);
+    WireParams params{{"method", kVersion}};
+    if (variant == QLatin1String("no sid"))
+        client.sid.clear();
+    if (variant.startsWith(QLatin1String("unknown sid")))
+        client.sid = QStringLiteral("0123456789abcdef0123456789abcdef");
+    if (variant.endsWith(QLatin1String("unsigned")))
+        client.skey.clear();
+    if (variant == QLatin1String("wrong key"))
+        client.skey = QStringLiteral("not-the-key");
+    if (variant == QLatin1String("no method"))
+        params = {{"ticket_num", "1"}};
+    if (variant == QLatin1String("unknown method"))
+        params = {{"method", "sorvan.erp.nothing.here"}};
+    QCOMPARE(call(client, kCommon, params).value("code").toInt(), code);
+}
+
+void TestErpService::signingInElsewhereReplacesTheSession()
+{
+    const WireTestClient first = signIn(kStaff, kStaffPassword);
+    const WireTestClient second = signIn(kStaff, kStaffPassword);
+    QCOMPARE(call(first, kCommon, {{"method", kVersion}}).value("code").toInt(), 1007);
+    QCOMPARE(call(second, kCommon, {{"method", kVersion}}).value("code").toInt(), 0);
+    // Another account's session is untouched.
+    const WireTestClient other = signIn(kNewcomer, kNewcomerPassword);
+    QCOMPARE(call(second, kCommon, {{"method", kVersion}}).value("code").toInt(), 0);
+    QCOMPARE(call(other, kCommon, {{"method", kVersion}}).value("code").toInt(), 0);
+}
+
+void TestErpService::idleSessionExpires()
+{
+    const WireTestClient client = signIn(kStaff, kStaffPassword);
+    m_clock->advance(10 * 60 * 1000 - 1);
+    // Each call restarts the idle time.
+    QCOMPARE(call(client, kCommon, {{"method", kVersion}}).value("code").toInt(), 0);
+    m_clock->advance(10 * 60 * 1000 - 1);
+    QCOMPARE(call(client, kCommon, {{"method", kVersion}}).value("code").toInt(), 0);
+    m_clock->advance(10 * 60 * 1000);
+    QCOMPARE(call(client, kCommon, {{"method", kVersion}}).value("code").toInt(), 1005);
+}
+
+void TestErpService::passwordChange()
+{
+    const WireTestClient client = signIn(kStaff, kStaffPassword);
+    const QString reset = QStringLiteral("sorvan.erp.appticket.reset_pwd");
+    const QString newPassword = QStringLiteral("Newpass2024");
+    auto change = [&](const QString &oldPwd, const QString &newPwd) {
+        return call(client, kCommon, {{"method", reset}, {"oldpwd", oldPwd}, {"newpwd", newPwd}})
+            .value("code")
+            .toInt();
+    };
+    QCOMPARE(change(MD5Hash("wrong"), MD5Hash(newPassword)), 1);
+    QCOMPARE(change(MD5Hash(kStaffPassword), QStringLiteral("plain")), 1);
+    QCOMPARE(change(MD5Hash(kStaffPassword), MD5Hash(kStaffPassword)), 1);
+    QCOMPARE(change(MD5Hash(kStaffPassword), MD5Hash(newPassword)), 0);
+
+    QVERIFY(requestCode(kStaff, kStaffPassword).isEmpty());
+    const WireTestClient again = signIn(kStaff, newPassword);
+    QVERIFY(!again.sid.isEmpty());
+}
+
+void TestErpService::forcedChangeGatesOtherMethods()
+{
+    const WireTestClient client = signIn(kNewcomer, kNewcomerPassword);
+    QCOMPARE(call(client, kCommon, {{"method", "sorvan.erp.nothing.here"}}).value("code").toInt(),
+             1002);
+    // What the change-password screen needs works before the change.
+    QCOMPARE(call(client, kCommon, {{"method", kVersion}}).value("code").toInt(), 0);
+    const QJsonObject changed = call(client, kCommon,
+                                     {{"method", "sorvan.erp.appticket.reset_pwd"},
+                                      {"oldpwd", MD5Hash(kNewcomerPassword)},
+                                      {"newpwd", MD5Hash("Changed2024b")}});
+    QCOMPARE(changed.value("code").toInt(), 0);
+    const WireTestClient later = signIn(kNewcomer, QStringLiteral("Changed2024b"));
+    QVERIFY(!later.sid.isEmpty());
+}
+
+void TestErpService::regidIsKept()
+{
+    WireTestClient client = signIn(kStaff, kStaffPassword);
+    const QString setRegid = QStringLiteral("sorvan.erp.appticket.setregid");
+    QCOMPARE(call(client, kCommon, {{"method", setRegid}, {"regid", ""}}).value("code").toInt(), 1);
+    QCOMPARE(call(client, kCommon, {{"method", setRegid}, {"regid", "1a0018970a"}})
+                 .value("code")
+                 .toInt(),
+             0);
+    SessionBook::Session *session = nullptr;
+    QCOMPARE(m_sessions->find(client.sid, &session), SessionBook::Lookup::Active);
+    QCOMPARE(session->regid, QStringLiteral("1a0018970a"));
+}
+
+void TestErpService::undecodableBodies_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("body");
+
+    QTest::newRow("empty body") << kCommon << QByteArray();
+    QTest::newRow("bad base64") << kSignIn << QByteArray("param=%40%40%40%40");
+    QTest::newRow("short cipher") << kSendCode << QByteArray("param=QUJD");
+    QTest::newRow("duplicate key")
+        << kCommon << ("param=" + QUrl::toPercentEncoding(kmcipher::encryptParamText("a=1&a=1")));
+    QTest::newRow("form name twice") << kSignOut << QByteArray("param=a&param=b");
+}
+
+void TestErpService::undecodableBodies()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, body);
+    const QJsonObject answer = post(path, body);
+    QCOMPARE(answer.value("code").toInt(), 1001);
+    QVERIFY(answer.contains("msg"));
+    QVERIFY(answer.value("data").isObject());
+}
+
+void TestErpService::nothingSecretInTheLog()
+{
+    const WireTestClient client = signIn(kStaff, kStaffPassword);
+    call(client, kCommon, {{"method", kVersion}});
+    call(client, kSignOut, {});
+    const QString everything = m_log.join('\n') + '\n' + m_summaries.join('\n');
+    for (const QString &secret : {client.sid, client.skey, MD5Hash(kStaffPassword), kStaffPassword})
+        QVERIFY2(!everything.contains(secret), qPrintable(everything));
+    QVERIFY(m_summaries.contains(QStringLiteral("sorvan.erp.appticket.lastest_version -> 0")));
+}
+
+QTEST_GUILESS_MAIN(TestErpService)
+#include "tst_erp_service.moc"

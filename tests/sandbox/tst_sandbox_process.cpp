@@ -1,0 +1,289 @@
+#include "KMSecurityHelper.h"
+#include "SandboxProcess.h"
+#include "WireTestClient.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QSslSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using testsupport::WireParams;
+using testsupport::WireTestClient;
+
+namespace {
+
+const QString kAccount = QStringLiteral("13800000002");
+const QString kPassword = QStringLiteral("Kemo2024b");
+const QString kMapKey = QStringLiteral("SandboxMapKey0000000000000000001");
+
+struct Answer
+{
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    int httpStatus = 0;
+    QByteArray contentType;
+    QJsonObject json;
+};
+
+} // namespace
+
+// The sandbox as a process, spoken to over real HTTPS by a client that knows
+// only the wire.
+class TestSandboxProcess : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void readyLineAndTlsFiles();
+    void wireOnlyClientSignsInAndCallsSigned();
+    void wrongSignAndUnknownSid();
+    void serverIsTrustedOnlyThroughItsCa();
+    void mapLookups_data();
+    void mapLookups();
+    void malformedHttpIsRefused_data();
+    void malformedHttpIsRefused();
+    void restartReusesTheCertificates();
+    void logKeepsSecretsOut();
+
+private:
+    Answer send(QNetworkReply *reply);
+    Answer post(const QString &endpoint, const WireTestClient &client, const WireParams &params);
+    WireTestClient signIn();
+
+    QTemporaryDir m_state;
+    SandboxProcess m_sandbox;
+    QNetworkAccessManager m_network;
+    QStringList m_secrets;
+};
+
+void TestSandboxProcess::initTestCase()
+{
+    QVERIFY(m_state.isValid());
+    QVERIFY2(m_sandbox.start(m_state.path()), qPrintable(m_sandbox.error()));
+}
+
+void TestSandboxProcess::cleanupTestCase()
+{
+    QCOMPARE(m_sandbox.stop(), 0);
+    QVERIFY(m_sandbox.log().contains(QStringLiteral("erp-sandbox stopped")));
+}
+
+Answer TestSandboxProcess::send(QNetworkReply *reply)
+{
+    std::unique_ptr<QNetworkReply> owned(reply);
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    if (!reply->isFinished() && !finished.wait(10000))
+        return Answer{QNetworkReply::TimeoutError, 0, {}, {}};
+    return Answer{reply->error(),
+                  reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                  reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
+                  QJsonDocument::fromJson(reply->readAll()).object()};
+}
+
+Answer TestSandboxProcess::post(const QString &endpoint, const WireTestClient &client,
+                                const WireParams &params)
+{
+    QNetworkRequest request(
+        QUrl(QStringLiteral("https://%1/kmapi/%2").arg(m_sandbox.host(), endpoint)));
+    request.setSslConfiguration(m_sandbox.trustingTls());
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    return send(m_network.post(request, client.body(params)));
+}
+
+WireTestClient TestSandboxProcess::signIn()
+{
+    WireTestClient client;
+    const qsizetype mark = m_sandbox.logMark();
+    const Answer sent = post("send_login_smscode", client,
+                             {{"account", kAccount}, {"password", MD5Hash(kPassword)}});
+    if (sent.json.value("code").toInt(-1) != 0)
+        return client;
+    const QString code = m_sandbox.smsCode(kAccount, mark);
+    const Answer answer = post("login", client,
+                               {{"account", kAccount},
+                                {"password", MD5Hash(kPassword)},
+                                {"smscode", code},
+                                {"ip", "10.0.0.8"}});
+    const QJsonObject data = answer.json.value("data").toObject();
+    client.sid = data.value("sid").toString();
+    client.skey = data.value("user_info").toObject().value("skey").toString();
+    m_secrets << client.sid << client.skey;
+    return client;
+}
+
+void TestSandboxProcess::readyLineAndTlsFiles()
+{
+    QVERIFY(m_sandbox.port() > 0);
+    QCOMPARE(m_sandbox.caPath(), m_state.filePath("tls/ca.pem"));
+    const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    for (const char *key : {"tls/ca.key", "tls/server.key"}) {
+        const auto permissions = QFile::permissions(m_state.filePath(key));
+        QCOMPARE(permissions & ~(QFile::ReadUser | QFile::WriteUser), ownerOnly);
+    }
+    QVERIFY(!(QFile::permissions(m_state.filePath("tls")) &
+              (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther)));
+}
+
+void TestSandboxProcess::wireOnlyClientSignsInAndCallsSigned()
+{
+    WireTestClient client = signIn();
+    QCOMPARE(client.sid.size(), 32);
+    QVERIFY(!client.skey.isEmpty());
+
+    const Answer version = post("", client, {{"method", "sorvan.erp.appticket.lastest_version"}});
+    QCOMPARE(version.error, QNetworkReply::NoError);
+    QCOMPARE(version.httpStatus, 200);
+    QCOMPARE(version.contentType, QByteArray("application/json"));
+    QCOMPARE(version.json.value("code").toInt(-1), 0);
+    QVERIFY(version.json.value("data").toObject().contains("client_version"));
+
+    QCOMPARE(post("login_out", client, {}).json.value("code").toInt(-1), 0);
+    QCOMPARE(post("", client, {{"method", "sorvan.erp.appticket.lastest_version"}})
+                 .json.value("code")
+                 .toInt(-1),
+             1005);
+}
+
+void TestSandboxProcess::wrongSignAndUnknownSid()
+{
+    WireTestClient client = signIn();
+    const QString skey = client.skey;
+    client.skey = QStringLiteral("guessed");
+    QCOMPARE(post("", client, {{"method", "sorvan.erp.appticket.lastest_version"}})
+                 .json.value("code")
+                 .toInt(-1),
+             1011);
+    client.skey = skey;
+    client.sid = QStringLiteral("ffffffffffffffffffffffffffffffff");
+    QCOMPARE(post("", client, {{"method", "sorvan.erp.appticket.lastest_version"}})
+                 .json.value("code")
+                 .toInt(-1),
+             1005);
+}
+
+void TestSandboxProcess::serverIsTrustedOnlyThroughItsCa()
+{
+    // A manager of its own: a pooled connection would skip the handshake.
+    QNetworkAccessManager fresh;
+    QNetworkRequest systemOnly(QUrl(QStringLiteral("https://%1/kmapi/").arg(m_sandbox.host())));
+    systemOnly.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    const Answer refused = send(fresh.post(systemOnly, QByteArray("param=")));
+    QCOMPARE(refused.error, QNetworkReply::SslHandshakeFailedError);
+
+    // The certificate names localhost as well as 127.0.0.1.
+    QNetworkRequest byName(
+        QUrl(QStringLiteral("https://localhost:%1/kmapi/login").arg(m_sandbox.port())));
+    byName.setSslConfiguration(m_sandbox.trustingTls());
+    byName.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    const Answer accepted = send(m_network.post(byName, QByteArray("param=")));
+    QCOMPARE(accepted.error, QNetworkReply::NoError);
+    QCOMPARE(accepted.json.value("code").toInt(-1), 1001);
+}
+
+void TestSandboxProcess::mapLookups_data()
+{
+    QTest::addColumn<QString>("pathAndQuery");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("listKey");
+
+    const QString ak = QStringLiteral("&ak=") + kMapKey;
+    QTest::newRow("geocoder") << "/geocoder/v2/?location=30.233600,120.236900&output=json&pois=1" +
+                                     ak + "&mcode=app"
+                              << 0 << "result/pois";
+    QTest::newRow("search") << "/place/v2/search?q=%E5%9F%8E&region=%E6%9D%AD%E5%B7%9E%E5%B8%82"
+                               "&page_size=10&scope=1&output=json" +
+                                   ak + "&mcode=app"
+                            << 0 << "results";
+    QTest::newRow("no key") << QString("/geocoder/v2/?location=30.2,120.2") << 101 << "";
+    QTest::newRow("wrong key") << QString("/place/v2/search?q=a&ak=nope") << 200 << "";
+    QTest::newRow("bad location") << "/geocoder/v2/?location=north" + ak << 2 << "";
+}
+
+void TestSandboxProcess::mapLookups()
+{
+    QFETCH(QString, pathAndQuery);
+    QFETCH(int, status);
+    QFETCH(QString, listKey);
+    QNetworkRequest request(
+        QUrl(QStringLiteral("https://%1%2").arg(m_sandbox.host(), pathAndQuery)));
+    request.setSslConfiguration(m_sandbox.trustingTls());
+    const Answer answer = send(m_network.get(request));
+    QCOMPARE(answer.error, QNetworkReply::NoError);
+    QCOMPARE(answer.json.value("status").toInt(-1), status);
+    if (listKey.isEmpty())
+        return;
+    QJsonValue list = answer.json;
+    for (const QString &part : listKey.split('/'))
+        list = list.toObject().value(part);
+    QVERIFY(!list.toArray().isEmpty());
+    const QJsonObject first = list.toArray().first().toObject();
+    QVERIFY(!first.value("name").toString().isEmpty());
+}
+
+void TestSandboxProcess::malformedHttpIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<QByteArray>("statusLine");
+
+    QTest::newRow("garbage") << QByteArray("HELLO\r\n\r\n") << QByteArray("HTTP/1.1 400 ");
+    QTest::newRow("chunked") << QByteArray(
+                                    "POST /kmapi/ HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n")
+                             << QByteArray("HTTP/1.1 501 ");
+    QTest::newRow("unknown path") << QByteArray(
+                                         "GET /etc/passwd HTTP/1.1\r\nConnection: close\r\n\r\n")
+                                  << QByteArray("HTTP/1.1 404 ");
+    QTest::newRow("GET on the ERP")
+        << QByteArray("GET /kmapi/ HTTP/1.1\r\nConnection: close\r\n\r\n")
+        << QByteArray("HTTP/1.1 405 ");
+}
+
+void TestSandboxProcess::malformedHttpIsRefused()
+{
+    QFETCH(QByteArray, raw);
+    QFETCH(QByteArray, statusLine);
+    QSslSocket socket;
+    socket.setSslConfiguration(m_sandbox.trustingTls());
+    socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), m_sandbox.port());
+    QVERIFY(socket.waitForEncrypted(10000));
+    socket.write(raw);
+    QByteArray received;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (received += socket.readAll(), socket.state() == QAbstractSocket::UnconnectedState), 10000);
+    received += socket.readAll();
+    QVERIFY2(received.startsWith(statusLine), received.constData());
+    QVERIFY(received.contains("\r\nContent-Type: application/json\r\n"));
+}
+
+void TestSandboxProcess::restartReusesTheCertificates()
+{
+    QFile ca(m_sandbox.caPath());
+    QVERIFY(ca.open(QIODevice::ReadOnly));
+    const QByteArray before = ca.readAll();
+    SandboxProcess second;
+    QVERIFY2(second.start(m_state.path()), qPrintable(second.error()));
+    QVERIFY(second.port() != m_sandbox.port());
+    QFile again(second.caPath());
+    QVERIFY(again.open(QIODevice::ReadOnly));
+    QCOMPARE(again.readAll(), before);
+    QCOMPARE(second.stop(), 0);
+}
+
+void TestSandboxProcess::logKeepsSecretsOut()
+{
+    const QString log = m_sandbox.log();
+    QVERIFY(log.contains(QStringLiteral("SMS to %1: code ").arg(kAccount)));
+    QVERIFY(log.contains(QStringLiteral("POST /kmapi/ sorvan.erp.appticket.lastest_version -> 0")));
+    QVERIFY(!m_secrets.isEmpty());
+    for (const QString &secret : m_secrets + QStringList{MD5Hash(kPassword), kPassword})
+        QVERIFY2(!log.contains(secret), qPrintable(secret));
+}
+
+QTEST_GUILESS_MAIN(TestSandboxProcess)
+#include "tst_sandbox_process.moc"
