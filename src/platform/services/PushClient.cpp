@@ -1,0 +1,105 @@
+#include "PushClient.h"
+
+#include "Logger.h"
+#include "Scheduler.h"
+#include "SettingsStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+
+#include <memory>
+
+namespace platform {
+
+namespace {
+PushClient *s_client = nullptr;
+const QString kRegistrationKey = QStringLiteral("push.registrationId");
+} // namespace
+
+PushClient &PushClient::instance()
+{
+    if (s_client)
+        return *s_client;
+    static std::unique_ptr<LocalPushClient> fallback;
+    if (!fallback)
+        fallback = std::make_unique<LocalPushClient>(LocalPushClient::defaultInboxFolder());
+    return *fallback;
+}
+
+void PushClient::setInstance(PushClient *client)
+{
+    s_client = client;
+}
+
+LocalPushClient::LocalPushClient(const QString &inboxFolder, QObject *parent)
+    : QObject(parent), m_inbox(inboxFolder)
+{
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { checkInbox(); });
+}
+
+QString LocalPushClient::defaultInboxFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+           QStringLiteral("/push-inbox");
+}
+
+void LocalPushClient::registerApp(Delegate delegate)
+{
+    m_delegate = std::move(delegate);
+    m_registrationId = SettingsStore::instance().value(kRegistrationKey).toString();
+    if (m_registrationId.isEmpty()) {
+        quint32 words[4];
+        QRandomGenerator::system()->fillRange(words);
+        for (quint32 word : words)
+            m_registrationId += QStringLiteral("%1").arg(word, 8, 16, QLatin1Char('0'));
+        SettingsStore::instance().setValue(kRegistrationKey, m_registrationId);
+    }
+    if (!m_inbox.isEmpty() && QDir().mkpath(m_inbox))
+        m_watcher.addPath(m_inbox);
+    QPointer<LocalPushClient> self(this);
+    Scheduler::instance().schedule(0, this, [self] {
+        if (self && self->m_delegate.requestSucceeded)
+            self->m_delegate.requestSucceeded(QStringLiteral("registerApp"),
+                                              {{QStringLiteral("regid"), self->m_registrationId}});
+    });
+}
+
+void LocalPushClient::handleRemoteNotification(const QVariantMap &userInfo)
+{
+    deliverMessage(userInfo);
+}
+
+void LocalPushClient::deliverMessage(const QVariantMap &message)
+{
+    if (m_delegate.messageReceived)
+        m_delegate.messageReceived(message);
+}
+
+int LocalPushClient::checkInbox()
+{
+    QDir inbox(m_inbox);
+    const QStringList files = inbox.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    int delivered = 0;
+    for (const QString &name : files) {
+        QFile file(inbox.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+        file.close();
+        file.remove();
+        if (!document.isObject()) {
+            Logger::error(QStringLiteral("push inbox: %1 is not a JSON object").arg(name));
+            continue;
+        }
+        deliverMessage(document.object().toVariantMap());
+        ++delivered;
+    }
+    return delivered;
+}
+
+} // namespace platform

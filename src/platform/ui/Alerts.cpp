@@ -1,0 +1,269 @@
+#include "Alerts.h"
+
+#include "Button.h"
+#include "Font.h"
+#include "Label.h"
+#include "Screen.h"
+#include "Window.h"
+
+#include <QPointer>
+
+namespace ui {
+
+namespace {
+constexpr qreal kAlertWidth = 270;
+constexpr qreal kAlertButtonHeight = 44;
+constexpr qreal kSheetRowHeight = 57;
+const QColor kSystemBlue(0x00, 0x7a, 0xff);
+const QColor kLine(0xdb, 0xdb, 0xdf);
+} // namespace
+
+SystemAlert::SystemAlert(const QString &title, const QString &message)
+    : View(QRectF(QPointF(), Screen::size())), m_title(title), m_message(message)
+{
+    setBackgroundColor(QColor(0, 0, 0, 100));
+    m_panel = new View({}, this);
+    m_panel->setObjectName(QStringLiteral("alertPanel"));
+    m_panel->setClipsToBounds(true);
+    if (!title.isEmpty()) {
+        m_titleLabel = new Label(title, m_panel);
+        m_titleLabel->setObjectName(QStringLiteral("alertTitle"));
+        m_titleLabel->setNumberOfLines(0);
+        m_titleLabel->setTextAlignment(Qt::AlignHCenter);
+    }
+    if (!message.isEmpty()) {
+        m_messageLabel = new Label(message, m_panel);
+        m_messageLabel->setObjectName(QStringLiteral("alertMessage"));
+        m_messageLabel->setNumberOfLines(0);
+        m_messageLabel->setTextAlignment(Qt::AlignHCenter);
+        m_messageLabel->setFont(systemFont(13));
+    }
+    // The dimmed cover takes every touch that misses the panel.
+    setUserInteractionEnabled(true);
+}
+
+Button *SystemAlert::addButton(const QString &title, int index)
+{
+    auto *button = new Button(Button::Type::System, m_panel);
+    button->setObjectName(QStringLiteral("alertButton.%1").arg(index));
+    button->setTitle(title);
+    button->setTitleFont(systemFont(17));
+    button->setBackgroundColor(Qt::white);
+    QPointer<SystemAlert> self(this);
+    button->setTapHandler([self, index] {
+        if (self)
+            self->answer(index);
+    });
+    m_buttons.append(button);
+    return button;
+}
+
+bool SystemAlert::show()
+{
+    Window *window = Window::keyWindow();
+    if (!window)
+        return false;
+    setFrame(QRectF(QPointF(), window->frame().size()));
+    window->addSubview(this, Window::Layer::Alert);
+    m_showing = true;
+    return true;
+}
+
+void SystemAlert::dismiss()
+{
+    if (!m_showing)
+        return;
+    m_showing = false;
+    hide();
+    removeFromSuperview();
+    deleteLater();
+}
+
+void SystemAlert::answer(int index)
+{
+    if (!m_showing)
+        return;
+    dismiss();
+    answered(index);
+}
+
+QList<SystemAlert *> SystemAlert::visibleAlerts()
+{
+    QList<SystemAlert *> result;
+    if (Window *window = Window::keyWindow()) {
+        for (View *view : window->subviewsIn(Window::Layer::Alert)) {
+            auto *alert = qobject_cast<SystemAlert *>(view);
+            if (alert && alert->isShowing())
+                result.append(alert);
+        }
+    }
+    return result;
+}
+
+AlertView::AlertView(const QString &title, const QString &message, const QString &cancelTitle,
+                     const QStringList &otherTitles)
+    : SystemAlert(title, message), m_hasCancel(!cancelTitle.isEmpty())
+{
+    m_panel->setCornerRadius(13);
+    if (m_titleLabel)
+        m_titleLabel->setFont(systemFont(17, QFont::DemiBold));
+    if (m_hasCancel)
+        m_titles.append(cancelTitle);
+    m_titles.append(otherTitles);
+    for (int i = 0; i < m_titles.size(); ++i) {
+        Button *button = addButton(m_titles.at(i), i);
+        button->setBackgroundColor(QColor(0xf8, 0xf8, 0xf8));
+        if (m_hasCancel && i == 0)
+            button->setTitleFont(systemFont(17, QFont::DemiBold));
+    }
+    layoutSubviews();
+}
+
+void AlertView::layoutSubviews()
+{
+    qreal y = 20;
+    const qreal textWidth = kAlertWidth - 32;
+    if (m_titleLabel) {
+        const qreal h = m_titleLabel->sizeThatFits(QSizeF(textWidth, 0)).height();
+        m_titleLabel->setFrame(QRectF(16, y, textWidth, h));
+        y += h + 4;
+    }
+    if (m_messageLabel) {
+        const qreal h = m_messageLabel->sizeThatFits(QSizeF(textWidth, 0)).height();
+        m_messageLabel->setFrame(QRectF(16, y, textWidth, h));
+        y += h;
+    }
+    y += 20;
+    // Two buttons side by side, cancel on the left; otherwise one per row,
+    // the cancel button last.
+    if (m_buttons.size() == 2) {
+        const qreal w = (kAlertWidth - 0.5) / 2;
+        m_buttons.at(0)->setFrame(QRectF(0, y + 0.5, w, kAlertButtonHeight));
+        m_buttons.at(1)->setFrame(QRectF(w + 0.5, y + 0.5, w, kAlertButtonHeight));
+        y += kAlertButtonHeight + 0.5;
+    } else {
+        QList<Button *> order = m_buttons;
+        if (m_hasCancel && !order.isEmpty())
+            order.append(order.takeFirst());
+        for (Button *button : order) {
+            button->setFrame(QRectF(0, y + 0.5, kAlertWidth, kAlertButtonHeight));
+            y += kAlertButtonHeight + 0.5;
+        }
+    }
+    // The panel's colour shows as the lines between the buttons; the text
+    // area and the buttons cover the rest of it.
+    m_panel->setBackgroundColor(kLine);
+    const QSizeF size = frame().size();
+    m_panel->setFrame(
+        QRectF((size.width() - kAlertWidth) / 2, (size.height() - y) / 2, kAlertWidth, y));
+    if (!m_textBackground) {
+        m_textBackground = new View({}, m_panel);
+        m_textBackground->setBackgroundColor(QColor(0xf8, 0xf8, 0xf8));
+        m_panel->sendSubviewToBack(m_textBackground);
+    }
+    qreal textBottom = y;
+    for (Button *button : std::as_const(m_buttons))
+        textBottom = qMin(textBottom, button->frame().top() - 0.5);
+    m_textBackground->setFrame(QRectF(0, 0, kAlertWidth, qMax<qreal>(0, textBottom)));
+}
+
+void AlertView::answered(int index)
+{
+    if (m_handler) {
+        auto handler = m_handler;
+        handler(index);
+    }
+}
+
+ActionSheet::ActionSheet(const QString &title, const QString &message) : SystemAlert(title, message)
+{
+    m_panel->setBackgroundColor(Qt::transparent);
+    if (m_titleLabel) {
+        m_titleLabel->setFont(systemFont(13, QFont::DemiBold));
+        m_titleLabel->setTextColor(QColor(0x8f, 0x8f, 0x8f));
+    }
+    if (m_messageLabel)
+        m_messageLabel->setTextColor(QColor(0x8f, 0x8f, 0x8f));
+}
+
+void ActionSheet::addAction(const QString &title, ActionStyle style, std::function<void()> handler,
+                            const QColor &titleColor)
+{
+    const int index = int(m_actions.size());
+    m_actions.append(Action{title, style, std::move(handler)});
+    Button *button = addButton(title, index);
+    button->setTitleFont(
+        systemFont(20, style == ActionStyle::Cancel ? QFont::DemiBold : QFont::Normal));
+    QColor color = style == ActionStyle::Destructive ? QColor(0xff, 0x3b, 0x30) : kSystemBlue;
+    if (titleColor.isValid())
+        color = titleColor;
+    button->setTitleColor(color);
+    layoutSubviews();
+}
+
+QStringList ActionSheet::buttonTitles() const
+{
+    QStringList titles;
+    for (const Action &action : m_actions)
+        titles.append(action.title);
+    return titles;
+}
+
+void ActionSheet::layoutSubviews()
+{
+    const QSizeF size = frame().size();
+    const qreal width = size.width() - 16;
+    const qreal bottomInset = Screen::bottomSafeAreaInset();
+    // Laid out from the bottom: the cancel action apart, the others above it
+    // under the title and message.
+    qreal y = size.height() - 8 - bottomInset;
+    for (int i = 0; i < m_actions.size(); ++i) {
+        if (m_actions.at(i).style != ActionStyle::Cancel)
+            continue;
+        y -= kSheetRowHeight;
+        Button *button = m_buttons.at(i);
+        button->setFrame(QRectF(8, y, width, kSheetRowHeight));
+        button->setCornerRadius(13);
+        y -= 8;
+    }
+    const qreal groupBottom = y;
+    for (int i = int(m_actions.size()) - 1; i >= 0; --i) {
+        if (m_actions.at(i).style == ActionStyle::Cancel)
+            continue;
+        y -= kSheetRowHeight;
+        m_buttons.at(i)->setFrame(QRectF(8, y, width, kSheetRowHeight - 0.5));
+    }
+    qreal textHeight = 0;
+    if (m_titleLabel || m_messageLabel) {
+        const qreal textWidth = width - 32;
+        qreal th = m_titleLabel ? m_titleLabel->sizeThatFits(QSizeF(textWidth, 0)).height() : 0;
+        qreal mh = m_messageLabel ? m_messageLabel->sizeThatFits(QSizeF(textWidth, 0)).height() : 0;
+        textHeight = th + mh + 30;
+        y -= textHeight;
+        if (m_titleLabel)
+            m_titleLabel->setFrame(QRectF(24, y + 14, textWidth, th));
+        if (m_messageLabel)
+            m_messageLabel->setFrame(QRectF(24, y + 14 + th + 2, textWidth, mh));
+    }
+    if (!m_groupBackground) {
+        m_groupBackground = new View({}, m_panel);
+        m_groupBackground->setBackgroundColor(QColor(0xf4, 0xf4, 0xf4));
+        m_groupBackground->setCornerRadius(13);
+        m_groupBackground->setClipsToBounds(true);
+        m_panel->sendSubviewToBack(m_groupBackground);
+    }
+    m_panel->setFrame(QRectF(QPointF(), size));
+    m_groupBackground->setFrame(QRectF(8, y, width, groupBottom - y));
+    m_groupBackground->setHidden(groupBottom - y <= 0);
+}
+
+void ActionSheet::answered(int index)
+{
+    if (index < 0 || index >= m_actions.size())
+        return;
+    auto handler = m_actions.at(index).handler;
+    if (handler)
+        handler();
+}
+
+} // namespace ui

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "View.h"
+
+#include <QStringList>
+
+#include <functional>
+
+namespace ui {
+
+class Button;
+class TextField;
+
+// A row of segments of which one is selected. A tap on a segment selects it
+// and runs the changed handler; setSelectedIndex() from code does not.
+class SegmentedControl : public View
+{
+    Q_OBJECT
+public:
+    explicit SegmentedControl(const QStringList &titles = {}, View *superview = nullptr);
+
+    QStringList titles() const { return m_titles; }
+    void setTitles(const QStringList &titles);
+    int selectedIndex() const { return m_selected; }
+    void setSelectedIndex(int index);
+    QColor tintColor() const { return m_tint; }
+    void setTintColor(const QColor &color);
+    void setChangedHandler(std::function<void(int)> handler) { m_changed = std::move(handler); }
+    QList<Button *> segments() const { return m_segments; }
+
+protected:
+    void layoutSubviews() override;
+
+private:
+    void rebuild();
+    void restyle();
+
+    QStringList m_titles;
+    QList<Button *> m_segments;
+    int m_selected = -1;
+    QColor m_tint = QColor(0x00, 0x7a, 0xff);
+    std::function<void(int)> m_changed;
+};
+
+// An on/off switch; a tap flips it and runs the changed handler.
+class Switch : public View
+{
+    Q_OBJECT
+public:
+    explicit Switch(View *superview = nullptr);
+
+    bool isOn() const { return m_on; }
+    void setOn(bool on);
+    void setOnTintColor(const QColor &color);
+    void setChangedHandler(std::function<void(bool)> handler) { m_changed = std::move(handler); }
+
+protected:
+    void draw(QPainter &painter) override;
+    void tapped() override;
+    bool handlesTaps() const override { return true; }
+
+private:
+    bool m_on = false;
+    QColor m_onTint = QColor(0x4c, 0xd9, 0x64);
+    std::function<void(bool)> m_changed;
+};
+
+class ProgressView : public View
+{
+    Q_OBJECT
+public:
+    explicit ProgressView(View *superview = nullptr);
+
+    qreal progress() const { return m_progress; }
+    // Held within 0..1.
+    void setProgress(qreal progress, bool animated = false);
+    void setProgressTintColor(const QColor &color);
+    void setTrackTintColor(const QColor &color);
+
+protected:
+    void draw(QPainter &painter) override;
+
+private:
+    qreal m_progress = 0;
+    QColor m_tint = QColor(0x00, 0x7a, 0xff);
+    QColor m_track = QColor(0xb8, 0xb8, 0xb8);
+};
+
+// A search field in a grey strip, with an optional "取消" button.
+class SearchBar : public View
+{
+    Q_OBJECT
+public:
+    explicit SearchBar(View *superview = nullptr);
+
+    QString text() const;
+    void setText(const QString &text);
+    void setPlaceholder(const QString &placeholder);
+    bool showsCancelButton() const { return m_showsCancel; }
+    void setShowsCancelButton(bool shows);
+    TextField *textField() const { return m_field; }
+    Button *cancelButton() const { return m_cancel; }
+
+    void setTextChangedHandler(std::function<void(const QString &)> handler)
+    {
+        m_textChanged = std::move(handler);
+    }
+    void setBeginEditingHandler(std::function<void()> handler);
+    void setEndEditingHandler(std::function<void()> handler);
+    // The keyboard's search key.
+    void setSearchHandler(std::function<void()> handler) { m_search = std::move(handler); }
+    void setCancelHandler(std::function<void()> handler) { m_cancelHandler = std::move(handler); }
+
+protected:
+    void layoutSubviews() override;
+
+private:
+    TextField *m_field;
+    Button *m_cancel;
+    View *m_box;
+    bool m_showsCancel = false;
+    std::function<void(const QString &)> m_textChanged;
+    std::function<void()> m_search;
+    std::function<void()> m_cancelHandler;
+};
+
+} // namespace ui

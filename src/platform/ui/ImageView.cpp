@@ -1,0 +1,119 @@
+#include "ImageView.h"
+
+#include "Images.h"
+
+#include <QPainter>
+
+namespace ui {
+
+ImageView::ImageView(const QString &imageName, View *superview) : View({}, superview)
+{
+    setUserInteractionEnabled(false);
+    setImageName(imageName);
+}
+
+ImageView::~ImageView()
+{
+    stopAnimating();
+}
+
+void ImageView::setImageName(const QString &name)
+{
+    m_name = name;
+    m_image = Images::named(name);
+    update();
+}
+
+void ImageView::setImage(const QImage &image)
+{
+    m_name.clear();
+    m_image = image;
+    update();
+}
+
+void ImageView::setContentMode(ContentMode mode)
+{
+    m_mode = mode;
+    update();
+}
+
+void ImageView::setAnimationImageNames(const QStringList &names)
+{
+    m_frames = names;
+    m_frameIndex = 0;
+    if (names.isEmpty())
+        stopAnimating();
+}
+
+void ImageView::startAnimating()
+{
+    if (m_frames.isEmpty() || isAnimating())
+        return;
+    m_frameIndex = 0;
+    m_shown = 0;
+    nextFrame();
+}
+
+void ImageView::stopAnimating()
+{
+    if (m_task)
+        platform::Scheduler::instance().cancel(m_task);
+    m_task = 0;
+    update();
+}
+
+void ImageView::nextFrame()
+{
+    m_task = 0;
+    if (m_repeat > 0 && m_shown >= m_repeat * m_frames.size()) {
+        update();
+        return;
+    }
+    m_frameIndex = m_shown % m_frames.size();
+    ++m_shown;
+    update();
+    const qint64 perFrame =
+        m_durationMs > 0 ? qMax<qint64>(1, m_durationMs / m_frames.size()) : 1000 / 30;
+    m_task = platform::Scheduler::instance().schedule(perFrame, this, [this] { nextFrame(); });
+}
+
+QString ImageView::displayedImageName() const
+{
+    return isAnimating() ? m_frames.value(m_frameIndex) : m_name;
+}
+
+QSizeF ImageView::sizeThatFits(const QSizeF &) const
+{
+    return m_image.isNull() ? QSizeF() : m_image.deviceIndependentSize();
+}
+
+void ImageView::draw(QPainter &painter)
+{
+    const QImage image = isAnimating() ? Images::named(m_frames.value(m_frameIndex)) : m_image;
+    if (image.isNull())
+        return;
+    const QRectF bounds(0, 0, width(), height());
+    const QSizeF natural = image.deviceIndependentSize();
+    QRectF target = bounds;
+    switch (m_mode) {
+    case ContentMode::ScaleToFill:
+        break;
+    case ContentMode::AspectFit:
+    case ContentMode::AspectFill: {
+        const QSizeF scaled = natural.scaled(bounds.size(), m_mode == ContentMode::AspectFit
+                                                                ? Qt::KeepAspectRatio
+                                                                : Qt::KeepAspectRatioByExpanding);
+        target = QRectF(QPointF(), scaled);
+        target.moveCenter(bounds.center());
+        break;
+    }
+    case ContentMode::Center:
+        target = QRectF(QPointF(), natural);
+        target.moveCenter(bounds.center());
+        break;
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, image);
+}
+
+} // namespace ui

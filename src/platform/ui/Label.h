@@ -1,0 +1,74 @@
+#pragma once
+
+#include "View.h"
+
+#include <QFont>
+
+namespace ui {
+
+// One or more lines of text. The text is always plain: markup in it is shown
+// as typed, never interpreted, since labels show what the server sends.
+class Label : public View
+{
+    Q_OBJECT
+public:
+    explicit Label(const QString &text = {}, View *superview = nullptr);
+
+    QString text() const { return m_text; }
+    // Also clears a highlighted range.
+    void setText(const QString &text);
+    QFont font() const { return m_font; }
+    void setFont(const QFont &font);
+    QColor textColor() const { return m_color; }
+    void setTextColor(const QColor &color);
+    // Horizontal alignment; text is always centred vertically.
+    Qt::Alignment textAlignment() const { return m_alignment; }
+    void setTextAlignment(Qt::Alignment alignment);
+    // 0 for any number; the last line that fits ends in "…".
+    int numberOfLines() const { return m_lines; }
+    void setNumberOfLines(int lines);
+
+    // The one attributed form: the whole text in one colour and the range
+    // [start, start + length) (UTF-16 units) in another.
+    void setHighlightedText(const QString &text, const QColor &normal, const QColor &highlight,
+                            int start, int length);
+    bool hasHighlight() const { return m_highlightLength > 0; }
+    int highlightStart() const { return m_highlightStart; }
+    int highlightLength() const { return m_highlightLength; }
+    QColor highlightColor() const { return m_highlightColor; }
+
+    QSizeF sizeThatFits(const QSizeF &size) const override;
+
+protected:
+    void draw(QPainter &painter) override;
+
+private:
+    QString m_text;
+    QFont m_font;
+    QColor m_color = Qt::black;
+    Qt::Alignment m_alignment = Qt::AlignLeft;
+    int m_lines = 1;
+    int m_highlightStart = 0;
+    int m_highlightLength = 0;
+    QColor m_highlightColor;
+};
+
+// Lays out and draws plain text with an optional coloured range; shared by
+// the labels and the controls that draw text themselves.
+struct TextBlock
+{
+    QString text;
+    QFont font;
+    QColor color = Qt::black;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    int maxLines = 1;
+    int highlightStart = 0;
+    int highlightLength = 0;
+    QColor highlightColor;
+
+    QSizeF measure(qreal width) const;
+    // Vertically centred in rect.
+    void draw(QPainter &painter, const QRectF &rect) const;
+};
+
+} // namespace ui

@@ -1,0 +1,396 @@
+#include "NavigationController.h"
+
+#include "Animation.h"
+#include "Button.h"
+#include "Font.h"
+#include "Label.h"
+#include "Screen.h"
+
+namespace ui {
+
+NavigationBar::NavigationBar(View *superview) : View({}, superview)
+{
+    setBackgroundColor(Qt::white);
+    m_title = new Label({}, this);
+    m_title->setObjectName(QStringLiteral("navigationBar.title"));
+    m_title->setFont(systemFont(17));
+    m_title->setTextColor(Qt::black);
+    m_title->setTextAlignment(Qt::AlignHCenter);
+    m_hairline = new View({}, this);
+    m_hairline->setBackgroundColor(QColor(0xb2, 0xb2, 0xb2));
+}
+
+void NavigationBar::setItem(NavigationItem *item, const BarButtonItem *back)
+{
+    if (m_connection)
+        disconnect(m_connection);
+    m_item = item;
+    m_back.reset();
+    if (back)
+        m_back = *back;
+    if (item)
+        m_connection = connect(item, &NavigationItem::changed, this, [this] { rebuild(); });
+    rebuild();
+}
+
+void NavigationBar::setTintColor(const QColor &color)
+{
+    m_tint = color;
+    rebuild();
+}
+
+Button *NavigationBar::makeButton(const BarButtonItem &item, const QString &name)
+{
+    auto *button = new Button(Button::Type::System, this);
+    button->setObjectName(name);
+    button->setTitleFont(systemFont(16));
+    button->setTitleColor(item.tintColor.isValid() ? item.tintColor : m_tint);
+    if (!item.imageName.isEmpty())
+        button->setImage(item.imageName);
+    if (!item.title.isEmpty())
+        button->setTitle(item.title);
+    if (item.action)
+        button->setTapHandler(item.action);
+    return button;
+}
+
+void NavigationBar::rebuild()
+{
+    // Buttons go later: the tap being handled may be on one of them.
+    for (Button *button : m_leftButtons + m_rightButtons) {
+        button->hide();
+        button->deleteLater();
+    }
+    m_leftButtons.clear();
+    m_rightButtons.clear();
+    m_title->setText(m_item ? m_item->title() : QString());
+    QList<BarButtonItem> left = m_item ? m_item->leftItems() : QList<BarButtonItem>();
+    if (left.isEmpty() && m_back)
+        left.append(*m_back);
+    for (int i = 0; i < left.size(); ++i)
+        m_leftButtons.append(
+            makeButton(left.at(i), QStringLiteral("navigationBar.left.%1").arg(i)));
+    const QList<BarButtonItem> right = m_item ? m_item->rightItems() : QList<BarButtonItem>();
+    for (int i = 0; i < right.size(); ++i)
+        m_rightButtons.append(
+            makeButton(right.at(i), QStringLiteral("navigationBar.right.%1").arg(i)));
+    layoutSubviews();
+}
+
+void NavigationBar::layoutSubviews()
+{
+    const qreal barWidth = frame().width();
+    const qreal top = frame().height() - 44;
+    qreal x = 8;
+    for (Button *button : m_leftButtons) {
+        const qreal w = qMax<qreal>(44, button->sizeThatFits({}).width() + 8);
+        button->setFrame(QRectF(x, top, w, 44));
+        x += w;
+    }
+    const qreal leftEnd = x;
+    qreal right = barWidth - 8;
+    for (Button *button : m_rightButtons) {
+        const qreal w = qMax<qreal>(44, button->sizeThatFits({}).width() + 8);
+        right -= w;
+        button->setFrame(QRectF(right, top, w, 44));
+    }
+    const qreal side = qMax(leftEnd, barWidth - right) + 4;
+    m_title->setFrame(QRectF(side, top, qMax<qreal>(0, barWidth - 2 * side), 44));
+    m_hairline->setFrame(QRectF(0, frame().height() - 0.5, barWidth, 0.5));
+}
+
+NavigationController::NavigationController(ViewController *root, QObject *parent)
+    : ViewController(parent)
+{
+    if (root) {
+        adopt(root);
+        m_stack.append(root);
+    }
+}
+
+void NavigationController::adopt(ViewController *screen)
+{
+    screen->m_parentController = this;
+    screen->setParent(this);
+}
+
+void NavigationController::loadView()
+{
+    ViewController::loadView();
+    m_bar = new NavigationBar(view());
+    m_bar->setObjectName(QStringLiteral("navigationBar"));
+    m_bar->setFrame(QRectF(0, 0, Screen::width(), Screen::topBarHeight()));
+    m_bar->setAutoresizing(View::FlexibleWidth);
+    if (ViewController *top = topViewController())
+        show(nullptr, top, true, false, {});
+}
+
+NavigationBar *NavigationController::navigationBar()
+{
+    view();
+    return m_bar;
+}
+
+QList<ViewController *> NavigationController::viewControllers() const
+{
+    QList<ViewController *> result;
+    for (const auto &screen : m_stack) {
+        if (screen)
+            result.append(screen);
+    }
+    return result;
+}
+
+ViewController *NavigationController::topViewController() const
+{
+    for (auto it = m_stack.crbegin(); it != m_stack.crend(); ++it) {
+        if (*it)
+            return *it;
+    }
+    return nullptr;
+}
+
+ViewController *NavigationController::visibleViewController() const
+{
+    ViewController *visible = presentedViewController();
+    if (!visible) {
+        visible = topViewController();
+        if (visible && visible->presentedViewController())
+            visible = visible->presentedViewController();
+    }
+    while (visible && visible->presentedViewController())
+        visible = visible->presentedViewController();
+    return visible;
+}
+
+bool NavigationController::barHiddenFor(ViewController *screen) const
+{
+    return m_barHidden || (screen && screen->prefersNavigationBarHidden());
+}
+
+QRectF NavigationController::contentFrame(ViewController *screen) const
+{
+    const QSizeF size = isViewLoaded()
+                            ? const_cast<NavigationController *>(this)->view()->frame().size()
+                            : Screen::size();
+    if (barHiddenFor(screen))
+        return QRectF(QPointF(), size);
+    const qreal bar = Screen::topBarHeight();
+    return QRectF(0, bar, size.width(), size.height() - bar);
+}
+
+BarButtonItem NavigationController::backItem()
+{
+    QPointer<NavigationController> self(this);
+    return BarButtonItem{QStringLiteral("返回"), {}, [self] {
+                             if (self)
+                                 self->popViewController(true);
+                         }};
+}
+
+void NavigationController::updateBar()
+{
+    if (!m_bar)
+        return;
+    ViewController *top = topViewController();
+    m_bar->setHidden(barHiddenFor(top));
+    if (!top) {
+        m_bar->setItem(nullptr, nullptr);
+        return;
+    }
+    NavigationItem *item = top->navigationItem();
+    const bool needsBack =
+        m_stack.size() > 1 && item->leftItems().isEmpty() && !item->hidesBackButton();
+    m_currentBack = backItem();
+    m_bar->setItem(item, needsBack ? &m_currentBack : nullptr);
+    view()->bringSubviewToFront(m_bar);
+}
+
+void NavigationController::navigationBarPreferenceChanged()
+{
+    if (!isViewLoaded())
+        return;
+    updateBar();
+    if (ViewController *top = topViewController(); top && top->isViewLoaded())
+        top->view()->setFrame(contentFrame(top));
+}
+
+void NavigationController::setNavigationBarHidden(bool hidden, bool)
+{
+    m_barHidden = hidden;
+    navigationBarPreferenceChanged();
+}
+
+void NavigationController::show(ViewController *from, ViewController *to, bool forward,
+                                bool animated, const QList<ViewController *> &released)
+{
+    to->setViewFrameHint(contentFrame(to));
+    View *toView = to->view();
+    toView->setFrame(contentFrame(to));
+    View *fromView = from && from->isViewLoaded() ? from->view() : nullptr;
+    if (fromView && !forward)
+        view()->insertSubviewBelow(toView, fromView);
+    else
+        view()->addSubview(toView);
+    toView->show();
+    updateBar();
+
+    const bool visible = appearance() == Appearance::Appeared;
+    if (visible) {
+        if (from)
+            from->beginAppearanceTransition(false, animated);
+        to->beginAppearanceTransition(true, animated);
+    }
+    QPointer<ViewController> guardFrom(from);
+    QPointer<ViewController> guardTo(to);
+    QList<QPointer<ViewController>> toRelease(released.cbegin(), released.cend());
+    QPointer<NavigationController> self(this);
+    auto done = [self, guardFrom, guardTo, toRelease, visible](bool) {
+        if (guardFrom && guardFrom->isViewLoaded() && guardFrom != guardTo) {
+            View *oldView = guardFrom->view();
+            oldView->hide();
+            if (self)
+                oldView->setFrame(self->contentFrame(guardFrom));
+        }
+        if (visible) {
+            if (guardFrom)
+                guardFrom->endAppearanceTransition();
+            if (guardTo)
+                guardTo->endAppearanceTransition();
+        }
+        for (const auto &screen : toRelease) {
+            if (screen && screen != guardTo)
+                screen->deleteLater();
+        }
+        if (self)
+            --self->m_transitions;
+    };
+    ++m_transitions;
+    if (animated && fromView && Animation::isEnabled()) {
+        const qreal w = view()->frame().width();
+        const QRectF target = toView->frame();
+        if (forward) {
+            toView->setFrame(target.translated(w, 0));
+            Animation::frame(fromView, fromView->frame().translated(-w / 3, 0), 300);
+        } else {
+            toView->setFrame(target.translated(-w / 3, 0));
+            Animation::frame(fromView, fromView->frame().translated(w, 0), 300);
+        }
+        Animation::frame(toView, target, 300, done);
+    } else {
+        done(true);
+    }
+}
+
+void NavigationController::pushViewController(ViewController *screen, bool animated)
+{
+    if (!screen || viewControllers().contains(screen))
+        return;
+    ViewController *from = topViewController();
+    adopt(screen);
+    m_stack.append(screen);
+    if (isViewLoaded())
+        show(from, screen, true, animated, {});
+}
+
+ViewController *NavigationController::popViewController(bool animated)
+{
+    const QList<ViewController *> screens = viewControllers();
+    if (screens.size() < 2)
+        return nullptr;
+    return popToViewController(screens.at(screens.size() - 2), animated).value(0);
+}
+
+QList<ViewController *> NavigationController::popToRootViewController(bool animated)
+{
+    const QList<ViewController *> screens = viewControllers();
+    if (screens.isEmpty())
+        return {};
+    return popToViewController(screens.first(), animated);
+}
+
+QList<ViewController *> NavigationController::popToViewController(ViewController *screen,
+                                                                  bool animated)
+{
+    QList<ViewController *> screens = viewControllers();
+    const int at = int(screens.indexOf(screen));
+    if (at < 0 || at == screens.size() - 1)
+        return {};
+    const QList<ViewController *> removed = screens.mid(at + 1);
+    m_stack = QList<QPointer<ViewController>>(screens.cbegin(), screens.cbegin() + at + 1);
+    ViewController *from = removed.last();
+    if (!isViewLoaded()) {
+        for (ViewController *each : removed)
+            each->deleteLater();
+        return removed;
+    }
+    for (ViewController *each : removed) {
+        if (each != from && each->isViewLoaded())
+            each->view()->hide();
+    }
+    show(from, screen, false, animated, removed);
+    // Most recently pushed first, as they came off the stack.
+    QList<ViewController *> result(removed.crbegin(), removed.crend());
+    return result;
+}
+
+void NavigationController::setViewControllers(const QList<ViewController *> &screens, bool animated)
+{
+    QList<ViewController *> wanted;
+    for (ViewController *screen : screens) {
+        if (screen && !wanted.contains(screen))
+            wanted.append(screen);
+    }
+    const QList<ViewController *> old = viewControllers();
+    ViewController *oldTop = topViewController();
+    QList<ViewController *> removed;
+    for (ViewController *screen : old) {
+        if (!wanted.contains(screen))
+            removed.append(screen);
+    }
+    for (ViewController *screen : wanted)
+        adopt(screen);
+    m_stack = QList<QPointer<ViewController>>(wanted.cbegin(), wanted.cend());
+    ViewController *newTop = topViewController();
+    if (!isViewLoaded()) {
+        for (ViewController *screen : removed)
+            screen->deleteLater();
+        return;
+    }
+    for (ViewController *screen : wanted) {
+        if (screen != newTop && screen != oldTop && screen->isViewLoaded())
+            screen->view()->hide();
+    }
+    if (newTop == oldTop || !newTop) {
+        updateBar();
+        for (ViewController *screen : removed) {
+            if (screen->isViewLoaded())
+                screen->view()->hide();
+            screen->deleteLater();
+        }
+        return;
+    }
+    for (ViewController *screen : removed) {
+        if (screen != oldTop && screen->isViewLoaded())
+            screen->view()->hide();
+    }
+    show(oldTop, newTop, !old.contains(newTop), animated, removed);
+}
+
+bool NavigationController::performBackSwipe()
+{
+    ViewController *top = topViewController();
+    if (m_transitions > 0 || viewControllers().size() < 2 || !top || !top->isBackSwipeEnabled())
+        return false;
+    popViewController(true);
+    return true;
+}
+
+QList<ViewController *> NavigationController::appearanceChildren() const
+{
+    if (ViewController *top = topViewController())
+        return {top};
+    return {};
+}
+
+} // namespace ui

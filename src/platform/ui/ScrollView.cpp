@@ -1,0 +1,137 @@
+#include "ScrollView.h"
+
+#include "Animation.h"
+
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWheelEvent>
+
+namespace ui {
+
+namespace {
+constexpr qreal kDragThreshold = 6;
+} // namespace
+
+ScrollView::ScrollView(View *superview) : View({}, superview)
+{
+    setClipsToBounds(true);
+}
+
+void ScrollView::setContentSize(const QSizeF &size)
+{
+    m_contentSize = size;
+}
+
+void ScrollView::setContentInsets(const EdgeInsets &insets)
+{
+    m_insets = insets;
+}
+
+QPointF ScrollView::minimumOffset() const
+{
+    return {-m_insets.left(), -m_insets.top()};
+}
+
+QPointF ScrollView::maximumOffset() const
+{
+    const QPointF minimum = minimumOffset();
+    return {qMax(minimum.x(), m_contentSize.width() + m_insets.right() - frame().width()),
+            qMax(minimum.y(), m_contentSize.height() + m_insets.bottom() - frame().height())};
+}
+
+QPointF ScrollView::clamped(const QPointF &offset, qreal extraTop) const
+{
+    const QPointF minimum = minimumOffset();
+    const QPointF maximum = maximumOffset();
+    return {qBound(minimum.x(), offset.x(), maximum.x()),
+            qBound(minimum.y() - extraTop, offset.y(), maximum.y())};
+}
+
+void ScrollView::setContentOffset(const QPointF &offset, bool animated)
+{
+    const QPointF target = clamped(offset, 0);
+    if (!animated) {
+        Animation::cancelAll(this);
+        applyOffset(target);
+        return;
+    }
+    const QPointF from = contentOffset();
+    QPointer<ScrollView> self(this);
+    Animation::run(this, QStringLiteral("offset"), 250, [self, from, target](qreal t) {
+        if (self)
+            self->applyOffset(t >= 1 ? target : from + (target - from) * t);
+    });
+}
+
+void ScrollView::applyOffset(const QPointF &offset)
+{
+    if (offset == contentOffset())
+        return;
+    setBoundsOrigin(offset);
+    contentOffsetChanged();
+    if (m_scrollHandler) {
+        auto handler = m_scrollHandler;
+        handler();
+    }
+}
+
+void ScrollView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    m_pressed = true;
+    m_dragging = false;
+    m_pressPoint = event->position();
+    m_pressOffset = contentOffset();
+    event->accept();
+}
+
+void ScrollView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_pressed)
+        return;
+    const QPointF delta = event->position() - m_pressPoint;
+    if (!m_dragging && delta.manhattanLength() < kDragThreshold)
+        return;
+    m_dragging = true;
+    if (!m_scrollEnabled)
+        return;
+    Animation::cancelAll(this);
+    QPointF target = m_pressOffset - delta;
+    if (m_contentSize.width() <= frame().width())
+        target.setX(contentOffset().x());
+    applyOffset(clamped(target, pullRoom()));
+}
+
+void ScrollView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_pressed) {
+        event->ignore();
+        return;
+    }
+    m_pressed = false;
+    if (!m_dragging) {
+        tappedAt(event->position() + contentOffset());
+        return;
+    }
+    m_dragging = false;
+    QPointer<ScrollView> self(this);
+    dragEnded();
+    if (self && contentOffset() != clamped(contentOffset(), 0))
+        setContentOffset(contentOffset(), true);
+}
+
+void ScrollView::wheelEvent(QWheelEvent *event)
+{
+    if (!m_scrollEnabled) {
+        event->ignore();
+        return;
+    }
+    const QPoint steps = event->angleDelta() / 120;
+    setContentOffset(contentOffset() - QPointF(steps.x() * 40.0, steps.y() * 40.0));
+    event->accept();
+}
+
+} // namespace ui

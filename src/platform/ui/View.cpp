@@ -1,0 +1,550 @@
+#include "View.h"
+
+#include "Window.h"
+
+#include <QCoreApplication>
+#include <QGraphicsOpacityEffect>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace ui {
+
+namespace {
+QPointer<View> s_firstResponder;
+} // namespace
+
+View::View(const QRectF &frame, View *superview) : QWidget(nullptr), m_frame(frame)
+{
+    setAttribute(Qt::WA_NoSystemBackground);
+    applyGeometry();
+    if (superview)
+        superview->addSubview(this);
+}
+
+View::~View() = default;
+
+void View::setFrame(const QRectF &frame)
+{
+    const QSizeF oldSize = m_frame.size();
+    m_frame = frame;
+    applyGeometry();
+    if (oldSize != frame.size()) {
+        autoresizeSubviews(oldSize, frame.size());
+        updateMask();
+        runLayout();
+    }
+}
+
+void View::setCenter(const QPointF &center)
+{
+    QRectF frame = m_frame;
+    frame.moveCenter(center);
+    setFrame(frame);
+}
+
+void View::applyGeometry()
+{
+    QPointF origin;
+    if (View *parent = superview())
+        origin = parent->m_boundsOrigin;
+    // Round the edges, not origin and size apart, so that views which meet at
+    // a fractional edge still meet after rounding.
+    const int left = int(std::lround(m_frame.left() - origin.x()));
+    const int top = int(std::lround(m_frame.top() - origin.y()));
+    const int right = int(std::lround(m_frame.right() - origin.x()));
+    const int bottom = int(std::lround(m_frame.bottom() - origin.y()));
+    // A hairline (0.5 pt) still shows as one pixel rather than vanishing.
+    int width = qMax(0, right - left);
+    int height = qMax(0, bottom - top);
+    if (width == 0 && m_frame.width() > 0)
+        width = 1;
+    if (height == 0 && m_frame.height() > 0)
+        height = 1;
+    setGeometry(left, top, width, height);
+}
+
+View *View::superview() const
+{
+    return qobject_cast<View *>(parentWidget());
+}
+
+QList<View *> View::subviews() const
+{
+    QList<View *> result;
+    for (QObject *child : children()) {
+        if (auto *view = qobject_cast<View *>(child))
+            result.append(view);
+    }
+    return result;
+}
+
+void View::attach(View *view)
+{
+    if (view->parentWidget() == this)
+        return;
+    // Qt hides a widget when it changes parent; keep what the screen asked for.
+    const bool hidden = view->m_hidden;
+    view->setParent(this);
+    view->m_hidden = hidden;
+    view->applyGeometry();
+    if (!hidden)
+        view->show();
+}
+
+void View::addSubview(View *view)
+{
+    if (!view || view == this)
+        return;
+    attach(view);
+    placeSubview(view, true);
+}
+
+void View::insertSubview(View *view, int index)
+{
+    if (!view || view == this)
+        return;
+    attach(view);
+    QList<View *> order = subviews();
+    order.removeAll(view);
+    order.insert(qBound(0, index, int(order.size())), view);
+    for (View *each : order)
+        each->raise();
+}
+
+void View::insertSubviewBelow(View *view, View *sibling)
+{
+    if (!sibling || sibling->superview() != this) {
+        addSubview(view);
+        return;
+    }
+    attach(view);
+    view->stackUnder(sibling);
+}
+
+void View::insertSubviewAbove(View *view, View *sibling)
+{
+    if (!sibling || sibling->superview() != this) {
+        addSubview(view);
+        return;
+    }
+    attach(view);
+    QList<View *> order = subviews();
+    order.removeAll(view);
+    const int at = int(order.indexOf(sibling)) + 1;
+    if (at < order.size())
+        view->stackUnder(order.at(at));
+    else
+        view->raise();
+}
+
+void View::bringSubviewToFront(View *view)
+{
+    if (view && view->superview() == this)
+        placeSubview(view, true);
+}
+
+void View::sendSubviewToBack(View *view)
+{
+    if (view && view->superview() == this)
+        placeSubview(view, false);
+}
+
+void View::placeSubview(View *view, bool front)
+{
+    const QList<View *> siblings = subviews();
+    if (front) {
+        view->raise();
+        for (View *each : siblings) {
+            if (each != view && each->m_band > view->m_band) {
+                view->stackUnder(each);
+                break;
+            }
+        }
+        return;
+    }
+    view->lower();
+    View *below = nullptr;
+    for (View *each : siblings) {
+        if (each != view && each->m_band < view->m_band)
+            below = each;
+    }
+    if (!below)
+        return;
+    QList<View *> order = subviews();
+    order.removeAll(view);
+    const int at = int(order.indexOf(below)) + 1;
+    if (at < order.size())
+        view->stackUnder(order.at(at));
+    else
+        view->raise();
+}
+
+void View::removeFromSuperview()
+{
+    if (!parentWidget())
+        return;
+    if (View *responder = s_firstResponder;
+        responder && (responder == this || responder->isDescendantOf(this)))
+        responder->resignFirstResponder();
+    const bool hidden = m_hidden;
+    setParent(nullptr);
+    m_hidden = hidden;
+}
+
+bool View::isDescendantOf(const View *ancestor) const
+{
+    for (const QWidget *each = parentWidget(); each; each = each->parentWidget()) {
+        if (each == ancestor)
+            return true;
+    }
+    return false;
+}
+
+View *View::viewWithTag(qint64 tag)
+{
+    if (m_tag == tag)
+        return this;
+    for (View *child : subviews()) {
+        if (View *found = child->viewWithTag(tag))
+            return found;
+    }
+    return nullptr;
+}
+
+void View::setVisible(bool visible)
+{
+    m_hidden = !visible;
+    QWidget::setVisible(visible);
+}
+
+void View::setAlpha(qreal alpha)
+{
+    m_alpha = qBound(0.0, alpha, 1.0);
+    if (m_alpha >= 1) {
+        setGraphicsEffect(nullptr);
+    } else {
+        auto *effect = qobject_cast<QGraphicsOpacityEffect *>(graphicsEffect());
+        if (!effect) {
+            effect = new QGraphicsOpacityEffect(this);
+            setGraphicsEffect(effect);
+        }
+        effect->setOpacity(m_alpha);
+    }
+    updateMouseTransparency();
+}
+
+void View::setBackgroundColor(const QColor &color)
+{
+    m_background = color;
+    update();
+}
+
+void View::setCornerRadius(qreal radius)
+{
+    m_cornerRadius = radius;
+    updateMask();
+    update();
+}
+
+void View::setBorder(qreal width, const QColor &color)
+{
+    m_borderWidth = width;
+    m_borderColor = color;
+    update();
+}
+
+void View::setClipsToBounds(bool clips)
+{
+    m_clips = clips;
+    updateMask();
+    update();
+}
+
+void View::setTransform(const QTransform &transform)
+{
+    m_transform = transform;
+    update();
+}
+
+void View::updateMask()
+{
+    if (m_clips && m_cornerRadius > 0 && width() > 0 && height() > 0) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(0, 0, width(), height()), m_cornerRadius, m_cornerRadius);
+        setMask(QRegion(path.toFillPolygon().toPolygon()));
+    } else {
+        clearMask();
+    }
+}
+
+void View::setUserInteractionEnabled(bool enabled)
+{
+    m_interaction = enabled;
+    updateMouseTransparency();
+}
+
+void View::updateMouseTransparency()
+{
+    // Like a phone: a view that ignores touches, or is (nearly) invisible, lets
+    // them through to whatever lies under it.
+    setAttribute(Qt::WA_TransparentForMouseEvents, !m_interaction || m_alpha < 0.01);
+}
+
+QPointF View::convertToWindow(const QPointF &point) const
+{
+    QPointF result = point;
+    const View *view = this;
+    while (view && !qobject_cast<const Window *>(view)) {
+        result = result - view->m_boundsOrigin + view->m_frame.topLeft();
+        view = view->superview();
+    }
+    return result;
+}
+
+QRectF View::convertToWindow(const QRectF &rect) const
+{
+    return QRectF(convertToWindow(rect.topLeft()), rect.size());
+}
+
+QPointF View::convertFromWindow(const QPointF &point) const
+{
+    return point - convertToWindow(QPointF(0, 0));
+}
+
+QPointF View::convertTo(const QPointF &point, const View *other) const
+{
+    const QPointF inWindow = convertToWindow(point);
+    return other ? other->convertFromWindow(inWindow) : inWindow;
+}
+
+QRectF View::convertTo(const QRectF &rect, const View *other) const
+{
+    return QRectF(convertTo(rect.topLeft(), other), rect.size());
+}
+
+Window *View::hostWindow() const
+{
+    for (QWidget *each = const_cast<View *>(this); each; each = each->parentWidget()) {
+        if (auto *window = qobject_cast<Window *>(each))
+            return window;
+    }
+    return nullptr;
+}
+
+bool View::isShownOnScreen() const
+{
+    const View *view = this;
+    while (view) {
+        if (view->m_hidden || view->m_alpha < 0.01)
+            return false;
+        if (qobject_cast<const Window *>(view))
+            return view->isVisible();
+        view = view->superview();
+    }
+    return false;
+}
+
+void View::setNeedsLayout()
+{
+    if (m_layoutPending)
+        return;
+    m_layoutPending = true;
+    QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+}
+
+void View::layoutIfNeeded()
+{
+    if (m_layoutPending)
+        runLayout();
+    for (View *child : subviews())
+        child->layoutIfNeeded();
+}
+
+void View::runLayout()
+{
+    m_layoutPending = false;
+    layoutSubviews();
+    if (m_layoutHandler)
+        m_layoutHandler();
+}
+
+QSizeF View::sizeThatFits(const QSizeF &) const
+{
+    return m_frame.size();
+}
+
+void View::sizeToFit()
+{
+    setFrameSize(sizeThatFits(m_frame.size()));
+}
+
+void View::setTapHandler(std::function<void()> handler)
+{
+    m_tapHandler = std::move(handler);
+    setUserInteractionEnabled(true);
+}
+
+void View::tapped()
+{
+    if (m_tapHandler) {
+        // The handler may delete this view; keep a copy alive for the call.
+        auto handler = m_tapHandler;
+        handler();
+    }
+}
+
+bool View::becomeFirstResponder()
+{
+    if (!canBecomeFirstResponder())
+        return false;
+    if (s_firstResponder == this)
+        return true;
+    if (!shouldBeginEditing())
+        return false;
+    if (s_firstResponder && !s_firstResponder->resignFirstResponder())
+        return false;
+    s_firstResponder = this;
+    didBeginEditing();
+    return true;
+}
+
+bool View::resignFirstResponder()
+{
+    if (s_firstResponder != this)
+        return false;
+    s_firstResponder = nullptr;
+    didEndEditing();
+    return true;
+}
+
+bool View::isFirstResponder() const
+{
+    return s_firstResponder == this;
+}
+
+View *View::firstResponder()
+{
+    return s_firstResponder;
+}
+
+bool View::endEditing()
+{
+    View *responder = s_firstResponder;
+    if (responder && (responder == this || responder->isDescendantOf(this)))
+        return responder->resignFirstResponder();
+    return false;
+}
+
+void View::setBoundsOrigin(const QPointF &origin)
+{
+    if (m_boundsOrigin == origin)
+        return;
+    m_boundsOrigin = origin;
+    for (View *child : subviews())
+        child->applyGeometry();
+}
+
+void View::autoresizeSubviews(const QSizeF &oldSize, const QSizeF &newSize)
+{
+    const qreal dx = newSize.width() - oldSize.width();
+    const qreal dy = newSize.height() - oldSize.height();
+    for (View *child : subviews()) {
+        const Autoresizing mask = child->m_autoresizing;
+        if (mask == NoAutoresizing)
+            continue;
+        QRectF frame = child->m_frame;
+        const int flexX = int(mask.testFlag(FlexibleLeftMargin)) +
+                          int(mask.testFlag(FlexibleWidth)) +
+                          int(mask.testFlag(FlexibleRightMargin));
+        const int flexY = int(mask.testFlag(FlexibleTopMargin)) +
+                          int(mask.testFlag(FlexibleHeight)) +
+                          int(mask.testFlag(FlexibleBottomMargin));
+        if (flexX > 0) {
+            const qreal share = dx / flexX;
+            if (mask.testFlag(FlexibleLeftMargin))
+                frame.moveLeft(frame.left() + share);
+            if (mask.testFlag(FlexibleWidth))
+                frame.setWidth(qMax(0.0, frame.width() + share));
+        }
+        if (flexY > 0) {
+            const qreal share = dy / flexY;
+            if (mask.testFlag(FlexibleTopMargin))
+                frame.moveTop(frame.top() + share);
+            if (mask.testFlag(FlexibleHeight))
+                frame.setHeight(qMax(0.0, frame.height() + share));
+        }
+        child->setFrame(frame);
+    }
+}
+
+void View::draw(QPainter &)
+{}
+
+void View::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF local(0, 0, width(), height());
+    if (!m_transform.isIdentity()) {
+        const QPointF mid = local.center();
+        painter.translate(mid);
+        painter.setTransform(m_transform, true);
+        painter.translate(-mid);
+    }
+    if (m_background.isValid() && m_background.alpha() > 0) {
+        if (m_cornerRadius > 0) {
+            QPainterPath path;
+            path.addRoundedRect(local, m_cornerRadius, m_cornerRadius);
+            painter.fillPath(path, m_background);
+        } else {
+            painter.fillRect(local, m_background);
+        }
+    }
+    draw(painter);
+    if (m_borderWidth > 0 && m_borderColor.isValid()) {
+        painter.setPen(QPen(m_borderColor, m_borderWidth));
+        painter.setBrush(Qt::NoBrush);
+        const qreal half = m_borderWidth / 2;
+        painter.drawRoundedRect(local.adjusted(half, half, -half, -half), m_cornerRadius,
+                                m_cornerRadius);
+    }
+}
+
+void View::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateMask();
+}
+
+bool View::event(QEvent *event)
+{
+    if (event->type() == QEvent::LayoutRequest && m_layoutPending)
+        runLayout();
+    return QWidget::event(event);
+}
+
+void View::mousePressEvent(QMouseEvent *event)
+{
+    if (!handlesTaps() || event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    m_pressed = true;
+    event->accept();
+}
+
+void View::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_pressed) {
+        event->ignore();
+        return;
+    }
+    m_pressed = false;
+    if (rect().contains(event->position().toPoint()))
+        tapped();
+}
+
+} // namespace ui

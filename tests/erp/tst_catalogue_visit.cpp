@@ -1,0 +1,227 @@
+#include "CatalogueFixture.h"
+#include "KMBaseReq.h"
+
+#include <QTest>
+
+namespace {
+
+using Done = std::function<void(QString)>;
+
+KMFinishResultBlock<QJsonValue> raw(Done done)
+{
+    return
+        [done](bool ok, const QJsonValue &r, const QString &msg) { done(completion(ok, r, msg)); };
+}
+
+std::function<void(Done)> visitOperation(const QString &op, const QVariantMap &in)
+{
+    const QVariantMap params = mapArg(in, "params");
+    const QString fair = textArg(in, "fair");
+    if (op == "locker")
+        return [params, in](Done done) {
+            KMBaseReq::getVisitInfoWithWithParamer(params, in.value("own").toBool(), raw(done));
+        };
+    if (op == "add")
+        return [params](Done done) { KMBaseReq::addVisitResultWithParamer(params, raw(done)); };
+    if (op == "sms")
+        return [params](Done done) { KMBaseReq::getVisitSMSWithParamer(params, raw(done)); };
+    if (op == "bus_lines")
+        return [fair](Done done) { KMBaseReq::getBusLinesWithFairId(fair, raw(done)); };
+    if (op == "others")
+        return [fair](Done done) { KMBaseReq::getOtherVisitMembersWithFairId(fair, raw(done)); };
+    if (op == "patched")
+        return [fair](Done done) { KMBaseReq::getOwnPatchedMembersWithFairId(fair, raw(done)); };
+    if (op == "patch")
+        return [params](Done done) { KMBaseReq::addPatchMemberWithParamer(params, raw(done)); };
+    if (op == "unpatch")
+        return [in](Done done) {
+            KMBaseReq::deletePatchedMemberWithMemberId(
+                textArg(in, "id"), [done](bool ok, bool flag, const QString &msg) {
+                    done(completion(ok, flag, msg));
+                });
+        };
+    if (op == "no_come")
+        return
+            [params](Done done) { KMBaseReq::getUnAttendCustomersWithParamer(params, raw(done)); };
+    if (op == "winner")
+        return [fair](Done done) { KMBaseReq::randomWinUserInfoWithFairId(fair, raw(done)); };
+    if (op == "set_winner")
+        return [params](Done done) {
+            KMBaseReq::setFairWinWithParamer(
+                params, [done](bool ok, const QString &msg) { done(completion(ok, msg)); });
+        };
+    if (op == "bus_fairs")
+        return [params](Done done) {
+            KMBaseReq::getPickCarFairListWithParamer(
+                params, [done](bool ok, const QList<KMFairItem> &r, const QString &msg) {
+                    done(completion(ok, r, msg));
+                });
+        };
+    if (op == "bus_owners")
+        return [params](Done done) {
+            KMBaseReq::getBusCustomersWithParamer(
+                params, [done](bool ok, const QJsonValue &rows, const QJsonValue &bus,
+                               const QString &msg) { done(completion(ok, rows, bus, msg)); });
+        };
+    if (op == "bus_virtual")
+        return
+            [params](Done done) { KMBaseReq::getCustomerVirtualNumWithParamer(params, raw(done)); };
+    return {};
+}
+
+} // namespace
+
+class TestCatalogueVisit : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void operations_data();
+    void operations();
+};
+
+void TestCatalogueVisit::operations_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("sent");
+    QTest::addColumn<QString>("result");
+
+    const QByteArray locker = R"({"code":0,"msg":"ok","data":{"data":[{"id":1}],"count":[3,4]}})";
+    QTest::newRow("own owners")
+        << "locker" << QByteArray(R"({"own":true,"params":{"fair_id":"12","visit_result":"3"}})")
+        << locker << "fair_id=12&method=sorvan.erp.appvisit.get_locker&visit_result=3"
+        << R"(YES | {"count":[3,4],"data":[{"id":1}]} | 'ok')";
+    QTest::newRow("a colleague's owners: the request's method wins")
+        << "locker"
+        << QByteArray(
+               R"({"own":false,"params":{"method":"sorvan.erp.appvisit.get_locker","fair_id":"12",
+              "visit_other":"1","other_user_id":"u5"}})")
+        << locker
+        << "fair_id=12&method=sorvan.erp.appvisit.get_locker_new&other_user_id=u5&visit_other=1"
+        << R"(YES | {"count":[3,4],"data":[{"id":1}]} | 'ok')";
+    QTest::newRow("own owners refused")
+        << "locker" << QByteArray(R"({"own":true,"params":{"fair_id":"12"}})")
+        << QByteArray(R"({"code":3,"msg":"已无待回访业主"})")
+        << "fair_id=12&method=sorvan.erp.appvisit.get_locker"
+        << "NO | null | '已无待回访业主'";
+    QTest::newRow("visit result")
+        << "add"
+        << QByteArray(
+               R"({"params":{"fair_id":"12","id":"1","visit_num":"1","is_sms":"0","state":"3","reason":"出差"}})")
+        << QByteArray(R"({"code":0,"msg":"已保存","data":[]})")
+        << "fair_id=12&id=1&is_sms=0&method=sorvan.erp.appvisit.add&reason=出差&state=3&"
+           "visit_num=1"
+        << "YES | [] | '已保存'";
+    QTest::newRow("sms text is the first element")
+        << "sms"
+        << QByteArray(R"({"params":{"fair_id":"12","state":"2","way":"1","pick_car_id":"4"}})")
+        << QByteArray(R"({"code":0,"msg":"ok","data":["您好，欢迎参展","x"]})")
+        << "fair_id=12&method=sorvan.erp.appvisit.get_msg_content&pick_car_id=4&state=2&way=1"
+        << "YES | \"您好，欢迎参展\" | 'ok'";
+    QTest::newRow("sms empty list") << "sms" << QByteArray(R"({"params":{"fair_id":"12"}})")
+                                    << QByteArray(R"({"code":0,"msg":"ok","data":[]})")
+                                    << "fair_id=12&method=sorvan.erp.appvisit.get_msg_content"
+                                    << "YES | nil | 'ok'";
+    QTest::newRow("bus lines")
+        << "bus_lines" << QByteArray(R"({"fair":"12"})")
+        << QByteArray(R"({"code":0,"msg":"ok","data":[{"id":4,"pick_name":"1号线"}]})")
+        << "fair_id=12&method=sorvan.erp.appvisit.get_all_pick_car"
+        << R"(YES | [{"id":4,"pick_name":"1号线"}] | 'ok')";
+    QTest::newRow("colleagues")
+        << "others" << QByteArray(R"({"fair":"12"})")
+        << QByteArray(R"({"code":0,"msg":"ok","data":{"rows":[{"user_id":"u5"}]}})")
+        << "fair_id=12&method=sorvan.erp.appvisit.getlist_other"
+        << R"(YES | [{"user_id":"u5"}] | 'ok')";
+    QTest::newRow("hand-overs without rows")
+        << "patched" << QByteArray(R"({"fair":"12"})")
+        << QByteArray(R"({"code":0,"msg":"ok","data":{}})")
+        << "fair_id=12&method=sorvan.erp.appvisit.getlist_visit_userid"
+        << "YES | nil | 'ok'";
+    QTest::newRow("hand over")
+        << "patch" << QByteArray(R"({"params":{"fair_id":"12","idno":"E0042"}})")
+        << QByteArray(R"({"code":0,"msg":"ok","data":{"one_visit_data":{"id":8,"name":"钱七"}}})")
+        << "fair_id=12&idno=E0042&method=sorvan.erp.appvisit.add_visit_userid"
+        << R"(YES | {"id":8,"name":"钱七"} | 'ok')";
+    QTest::newRow("hand-over delete ret 1")
+        << "unpatch" << QByteArray(R"({"id":"8"})")
+        << QByteArray(R"({"code":0,"msg":"ok","data":{"ret":"1"}})")
+        << "id=8&method=sorvan.erp.appvisit.del_visit_userid"
+        << "YES | YES | 'ok'";
+    QTest::newRow("hand-over delete ret 0")
+        << "unpatch" << QByteArray(R"({"id":"8"})")
+        << QByteArray(R"({"code":0,"msg":"ok","data":{"ret":0}})")
+        << "id=8&method=sorvan.erp.appvisit.del_visit_userid"
+        << "YES | NO | 'ok'";
+    QTest::newRow("hand-over delete refused")
+        << "unpatch" << QByteArray(R"({"id":"8"})") << QByteArray(R"({"code":2,"msg":"不能删除"})")
+        << "id=8&method=sorvan.erp.appvisit.del_visit_userid"
+        << "NO | NO | '不能删除'";
+    QTest::newRow("hand-over delete transport")
+        << "unpatch" << QByteArray(R"({"id":"8"})") << QByteArray("!transport")
+        << "id=8&method=sorvan.erp.appvisit.del_visit_userid"
+        << "NO | NO | '请求超时，请稍后重试'";
+    QTest::newRow("not attending")
+        << "no_come" << QByteArray(R"({"params":{"current":"1","rowCount":"30","fair_id":"12"}})")
+        << QByteArray(
+               R"({"code":0,"msg":"ok","data":{"rows":[{"contacts_mobile":"13812345678"}]}})")
+        << "current=1&fair_id=12&method=sorvan.erp.appvisit.getlist_no_come&rowCount=30"
+        << R"(YES | [{"contacts_mobile":"13812345678"}] | 'ok')";
+    QTest::newRow("winner")
+        << "winner" << QByteArray(R"({"fair":"12"})")
+        << QByteArray(R"({"code":0,"msg":"ok","data":{"win_id":3}})")
+        << "fair_id=12&method=sorvan.erp.appvisit.get_fair_order_win_user_random_new"
+        << R"(YES | {"win_id":3} | 'ok')";
+    QTest::newRow("set winner")
+        << "set_winner"
+        << QByteArray(
+               R"({"params":{"fair_id":"12","id":"1","win_id":"3","visit_note":"","is_sms":"1","visit_state":"2"}})")
+        << QByteArray(R"({"code":0,"msg":"已保存"})")
+        << "fair_id=12&id=1&is_sms=1&method=sorvan.erp.appvisit.set_fair_order_win_user_new&"
+           "visit_note=&visit_state=2&win_id=3"
+        << "YES | '已保存'";
+    QTest::newRow("bus fairs with no dictionary")
+        << "bus_fairs" << QByteArray("{}") << QByteArray(R"({"code":0,"msg":"ok","data":[
+              {"id":12,"fair_name":"春季","start_time":"1700000000","fair_date":[{"key":"3月1日","value":"2024-03-01"}]},
+              {"id":13,"fair_name":"秋季"}]})")
+        << "method=sorvan.erp.appmypickcar.fairList"
+        << "YES | [{'12','春季',1700000000,[{'3月1日','2024-03-01'}]},{'13','秋季',0,[]}] | 'ok'";
+    QTest::newRow("bus owners without bus name")
+        << "bus_owners"
+        << QByteArray(
+               R"({"params":{"current":"1","rowCount":"30","fair_id":"12","time":"2024-03-01"}})")
+        << QByteArray(R"({"code":0,"msg":"ok","data":{"rows":[{"id":1}]}})")
+        << "current=1&fair_id=12&method=sorvan.erp.appmypickcar.mypickCarOwnerList&rowCount=30&"
+           "time=2024-03-01"
+        << R"(YES | [{"id":1}] | nil | 'ok')";
+    QTest::newRow("bus owners session end")
+        << "bus_owners" << QByteArray(R"({"params":{"fair_id":"12"}})")
+        << QByteArray(R"({"code":1012,"msg":"x"})")
+        << "fair_id=12&method=sorvan.erp.appmypickcar.mypickCarOwnerList"
+        << "none";
+    QTest::newRow("bus virtual number")
+        << "bus_virtual" << QByteArray(R"({"params":{"contacts_id":"C7"}})")
+        << QByteArray(R"({"code":0,"msg":"ok","data":{"virtualNum":17000000002}})")
+        << "contacts_id=C7&method=sorvan.erp.appmypickcar.getPhoneVirtualNum"
+        << "YES | 17000000002 | 'ok'";
+}
+
+void TestCatalogueVisit::operations()
+{
+    QFETCH(QString, op);
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, sent);
+    QFETCH(QString, result);
+
+    CatalogueFixture f;
+    f.answerWith(answer);
+    const auto operation = visitOperation(op, inputOf(input));
+    QVERIFY(operation);
+    QCOMPARE(f.run(operation), result);
+    QCOMPARE(f.lastParamText(), sent);
+}
+
+QTEST_GUILESS_MAIN(TestCatalogueVisit)
+#include "tst_catalogue_visit.moc"

@@ -1,0 +1,154 @@
+#include "ErpTestEnv.h"
+#include "KMDateHelper.h"
+#include "KMLocalPathHelper.h"
+#include "KMRegularExpressionHelper.h"
+#include "KMUser.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTest>
+
+#include <ctime>
+
+class TestHelpers : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void archivePaths_data();
+    void archivePaths();
+    void dateTexts_data();
+    void dateTexts();
+    void parsedDates_data();
+    void parsedDates();
+    void passwordRule_data();
+    void passwordRule();
+};
+
+void TestHelpers::archivePaths_data()
+{
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("phone number") << "13800000001"
+                                  << "13800000001";
+    QTest::newRow("letters, digits, _ and -") << "Staff_01-a"
+                                              << "Staff_01-a";
+    QTest::newRow("chinese") << "张三"
+                             << "e5bca0e4b889";
+    QTest::newRow("climbing out") << "../x"
+                                  << "2e2e2f78";
+    QTest::newRow("dot dot") << ".."
+                             << "2e2e";
+    QTest::newRow("slash") << "a/b"
+                           << "612f62";
+}
+
+void TestHelpers::archivePaths()
+{
+    QFETCH(QString, account);
+    QFETCH(QString, folder);
+    ErpTestEnv env;
+    kemoUser()->setAccount(account);
+    const QString dir = KMLocalPathHelper::documentsPath() + "/" + folder + "/ArchiverPath";
+    QDir(KMLocalPathHelper::documentsPath() + "/" + folder).removeRecursively();
+
+    QCOMPARE(KMLocalPathHelper::kmPath_activityListPath(), dir + "/ActivityList");
+    QVERIFY(QDir(dir).exists());
+    QCOMPARE(KMLocalPathHelper::kmPath_activityLimitListPath(), dir + "/LimitActivityList");
+    QCOMPARE(KMLocalPathHelper::kmPath_CustomerDetailConfigPath(), dir + "/CustomerDetailConfig");
+    // Under the test's own home, never the developer's.
+    QVERIFY(KMLocalPathHelper::documentsPath().startsWith(qEnvironmentVariable("HOME")));
+}
+
+void TestHelpers::dateTexts_data()
+{
+    QTest::addColumn<QString>("seconds");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("text");
+    // Asia/Shanghai, UTC+8 all year.
+    QTest::newRow("epoch, type 0") << "0" << 0 << "1970-01-01 08:00";
+    QTest::newRow("type 1") << "1700000000" << 1 << "2023-11-15";
+    QTest::newRow("type 2") << "1700000000" << 2 << "06:13:20";
+    QTest::newRow("type 3") << "1700000000" << 3 << "06:13";
+    QTest::newRow("type 4") << "1700000000" << 4 << "2023-11";
+    QTest::newRow("type 5 has no year") << "1700000000" << 5 << "11-15 06:13:20";
+    QTest::newRow("type 6") << "1700000000" << 6 << "2023-11-15 06:13:20";
+    QTest::newRow("other types as 0") << "1700000000" << 9 << "2023-11-15 06:13";
+    QTest::newRow("fraction cut") << "1700000000.9" << 6 << "2023-11-15 06:13:20";
+    QTest::newRow("leading number only") << "12abc" << 6 << "1970-01-01 08:00:12";
+    QTest::newRow("no number") << "abc" << 0 << "1970-01-01 08:00";
+    QTest::newRow("missing") << QString() << 0 << "1970-01-01 08:00";
+    QTest::newRow("before 1970") << "-1" << 6 << "1970-01-01 07:59:59";
+}
+
+void TestHelpers::dateTexts()
+{
+    QFETCH(QString, seconds);
+    QFETCH(int, type);
+    QFETCH(QString, text);
+    QCOMPARE(KMDateHelper::helperForcalculateDateWithTimestamp(seconds, type), text);
+}
+
+void TestHelpers::parsedDates_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("utc"); // "" when it must not parse
+    QTest::newRow("chinese month, type 4") << "2018年8月" << 4 << "2018-07-31T16:00:00Z";
+    QTest::newRow("chinese day, type 1") << "2018年8月3日" << 1 << "2018-08-02T16:00:00Z";
+    QTest::newRow("type 0") << "2018-08-03 14:05" << 0 << "2018-08-03T06:05:00Z";
+    QTest::newRow("type 5 parses with the year")
+        << "2018-08-03 14:05" << 5 << "2018-08-03T06:05:00Z";
+    QTest::newRow("type 6") << "2018-08-03 14:05:09" << 6 << "2018-08-03T06:05:09Z";
+    QTest::newRow("wrong type") << "2018年8月3日" << 4 << "";
+    QTest::newRow("no such month") << "2018-13-03" << 1 << "";
+    QTest::newRow("not a date") << "明天" << 0 << "";
+}
+
+void TestHelpers::parsedDates()
+{
+    QFETCH(QString, text);
+    QFETCH(int, type);
+    QFETCH(QString, utc);
+    const QDateTime date = KMDateHelper::helperForDateWithTimeS(text, type);
+    QCOMPARE(date.isValid(), !utc.isEmpty());
+    if (date.isValid())
+        QCOMPARE(date.toUTC().toString(Qt::ISODate), utc);
+}
+
+void TestHelpers::passwordRule_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("qualified");
+    QTest::newRow("eight") << "Abcdef12" << true;
+    QTest::newRow("sixteen") << "Abcdefgh12345678" << true;
+    QTest::newRow("no upper case") << "abcdef12" << false;
+    QTest::newRow("no lower case") << "ABCDEF12" << false;
+    QTest::newRow("no digit") << "Abcdefgh" << false;
+    QTest::newRow("seven") << "Abcde12" << false;
+    QTest::newRow("seventeen") << "Abcdefgh123456789" << false;
+    QTest::newRow("space") << "Abcd ef12" << false;
+    QTest::newRow("punctuation") << "Abcdef12!" << false;
+    QTest::newRow("chinese") << "Abcdef12中" << false;
+    QTest::newRow("line break after") << "Abcdef12\n" << false;
+    QTest::newRow("full-width digit") << "Abcdefg１" << false;
+}
+
+void TestHelpers::passwordRule()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, qualified);
+    QCOMPARE(KMRegularExpressionHelper::detectionIsPasswordQualified(password), qualified);
+}
+
+int main(int argc, char **argv)
+{
+    // A fixed zone before anything reads the time.
+    qputenv("TZ", "Asia/Shanghai");
+    tzset();
+    QCoreApplication app(argc, argv);
+    TestHelpers test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_helpers.moc"

@@ -1,0 +1,301 @@
+#include "ErpTestEnv.h"
+#include "KMCheckTicketModels.h"
+#include "KMCustomerInputModel.h"
+#include "KMCustomerModels.h"
+#include "KMFairModels.h"
+#include "KMGiftModels.h"
+#include "KMLocalPathHelper.h"
+#include "KMUser.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+QJsonObject objectOf(const QByteArray &json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
+
+// Run as a child: read the activity archive as a fresh start would, print it.
+int readArchiveMain(const QString &account)
+{
+    kemoUser()->setAccount(account);
+    const auto list =
+        KMActivityListModel::unarchiveList(KMLocalPathHelper::kmPath_activityLimitListPath());
+    if (!list) {
+        std::printf("absent\n");
+        return 0;
+    }
+    QJsonArray out;
+    for (const KMActivityListModel &a : *list) {
+        QJsonObject o;
+        auto put = [&o](const char *key, const QString &v) {
+            o.insert(QLatin1String(key), v.isNull() ? QJsonValue() : QJsonValue(v));
+        };
+        put("mId", a.mId);
+        put("fairtype_id", a.fairtype_id);
+        put("fair_name", a.fair_name);
+        put("adcodes", a.adcodes);
+        out.append(o);
+    }
+    std::printf("%s\n", QJsonDocument(out).toJson(QJsonDocument::Compact).constData());
+    return 0;
+}
+
+QByteArray readArchiveInFreshProcess(const QString &account)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {"--read-archive", account});
+    if (!child.waitForFinished(20000))
+        return "child did not finish";
+    return child.readAllStandardOutput().trimmed();
+}
+
+} // namespace
+
+class TestRecords : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void checkResult();
+    void customerTexts_data();
+    void customerTexts();
+    void maskedMobile_data();
+    void maskedMobile();
+    void numbersAndTextsCrossOver();
+    void mapperRecords();
+    void formRowDefaults();
+    void activityArchiveReadByAFreshProcess();
+    void unreadableArchiveIsAbsent_data();
+    void unreadableArchiveIsAbsent();
+    void noAccountNoArchive();
+};
+
+void TestRecords::checkResult()
+{
+    const KMCheckTicketResultModel r = KMCheckTicketResultModel::fromAnswerData(objectOf(R"({
+        "ticket_info":{"ticket_num":"T1","ticket_price":50,"ticket_state":1,"contacts_state":"1002",
+                       "gift_num":"2","gift_name_str":"伞;杯","nonsense":{"a":1},"refund_deposit":null},
+        "history_list":[{"id":9,"fair_id":12,"c_time":"1700000000","refund_deposit":"0","extra":1},{}]})"));
+    QCOMPARE(r.ticket_num, QStringLiteral("T1"));
+    QCOMPARE(r.ticket_price, QStringLiteral("50"));
+    QCOMPARE(r.ticket_state, QStringLiteral("1"));
+    QCOMPARE(r.gift_name_str, QStringLiteral("伞;杯"));
+    QVERIFY(r.refund_deposit.isNull());
+    QVERIFY(r.fair_name.isNull());
+    QCOMPARE(r.history_list.size(), 2);
+    QCOMPARE(r.history_list[0].mId, QStringLiteral("9"));
+    QCOMPARE(r.history_list[0].fair_id, QStringLiteral("12"));
+    QCOMPARE(r.history_list[0].refund_deposit, QStringLiteral("0"));
+    QVERIFY(r.history_list[1].mId.isNull());
+
+    QVERIFY(KMCheckTicketResultModel::fromAnswerData({}).history_list.isEmpty());
+}
+
+void TestRecords::customerTexts_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("text") << QByteArray(R"("ab")") << "ab";
+    QTest::newRow("integer") << QByteArray("42") << "42";
+    QTest::newRow("big integer") << QByteArray("9007199254740993") << "9007199254740993";
+    QTest::newRow("fraction") << QByteArray("2.5") << "2.5";
+    QTest::newRow("flag") << QByteArray("true") << "1";
+    QTest::newRow("null is absent") << QByteArray("null") << QString();
+    QTest::newRow("object is absent") << QByteArray(R"({"x":1})") << QString();
+}
+
+void TestRecords::customerTexts()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(QString, text);
+    const QJsonObject owner = objectOf("{\"id\":" + value + ",\"xiaoqu_name\":" + value + "}");
+    QCOMPARE(KMCustomerModel::fromJson(owner).mId, text);
+    QCOMPARE(KMCustomerModel::fromJson(owner).mId.isNull(), text.isNull());
+    QCOMPARE(KMCustomerEditModel::fromJson(owner).xiaoqu_name, text);
+    QCOMPARE(KMGardenModel::fromJson(owner).mId, text);
+}
+
+void TestRecords::maskedMobile_data()
+{
+    QTest::addColumn<QJsonValue>("mobile");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("11 digits") << QJsonValue("13812345678") << "138****5678";
+    QTest::newRow("11 digits as a number") << QJsonValue(13812345678LL) << "138****5678";
+    QTest::newRow("10 digits shown as they are") << QJsonValue("1381234567") << "1381234567";
+    QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << QString();
+}
+
+void TestRecords::maskedMobile()
+{
+    QFETCH(QJsonValue, mobile);
+    QFETCH(QString, shown);
+    KMCustomerModel owner = KMCustomerModel::fromJson(QJsonObject{{"contacts_mobile", mobile}});
+    QCOMPARE(owner.contacts_mobile_secret(), shown);
+    QVERIFY(owner.contacts_mobile_secret() != QStringLiteral("(null)"));
+    // Derived from the number it holds now, not the one it was made with.
+    owner.contacts_mobile = QStringLiteral("13900001111");
+    QCOMPARE(owner.contacts_mobile_secret(), QStringLiteral("139****1111"));
+}
+
+void TestRecords::numbersAndTextsCrossOver()
+{
+    const KMCustomerModel owner = KMCustomerModel::fromJson(
+        objectOf(R"({"id":42,"hztapp_restart_time":"1700000000","send_time":1700000001})"));
+    QCOMPARE(owner.mId, QStringLiteral("42"));
+    QCOMPARE(owner.hztappRestartTime, 1700000000.0);
+    QCOMPARE(owner.send_time, QStringLiteral("1700000001"));
+    QCOMPARE(
+        KMCustomerModel::fromJson(objectOf(R"({"hztapp_restart_time":1.7e9})")).hztappRestartTime,
+        1700000000.0);
+
+    QCOMPARE(KMGiftItem::fromJson(objectOf(R"({"status":"3"})")).status, 3);
+    QCOMPARE(KMGiftItem::fromJson(objectOf(R"({"status":2})")).status, 2);
+    QCOMPARE(KMGiftItem::fromJson(objectOf(R"({"status":"待领"})")).status, 0);
+    QCOMPARE(KMGiftItem::fromJson(objectOf(R"({"gifts_num":2,"prizes_id":7})")).giftNum,
+             QStringLiteral("2"));
+
+    QCOMPARE(KMTicketEntrance::fromJson(objectOf(R"({"create_time":"1700000000.25"})")).createTime,
+             1700000000.25);
+    QCOMPARE(KMTicketEntrance::fromJson(objectOf(R"({"entrance_id":5})")).entranceId,
+             QStringLiteral("5"));
+    QCOMPARE(KMFairItem::fromJson(objectOf(R"({"start_time":"1.5e3","end_time":2000})")).startTime,
+             1500.0);
+
+    const KMActivityListModel fair =
+        KMActivityListModel::fromJson(objectOf(R"({"id":12,"fairtype_id":1,"adcodes":330100})"));
+    QCOMPARE(fair.mId, QStringLiteral("12"));
+    QCOMPARE(fair.fairtype_id, QStringLiteral("1"));
+    QCOMPARE(fair.adcodes, QStringLiteral("330100"));
+}
+
+void TestRecords::mapperRecords()
+{
+    const KMGiftItem gift = KMGiftItem::fromJson(objectOf(R"({"prizes_id":"P1","fair_id":"F",
+        "gifts_id":"G","erp_gifts_id":"E","gifts_name":"伞","gifts_num":"1","gifts_img":"https://i/x.png",
+        "source_title":"S","status":1,"status_name":"已领","start_time":"s","end_time":"e","get_time":"g",
+        "prizeId":"wrong"})"));
+    QCOMPARE(QStringList({gift.prizeId, gift.fairId, gift.giftId, gift.erpGiftId, gift.giftName,
+                          gift.giftNum, gift.giftImg, gift.sourceTitle, gift.statusName,
+                          gift.startTime, gift.endTime, gift.getTime}),
+             QStringList(
+                 {"P1", "F", "G", "E", "伞", "1", "https://i/x.png", "S", "已领", "s", "e", "g"}));
+
+    const SVChannelItem channel = SVChannelItem::fromJson(
+        objectOf(R"({"id":9,"type_id":4,"channel_code":"A9","name":"东区"})"));
+    QCOMPARE(QStringList({channel.channelId, channel.typeId, channel.channelCode, channel.name}),
+             QStringList({"9", "4", "A9", "东区"}));
+    QVERIFY(channel.sourceName.isNull());
+    QCOMPARE(SVSourceItem::fromJson(objectOf(R"({"id":4,"name":"推广"})")).sourceId,
+             QStringLiteral("4"));
+
+    const KMFairItem noDates = KMFairItem::fromJson(objectOf(R"({"id":1,"fair_date":"x"})"));
+    QVERIFY(noDates.dateItems.isEmpty());
+
+    // The follow-up lists map by field name: "id" and the restart time stay empty.
+    const KMCustomerModel byName = KMCustomerModel::fromJsonByFieldName(
+        objectOf(R"({"id":5,"hztapp_restart_time":9,"contacts_mobile":"13812345678"})"));
+    QVERIFY(byName.mId.isNull());
+    QCOMPARE(byName.hztappRestartTime, 0.0);
+    QCOMPARE(byName.contacts_mobile_secret(), QStringLiteral("138****5678"));
+}
+
+void TestRecords::formRowDefaults()
+{
+    const KMCustomerInputModel row = KMCustomerInputModel::factoryCustomerInputModel(
+        "分类", QString(), true, "KM_MyCustomer_Arrow_Normal", "KM_MyCustomer_Arrow_High",
+        "didClickTypeListBtn");
+    QCOMPARE(row.placeholderS(), QStringLiteral("分类"));
+    QVERIFY(row.text().isNull());
+    QVERIFY(row.isExistActBtn());
+    QCOMPARE(row.methodS(), QStringLiteral("didClickTypeListBtn"));
+    QVERIFY(!row.isExistRightBtn());
+    QCOMPARE(row.maxLimit(), 0);
+    QCOMPARE(row.keyboardType(), 0);
+    QCOMPARE(row.pt(), KMCoordinate{});
+    QVERIFY(row.activityItem().mId.isNull());
+    QVERIFY(!row.payTypeItem() && !row.ck_blackItem() && !row.ck_countItem() && !row.giftItem());
+
+    KMCustomerInputModel full = KMCustomerInputModel::factoryCustomerInputModel(
+        "地址", "文一路", true, "n", "h", "didClickLocation", true, "rn", "rh");
+    QCOMPARE(full.rightBtnNormalImageS(), QStringLiteral("rn"));
+    QCOMPARE(full.rightBtnHighImageS(), QStringLiteral("rh"));
+    QCOMPARE(full.actHighImageS(), QStringLiteral("h"));
+    full.setCk_countItem(KMCheckTicketCountModel::factoryCountModel("多票", "9"));
+    QCOMPARE(full.ck_countItem()->mId, QStringLiteral("9"));
+}
+
+void TestRecords::activityArchiveReadByAFreshProcess()
+{
+    ErpTestEnv env;
+    const QString account = QStringLiteral("13800000009");
+    kemoUser()->setAccount(account);
+    const QString path = KMLocalPathHelper::kmPath_activityLimitListPath();
+    QFile::remove(path);
+    QCOMPARE(readArchiveInFreshProcess(account), QByteArray("absent"));
+
+    const QList<KMActivityListModel> fairs = KMActivityListModel::listFromJson(
+        QJsonDocument::fromJson(
+            R"([{"id":12,"fair_name":"春季家博会","fairtype_id":1,"adcodes":"330100"},{"id":"13"}])")
+            .array());
+    QVERIFY(KMActivityListModel::archiveList(fairs, path));
+    QCOMPARE(QFile(path).permissions() & (QFile::ReadGroup | QFile::ReadOther),
+             QFile::Permissions());
+    QCOMPARE(
+        readArchiveInFreshProcess(account),
+        QByteArray(R"([{"adcodes":"330100","fair_name":"春季家博会","fairtype_id":"1","mId":"12"},)"
+                   R"({"adcodes":null,"fair_name":null,"fairtype_id":null,"mId":"13"}])"));
+
+    QVERIFY(KMActivityListModel::archiveList({}, path));
+    QCOMPARE(readArchiveInFreshProcess(account), QByteArray("[]"));
+}
+
+void TestRecords::unreadableArchiveIsAbsent_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("truncated") << QByteArray(R"({"kemoArchive":1,"root":{"activities":[{"mId")");
+    QTest::newRow("not ours") << QByteArray(R"([{"mId":"1"}])");
+    QTest::newRow("list of the wrong type")
+        << QByteArray(R"({"kemoArchive":1,"root":{"activities":{"mId":"1"}}})");
+    QTest::newRow("binary") << QByteArray("\x00\xff\xfe bplist00", 12);
+}
+
+void TestRecords::unreadableArchiveIsAbsent()
+{
+    QFETCH(QByteArray, content);
+    ErpTestEnv env;
+    const QString account = QStringLiteral("13800000008");
+    kemoUser()->setAccount(account);
+    QFile file(KMLocalPathHelper::kmPath_activityLimitListPath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+    file.close();
+    QVERIFY(!KMActivityListModel::unarchiveList(file.fileName()));
+    QCOMPARE(readArchiveInFreshProcess(account), QByteArray("absent"));
+}
+
+void TestRecords::noAccountNoArchive()
+{
+    ErpTestEnv env;
+    QVERIFY(KMLocalPathHelper::kmPath_activityListPath().isNull());
+    QVERIFY(!KMActivityListModel::archiveList({}, KMLocalPathHelper::kmPath_activityListPath()));
+    QVERIFY(!KMActivityListModel::unarchiveList(KMLocalPathHelper::kmPath_activityListPath()));
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--read-archive")
+        return readArchiveMain(QString::fromLocal8Bit(argv[2]));
+    TestRecords test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_records.moc"

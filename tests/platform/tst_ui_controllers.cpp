@@ -1,0 +1,377 @@
+#include "Animation.h"
+#include "Button.h"
+#include "NavigationController.h"
+#include "Screen.h"
+#include "UiHarness.h"
+
+#include <QtTest>
+
+using namespace testsupport;
+
+namespace {
+
+// A screen that writes its life into a shared journal.
+class JournalScreen : public ui::ViewController
+{
+public:
+    JournalScreen(const QString &name, QStringList *journal) : m_name(name), m_journal(journal)
+    {
+        setTitle(name);
+    }
+    int loads = 0;
+
+protected:
+    void viewDidLoad() override
+    {
+        ++loads;
+        m_journal->append(m_name + QStringLiteral(".load"));
+    }
+    void viewWillAppear(bool) override
+    {
+        m_journal->append(m_name + QStringLiteral(".willAppear"));
+    }
+    void viewDidAppear(bool) override { m_journal->append(m_name + QStringLiteral(".didAppear")); }
+    void viewWillDisappear(bool) override
+    {
+        m_journal->append(m_name + QStringLiteral(".willDisappear"));
+    }
+    void viewDidDisappear(bool) override
+    {
+        m_journal->append(m_name + QStringLiteral(".didDisappear"));
+    }
+
+private:
+    QString m_name;
+    QStringList *m_journal;
+};
+
+} // namespace
+
+class TestControllers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { ui::Screen::reset(); }
+    void viewIsMadeOnFirstUseOnly();
+    void pushAndPopSendAppearanceEventsInOrder();
+    void animatedPushEndsOnlyWhenTheSlideIsOver();
+    void poppedScreensGoLater();
+    void popToRootSkipsTheScreensInBetween();
+    void setViewControllersReplacesTheStack();
+    void pushedScreenGetsABackItemThatPops();
+    void barHeightFollowsTheSafeArea_data();
+    void barHeightFollowsTheSafeArea();
+    void screenMayHideTheBarForItself();
+    void barItemsRunTheirActions();
+    void backSwipeFollowsTheScreensFlag();
+    void presentAndDismissWithCompletion_data();
+    void presentAndDismissWithCompletion();
+    void presentingTwiceIsRefused();
+    void replacingTheRootFromItsOwnButtonIsSafe();
+};
+
+void TestControllers::viewIsMadeOnFirstUseOnly()
+{
+    QStringList journal;
+    JournalScreen screen(QStringLiteral("A"), &journal);
+    QVERIFY(!screen.isViewLoaded());
+    ui::View *view = screen.view();
+    QVERIFY(screen.isViewLoaded());
+    QCOMPARE(screen.view(), view);
+    QCOMPARE(screen.loads, 1);
+    QCOMPARE(view->frame().size(), QSizeF(375, 667));
+}
+
+void TestControllers::pushAndPopSendAppearanceEventsInOrder()
+{
+    UiHarness ui;
+    QStringList journal;
+    auto *a = new JournalScreen(QStringLiteral("A"), &journal);
+    auto *nav = new ui::NavigationController(a);
+    ui.setRoot(nav);
+    QCOMPARE(journal, (QStringList{"A.load", "A.willAppear", "A.didAppear"}));
+
+    journal.clear();
+    auto *b = new JournalScreen(QStringLiteral("B"), &journal);
+    nav->pushViewController(b, true);
+    QCOMPARE(journal, (QStringList{"B.load", "A.willDisappear", "B.willAppear", "A.didDisappear",
+                                   "B.didAppear"}));
+    QCOMPARE(nav->topViewController(), b);
+    QVERIFY(!a->view()->isShownOnScreen());
+
+    journal.clear();
+    QCOMPARE(nav->popViewController(true), b);
+    QCOMPARE(journal,
+             (QStringList{"B.willDisappear", "A.willAppear", "B.didDisappear", "A.didAppear"}));
+    QVERIFY(a->view()->isShownOnScreen());
+}
+
+void TestControllers::animatedPushEndsOnlyWhenTheSlideIsOver()
+{
+    UiHarness ui;
+    ui::Animation::setEnabled(true);
+    QStringList journal;
+    auto *nav = new ui::NavigationController(new JournalScreen(QStringLiteral("A"), &journal));
+    ui.setRoot(nav);
+    journal.clear();
+    auto *b = new JournalScreen(QStringLiteral("B"), &journal);
+    nav->pushViewController(b, true);
+    QVERIFY(nav->isInTransition());
+    QVERIFY(!journal.contains("B.didAppear"));
+    QCOMPARE_GT(b->view()->frame().x(), 300.0);
+    ui.advance(150);
+    QVERIFY(b->view()->frame().x() > 0 && b->view()->frame().x() < 375);
+    ui.advance(200);
+    QVERIFY(journal.contains("B.didAppear"));
+    QCOMPARE(b->view()->frame().x(), 0.0);
+    QVERIFY(!nav->isInTransition());
+}
+
+void TestControllers::poppedScreensGoLater()
+{
+    UiHarness ui;
+    auto *nav = new ui::NavigationController(new ui::ViewController);
+    ui.setRoot(nav);
+    QPointer<ui::ViewController> pushed = new ui::ViewController;
+    nav->pushViewController(pushed, false);
+    nav->popViewController(false);
+    // Still alive for the rest of the call-back that popped it.
+    QVERIFY(pushed);
+    settle();
+    QVERIFY(!pushed);
+    QCOMPARE(nav->popViewController(false), nullptr); // the root stays
+}
+
+void TestControllers::popToRootSkipsTheScreensInBetween()
+{
+    UiHarness ui;
+    QStringList journal;
+    auto *a = new JournalScreen(QStringLiteral("A"), &journal);
+    auto *nav = new ui::NavigationController(a);
+    ui.setRoot(nav);
+    QPointer<JournalScreen> b = new JournalScreen(QStringLiteral("B"), &journal);
+    QPointer<JournalScreen> c = new JournalScreen(QStringLiteral("C"), &journal);
+    nav->pushViewController(b, false);
+    nav->pushViewController(c, false);
+    journal.clear();
+    const QList<ui::ViewController *> popped = nav->popToRootViewController(false);
+    QCOMPARE(popped, (QList<ui::ViewController *>{c, b}));
+    QCOMPARE(journal,
+             (QStringList{"C.willDisappear", "A.willAppear", "C.didDisappear", "A.didAppear"}));
+    settle();
+    QVERIFY(!b && !c);
+    QCOMPARE(nav->viewControllers(), (QList<ui::ViewController *>{a}));
+}
+
+void TestControllers::setViewControllersReplacesTheStack()
+{
+    UiHarness ui;
+    auto *a = new ui::ViewController;
+    auto *nav = new ui::NavigationController(a);
+    ui.setRoot(nav);
+    QPointer<ui::ViewController> b = new ui::ViewController;
+    QPointer<ui::ViewController> c = new ui::ViewController;
+    nav->pushViewController(b, false);
+    nav->pushViewController(c, false);
+    auto *d = new ui::ViewController;
+    d->setTitle(QStringLiteral("新表单"));
+    nav->setViewControllers({a, d}, true);
+    settle();
+    QVERIFY(!b && !c);
+    QCOMPARE(nav->viewControllers(), (QList<ui::ViewController *>{a, d}));
+    QVERIFY(d->isVisible());
+    QCOMPARE(textOf(findByName(QStringLiteral("navigationBar.title"))), QStringLiteral("新表单"));
+    QVERIFY(findByText(QStringLiteral("返回")));
+}
+
+void TestControllers::pushedScreenGetsABackItemThatPops()
+{
+    UiHarness ui;
+    auto *root = new ui::ViewController;
+    auto *nav = new ui::NavigationController(root);
+    ui.setRoot(nav);
+    QVERIFY(!findByText(QStringLiteral("返回")));
+    auto *second = new ui::ViewController;
+    nav->pushViewController(second, false);
+    QVERIFY(tapText(QStringLiteral("返回")));
+    QCOMPARE(nav->topViewController(), root);
+    settle();
+    QVERIFY(!findByText(QStringLiteral("返回")));
+
+    // A screen with its own left item keeps it.
+    auto *third = new ui::ViewController;
+    third->navigationItem()->setLeftItem({QStringLiteral("关闭"), {}, {}, {}});
+    nav->pushViewController(third, false);
+    QVERIFY(findByText(QStringLiteral("关闭")));
+    QVERIFY(!findByText(QStringLiteral("返回")));
+}
+
+void TestControllers::barHeightFollowsTheSafeArea_data()
+{
+    QTest::addColumn<QSizeF>("screen");
+    QTest::addColumn<qreal>("bottomInset");
+    QTest::addColumn<QRectF>("content");
+    QTest::newRow("no home indicator") << QSizeF(375, 667) << 0.0 << QRectF(0, 64, 375, 603);
+    QTest::newRow("home indicator") << QSizeF(375, 812) << 34.0 << QRectF(0, 88, 375, 724);
+}
+
+void TestControllers::barHeightFollowsTheSafeArea()
+{
+    QFETCH(QSizeF, screen);
+    QFETCH(qreal, bottomInset);
+    QFETCH(QRectF, content);
+    ui::Screen::setSize(screen);
+    ui::Screen::setBottomSafeAreaInset(bottomInset);
+    UiHarness ui;
+    auto *root = new ui::ViewController;
+    auto *nav = new ui::NavigationController(root);
+    ui.setRoot(nav);
+    QCOMPARE(root->view()->frame(), content);
+    QCOMPARE(nav->navigationBar()->frame().height(), content.y());
+    QCOMPARE(ui.window()->frame().size(), screen);
+}
+
+void TestControllers::screenMayHideTheBarForItself()
+{
+    UiHarness ui;
+    auto *root = new ui::ViewController;
+    root->setPrefersNavigationBarHidden(true);
+    auto *nav = new ui::NavigationController(root);
+    ui.setRoot(nav);
+    QVERIFY(nav->navigationBar()->isHidden());
+    QCOMPARE(root->view()->frame(), QRectF(0, 0, 375, 667));
+    auto *second = new ui::ViewController;
+    nav->pushViewController(second, false);
+    QVERIFY(!nav->navigationBar()->isHidden());
+    QCOMPARE(second->view()->frame(), QRectF(0, 64, 375, 603));
+    nav->popViewController(false);
+    QVERIFY(nav->navigationBar()->isHidden());
+}
+
+void TestControllers::barItemsRunTheirActions()
+{
+    UiHarness ui;
+    auto *root = new ui::ViewController;
+    root->setTitle(QStringLiteral("索凡可莫"));
+    int taps = 0;
+    root->navigationItem()->setRightItem({QStringLiteral("完成"), {}, [&taps] { ++taps; }, {}});
+    ui.setRoot(new ui::NavigationController(root));
+    QVERIFY(tapText(QStringLiteral("完成")));
+    QCOMPARE(taps, 1);
+    root->navigationItem()->setRightItem({{}, QStringLiteral("KM_Navbar_set_normal"), {}, {}});
+    settle();
+    QVERIFY(!findByText(QStringLiteral("完成")));
+    QVERIFY(findByImageName(QStringLiteral("KM_Navbar_set_normal")));
+    QVERIFY(findByText(QStringLiteral("索凡可莫")));
+}
+
+void TestControllers::backSwipeFollowsTheScreensFlag()
+{
+    UiHarness ui;
+    auto *nav = new ui::NavigationController(new ui::ViewController);
+    ui.setRoot(nav);
+    QVERIFY(!nav->performBackSwipe()); // nothing to go back to
+    auto *locked = new ui::ViewController;
+    locked->setBackSwipeEnabled(false);
+    nav->pushViewController(locked, false);
+    QVERIFY(!nav->performBackSwipe());
+    QCOMPARE(nav->topViewController(), locked);
+    locked->setBackSwipeEnabled(true);
+    QVERIFY(nav->performBackSwipe());
+    QCOMPARE(nav->viewControllers().size(), 1);
+}
+
+void TestControllers::presentAndDismissWithCompletion_data()
+{
+    QTest::addColumn<bool>("transparent");
+    QTest::addColumn<bool>("animated");
+    QTest::newRow("full screen") << false << false;
+    QTest::newRow("full screen, animated") << false << true;
+    QTest::newRow("over the presenter") << true << false;
+}
+
+void TestControllers::presentAndDismissWithCompletion()
+{
+    QFETCH(bool, transparent);
+    QFETCH(bool, animated);
+    UiHarness ui;
+    ui::Animation::setEnabled(animated);
+    QStringList journal;
+    auto *root = new JournalScreen(QStringLiteral("A"), &journal);
+    ui.setRoot(new ui::NavigationController(root));
+    auto *overlay = new ui::View(QRectF(0, 0, 375, 667));
+    overlay->setTag(201708030);
+    ui.window()->addSubview(overlay);
+    journal.clear();
+
+    QPointer<JournalScreen> modal = new JournalScreen(QStringLiteral("M"), &journal);
+    if (transparent)
+        modal->setModalPresentationStyle(ui::ViewController::PresentationStyle::OverFullScreen);
+    int presented = 0;
+    QVERIFY(root->presentViewController(modal, animated, [&presented] { ++presented; }));
+    ui.advance(400);
+    QCOMPARE(presented, 1);
+    QCOMPARE(root->presentedViewController(), modal.data());
+    QCOMPARE(modal->presentingViewController(), root);
+    QCOMPARE(journal.contains("A.didDisappear"), !transparent);
+    QVERIFY(journal.contains("M.didAppear"));
+    // Modal screens lie above the overlays.
+    QVERIFY(ui.window()->subviews().indexOf(modal->view()) >
+            ui.window()->subviews().indexOf(overlay));
+    QCOMPARE(modal->view()->frame(), QRectF(0, 0, 375, 667));
+
+    journal.clear();
+    int dismissed = 0;
+    modal->dismissViewController(animated, [&dismissed] { ++dismissed; });
+    ui.advance(400);
+    QCOMPARE(dismissed, 1);
+    QCOMPARE(root->presentedViewController(), nullptr);
+    QCOMPARE(journal.contains("A.didAppear"), !transparent);
+    QVERIFY(journal.contains("M.didDisappear"));
+    QVERIFY(!modal);
+}
+
+void TestControllers::presentingTwiceIsRefused()
+{
+    UiHarness ui;
+    auto *root = new ui::ViewController;
+    ui.setRoot(root);
+    QVERIFY(root->presentViewController(new ui::ViewController, false));
+    auto *second = new ui::ViewController;
+    QVERIFY(!root->presentViewController(second, false));
+    delete second;
+    // Dismissing first, then presenting, is how screens replace what they show.
+    root->dismissViewController(false);
+    auto *third = new ui::ViewController;
+    QVERIFY(root->presentViewController(third, false));
+    QCOMPARE(root->presentedViewController(), third);
+}
+
+void TestControllers::replacingTheRootFromItsOwnButtonIsSafe()
+{
+    UiHarness ui;
+    QStringList journal;
+    QPointer<JournalScreen> first = new JournalScreen(QStringLiteral("A"), &journal);
+    ui.setRoot(new ui::NavigationController(first));
+    auto *button = new ui::Button(ui::Button::Type::System, first->view());
+    button->setTitle(QStringLiteral("退出"));
+    button->setFrame(QRectF(20, 100, 100, 44));
+    ui::Window *window = ui.window();
+    button->setTapHandler([window, &journal] {
+        window->setRootViewController(
+            new ui::NavigationController(new JournalScreen(QStringLiteral("B"), &journal)));
+    });
+    journal.clear();
+    QVERIFY(tapText(QStringLiteral("退出")));
+    QVERIFY(first); // the old root outlives the tap that replaced it
+    QVERIFY(journal.contains("A.didDisappear"));
+    QVERIFY(journal.contains("B.didAppear"));
+    settle();
+    QVERIFY(!first);
+    QVERIFY(!findByText(QStringLiteral("退出")));
+    QCOMPARE(textOf(findByName(QStringLiteral("navigationBar.title"))), QStringLiteral("B"));
+}
+
+QTEST_MAIN(TestControllers)
+#include "tst_ui_controllers.moc"

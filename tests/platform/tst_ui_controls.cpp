@@ -1,0 +1,309 @@
+#include "Button.h"
+#include "Controls.h"
+#include "Font.h"
+#include "Images.h"
+#include "ImageView.h"
+#include "Label.h"
+#include "Pickers.h"
+#include "TextField.h"
+#include "UiHarness.h"
+
+#include <QtTest>
+
+using namespace testsupport;
+
+class TestControls : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { ui::Images::reset(); }
+    void buttonValuesFallBackToTheNormalState_data();
+    void buttonValuesFallBackToTheNormalState();
+    void buttonTapsOnlyWhenEnabledAndReleasedInside();
+    void buttonReportsHighlightChanges();
+    void labelShowsMarkupAsTyped();
+    void labelHighlightsOneRange();
+    void labelWrapsOnlyWhenAllowed();
+    void imageViewKeepsTheNameOfAMissingPicture();
+    void imageViewPlaysFramesInVirtualTime();
+    void segmentedControlReportsTapsNotCode();
+    void switchFlipsOnTap();
+    void progressIsHeldBetweenZeroAndOne();
+    void pickerTurnsAndReports();
+    void datePickerShowsChineseWheels();
+    void datePickerKeepsTheDayInsideTheMonth();
+    void searchBarReportsTextAndSearch();
+};
+
+void TestControls::buttonValuesFallBackToTheNormalState_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("image");
+    QTest::newRow("normal") << true << false << "检票"
+                            << "scan_normal";
+    QTest::newRow("selected") << true << true << "已选"
+                              << "scan_normal";
+    QTest::newRow("disabled") << false << false << "检票"
+                              << "scan_disabled";
+}
+
+void TestControls::buttonValuesFallBackToTheNormalState()
+{
+    QFETCH(bool, enabled);
+    QFETCH(bool, selected);
+    QFETCH(QString, title);
+    QFETCH(QString, image);
+    ui::Button button;
+    button.setTitle(QStringLiteral("检票"));
+    button.setTitle(QStringLiteral("已选"), ui::Button::Selected);
+    button.setImage(QStringLiteral("scan_normal"));
+    button.setImage(QStringLiteral("scan_disabled"), ui::Button::Disabled);
+    button.setEnabled(enabled);
+    button.setSelected(selected);
+    QCOMPARE(button.currentTitle(), title);
+    QCOMPARE(button.currentImageName(), image);
+}
+
+void TestControls::buttonTapsOnlyWhenEnabledAndReleasedInside()
+{
+    UiHarness ui;
+    auto *button = new ui::Button(ui::Button::Type::System);
+    button->setTitle(QStringLiteral("登录"));
+    button->setFrame(QRectF(24, 200, 327, 43));
+    ui.window()->addSubview(button);
+    int taps = 0;
+    button->setTapHandler([&taps] { ++taps; });
+    QVERIFY(tap(button));
+    QCOMPARE(taps, 1);
+
+    // Pressed, dragged out, released outside: no tap.
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(10, 10));
+    QMouseEvent move(QEvent::MouseMove, QPointF(400, 10), button->mapToGlobal(QPointF(400, 10)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(button, &move);
+    QVERIFY(!button->isHighlighted());
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(400, 10));
+    QCOMPARE(taps, 1);
+
+    button->setEnabled(false);
+    QVERIFY(!tap(button));
+    QCOMPARE(taps, 1);
+}
+
+void TestControls::buttonReportsHighlightChanges()
+{
+    UiHarness ui;
+    auto *button = new ui::Button;
+    button->setFrame(QRectF(0, 0, 100, 40));
+    ui.window()->addSubview(button);
+    QList<bool> changes;
+    button->setHighlightHandler([&changes](bool on) { changes.append(on); });
+    QVERIFY(tap(button));
+    QCOMPARE(changes, (QList<bool>{true, false}));
+}
+
+void TestControls::labelShowsMarkupAsTyped()
+{
+    const QString markup = QStringLiteral("<b>粗体</b> &amp; <img src=x>");
+    ui::Label label(markup);
+    label.setFrame(QRectF(0, 0, 400, 30));
+    QCOMPARE(label.text(), markup);
+    // Plain text is as wide as all its characters; rich text would drop the tags.
+    ui::Label plain(QStringLiteral("粗体"));
+    QVERIFY(label.sizeThatFits({}).width() > 3 * plain.sizeThatFits({}).width());
+}
+
+void TestControls::labelHighlightsOneRange()
+{
+    ui::Label label;
+    label.setHighlightedText(QStringLiteral("共 12 张票"), Qt::black, Qt::red, 2, 2);
+    QVERIFY(label.hasHighlight());
+    QCOMPARE(label.highlightStart(), 2);
+    QCOMPARE(label.highlightLength(), 2);
+    QCOMPARE(label.textColor(), QColor(Qt::black));
+    // A range past the end is cut to the text.
+    label.setHighlightedText(QStringLiteral("短"), Qt::black, Qt::red, 0, 10);
+    QCOMPARE(label.highlightLength(), 1);
+    label.setText(QStringLiteral("普通"));
+    QVERIFY(!label.hasHighlight());
+
+    // The range is drawn in its own colour.
+    label.setFrame(QRectF(0, 0, 200, 40));
+    label.setFont(ui::systemFont(30));
+    label.setHighlightedText(QStringLiteral("黑黑红红"), Qt::black, Qt::red, 2, 2);
+    const QImage image = label.grab().toImage();
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.red() > 200 && pixel.green() < 80 && pixel.alpha() > 200)
+                ++red;
+        }
+    }
+    QVERIFY(red > 20);
+}
+
+void TestControls::labelWrapsOnlyWhenAllowed()
+{
+    ui::Label label(QStringLiteral("新密码长度至少8位，必须由大小写字母和数字组合"));
+    label.setFont(ui::systemFont(12));
+    const qreal oneLine = label.sizeThatFits(QSizeF(120, 0)).height();
+    label.setNumberOfLines(0);
+    const qreal wrapped = label.sizeThatFits(QSizeF(120, 0)).height();
+    QVERIFY(wrapped >= 2 * oneLine);
+    QVERIFY(label.sizeThatFits(QSizeF(120, 0)).width() <= 120);
+}
+
+void TestControls::imageViewKeepsTheNameOfAMissingPicture()
+{
+    ui::ImageView view(QStringLiteral("KM_Login_bg"));
+    QCOMPARE(view.imageName(), QStringLiteral("KM_Login_bg"));
+    QVERIFY(view.image().isNull());
+    QImage red(10, 20, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    ui::Images::registerImage(QStringLiteral("icon_hud_success"), red);
+    view.setImageName(QStringLiteral("icon_hud_success"));
+    QCOMPARE(view.sizeThatFits({}), QSizeF(10, 20));
+    view.setImage(red);
+    QVERIFY(view.imageName().isEmpty());
+}
+
+void TestControls::imageViewPlaysFramesInVirtualTime()
+{
+    UiHarness ui;
+    ui::ImageView view;
+    view.setAnimationImageNames(
+        {"zr_Indicator_Loading_1", "zr_Indicator_Loading_2", "zr_Indicator_Loading_3"});
+    view.setAnimationDuration(300);
+    view.startAnimating();
+    QVERIFY(view.isAnimating());
+    QCOMPARE(view.displayedImageName(), QStringLiteral("zr_Indicator_Loading_1"));
+    ui.advance(100);
+    QCOMPARE(view.displayedImageName(), QStringLiteral("zr_Indicator_Loading_2"));
+    ui.advance(200);
+    QCOMPARE(view.displayedImageName(), QStringLiteral("zr_Indicator_Loading_1"));
+    view.stopAnimating();
+    QVERIFY(!view.isAnimating());
+    QCOMPARE(ui.clock().pendingCount(), 0);
+}
+
+void TestControls::segmentedControlReportsTapsNotCode()
+{
+    UiHarness ui;
+    auto *control = new ui::SegmentedControl({QStringLiteral("纸质票"), QStringLiteral("电子票")});
+    control->setFrame(QRectF(20, 100, 200, 30));
+    ui.window()->addSubview(control);
+    QList<int> reported;
+    control->setChangedHandler([&reported](int index) { reported.append(index); });
+    control->setSelectedIndex(0);
+    QVERIFY(reported.isEmpty());
+    QVERIFY(tapText(QStringLiteral("电子票")));
+    QVERIFY(tapText(QStringLiteral("电子票"))); // already chosen: nothing new
+    QCOMPARE(reported, QList<int>{1});
+    QCOMPARE(control->selectedIndex(), 1);
+}
+
+void TestControls::switchFlipsOnTap()
+{
+    UiHarness ui;
+    auto *toggle = new ui::Switch;
+    toggle->setFrameOrigin(QPointF(10, 10));
+    ui.window()->addSubview(toggle);
+    QList<bool> changes;
+    toggle->setChangedHandler([&changes](bool on) { changes.append(on); });
+    QVERIFY(tap(toggle));
+    QVERIFY(tap(toggle));
+    QCOMPARE(changes, (QList<bool>{true, false}));
+    toggle->setOn(true);
+    QCOMPARE(changes.size(), 2);
+}
+
+void TestControls::progressIsHeldBetweenZeroAndOne()
+{
+    UiHarness ui;
+    ui::ProgressView progress;
+    progress.setProgress(0.3);
+    QCOMPARE(progress.progress(), 0.3);
+    progress.setProgress(1.2);
+    QCOMPARE(progress.progress(), 1.0);
+    progress.setProgress(-1);
+    QCOMPARE(progress.progress(), 0.0);
+}
+
+void TestControls::pickerTurnsAndReports()
+{
+    UiHarness ui;
+    auto *picker = new ui::PickerView;
+    picker->setFrame(QRectF(0, 451, 375, 216));
+    ui.window()->addSubview(picker);
+    picker->setRows({"一", "二", "三", "四"});
+    QCOMPARE(picker->selectedRow(), 0);
+    QList<int> turned;
+    picker->setSelectionHandler([&turned](int row) { turned.append(row); });
+    picker->selectRow(2);
+    QVERIFY(turned.isEmpty());
+    // A tap one row below the band turns the wheel by one.
+    QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(187, 108 + 36));
+    QCOMPARE(turned, QList<int>{3});
+    picker->turnToRow(7); // outside the list: nothing
+    QCOMPARE(turned, QList<int>{3});
+    picker->setRows({"甲"});
+    QCOMPARE(picker->selectedRow(), 0);
+    QCOMPARE(textOf(picker), QStringLiteral("甲"));
+}
+
+void TestControls::datePickerShowsChineseWheels()
+{
+    ui::DatePicker picker(ui::DatePicker::Mode::Date);
+    picker.setDateTime(QDateTime(QDate(2018, 8, 3), QTime(9, 5)));
+    QCOMPARE(picker.columns().size(), 3);
+    QCOMPARE(textOf(picker.columns().at(0)), QStringLiteral("2018年"));
+    QCOMPARE(textOf(picker.columns().at(1)), QStringLiteral("8月"));
+    QCOMPARE(textOf(picker.columns().at(2)), QStringLiteral("3日"));
+    picker.setMode(ui::DatePicker::Mode::Time);
+    QCOMPARE(picker.columns().size(), 2);
+    QCOMPARE(textOf(picker.columns().at(0)), QStringLiteral("09"));
+    QCOMPARE(textOf(picker.columns().at(1)), QStringLiteral("05"));
+    QCOMPARE(picker.dateTime(), QDateTime(QDate(2018, 8, 3), QTime(9, 5)));
+}
+
+void TestControls::datePickerKeepsTheDayInsideTheMonth()
+{
+    ui::DatePicker picker(ui::DatePicker::Mode::Date);
+    picker.setDateTime(QDateTime(QDate(2019, 1, 31), QTime(0, 0)));
+    QList<QDateTime> reported;
+    picker.setChangedHandler([&reported](const QDateTime &value) { reported.append(value); });
+    picker.columns().at(1)->turnToRow(1); // February
+    QCOMPARE(reported.size(), 1);
+    QCOMPARE(reported.first().date(), QDate(2019, 2, 28));
+    QCOMPARE(picker.columns().at(2)->rows().size(), 28);
+}
+
+void TestControls::searchBarReportsTextAndSearch()
+{
+    UiHarness ui;
+    auto *bar = new ui::SearchBar;
+    bar->setFrame(QRectF(0, 64, 375, 44));
+    bar->setShowsCancelButton(true);
+    ui.window()->addSubview(bar);
+    QStringList texts;
+    int searches = 0;
+    int cancels = 0;
+    bar->setTextChangedHandler([&texts](const QString &text) { texts.append(text); });
+    bar->setSearchHandler([&searches] { ++searches; });
+    bar->setCancelHandler([&cancels] { ++cancels; });
+    QVERIFY(composeText(bar, QStringLiteral("xiao")));
+    QVERIFY(texts.isEmpty()); // nothing while the pinyin is being chosen
+    QVERIFY(commitText(bar, QStringLiteral("小区")));
+    QCOMPARE(texts, QStringList{QStringLiteral("小区")});
+    QVERIFY(pressReturn(bar));
+    QCOMPARE(searches, 1);
+    QVERIFY(tapText(QStringLiteral("取消")));
+    QCOMPARE(cancels, 1);
+}
+
+QTEST_MAIN(TestControls)
+#include "tst_ui_controls.moc"

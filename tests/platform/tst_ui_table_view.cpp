@@ -1,0 +1,384 @@
+#include "Animation.h"
+#include "CollectionView.h"
+#include "Label.h"
+#include "TableView.h"
+#include "UiHarness.h"
+
+#include <QtTest>
+
+using namespace testsupport;
+
+namespace {
+
+// Rows named "第 s-r 行"; heights and headers as the test sets them.
+class Rows : public ui::TableViewSource
+{
+public:
+    QList<int> rowCounts{0};
+    std::function<qreal(const ui::IndexPath &)> height;
+    QList<qreal> headerHeights;
+    QStringList headerTitles;
+    QString suffix;
+    QList<ui::IndexPath> selected;
+    int cellsAsked = 0;
+
+    int numberOfSections(ui::TableView *) override { return int(rowCounts.size()); }
+    int numberOfRows(ui::TableView *, int section) override { return rowCounts.at(section); }
+    ui::TableViewCell *cellForRow(ui::TableView *table, const ui::IndexPath &path) override
+    {
+        ++cellsAsked;
+        auto *cell = table->dequeueReusableCell(QStringLiteral("row"), path);
+        cell->textLabel()->setText(
+            QStringLiteral("第 %1-%2 行%3").arg(path.section).arg(path.row).arg(suffix));
+        return cell;
+    }
+    qreal heightForRow(ui::TableView *table, const ui::IndexPath &path) override
+    {
+        return height ? height(path) : ui::TableViewSource::heightForRow(table, path);
+    }
+    qreal heightForHeader(ui::TableView *table, int section) override
+    {
+        return section < headerHeights.size()
+                   ? headerHeights.at(section)
+                   : ui::TableViewSource::heightForHeader(table, section);
+    }
+    QString titleForHeader(ui::TableView *, int section) override
+    {
+        return headerTitles.value(section);
+    }
+    void didSelectRow(ui::TableView *, const ui::IndexPath &path) override
+    {
+        selected.append(path);
+    }
+};
+
+// A cell whose height is what its text needs (one line per "|").
+class GrowingCell : public ui::TableViewCell
+{
+public:
+    GrowingCell() : ui::TableViewCell(Style::Default, QStringLiteral("grow")) {}
+    int lines = 1;
+    QSizeF sizeThatFits(const QSizeF &size) const override
+    {
+        return {size.width(), 20.0 + 20.0 * lines};
+    }
+};
+
+class GrowingRows : public ui::TableViewSource
+{
+public:
+    int numberOfRows(ui::TableView *, int) override { return 50; }
+    ui::TableViewCell *cellForRow(ui::TableView *table, const ui::IndexPath &path) override
+    {
+        auto *cell =
+            static_cast<GrowingCell *>(table->dequeueReusableCell(QStringLiteral("grow"), path));
+        cell->lines = 1 + path.row % 3;
+        return cell;
+    }
+    qreal heightForRow(ui::TableView *, const ui::IndexPath &) override
+    {
+        return ui::TableView::kAutomaticHeight;
+    }
+};
+
+class Gates : public ui::CollectionViewSource
+{
+public:
+    int count = 20;
+    QList<int> chosen;
+    int numberOfItems(ui::CollectionView *) override { return count; }
+    ui::CollectionViewCell *cellForItem(ui::CollectionView *view, int item) override
+    {
+        auto *cell = view->dequeueReusableCell(QStringLiteral("gate"));
+        if (!cell->contentView()->findChild<ui::Label *>()) {
+            auto *label = new ui::Label({}, cell->contentView());
+            label->setFrame(QRectF(0, 0, 80, 30));
+        }
+        cell->contentView()->findChild<ui::Label *>()->setText(
+            QStringLiteral("%1号口").arg(item + 1));
+        return cell;
+    }
+    void didSelectItem(ui::CollectionView *, int item) override { chosen.append(item); }
+};
+
+int cellWidgets(QWidget *table)
+{
+    return int(table->findChildren<ui::TableViewCell *>(Qt::FindDirectChildrenOnly).size());
+}
+
+} // namespace
+
+class TestTableView : public QObject
+{
+    Q_OBJECT
+
+private:
+    ui::TableView *addTable(UiHarness &ui, ui::TableViewSource *source,
+                            ui::TableView::Style style = ui::TableView::Style::Plain)
+    {
+        auto *table = new ui::TableView(style);
+        table->setFrame(QRectF(0, 64, 375, 603));
+        ui.window()->addSubview(table);
+        table->setSource(source);
+        return table;
+    }
+
+private slots:
+    void tenThousandRowsUseAScreenfulOfCells();
+    void sectionsHeadersAndRowHeights();
+    void tapSelectsAndDeselectFades();
+    void reloadsAskOnlyForWhatChanged();
+    void scrollToRow_data();
+    void scrollToRow();
+    void scrollingCanBeSwitchedOff();
+    void pullDownRefreshes();
+    void loadMoreFiresOnceWhenTheEndShows();
+    void automaticRowsTakeTheirMeasuredHeight();
+    void collectionGridFillsRowsAndReuses();
+};
+
+void TestTableView::tenThousandRowsUseAScreenfulOfCells()
+{
+    UiHarness ui;
+    Rows rows;
+    rows.rowCounts = {10000};
+    ui::TableView *table = addTable(ui, &rows);
+    QCOMPARE(table->contentSize().height(), 440000.0);
+    QVERIFY(findByText(QStringLiteral("第 0-0 行")));
+    QVERIFY(!findByText(QStringLiteral("第 0-20 行")));
+    const int screenful = cellWidgets(table);
+    QVERIFY(screenful <= 16);
+
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(dragScroll(table, -400));
+    table->scrollToRow({0, 9999}, ui::TableView::ScrollPosition::Bottom, false);
+    QVERIFY(findByText(QStringLiteral("第 0-9999 行")));
+    QVERIFY(!findByText(QStringLiteral("第 0-0 行")));
+    QVERIFY(cellWidgets(table) <= screenful + 2);
+    QCOMPARE(screenTexts().last(), QStringLiteral("第 0-9999 行"));
+    QCOMPARE(table->contentOffset().y(), 440000.0 - 603);
+}
+
+void TestTableView::sectionsHeadersAndRowHeights()
+{
+    UiHarness ui;
+    Rows rows;
+    rows.rowCounts = {2, 1};
+    rows.headerHeights = {10, 25};
+    rows.headerTitles = {QString(), QStringLiteral("新密码长度至少8位")};
+    rows.height = [](const ui::IndexPath &path) { return path.section == 0 ? 44.0 : 57.5; };
+    ui::TableView *table = addTable(ui, &rows, ui::TableView::Style::Grouped);
+    table->setSectionFooterHeight(0.01);
+    table->reloadData();
+    QCOMPARE(table->numberOfSections(), 2);
+    QCOMPARE(table->rectForRow({0, 0}), QRectF(0, 10, 375, 44));
+    QCOMPARE(table->rectForRow({0, 1}), QRectF(0, 54, 375, 44));
+    QCOMPARE(table->rectForHeader(1), QRectF(0, 98.01, 375, 25));
+    QCOMPARE(table->rectForRow({1, 0}), QRectF(0, 123.01, 375, 57.5));
+    QVERIFY(table->rectForRow({1, 1}).isNull());
+    QCOMPARE(table->headerView(0), nullptr); // neither view nor title
+    QVERIFY(table->headerView(1));
+    QCOMPARE(table->headerView(1)->frame(), table->rectForHeader(1));
+    auto *title = table->headerView(1)->findChild<ui::Label *>();
+    QCOMPARE(title->frame().height(), 25.0); // the title fits its header
+    QVERIFY(title->frame().right() <= 375);
+    QCOMPARE(screenTexts(),
+             (QStringList{"第 0-0 行", "第 0-1 行", "新密码长度至少8位", "第 1-0 行"}));
+}
+
+void TestTableView::tapSelectsAndDeselectFades()
+{
+    UiHarness ui;
+    Rows rows;
+    rows.rowCounts = {5};
+    ui::TableView *table = addTable(ui, &rows);
+    QVERIFY(tapText(QStringLiteral("第 0-3 行")));
+    QCOMPARE(rows.selected, (QList<ui::IndexPath>{{0, 3}}));
+    QCOMPARE(table->selectedRow(), (ui::IndexPath{0, 3}));
+    ui::TableViewCell *cell = table->cellForRow({0, 3});
+    QVERIFY(cell->isSelected());
+
+    ui::Animation::setEnabled(true);
+    table->deselectRow({0, 3}, true);
+    QVERIFY(!table->selectedRow());
+    ui::View *highlight = cell->subviews().first();
+    QVERIFY(highlight->isShownOnScreen()); // still fading
+    ui.advance(300);
+    QVERIFY(!highlight->isShownOnScreen());
+
+    table->setAllowsSelection(false);
+    QVERIFY(tapText(QStringLiteral("第 0-1 行")));
+    QCOMPARE(rows.selected.size(), 1);
+}
+
+void TestTableView::reloadsAskOnlyForWhatChanged()
+{
+    UiHarness ui;
+    Rows rows;
+    rows.rowCounts = {3, 3};
+    ui::TableView *table = addTable(ui, &rows);
+    table->selectRow({1, 1}, false, ui::TableView::ScrollPosition::None);
+    rows.suffix = QStringLiteral("*");
+    rows.cellsAsked = 0;
+    table->reloadRows({{0, 1}});
+    QCOMPARE(rows.cellsAsked, 1);
+    QVERIFY(findByText(QStringLiteral("第 0-1 行*")));
+    QVERIFY(findByText(QStringLiteral("第 0-0 行")));
+    QVERIFY(table->selectedRow());
+
+    rows.cellsAsked = 0;
+    table->reloadSections({1});
+    QCOMPARE(rows.cellsAsked, 3);
+    QVERIFY(findByText(QStringLiteral("第 1-2 行*")));
+    QVERIFY(!table->selectedRow());
+
+    rows.rowCounts = {1};
+    table->reloadData();
+    QCOMPARE(table->numberOfSections(), 1);
+    QCOMPARE(table->visibleCells().size(), 1);
+    QCOMPARE(screenTexts(), QStringList{QStringLiteral("第 0-0 行*")});
+}
+
+void TestTableView::scrollToRow_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<qreal>("offset");
+    // 100 rows of 44 in a 603-high table.
+    QTest::newRow("top") << 50 << int(ui::TableView::ScrollPosition::Top) << 2200.0;
+    QTest::newRow("middle") << 50 << int(ui::TableView::ScrollPosition::Middle)
+                            << 2200 + 22 - 301.5;
+    QTest::newRow("bottom") << 50 << int(ui::TableView::ScrollPosition::Bottom) << 2244 - 603.0;
+    QTest::newRow("none, below") << 50 << int(ui::TableView::ScrollPosition::None) << 2244 - 603.0;
+    QTest::newRow("none, already shown") << 3 << int(ui::TableView::ScrollPosition::None) << 0.0;
+    QTest::newRow("top, held at the end")
+        << 99 << int(ui::TableView::ScrollPosition::Top) << 4400 - 603.0;
+}
+
+void TestTableView::scrollToRow()
+{
+    QFETCH(int, row);
+    QFETCH(int, position);
+    QFETCH(qreal, offset);
+    UiHarness ui;
+    Rows rows;
+    rows.rowCounts = {100};
+    ui::TableView *table = addTable(ui, &rows);
+    table->scrollToRow({0, row}, ui::TableView::ScrollPosition(position), false);
+    QCOMPARE(table->contentOffset().y(), offset);
+    QVERIFY(table->cellForRow({0, row}));
+}
+
+void TestTableView::scrollingCanBeSwitchedOff()
+{
+    UiHarness ui;
+    Rows rows;
+    rows.rowCounts = {100};
+    ui::TableView *table = addTable(ui, &rows);
+    table->setScrollEnabled(false);
+    QVERIFY(dragScroll(table, -300));
+    QCOMPARE(table->contentOffset().y(), 0.0);
+    table->setScrollEnabled(true);
+    QVERIFY(dragScroll(table, -300));
+    QCOMPARE(table->contentOffset().y(), 300.0);
+}
+
+void TestTableView::pullDownRefreshes()
+{
+    UiHarness ui;
+    Rows rows;
+    rows.rowCounts = {3};
+    ui::TableView *table = addTable(ui, &rows);
+    QVERIFY(!pullToRefresh(table)); // no header yet
+    int refreshes = 0;
+    table->setRefreshHandler([&refreshes] { ++refreshes; });
+    QVERIFY(dragScroll(table, 30)); // a short pull is not enough
+    QCOMPARE(refreshes, 0);
+    QCOMPARE(table->contentOffset().y(), 0.0);
+    QVERIFY(pullToRefresh(table));
+    QCOMPARE(refreshes, 1);
+    QVERIFY(table->isRefreshing());
+    QVERIFY(findByText(QStringLiteral("正在刷新数据中...")));
+    QVERIFY(pullToRefresh(table)); // already refreshing
+    QCOMPARE(refreshes, 1);
+    table->endRefreshing();
+    QVERIFY(!table->isRefreshing());
+    QCOMPARE(table->contentOffset().y(), 0.0);
+    QVERIFY(!findByText(QStringLiteral("正在刷新数据中...")));
+}
+
+void TestTableView::loadMoreFiresOnceWhenTheEndShows()
+{
+    UiHarness ui;
+    Rows rows;
+    rows.rowCounts = {30};
+    ui::TableView *table = addTable(ui, &rows);
+    int loads = 0;
+    table->setLoadMoreHandler([&loads] { ++loads; });
+    table->setLoadMoreHidden(true);
+    table->scrollToRow({0, 29}, ui::TableView::ScrollPosition::Bottom, false);
+    QCOMPARE(loads, 0); // hidden
+    table->setContentOffset(QPointF(0, 0));
+    table->setLoadMoreHidden(false);
+    QCOMPARE(table->contentSize().height(), 30 * 44 + 44.0);
+    QVERIFY(dragScroll(table, -300));
+    QCOMPARE(loads, 0); // the end is not in sight yet
+    table->scrollToRow({0, 29}, ui::TableView::ScrollPosition::Bottom, false);
+    QVERIFY(dragScroll(table, -100));
+    QCOMPARE(loads, 1);
+    QVERIFY(table->isLoadingMore());
+    QVERIFY(dragScroll(table, -100));
+    QCOMPARE(loads, 1); // once until it ends
+    rows.rowCounts = {60};
+    table->reloadData();
+    table->endLoadingMore();
+    QCOMPARE(loads, 1); // the new rows push the footer down
+    table->scrollToRow({0, 59}, ui::TableView::ScrollPosition::Bottom, false);
+    QVERIFY(dragScroll(table, -100));
+    QCOMPARE(loads, 2);
+    table->removeLoadMoreFooter();
+    QCOMPARE(table->contentSize().height(), 60 * 44.0);
+}
+
+void TestTableView::automaticRowsTakeTheirMeasuredHeight()
+{
+    UiHarness ui;
+    GrowingRows rows;
+    auto *table = new ui::TableView;
+    table->setFrame(QRectF(0, 64, 375, 603));
+    table->registerCell(QStringLiteral("grow"), [] { return new GrowingCell; });
+    table->setEstimatedRowHeight(120);
+    ui.window()->addSubview(table);
+    table->setSource(&rows);
+    QCOMPARE(table->rectForRow({0, 0}), QRectF(0, 0, 375, 40));
+    QCOMPARE(table->rectForRow({0, 1}), QRectF(0, 40, 375, 60));
+    QCOMPARE(table->rectForRow({0, 2}), QRectF(0, 100, 375, 80));
+    QCOMPARE(table->cellForRow({0, 2})->frame(), table->rectForRow({0, 2}));
+}
+
+void TestTableView::collectionGridFillsRowsAndReuses()
+{
+    UiHarness ui;
+    Gates gates;
+    auto *grid = new ui::CollectionView;
+    grid->setFrame(QRectF(37.5, 200, 300, 180));
+    grid->setItemSize(QSizeF(80, 30));
+    grid->setLineSpacing(15);
+    grid->setMinimumItemSpacing(8);
+    grid->setSectionInsets(ui::EdgeInsets(22, 0, 22, 0));
+    ui.window()->addSubview(grid);
+    grid->setSource(&gates);
+    QCOMPARE(grid->itemsPerRow(), 3);
+    QCOMPARE(grid->rectForItem(1), QRectF(110, 0, 80, 30));
+    QCOMPARE(grid->rectForItem(3), QRectF(22, 45, 80, 30));
+    QCOMPARE(grid->visibleCells().size(), 12); // four rows of three in 180 points
+    QVERIFY(tapText(QStringLiteral("3号口")));
+    QCOMPARE(gates.chosen, QList<int>{2});
+    QCOMPARE(grid->selectedItem(), 2);
+    QVERIFY(dragScroll(grid, -200));
+    QVERIFY(findByText(QStringLiteral("20号口")));
+    QVERIFY(grid->findChildren<ui::CollectionViewCell *>().size() <= 18);
+}
+
+QTEST_MAIN(TestTableView)
+#include "tst_ui_table_view.moc"

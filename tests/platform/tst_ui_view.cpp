@@ -1,0 +1,223 @@
+#include "Label.h"
+#include "ScrollView.h"
+#include "TextField.h"
+#include "UiHarness.h"
+
+#include <QtTest>
+
+using namespace testsupport;
+
+class TestView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void frameIsKeptExactAndAppliedRounded_data();
+    void frameIsKeptExactAndAppliedRounded();
+    void viewsMeetingAtAFractionalEdgeStillMeet();
+    void subviewOrder();
+    void viewWithTag();
+    void convertsThroughScrolledAncestors();
+    void autoresizing_data();
+    void autoresizing();
+    void layoutHookRunsOncePerRequestAndOnResize();
+    void hiddenViewStaysHiddenWhenMoved();
+    void tapsPassThroughViewsThatIgnoreThem();
+    void endEditingResignsOnlyInsideTheView();
+};
+
+void TestView::frameIsKeptExactAndAppliedRounded_data()
+{
+    QTest::addColumn<QRectF>("frame");
+    QTest::addColumn<QRect>("applied");
+    QTest::newRow("integral") << QRectF(10, 20, 100, 44) << QRect(10, 20, 100, 44);
+    QTest::newRow("half points") << QRectF(142.5, 0, 142.5, 45) << QRect(143, 0, 142, 45);
+    QTest::newRow("thirds") << QRectF(58.33, 10.6, 100, 30.2) << QRect(58, 11, 100, 30);
+    QTest::newRow("negative origin") << QRectF(-20.4, -0.6, 50, 10) << QRect(-20, -1, 50, 10);
+    QTest::newRow("hairline") << QRectF(12, 43.5, 300, 0.5) << QRect(12, 44, 300, 1);
+    QTest::newRow("empty") << QRectF(5, 5, 0, 0) << QRect(5, 5, 0, 0);
+}
+
+void TestView::frameIsKeptExactAndAppliedRounded()
+{
+    QFETCH(QRectF, frame);
+    QFETCH(QRect, applied);
+    ui::View parent(QRectF(0, 0, 375, 667));
+    auto *view = new ui::View(frame, &parent);
+    QCOMPARE(view->frame(), frame);
+    QCOMPARE(view->geometry(), applied);
+}
+
+void TestView::viewsMeetingAtAFractionalEdgeStillMeet()
+{
+    ui::View parent(QRectF(0, 0, 375, 667));
+    auto *left = new ui::View(QRectF(0, 0, 142.5, 45), &parent);
+    auto *right = new ui::View(QRectF(142.5, 0, 142.5, 45), &parent);
+    QCOMPARE(left->geometry().right() + 1, right->geometry().left());
+}
+
+void TestView::subviewOrder()
+{
+    ui::View parent(QRectF(0, 0, 100, 100));
+    auto *a = new ui::View({}, &parent);
+    auto *b = new ui::View({}, &parent);
+    auto *c = new ui::View({}, &parent);
+    QCOMPARE(parent.subviews(), (QList<ui::View *>{a, b, c}));
+    parent.bringSubviewToFront(a);
+    QCOMPARE(parent.subviews(), (QList<ui::View *>{b, c, a}));
+    parent.sendSubviewToBack(a);
+    QCOMPARE(parent.subviews(), (QList<ui::View *>{a, b, c}));
+    auto *d = new ui::View;
+    parent.insertSubview(d, 1);
+    QCOMPARE(parent.subviews(), (QList<ui::View *>{a, d, b, c}));
+    auto *e = new ui::View;
+    parent.insertSubviewAbove(e, c);
+    auto *f = new ui::View;
+    parent.insertSubviewBelow(f, a);
+    QCOMPARE(parent.subviews(), (QList<ui::View *>{f, a, d, b, c, e}));
+    d->removeFromSuperview();
+    QCOMPARE(d->superview(), nullptr);
+    QCOMPARE(parent.subviews().size(), 5);
+    delete d;
+}
+
+void TestView::viewWithTag()
+{
+    ui::View root;
+    root.setTag(1);
+    auto *child = new ui::View({}, &root);
+    auto *grandchild = new ui::View({}, child);
+    grandchild->setTag(201708030);
+    QCOMPARE(root.viewWithTag(1), &root);
+    QCOMPARE(root.viewWithTag(201708030), grandchild);
+    QCOMPARE(root.viewWithTag(7), nullptr);
+}
+
+void TestView::convertsThroughScrolledAncestors()
+{
+    UiHarness ui;
+    auto *scroll = new ui::ScrollView;
+    scroll->setFrame(QRectF(10, 64, 300, 200));
+    scroll->setContentSize(QSizeF(300, 1000));
+    ui.window()->addSubview(scroll);
+    auto *row = new ui::View(QRectF(0, 300, 300, 44), scroll);
+    auto *dot = new ui::View(QRectF(20.5, 4, 4, 4), row);
+    scroll->setContentOffset(QPointF(0, 250));
+    QCOMPARE(dot->convertToWindow(QPointF(0, 0)), QPointF(30.5, 64 + 300 - 250 + 4));
+    QCOMPARE(dot->convertFromWindow(QPointF(30.5, 118)), QPointF(0, 0));
+    QCOMPARE(row->convertTo(QPointF(1, 1), scroll), QPointF(1, 301));
+}
+
+void TestView::autoresizing_data()
+{
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<QRectF>("expected");
+    // The parent grows from 100 x 100 to 160 x 130; the child starts at (10, 10, 50, 50).
+    QTest::newRow("fixed") << 0 << QRectF(10, 10, 50, 50);
+    QTest::newRow("flexible width") << int(ui::View::FlexibleWidth) << QRectF(10, 10, 110, 50);
+    QTest::newRow("pinned right") << int(ui::View::FlexibleLeftMargin) << QRectF(70, 10, 50, 50);
+    QTest::newRow("both margins") << int(ui::View::FlexibleLeftMargin |
+                                         ui::View::FlexibleRightMargin)
+                                  << QRectF(40, 10, 50, 50);
+    QTest::newRow("fill") << int(ui::View::FlexibleWidth | ui::View::FlexibleHeight)
+                          << QRectF(10, 10, 110, 80);
+    QTest::newRow("pinned bottom") << int(ui::View::FlexibleTopMargin) << QRectF(10, 40, 50, 50);
+}
+
+void TestView::autoresizing()
+{
+    QFETCH(int, mask);
+    QFETCH(QRectF, expected);
+    ui::View parent(QRectF(0, 0, 100, 100));
+    auto *child = new ui::View(QRectF(10, 10, 50, 50), &parent);
+    child->setAutoresizing(ui::View::Autoresizing(mask));
+    parent.setFrame(QRectF(0, 0, 160, 130));
+    QCOMPARE(child->frame(), expected);
+}
+
+void TestView::layoutHookRunsOncePerRequestAndOnResize()
+{
+    ui::View view(QRectF(0, 0, 100, 100));
+    int runs = 0;
+    view.setLayoutHandler([&runs] { ++runs; });
+    view.setNeedsLayout();
+    view.setNeedsLayout();
+    QCOMPARE(runs, 0);
+    settle();
+    QCOMPARE(runs, 1);
+    view.setFrame(QRectF(0, 0, 100, 120));
+    QCOMPARE(runs, 2);
+    view.setFrame(QRectF(5, 5, 100, 120));
+    QCOMPARE(runs, 2); // a move alone lays nothing out
+    view.setNeedsLayout();
+    view.layoutIfNeeded();
+    QCOMPARE(runs, 3);
+    settle();
+    QCOMPARE(runs, 3);
+}
+
+void TestView::hiddenViewStaysHiddenWhenMoved()
+{
+    UiHarness ui;
+    auto *first = new ui::View(QRectF(0, 0, 100, 100));
+    auto *second = new ui::View(QRectF(0, 100, 100, 100));
+    ui.window()->addSubview(first);
+    ui.window()->addSubview(second);
+    auto *hidden = new ui::Label(QStringLiteral("藏"), first);
+    hidden->setFrame(QRectF(0, 0, 50, 20));
+    hidden->hide();
+    auto *shown = new ui::Label(QStringLiteral("显"), first);
+    shown->setFrame(QRectF(0, 20, 50, 20));
+    second->addSubview(hidden);
+    second->addSubview(shown);
+    QVERIFY(!hidden->isShownOnScreen());
+    QVERIFY(shown->isShownOnScreen());
+    QCOMPARE(screenTexts(), QStringList{QStringLiteral("显")});
+}
+
+void TestView::tapsPassThroughViewsThatIgnoreThem()
+{
+    UiHarness ui;
+    int underTaps = 0;
+    auto *under = new ui::View(QRectF(0, 0, 200, 200));
+    under->setTapHandler([&underTaps] { ++underTaps; });
+    ui.window()->addSubview(under);
+    auto *label = new ui::Label(QStringLiteral("说明"), under);
+    label->setFrame(QRectF(10, 10, 100, 30));
+    QVERIFY(tap(label)); // labels ignore touches: the view under it gets the tap
+    QCOMPARE(underTaps, 1);
+
+    auto *cover = new ui::View(QRectF(0, 0, 200, 200));
+    ui.window()->addSubview(cover);
+    QVERIFY(!tap(label)); // a view that takes touches covers it
+    QCOMPARE(underTaps, 1);
+    cover->setAlpha(0);
+    QVERIFY(tap(label)); // an invisible view does not
+    QCOMPARE(underTaps, 2);
+    cover->setAlpha(1);
+    cover->setUserInteractionEnabled(false);
+    QVERIFY(tap(label));
+    QCOMPARE(underTaps, 3);
+}
+
+void TestView::endEditingResignsOnlyInsideTheView()
+{
+    UiHarness ui;
+    auto *form = new ui::View(QRectF(0, 0, 375, 300));
+    auto *other = new ui::View(QRectF(0, 300, 375, 300));
+    ui.window()->addSubview(form);
+    ui.window()->addSubview(other);
+    auto *field = new ui::TextField(form);
+    field->setFrame(QRectF(10, 10, 200, 40));
+    int ended = 0;
+    field->setEndEditingHandler([&ended] { ++ended; });
+    QVERIFY(field->becomeFirstResponder());
+    QVERIFY(!other->endEditing());
+    QVERIFY(field->isEditing());
+    QVERIFY(form->endEditing());
+    QVERIFY(!field->isEditing());
+    QCOMPARE(ended, 1);
+}
+
+QTEST_MAIN(TestView)
+#include "tst_ui_view.moc"

@@ -1,0 +1,258 @@
+#include "Alerts.h"
+#include "Animation.h"
+#include "Button.h"
+#include "NavigationController.h"
+#include "NotificationCenter.h"
+#include "UiHarness.h"
+
+#include <QtTest>
+
+using namespace testsupport;
+
+class TestWindowAlerts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void bandsKeepTheirOrder();
+    void signingOutRemovesTaggedOverlaysOnly();
+    void alertReportsTheTappedIndex_data();
+    void alertReportsTheTappedIndex();
+    void alertDoesNotBlockAndCoversTheScreen();
+    void dismissedAlertCallsNothing();
+    void actionSheetRunsTheChosenAction();
+    void animationsJumpToTheirEndWhenSwitchedOff();
+    void animationsRunInVirtualTimeAndEndExactly();
+    void animationOfAGoneViewJustStops();
+    void notificationsReachLiveObserversInOrder();
+};
+
+void TestWindowAlerts::bandsKeepTheirOrder()
+{
+    UiHarness ui;
+    auto *root = new ui::ViewController;
+    ui.setRoot(root);
+    auto *hud = new ui::View(QRectF(100, 300, 175, 80));
+    ui.window()->addSubview(hud, ui::Window::Layer::Hud);
+    auto *popup = new ui::View(QRectF(0, 0, 375, 667));
+    ui.window()->addSubview(popup, ui::Window::Layer::Popup);
+    auto *alert = new ui::AlertView(QStringLiteral("提示"), {}, QStringLiteral("好"));
+    QVERIFY(alert->show());
+    auto *modal = new ui::ViewController;
+    QVERIFY(root->presentViewController(modal, false));
+    // Added last, an overlay still goes under the HUD.
+    auto *overlay = new ui::View(QRectF(0, 0, 375, 667));
+    overlay->setTag(201708030);
+    ui.window()->addSubview(overlay);
+    ui.window()->bringSubviewToFront(overlay);
+    QCOMPARE(ui.window()->subviews(),
+             (QList<ui::View *>{root->view(), overlay, hud, popup, modal->view(), alert}));
+}
+
+void TestWindowAlerts::signingOutRemovesTaggedOverlaysOnly()
+{
+    UiHarness ui;
+    ui.setRoot(new ui::ViewController);
+    QPointer<ui::View> overlay = new ui::View(QRectF(0, 0, 375, 667));
+    overlay->setTag(201708030);
+    QPointer<ui::View> kept = new ui::View(QRectF(0, 0, 10, 10));
+    kept->setTag(201708029);
+    ui.window()->addSubview(overlay);
+    ui.window()->addSubview(kept);
+    ui.window()->removeSubviewsTaggedAbove(201708029);
+    settle();
+    QVERIFY(!overlay);
+    QVERIFY(kept);
+    QVERIFY(ui.window()->rootViewController()->view()->isShownOnScreen());
+}
+
+void TestWindowAlerts::alertReportsTheTappedIndex_data()
+{
+    QTest::addColumn<QString>("cancel");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("index");
+    QTest::newRow("cancel") << "取消"
+                            << "取消" << 0;
+    QTest::newRow("first further") << "取消"
+                                   << "退出" << 1;
+    QTest::newRow("second further") << "取消"
+                                    << "稍后" << 2;
+    QTest::newRow("no cancel button") << ""
+                                      << "退出" << 0;
+}
+
+void TestWindowAlerts::alertReportsTheTappedIndex()
+{
+    QFETCH(QString, cancel);
+    QFETCH(QString, answer);
+    QFETCH(int, index);
+    UiHarness ui;
+    auto *alert = new ui::AlertView(QStringLiteral("提示"), QStringLiteral("确认要退出登录吗？"),
+                                    cancel, {QStringLiteral("退出"), QStringLiteral("稍后")});
+    QList<int> answers;
+    alert->setClickHandler([&answers](int tapped) { answers.append(tapped); });
+    QCOMPARE(alert->cancelButtonIndex(), cancel.isEmpty() ? -1 : 0);
+    QVERIFY(alert->show());
+    QCOMPARE(currentAlert(), alert);
+    QCOMPARE(currentAlert()->message(), QStringLiteral("确认要退出登录吗？"));
+    QVERIFY(answerAlert(answer));
+    QCOMPARE(answers, QList<int>{index});
+    QCOMPARE(currentAlert(), nullptr);
+    QVERIFY(!answerAlert(answer));
+}
+
+void TestWindowAlerts::alertDoesNotBlockAndCoversTheScreen()
+{
+    UiHarness ui;
+    auto *screen = new ui::ViewController;
+    ui.setRoot(screen);
+    auto *button = new ui::Button(ui::Button::Type::System, screen->view());
+    button->setTitle(QStringLiteral("付款"));
+    button->setFrame(QRectF(20, 300, 100, 44));
+    int paid = 0;
+    button->setTapHandler([&paid] { ++paid; });
+    bool after = false;
+    auto *alert = new ui::AlertView({}, {}, QStringLiteral("取消"), {QStringLiteral("付款")});
+    alert->show();
+    after = true; // show() came back at once: no event loop of its own
+    QVERIFY(after);
+    // The alert's own button of that title is found first; the screen's is covered.
+    QCOMPARE(findByText(QStringLiteral("付款")), alert->buttons().at(1));
+    QVERIFY(!tap(button));
+    QCOMPARE(paid, 0);
+    QVERIFY(answerAlert(QStringLiteral("取消")));
+    QVERIFY(tap(button));
+    QCOMPARE(paid, 1);
+}
+
+void TestWindowAlerts::dismissedAlertCallsNothing()
+{
+    UiHarness ui;
+    QPointer<ui::AlertView> first =
+        new ui::AlertView(QStringLiteral("一"), {}, QStringLiteral("好"));
+    int calls = 0;
+    first->setClickHandler([&calls](int) { ++calls; });
+    first->show();
+    // The app shows one alert at a time: a new one dismisses the one before.
+    auto *second = new ui::AlertView(QStringLiteral("二"), {}, QStringLiteral("好"));
+    first->dismiss();
+    second->show();
+    settle();
+    QVERIFY(!first);
+    QCOMPARE(calls, 0);
+    QCOMPARE(ui::SystemAlert::visibleAlerts().size(), 1);
+    QCOMPARE(currentAlert()->title(), QStringLiteral("二"));
+}
+
+void TestWindowAlerts::actionSheetRunsTheChosenAction()
+{
+    UiHarness ui;
+    ui.setRoot(new ui::ViewController);
+    auto *sheet = new ui::ActionSheet;
+    QStringList ran;
+    sheet->addAction(
+        QStringLiteral("手机检票"), ui::ActionSheet::ActionStyle::Default,
+        [&ran] { ran << QStringLiteral("phone"); }, Qt::black);
+    sheet->addAction(
+        QStringLiteral("卡门"), ui::ActionSheet::ActionStyle::Default,
+        [&ran] { ran << QStringLiteral("card"); }, Qt::black);
+    sheet->addAction(QStringLiteral("取消"), ui::ActionSheet::ActionStyle::Cancel, {}, Qt::black);
+    QVERIFY(sheet->show());
+    QCOMPARE(currentAlert()->buttonTitles(), (QStringList{"手机检票", "卡门", "取消"}));
+    QCOMPARE(sheet->buttons().at(1)->titleColor(), QColor(Qt::black));
+    // The cancel action sits apart at the bottom.
+    QVERIFY(sheet->buttons().at(2)->frame().top() > sheet->buttons().at(1)->frame().bottom());
+    QVERIFY(answerAlert(QStringLiteral("卡门")));
+    QCOMPARE(ran, QStringList{QStringLiteral("card")});
+    QCOMPARE(currentAlert(), nullptr);
+}
+
+void TestWindowAlerts::animationsJumpToTheirEndWhenSwitchedOff()
+{
+    UiHarness ui;
+    ui::Animation::setEnabled(false);
+    ui::View view(QRectF(0, 0, 10, 10));
+    bool finished = false;
+    ui::Animation::frame(&view, QRectF(142.5, 58.33, 20, 20), 300,
+                         [&finished](bool done) { finished = done; });
+    QVERIFY(finished);
+    QCOMPARE(view.frame(), QRectF(142.5, 58.33, 20, 20));
+    // A rotation without end does not run at all.
+    ui::AnimationOptions endless;
+    endless.repeatCount = 0;
+    endless.autoreverses = true;
+    ui::Animation::rotation(&view, 0, 6.283, 3000, {}, endless);
+    QVERIFY(view.transform().isIdentity());
+    QCOMPARE(ui.clock().pendingCount(), 0);
+}
+
+void TestWindowAlerts::animationsRunInVirtualTimeAndEndExactly()
+{
+    UiHarness ui;
+    ui::Animation::setEnabled(true);
+    ui::View view(QRectF(0, 0, 10, 10));
+    int completions = 0;
+    ui::Animation::alpha(&view, 0.0, 1000, [&completions](bool) { ++completions; });
+    ui.advance(500);
+    QVERIFY(view.alpha() > 0.1 && view.alpha() < 0.9);
+    QCOMPARE(completions, 0);
+    ui.advance(600);
+    QCOMPARE(view.alpha(), 0.0);
+    QCOMPARE(completions, 1);
+    // A second animation of the same kind replaces the first.
+    bool firstFinished = true;
+    ui::Animation::frame(&view, QRectF(100, 0, 10, 10), 300,
+                         [&firstFinished](bool done) { firstFinished = done; });
+    ui::Animation::frame(&view, QRectF(0, 200, 10, 10), 300);
+    QVERIFY(!firstFinished);
+    ui.advance(400);
+    QCOMPARE(view.frame(), QRectF(0, 200, 10, 10));
+}
+
+void TestWindowAlerts::animationOfAGoneViewJustStops()
+{
+    UiHarness ui;
+    ui::Animation::setEnabled(true);
+    auto *view = new ui::View(QRectF(0, 0, 10, 10));
+    bool called = false;
+    ui::Animation::frame(view, QRectF(0, 100, 10, 10), 300, [&called](bool) { called = true; });
+    delete view;
+    ui.advance(1000);
+    QVERIFY(!called);
+    QCOMPARE(ui.clock().pendingCount(), 0);
+}
+
+void TestWindowAlerts::notificationsReachLiveObserversInOrder()
+{
+    auto &center = platform::NotificationCenter::instance();
+    const QString name = QStringLiteral("KMUserNotificationKeyForFreshLogin");
+    QStringList heard;
+    QObject first;
+    auto *second = new QObject;
+    QObject third;
+    center.addObserver(&first, name, [&heard](const QVariant &, const QVariantMap &) {
+        heard << QStringLiteral("first");
+    });
+    center.addObserver(second, name, [&heard](const QVariant &, const QVariantMap &) {
+        heard << QStringLiteral("second");
+    });
+    platform::NotificationCenter::ObserverId thirdId = 0;
+    thirdId = center.addObserver(
+        &third, name, [&heard, &center, &thirdId](const QVariant &object, const QVariantMap &info) {
+            heard << object.toString() + info.value(QStringLiteral("k")).toString();
+            center.removeObserver(thirdId); // only once
+        });
+    center.addObserver(&first, QStringLiteral("other"),
+                       [&heard](const QVariant &, const QVariantMap &) { heard << "other"; });
+    center.post(name, QStringLiteral("x"), {{QStringLiteral("k"), QStringLiteral("y")}});
+    QCOMPARE(heard, (QStringList{"first", "second", "xy"}));
+    delete second;
+    heard.clear();
+    center.post(name);
+    QCOMPARE(heard, QStringList{QStringLiteral("first")});
+    center.removeObserver(&first);
+    QCOMPARE(center.observerCount(name), 0);
+}
+
+QTEST_MAIN(TestWindowAlerts)
+#include "tst_ui_window_alerts.moc"

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Alerts.h"
+#include "View.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace ui {
+class ScrollView;
+class TableView;
+} // namespace ui
+
+// Drive screens as a person would: find what is shown, tap it, type into it,
+// read it, answer alerts. Every search covers only views shown on screen
+// (hidden views, views of a hidden ancestor and cells scrolled away are not
+// found); the root defaults to the key window. Actions return false and set
+// lastError() when a person could not have done them (the view is hidden,
+// disabled, or covered by another view such as an alert).
+namespace testsupport {
+
+ui::View *findFirst(const std::function<bool(ui::View *)> &match, QWidget *root = nullptr);
+QList<ui::View *> findAll(const std::function<bool(ui::View *)> &match, QWidget *root = nullptr);
+// Topmost first: a button of an alert is found before a label under it.
+ui::View *findByText(const QString &text, QWidget *root = nullptr);
+QList<ui::View *> findAllByText(const QString &text, QWidget *root = nullptr);
+ui::View *findByTag(qint64 tag, QWidget *root = nullptr);
+ui::View *findByName(const QString &objectName, QWidget *root = nullptr);
+// An image view or button showing the picture of that name.
+ui::View *findByImageName(const QString &imageName, QWidget *root = nullptr);
+template <typename T> T *findByType(QWidget *root = nullptr)
+{
+    return static_cast<T *>(findFirst([](ui::View *v) { return qobject_cast<T *>(v); }, root));
+}
+
+// The text a view shows: a label's text, a button's current title, a field's
+// text as displayed (dots for secure entry; the placeholder while empty), a
+// picker's chosen row.
+QString textOf(ui::View *view);
+// Every text shown under root, top to bottom, then left to right.
+QStringList screenTexts(QWidget *root = nullptr);
+
+bool tap(ui::View *view);
+bool tapText(const QString &text, QWidget *root = nullptr);
+// Taps the field when it is not being edited yet, then types each character:
+// keys for ASCII, input-method commits for the rest (Chinese...).
+bool typeText(ui::View *field, const QString &text);
+// One change holding the whole text, as a paste from the clipboard.
+bool pasteText(ui::View *field, const QString &text);
+// Input-method composition: the pinyin shown while choosing, then the commit.
+bool composeText(ui::View *field, const QString &preedit);
+bool commitText(ui::View *field, const QString &text);
+bool pressReturn(ui::View *field);
+bool pressBackspace(ui::View *field);
+
+ui::SystemAlert *currentAlert();
+// Taps the button of that title on the topmost alert or action sheet.
+bool answerAlert(const QString &buttonTitle);
+
+// A drag by (0, dy) points from the middle of the scroll view.
+bool dragScroll(ui::ScrollView *view, qreal dy);
+bool pullToRefresh(ui::TableView *table);
+
+// Runs posted events: deferred deletions, pending layouts.
+void settle();
+
+// Renders the widget (a whole window or one view) into
+// $KEMO_TEST_OUTPUT/<test program>/<name>.png and returns the path, or an
+// empty text when it could not be written.
+QString renderToPng(QWidget *widget, const QString &name);
+
+QString lastError();
+
+} // namespace testsupport
