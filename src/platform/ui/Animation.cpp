@@ -104,6 +104,9 @@ Animation::Id Animation::run(QObject *owner, const QString &key, qint64 duration
                              std::function<void(qreal)> step, std::function<void(bool)> completion,
                              Options options)
 {
+    // Animations whose owner went never tick again (the scheduler drops their
+    // task); forget them here.
+    std::erase_if(s_running, [](const auto &entry) { return entry.second.owner.isNull(); });
     if (owner && !key.isEmpty()) {
         for (auto it = s_running.begin(); it != s_running.end(); ++it) {
             if (it->second.owner == owner && it->second.key == key) {
@@ -112,8 +115,8 @@ Animation::Id Animation::run(QObject *owner, const QString &key, qint64 duration
             }
         }
     }
-    if (!s_enabled || (durationMs <= 0 && options.delayMs <= 0)) {
-        if (options.repeatCount == 0 && !s_enabled)
+    if (!s_enabled || !owner || (durationMs <= 0 && options.delayMs <= 0)) {
+        if (options.repeatCount == 0 && (!s_enabled || !owner))
             return 0;
         step(options.autoreverses ? 0.0 : 1.0);
         if (completion)

@@ -34,8 +34,8 @@ public:
     using Options = AnimationOptions;
 
     // Calls step(progress in 0..1, curved) every frame until done. Stops without
-    // completing when owner goes. An earlier animation of the same owner and
-    // key is cancelled first (its completion gets false).
+    // completing when owner goes; without an owner it jumps to the end. An earlier animation of the
+    // same owner and key is cancelled first (its completion gets false).
     static Id run(QObject *owner, const QString &key, qint64 durationMs,
                   std::function<void(qreal)> step,
                   std::function<void(bool finished)> completion = {}, Options options = {});

@@ -229,7 +229,10 @@ void Button::draw(QPainter &painter)
         if (m_type == Type::System && m_highlighted && !m_titleColors.contains(int(current)) &&
             !m_titleColors.contains(Highlighted))
             color.setAlphaF(0.2);
-        TextBlock block{text, m_font, color, Qt::AlignLeft, 1};
+        TextBlock block;
+        block.text = text;
+        block.font = m_font;
+        block.color = color;
         // A title too long for the button is cut with an ellipsis at its edge.
         block.draw(painter, titleRect(bounds).intersected(bounds));
     }

@@ -162,7 +162,10 @@ void Label::setHighlightedText(const QString &text, const QColor &normal, const 
 
 QSizeF Label::sizeThatFits(const QSizeF &size) const
 {
-    TextBlock block{m_text, m_font, m_color, m_alignment, m_lines};
+    TextBlock block;
+    block.text = m_text;
+    block.font = m_font;
+    block.maxLines = m_lines;
     const qreal width = size.width() > 0 ? size.width() : 1e6;
     return block.measure(width);
 }

@@ -182,10 +182,13 @@ QRectF NavigationController::contentFrame(ViewController *screen) const
 BarButtonItem NavigationController::backItem()
 {
     QPointer<NavigationController> self(this);
-    return BarButtonItem{QStringLiteral("返回"), {}, [self] {
-                             if (self)
-                                 self->popViewController(true);
-                         }};
+    BarButtonItem item;
+    item.title = QStringLiteral("返回");
+    item.action = [self] {
+        if (self)
+            self->popViewController(true);
+    };
+    return item;
 }
 
 void NavigationController::updateBar()

@@ -38,7 +38,6 @@ ViewController::ViewController(QObject *parent) : QObject(parent)
 
 ViewController::~ViewController()
 {
-    Animation::cancelAll(this);
     if (m_presented)
         delete m_presented.data();
     if (m_view)
