@@ -1,0 +1,19 @@
+# Screens, shared views and the app delegate: everything that needs Widgets.
+set(APP_FOLDERS views shell scan owners visits AppEntry)
+set(APP_SOURCES "")
+foreach(folder ${APP_FOLDERS})
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.h)
+  list(APPEND APP_SOURCES ${found})
+endforeach()
+list(FILTER APP_SOURCES EXCLUDE REGEX "/AppEntry/main\\.cpp$")
+add_library(app STATIC ${APP_SOURCES})
+foreach(folder ${APP_FOLDERS})
+  target_include_directories(app PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
+endforeach()
+target_link_libraries(app PUBLIC erp erp_gui platform Qt6::Widgets)
+
+if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/AppEntry/main.cpp)
+  add_executable(sorvan-kemo AppEntry/main.cpp)
+  target_link_libraries(sorvan-kemo PRIVATE app)
+endif()

@@ -1,0 +1,61 @@
+#include "UIView+QLKit.h"
+
+#include "Animation.h"
+#include "Font.h"
+
+#include <QTransform>
+
+ui::View *initLineViewWithFrame(const QRectF &frame)
+{
+    auto *line = new ui::View(frame);
+    line->setBackgroundColor(QColor(222, 223, 225));
+    return line;
+}
+
+void addCornerWithCornerRadius(ui::View *view, qreal radius, const QColor &color)
+{
+    view->setClipsToBounds(true);
+    view->setBorder(0.5, color);
+    view->setCornerRadius(radius);
+}
+
+void km_tapHandle(ui::View *view, std::function<void()> handler)
+{
+    view->setUserInteractionEnabled(true);
+    view->setTapHandler(std::move(handler));
+}
+
+void km_shakeView(ui::View *view)
+{
+    static const qreal offsets[] = {-4, 4, -4, 4};
+    QPointer<ui::View> guard(view);
+    // Default key-frame duration: a quarter of a second over the four values.
+    ui::Animation::run(
+        view, QStringLiteral("shake"), 250,
+        [guard](qreal t) {
+            if (!guard)
+                return;
+            const int at = qMin(3, int(t * 4));
+            guard->setTransform(t >= 1 ? QTransform() : QTransform::fromTranslate(offsets[at], 0));
+        },
+        [guard](bool) {
+            if (guard)
+                guard->setTransform(QTransform());
+        });
+}
+
+void KMAttributedText::applyTo(ui::Label *label) const
+{
+    label->setFont(ui::systemFont(fontSize));
+    label->setHighlightedText(text, normalColor, highColor, start, length);
+}
+
+std::optional<KMAttributedText> attributedStringWithString(const QString &text, qreal fontSize,
+                                                           const QColor &normalColor,
+                                                           const QColor &highColor, int start,
+                                                           int length)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    return KMAttributedText{text, fontSize, normalColor, highColor, start, length};
+}
