@@ -255,8 +255,11 @@ void TestErpMethods::turnToCashOnce()
 
     const QJsonObject list = data("sorvan.erp.scene.ticket_refund_list",
                                   {{"fair_id", "301"}, {"current", "1"}, {"rowCount", "30"}});
-    QCOMPARE(list.value("rows").toArray().size(), 1);
-    QCOMPARE(list.value("refund_total").toDouble(), 50.0);
+    // The demo data's earlier turn of KM26030012 comes after the new one.
+    const QJsonArray rows = list.value("rows").toArray();
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.first().toObject().value("ticket_num").toString(), QStringLiteral("KM26030010"));
+    QCOMPARE(list.value("refund_total").toDouble(), 100.0);
 }
 
 void TestErpMethods::depositPaidByTheOwner()
@@ -268,7 +271,7 @@ void TestErpMethods::depositPaidByTheOwner()
                                                    {"owner_phone", "13712345678"},
                                                    {"ticket_address", "翠苑一区"},
                                                    {"ticket_note", ""},
-                                                   {"pay_state", "1"},
+                                                   {"pay_state", "0"},
                                                    {"channel_type", "31"},
                                                    {"channel_code", "XQ3101"},
                                                    {"paper", "2"}});

@@ -278,9 +278,11 @@ MethodAnswer member(MethodCall &call)
     const QString phone = call.param(u"phone"_s);
     if (phone.size() != 11)
         return MethodAnswer::refused(u"手机号格式错误"_s);
+    // Any state but 0 makes the new-owner form warn of a suspected merchant,
+    // gift hunter or student before the ticket is registered.
     const auto owner = call.store.find(u"owners"_s, u"contacts_mobile"_s, phone);
-    const bool isMember = owner && owner->value(u"is_member"_s).toBool();
-    return MethodAnswer::ok(QJsonObject{{u"state"_s, isMember ? 1 : 0}});
+    const bool suspect = owner && owner->value(u"suspect"_s).toBool();
+    return MethodAnswer::ok(QJsonObject{{u"state"_s, suspect ? 1 : 0}});
 }
 
 } // namespace methods

@@ -1,5 +1,10 @@
 #include "ErpMethods.h"
 
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace methods {
@@ -57,6 +62,23 @@ const char *const kEditableKeys[] = {"contacts_name",
                                      "progress_str",
                                      "urgent"};
 
+// Kept as Unix seconds, the way the owner form reads them; the form sends a
+// changed date as its day text.
+const char *const kDateKeys[] = {"submit_house_time", "plan_time", "zhu_time"};
+
+// Noon UTC of the day, so the day reads the same in every time zone the app
+// may run in. Whole seconds pass unchanged; anything else gives nothing.
+std::optional<QString> dateSeconds(const QString &text)
+{
+    static const QRegularExpression seconds(u"^\\d+$"_s);
+    if (seconds.match(text).hasMatch())
+        return text;
+    const QDate day = QDate::fromString(text, u"yyyy-MM-dd"_s);
+    if (!day.isValid())
+        return std::nullopt;
+    return QString::number(QDateTime(day, QTime(12, 0), Qt::UTC).toSecsSinceEpoch());
+}
+
 } // namespace
 
 MethodAnswer ownerInfo(MethodCall &call)
@@ -64,9 +86,15 @@ MethodAnswer ownerInfo(MethodCall &call)
     const QJsonObject owner = ownerById(call.store, call.param(u"contacts_id"_s));
     if (owner.isEmpty())
         return MethodAnswer::refused(u"业主不存在"_s);
+    // What the owner lacks (a new owner has no community yet) stays null: an
+    // empty text would come back as a value, as "xiaoqu_id" of a progress save.
     QJsonObject record;
-    for (const char *key : kOwnerRecordKeys)
-        record.insert(QLatin1String(key), jsonText(owner.value(QLatin1String(key))));
+    for (const char *key : kOwnerRecordKeys) {
+        const QJsonValue value = owner.value(QLatin1String(key));
+        record.insert(QLatin1String(key), value.isUndefined() || value.isNull()
+                                              ? QJsonValue(QJsonValue::Null)
+                                              : QJsonValue(jsonText(value)));
+    }
     return MethodAnswer::ok(record);
 }
 
@@ -75,17 +103,29 @@ MethodAnswer setOwnerInfo(MethodCall &call)
     QJsonObject owner = ownerById(call.store, call.param(u"contacts_id"_s));
     if (owner.isEmpty())
         return MethodAnswer::refused(u"业主不存在"_s);
+    // The progress screen sends the owner's community along, empty when the
+    // record gave it so; that changes nothing.
+    const bool newCommunity = !call.param(u"xiaoqu_id"_s).isEmpty();
     int changed = 0;
     for (const char *key : kEditableKeys) {
         const QString name = QLatin1String(key);
-        if (call.has(name)) {
-            owner.insert(name, call.param(name));
-            ++changed;
-        }
+        if (!call.has(name) || (name == QLatin1String("xiaoqu_id") && !newCommunity))
+            continue;
+        owner.insert(name, call.param(name));
+        ++changed;
+    }
+    for (const char *key : kDateKeys) {
+        const QString name = QLatin1String(key);
+        if (!call.has(name))
+            continue;
+        const auto seconds = dateSeconds(call.param(name));
+        if (!seconds)
+            return MethodAnswer::refused(u"日期格式错误"_s);
+        owner.insert(name, *seconds);
     }
     if (changed == 0)
         return MethodAnswer::refused(u"没有需要保存的内容"_s);
-    if (call.has(u"xiaoqu_id"_s)) {
+    if (newCommunity) {
         const auto community =
             call.store.find(u"communities"_s, u"id"_s, call.param(u"xiaoqu_id"_s));
         if (!community)
@@ -94,7 +134,7 @@ MethodAnswer setOwnerInfo(MethodCall &call)
         owner.insert(u"xiaoqu_addr"_s, community->value(u"addr"_s));
         owner.insert(u"map_point"_s, community->value(u"map_point"_s));
     }
-    owner.insert(u"update_time"_s, nowText());
+    owner.insert(u"update_time"_s, QString::number(nowSeconds()));
     owner.insert(u"update_uid"_s, call.account().value(u"user_id"_s));
     owner.insert(u"employee_name"_s, call.account().value(u"employee_name"_s));
     call.store.update(u"owners"_s, u"contacts_id"_s, owner);

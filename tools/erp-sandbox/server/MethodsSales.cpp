@@ -13,6 +13,37 @@ namespace {
 // A demo owner "scans" the deposit QR code this long after it was shown.
 constexpr qint64 kOwnerPaysAfterMs = 20 * 1000;
 constexpr int kMyTicketsPageSize = 20;
+// The deposit an outreach ticket carries.
+constexpr int kTicketDeposit = 50;
+
+// What the pay state chosen on the new-owner form means for the deposit:
+// "0" not paid yet and "2" paid by transfer later both leave it to collect,
+// "1" was paid online already, "3" is an exchanged ticket without deposit.
+struct PayStateRule
+{
+    const char *payState;
+    const char *deposit;
+};
+constexpr PayStateRule kPayStates[] = {
+    {"0", "unpaid"}, {"1", "paid"}, {"2", "unpaid"}, {"3", "none"}};
+
+// An electronic ticket needs no number from the promoter: it gets the next
+// free one of its expo's ticket type.
+QString newTicketNumber(const DemoStore &store, const QString &fairId)
+{
+    QString prefix = u"KM"_s;
+    for (const QJsonValue &v : store.array(u"ticket_types"_s)) {
+        if (jsonText(v.toObject().value(u"fair_id"_s)) == fairId) {
+            prefix = v.toObject().value(u"prefix"_s).toString();
+            break;
+        }
+    }
+    for (int serial = 5001;; ++serial) {
+        const QString number = prefix + QString::number(serial).rightJustified(4, u'0');
+        if (!store.find(u"tickets"_s, u"ticket_num"_s, number))
+            return number;
+    }
+}
 
 QJsonObject ticketById(const DemoStore &store, const QString &id)
 {
@@ -132,11 +163,21 @@ MethodAnswer addTicket(MethodCall &call)
 {
     static const QRegularExpression mobile(u"^1\\d{10}$"_s);
     const QString fairId = call.param(u"fair_id"_s);
-    const QString number = call.param(u"ticket_no"_s).trimmed();
+    QString number = call.param(u"ticket_no"_s).trimmed();
     const QString phone = call.param(u"owner_phone"_s);
     const QString name = call.param(u"owner_name"_s).trimmed();
+    const bool electronic = call.param(u"paper"_s) == QLatin1String("2");
+    QString deposit;
+    for (const PayStateRule &rule : kPayStates) {
+        if (call.param(u"pay_state"_s) == QLatin1String(rule.payState))
+            deposit = QLatin1String(rule.deposit);
+    }
     if (fairById(call.store, fairId).isEmpty())
         return MethodAnswer::refused(u"请选择展会"_s);
+    if (deposit.isEmpty())
+        return MethodAnswer::refused(u"请选择支付状态"_s);
+    if (number.isEmpty() && electronic)
+        number = newTicketNumber(call.store, fairId);
     if (number.isEmpty())
         return MethodAnswer::refused(u"请输入票号"_s);
     if (call.store.find(u"tickets"_s, u"ticket_num"_s, number))
@@ -154,15 +195,16 @@ MethodAnswer addTicket(MethodCall &call)
                             {u"contacts_mobile"_s, phone},
                             {u"residence"_s, call.param(u"ticket_address"_s)},
                             {u"city_name"_s, call.account().value(u"city_name"_s)},
-                            {u"update_time"_s, nowText()},
+                            {u"update_time"_s, QString::number(nowSeconds())},
+                            {u"update_uid"_s, call.account().value(u"user_id"_s)},
                             {u"employee_name"_s, call.account().value(u"employee_name"_s)},
-                            {u"is_member"_s, false},
+                            {u"suspect"_s, false},
                             {u"hztapp_restart_time"_s, u"0"_s}};
         QJsonArray owners = call.store.array(u"owners"_s);
         owners.append(owner);
         call.store.setTable(u"owners"_s, owners);
     }
-    const bool free = call.param(u"pay_state"_s) == QLatin1String("0");
+    const bool free = deposit == QLatin1String("none");
     const QJsonObject ticket{
         {u"id"_s, call.store.nextId(u"tickets"_s)},
         {u"ticket_num"_s, number},
@@ -173,13 +215,13 @@ MethodAnswer addTicket(MethodCall &call)
         {u"ticket_type"_s, u"1"_s},
         {u"ticket_type_name"_s, u"普通门票"_s},
         {u"ticket_name"_s, u"家博会门票"_s},
-        {u"ticket_price"_s, free ? 0 : 50},
+        {u"ticket_price"_s, free ? 0 : kTicketDeposit},
         {u"ticket_state"_s, u"1"_s},
         {u"ticket_state_note"_s, u""_s},
         {u"contacts_state"_s, u"0"_s},
         {u"refund_deposit"_s, u"0"_s},
         {u"refund_deposit_note"_s, u""_s},
-        {u"deposit"_s, free ? u"none"_s : u"unpaid"_s},
+        {u"deposit"_s, deposit},
         {u"send_time"_s, QString::number(nowSeconds())},
         {u"ticket_address"_s, call.param(u"ticket_address"_s)},
         {u"ticket_note"_s, call.param(u"ticket_note"_s)},
@@ -192,8 +234,10 @@ MethodAnswer addTicket(MethodCall &call)
     QJsonArray tickets = call.store.array(u"tickets"_s);
     tickets.append(ticket);
     call.store.setTable(u"tickets"_s, tickets);
+    // "ticket_id" names the same registration for callers that know it by that key.
     return MethodAnswer::ok(QJsonObject{{u"ticket_price"_s, ticket.value(u"ticket_price"_s)},
                                         {u"super_id"_s, ticket.value(u"id"_s)},
+                                        {u"ticket_id"_s, ticket.value(u"id"_s)},
                                         {u"fair_id"_s, fairId},
                                         {u"ticket_num"_s, number}},
                             u"登记成功"_s);

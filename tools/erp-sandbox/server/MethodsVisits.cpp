@@ -97,6 +97,20 @@ QJsonObject helperRow(const DemoStore &store, const QJsonObject &row, const char
     return out;
 }
 
+// The survey offers the expo's attendance days as shown ("3月20日"); the bus
+// list is asked for by the pick-up date value ("2026-03-20") of the same day.
+QString pickUpDate(const DemoStore &store, const QString &fairId, const QString &comeTime)
+{
+    const QJsonObject fair = fairById(store, fairId);
+    const QJsonArray shown = fair.value(u"fair_time_data"_s).toArray();
+    const QJsonArray dates = fair.value(u"fair_date"_s).toArray();
+    for (qsizetype i = 0; i < shown.size() && i < dates.size(); ++i) {
+        if (shown.at(i).toObject().value(u"value"_s).toString() == comeTime)
+            return dates.at(i).toObject().value(u"value"_s).toString();
+    }
+    return comeTime;
+}
+
 } // namespace
 
 MethodAnswer ownVisit(MethodCall &call)
@@ -150,15 +164,17 @@ MethodAnswer addVisit(MethodCall &call)
         qint64 highest = 0;
         for (const QJsonValue &b : bookings)
             highest = qMax(highest, jsonText(b.toObject().value(u"id"_s)).toLongLong());
-        bookings.append(QJsonObject{{u"id"_s, QString::number(highest + 1)},
-                                    {u"fair_id"_s, visit.value(u"fair_id"_s)},
-                                    {u"pick_car_id"_s, call.param(u"pick_car_id"_s)},
-                                    {u"time"_s, call.param(u"come_time"_s)},
-                                    {u"contacts_id"_s, visit.value(u"contacts_id"_s)},
-                                    {u"ticket_num"_s, visit.value(u"ticket_num"_s)},
-                                    {u"way"_s, call.param(u"way"_s)},
-                                    {u"ren_num"_s, call.param(u"ren_num"_s)},
-                                    {u"is_arrive"_s, 0}});
+        bookings.append(
+            QJsonObject{{u"id"_s, QString::number(highest + 1)},
+                        {u"fair_id"_s, visit.value(u"fair_id"_s)},
+                        {u"pick_car_id"_s, call.param(u"pick_car_id"_s)},
+                        {u"time"_s, pickUpDate(call.store, jsonText(visit.value(u"fair_id"_s)),
+                                               call.param(u"come_time"_s))},
+                        {u"contacts_id"_s, visit.value(u"contacts_id"_s)},
+                        {u"ticket_num"_s, visit.value(u"ticket_num"_s)},
+                        {u"way"_s, call.param(u"way"_s)},
+                        {u"ren_num"_s, call.param(u"ren_num"_s)},
+                        {u"is_arrive"_s, 0}});
         buses.insert(u"bookings"_s, bookings);
         call.store.setTable(u"buses"_s, buses);
     }
