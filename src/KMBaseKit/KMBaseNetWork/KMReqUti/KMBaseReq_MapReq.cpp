@@ -4,9 +4,9 @@
 #include "KMAppConfig.h"
 #include "KMJsonText.h"
 #include "KMRecordValues.h"
+#include "KMSecurityHelper.h"
 #include "Logger.h"
 
-#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrl>
@@ -17,12 +17,6 @@ const QString kMapFailed = QStringLiteral("获取周边信息失败，请稍后�
 
 // The identifier the map service knows this app by (the same name the
 // device id is kept under).
-QString bundleIdentifier()
-{
-    const QString domain = QCoreApplication::organizationDomain();
-    return domain.isEmpty() ? QStringLiteral("com.sorvan.kemo") : domain;
-}
-
 QByteArray queryValue(const QString &value)
 {
     return QUrl::toPercentEncoding(value);
@@ -54,7 +48,7 @@ void KMBaseReq::other_requestForPoiSearchWithLocationCoorDinate(const KMCoordina
                            "/geocoder/v2/?location=" + coordinateText(coordinate.latitude) + ',' +
                            coordinateText(coordinate.longitude) +
                            "&output=json&pois=1&ak=" + queryValue(config.mapKey) +
-                           "&mcode=" + queryValue(bundleIdentifier());
+                           "&mcode=" + queryValue(KMSecurityHelper::bundleIdentifier());
     auto fail = [finishBlock] { finishBlock(false, {}, std::nullopt, QString(), kMapFailed); };
     IDNetWorking::normalGetWithUrl(
         QString::fromUtf8(url), false,
@@ -101,7 +95,7 @@ void KMBaseReq::other_requestforSearchWithCity(const QString &city, const QStrin
                            "&region=" + queryValue(city) +
                            "&page_size=" + QByteArray::number(count) +
                            "&scope=1&output=json&ak=" + queryValue(config.mapKey) +
-                           "&mcode=" + queryValue(bundleIdentifier());
+                           "&mcode=" + queryValue(KMSecurityHelper::bundleIdentifier());
     IDNetWorking::normalGetWithUrl(
         QString::fromUtf8(url), false,
         [finishBlock](const QByteArray &body, const QString &) {

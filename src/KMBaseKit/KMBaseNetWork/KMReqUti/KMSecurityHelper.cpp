@@ -136,12 +136,16 @@ QString KMSecurityHelper::securityHelperEncrypt(const QString &text)
     return kmcipher::encryptParamText(text.toUtf8());
 }
 
+QString KMSecurityHelper::bundleIdentifier()
+{
+    const QString domain = QCoreApplication::organizationDomain();
+    return domain.isEmpty() ? QStringLiteral("com.sorvan.kemo") : domain;
+}
+
 QString KMSecurityHelper::get_uuid()
 {
     QMutexLocker locker(&g_uuidLock);
-    const QString service = QCoreApplication::organizationDomain().isEmpty()
-                                ? QStringLiteral("com.sorvan.kemo")
-                                : QCoreApplication::organizationDomain();
+    const QString service = bundleIdentifier();
     platform::SecureStore &store = platform::SecureStore::instance();
     QString id = store.read(service, QStringLiteral("user"));
     if (id.isEmpty()) {

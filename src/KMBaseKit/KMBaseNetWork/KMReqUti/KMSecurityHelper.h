@@ -16,6 +16,8 @@ public:
     static QString securityHelperEncrypt(const QString &text);
     // The device identifier, lower case; made once and kept in the secure store.
     static QString get_uuid();
+    // The app's identifier: names its secure-store item and its map requests.
+    static QString bundleIdentifier();
 
     // Adds "&sign=" + MD5(text + "&" + skey) when a signing key is held.
     static QString signParamText(const QString &paramText, const QString &skey);
