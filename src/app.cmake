@@ -17,3 +17,9 @@ if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/AppEntry/main.cpp)
   add_executable(sorvan-kemo AppEntry/main.cpp)
   target_link_libraries(sorvan-kemo PRIVATE app)
 endif()
+
+# Our own pictures and sounds, compiled into the app: the view system finds
+# ":/images/<name>.png" by name, the scan screen plays ":/sounds/<name>.wav".
+if(EXISTS ${PROJECT_SOURCE_DIR}/resources/CMakeLists.txt)
+  include(${PROJECT_SOURCE_DIR}/resources/CMakeLists.txt)
+endif()

@@ -3,6 +3,7 @@
 #include "Animation.h"
 #include "Font.h"
 #include "Scheduler.h"
+#include "Window.h"
 
 #include <QPainter>
 
@@ -70,7 +71,11 @@ KMHUDView::KMHUDView(ui::View *host) : ui::View(host->bounds(), nullptr)
     setObjectName(QStringLiteral("hud"));
     // The HUD takes the touches of the view it covers, as a modal overlay.
     setTapHandler([] {});
-    host->addSubview(this);
+    // On the window a HUD belongs to the HUD band, above the overlays.
+    if (auto *window = qobject_cast<ui::Window *>(host))
+        window->addSubview(this, ui::Window::Layer::Hud);
+    else
+        host->addSubview(this);
     setMode(Mode::Indeterminate);
 }
 
@@ -135,10 +140,16 @@ void KMHUDView::hide(bool animated)
 
 void KMHUDView::hideAfter(qint64 ms)
 {
+    // A new toast shows for its own duration: an earlier toast's hide would
+    // cut it short.
+    if (m_hideTask)
+        platform::Scheduler::instance().cancel(m_hideTask);
     QPointer<KMHUDView> guard(this);
-    platform::Scheduler::instance().schedule(ms, this, [guard] {
-        if (guard)
-            guard->hide(true);
+    m_hideTask = platform::Scheduler::instance().schedule(ms, this, [guard] {
+        if (!guard)
+            return;
+        guard->m_hideTask = 0;
+        guard->hide(true);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "ImageView.h"
 #include "Label.h"
+#include "Scheduler.h"
 #include "View.h"
 
 #include <QPointer>
@@ -33,6 +34,7 @@ public:
     // Once hiding has begun the HUD no longer counts as showing.
     bool isFinished() const { return m_finished; }
     void hide(bool animated);
+    // Replaces a hide scheduled earlier; the reuse by an activity call keeps it.
     void hideAfter(qint64 ms);
     // Clears the texts and the custom view for the next message.
     void prepareForReuse();
@@ -43,6 +45,7 @@ protected:
 private:
     Mode m_mode = Mode::Indeterminate;
     bool m_finished = false;
+    platform::Scheduler::TaskId m_hideTask = 0;
     ui::View *m_bezel;
     ui::View *m_spinner;
     ui::ImageView *m_custom = nullptr;

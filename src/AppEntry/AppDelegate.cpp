@@ -1,0 +1,253 @@
+#include "AppDelegate.h"
+
+#include "IDNetWorking.h"
+#include "KMAlertView.h"
+#include "KMAppConfig.h"
+#include "KMLoginVC.h"
+#include "KMMainVC.h"
+#include "KMNavigationController.h"
+#include "KMPayHelper.h"
+#include "KMRequestHelper.h"
+#include "KMUser.h"
+#include "KMUserdefalutKeys.h"
+#include "UIView+KMHUD.h"
+
+#include "CrashReporter.h"
+#include "Logger.h"
+#include "PaymentClient.h"
+#include "PushClient.h"
+#include "SettingsStore.h"
+#include "UrlOpener.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+
+namespace {
+
+// The push payload's values as the deposit screen takes them: a text as it
+// is, a number as its decimal text, anything else (null, object...) empty.
+QString payloadText(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble()) {
+        const QVariant number = value.toVariant();
+        if (number.typeId() == QMetaType::LongLong)
+            return QString::number(number.toLongLong());
+        return QString::number(number.toDouble(), 'g', QLocale::FloatingPointShortest);
+    }
+    return QString();
+}
+
+QString appVersion()
+{
+    const QString version = QCoreApplication::applicationVersion();
+    return version.isEmpty() ? QStringLiteral(KEMO_VERSION) : version;
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(platform::Logger *logSink, QObject *parent)
+    : QObject(parent), m_logSink(logSink)
+{}
+
+AppDelegate::~AppDelegate()
+{
+    if (kemoDelegate() == this)
+        setKemoDelegate(nullptr);
+    platform::AppUrls::setHandler({});
+}
+
+bool AppDelegate::application(const LaunchOptions &)
+{
+    setKemoDelegate(this);
+    QPointer<AppDelegate> self(this);
+    platform::AppUrls::setHandler(
+        [self](const QUrl &url) { return self ? self->application(url, {}) : false; });
+
+    m_window = std::make_unique<ui::Window>();
+    m_window->setBackgroundColor(Qt::white);
+
+    const QString version = appVersion();
+    platform::CrashReporter &crashes = platform::CrashReporter::instance();
+    crashes.start(KMAppConfig::current().crashAppId);
+    crashes.setAppVersion(version);
+
+    platform::PushClient::Delegate push;
+    push.requestSucceeded = [self](const QString &operation, const QVariantMap &data) {
+        if (self)
+            self->pushRequestSucceeded(operation, data);
+    };
+    push.requestFailed = [self](const QString &operation, int code, const QVariantMap &data) {
+        if (self)
+            self->pushRequestFailed(operation, code, data);
+    };
+    push.messageReceived = [self](const QVariantMap &message) {
+        if (self)
+            self->pushMessageReceived(message);
+    };
+    platform::PushClient::instance().registerApp(push);
+
+    if (m_logSink)
+        platform::Logger::setSink(m_logSink);
+
+    bool signedIn = false;
+    const QVariant stored =
+        platform::SettingsStore::instance().value(KMUserDefaultsKeyOfUserAccount);
+    const QString account = stored.typeId() == QMetaType::QString ? stored.toString() : QString();
+    if (!account.isEmpty()) {
+        kemoUser()->setAccount(account);
+        kemoUser()->kemoAccountRead();
+        signedIn = !kemoUser()->sid().isEmpty();
+    }
+    crashes.setUserIdentifier(account);
+
+    if (signedIn)
+        setupMainViewController();
+    else
+        setupLoginViewController();
+
+    platform::installUncaughtExceptionHandler(&UncaughtExceptionHandler);
+    return true;
+}
+
+void AppDelegate::application(const QVariantMap &userInfo)
+{
+    platform::PushClient::instance().handleRemoteNotification(userInfo);
+}
+
+bool AppDelegate::application(const QUrl &url, const QVariantMap &)
+{
+    return applicationOpenUrl(url);
+}
+
+void AppDelegate::userNotificationCenter(const Notification &notification)
+{
+    if (notification.pushTrigger)
+        platform::PushClient::instance().handleRemoteNotification(notification.userInfo);
+}
+
+void AppDelegate::userNotificationCenter(const Notification &notification,
+                                         const std::function<void()> &completionHandler)
+{
+    if (notification.pushTrigger)
+        platform::PushClient::instance().handleRemoteNotification(notification.userInfo);
+    if (completionHandler)
+        completionHandler();
+}
+
+bool AppDelegate::applicationOpenUrl(const QUrl &url)
+{
+    const QString host = url.host();
+    if (host == QLatin1String("safepay")) {
+        platform::PaymentClient::instance().handlePaymentReturn(url, [](const QVariantMap &result) {
+            if (const auto block = KMPayHelper::sharedInstance()->payHelperBlock())
+                block(result);
+        });
+    }
+    if (host == QLatin1String("platformapi"))
+        platform::PaymentClient::instance().handleAuthReturn(url, [](const QVariantMap &) {});
+    return true;
+}
+
+void AppDelegate::setupLoginViewController()
+{
+    m_isLoginState = false;
+    IDNetWorking::cancelAllRequest();
+    kemoUser()->kemoAccountRemove();
+    if (!m_window)
+        return;
+    m_window->removeSubviewsTaggedAbove(KMOverlayViewTag - 1);
+    closeWhatTheOldRootLeftOpen();
+    m_window->setRootViewController(new KMNavigationController(new KMLoginVC));
+    m_window->makeKeyAndVisible();
+}
+
+// Nothing of the ended session may stay over the sign-in screen: not a
+// "注销中" spinner, not an option pop-up or a sheet, not a presented screen.
+// The session-end alert, made just before this switch, stays.
+void AppDelegate::closeWhatTheOldRootLeftOpen()
+{
+    while (KMHUDView *hud = currentHUD(m_window.get()))
+        hud->hide(false);
+    for (ui::View *view : m_window->subviewsIn(ui::Window::Layer::Hud) +
+                              m_window->subviewsIn(ui::Window::Layer::Popup)) {
+        view->removeFromSuperview();
+        view->deleteLater();
+    }
+    for (ui::SystemAlert *alert : ui::SystemAlert::visibleAlerts()) {
+        if (alert != m_currentAlertView)
+            alert->dismiss();
+    }
+    if (ui::ViewController *root = m_window->rootViewController();
+        root && root->presentedViewController())
+        root->dismissViewController(false);
+}
+
+void AppDelegate::setupMainViewController()
+{
+    m_isLoginState = true;
+    if (m_window) {
+        m_window->setRootViewController(new KMNavigationController(new KMMainVC));
+        m_window->makeKeyAndVisible();
+    }
+    KMRequestHelper::sharedInstance()->setRegid();
+}
+
+void AppDelegate::showSessionEndAlert(const QString &title)
+{
+    auto *alert = new KMAlertView(title, QString(), {}, QStringLiteral("确定"));
+    alert->show();
+}
+
+void AppDelegate::pushRequestSucceeded(const QString &operation, const QVariantMap &data)
+{
+    if (operation != QLatin1String("registerApp"))
+        return;
+    const QString regid = data.value(QStringLiteral("regid")).toString();
+    platform::Logger::error(QStringLiteral("regid =%1").arg(regid));
+    KMRequestHelper *helper = KMRequestHelper::sharedInstance();
+    helper->setRegid(regid);
+    if (m_isLoginState)
+        helper->setRegid();
+}
+
+void AppDelegate::pushRequestFailed(const QString &operation, int code, const QVariantMap &data)
+{
+    const QString dataText = QString::fromUtf8(
+        QJsonDocument(QJsonObject::fromVariantMap(data)).toJson(QJsonDocument::Compact));
+    platform::Logger::error(
+        QStringLiteral("error =%1,%2,error =%3").arg(dataText, operation).arg(code));
+}
+
+void AppDelegate::pushMessageReceived(const QVariantMap &message)
+{
+    const QVariant payload = message.value(QStringLiteral("payload"));
+    if (payload.typeId() != QMetaType::QString || payload.toString().isEmpty())
+        return;
+    const QJsonDocument document = QJsonDocument::fromJson(payload.toString().toUtf8());
+    if (!document.isObject())
+        return;
+    const QJsonObject object = document.object();
+    const auto block = KMPayHelper::sharedInstance()->codePayHelperBlock();
+    if (kemoUser()->account().isEmpty() || !block)
+        return;
+    block(payloadText(object.value(QStringLiteral("order_id"))),
+          payloadText(object.value(QStringLiteral("pay_state"))),
+          payloadText(object.value(QStringLiteral("party"))));
+}
+
+AppDelegate *appDelegate()
+{
+    return dynamic_cast<AppDelegate *>(kemoDelegate());
+}
+
+void UncaughtExceptionHandler(const QString &name, const QString &reason,
+                              const QStringList &callStackSymbols)
+{
+    platform::Logger::error(
+        QStringLiteral("exception type : %1 \n crash reason : %2 \n call stack info : %3")
+            .arg(name, reason, callStackSymbols.join(QLatin1Char('\n'))));
+}

@@ -1,0 +1,73 @@
+#include "AppDelegate.h"
+
+#include "KMAppConfig.h"
+
+#include "CrashReporter.h"
+#include "Logger.h"
+#include "PaymentClient.h"
+#include "PushClient.h"
+#include "SecureStore.h"
+#include "SettingsStore.h"
+#include "UrlOpener.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QStandardPaths>
+
+#include <memory>
+
+// The one place where the app's real services are chosen; tests build the
+// same AppDelegate over fakes.
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    // Settings, caches and the push inbox go to the app's own folders.
+    QCoreApplication::setOrganizationName(QStringLiteral("sorvan"));
+    QCoreApplication::setApplicationName(QStringLiteral("kemo"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KEMO_VERSION));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("索凡可莫"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("索凡可莫 staff app"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption configOption(QStringLiteral("config"),
+                                          QStringLiteral("Read the configuration from <path>."),
+                                          QStringLiteral("path"));
+    parser.addOption(configOption);
+    parser.process(app);
+    const QString configPath =
+        parser.isSet(configOption) ? parser.value(configOption) : KMAppConfig::defaultPath();
+    KMAppConfig::setCurrent(KMAppConfig::load(configPath));
+
+    platform::JsonSettingsStore settings(platform::SettingsStore::defaultPath());
+    platform::SettingsStore::setInstance(&settings);
+    platform::FileSecureStore secure(
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+        QStringLiteral("/keychain.json"));
+    platform::SecureStore::setInstance(&secure);
+    platform::LoggingCrashReporter crashes;
+    platform::CrashReporter::setInstance(&crashes);
+    platform::LocalPushClient push(platform::LocalPushClient::defaultInboxFolder());
+    platform::PushClient::setInstance(&push);
+    platform::DialogPaymentClient payment;
+    platform::PaymentClient::setInstance(&payment);
+    platform::DesktopUrlOpener urls;
+    platform::UrlOpener::setInstance(&urls);
+    platform::SystemLogger log("sorvan-kemo");
+
+    int status = 0;
+    {
+        AppDelegate delegate(&log);
+        delegate.application(AppDelegate::LaunchOptions{});
+        status = app.exec();
+    }
+    platform::Logger::setSink(nullptr);
+    platform::UrlOpener::setInstance(nullptr);
+    platform::PaymentClient::setInstance(nullptr);
+    platform::PushClient::setInstance(nullptr);
+    platform::CrashReporter::setInstance(nullptr);
+    platform::SecureStore::setInstance(nullptr);
+    platform::SettingsStore::setInstance(nullptr);
+    return status;
+}

@@ -1,0 +1,10 @@
+#include "KMCodeScanController.h"
+
+KMCodeScanController::KMCodeScanController(QObject *parent) : ui::ViewController(parent)
+{}
+
+void KMCodeScanController::viewDidLoad()
+{
+    setTitle(m_topBarTitle);
+    view()->setBackgroundColor(Qt::black);
+}

@@ -1,0 +1,24 @@
+#include "CKHighLightButton.h"
+
+#include "Scheduler.h"
+
+#include <QPointer>
+
+CKHighLightButton::CKHighLightButton(ui::View *superview)
+    : ui::Button(ui::Button::Type::Custom, superview)
+{
+    setHighlightHandler([this](bool highlighted) { highlightChanged(highlighted); });
+}
+
+void CKHighLightButton::highlightChanged(bool highlighted)
+{
+    if (highlighted) {
+        setBackgroundColor(m_highlightedColor);
+        return;
+    }
+    QPointer<CKHighLightButton> self(this);
+    platform::Scheduler::instance().schedule(100, this, [self] {
+        if (self)
+            self->setBackgroundColor(QColor());
+    });
+}

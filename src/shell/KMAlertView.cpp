@@ -1,0 +1,22 @@
+#include "KMAlertView.h"
+
+#include "AppDelegate.h"
+
+KMAlertView::KMAlertView(const QString &title, const QString &message, ClickedBlock clickedBlock,
+                         const QString &cancelButtonTitle, const QStringList &otherButtonTitles)
+    : ui::AlertView(title, message, cancelButtonTitle, otherButtonTitles),
+      m_clickedBlock(std::move(clickedBlock))
+{
+    setClickHandler([this](int index) { alertView(index); });
+    if (AppDelegate *delegate = appDelegate()) {
+        if (ui::AlertView *previous = delegate->currentAlertView())
+            previous->dismiss();
+        delegate->setCurrentAlertView(this);
+    }
+}
+
+void KMAlertView::alertView(int buttonIndex)
+{
+    if (m_clickedBlock)
+        m_clickedBlock(this, buttonIndex == cancelButtonIndex(), buttonIndex);
+}

@@ -1,0 +1,87 @@
+#include "KMLoginCountInputView.h"
+
+#include "UIView+QLKit.h"
+
+#include "Font.h"
+#include "SettingsStore.h"
+
+#include "KMUserdefalutKeys.h"
+
+KMLoginCountInputView::KMLoginCountInputView(const QRectF &frame, ui::View *superview)
+    : ui::View(frame, superview)
+{
+    createUI(frame);
+    setBackgroundColor(Qt::white);
+    addCornerWithCornerRadius(this, 5, Qt::lightGray);
+}
+
+void KMLoginCountInputView::createUI(const QRectF &frame)
+{
+    const qreal fieldWidth = frame.width() - 30;
+
+    m_accountField = new ui::TextField(this);
+    m_accountField->setTag(100);
+    m_accountField->setObjectName(QStringLiteral("accountField"));
+    m_accountField->setFrame(QRectF(15, 0, fieldWidth, 42));
+    m_accountField->setPlaceholder(QStringLiteral("帐号"));
+    m_accountField->setFont(ui::systemFont(15));
+    m_accountField->setKeyboardType(ui::KeyboardType::NumberPad);
+    m_accountField->setClearButtonMode(ui::TextField::ClearButtonMode::WhileEditing);
+
+    addSubview(initLineViewWithFrame(QRectF(0, 42, frame.width(), 0.5)));
+
+    m_passwordField = new ui::TextField(this);
+    m_passwordField->setTag(101);
+    m_passwordField->setObjectName(QStringLiteral("passwordField"));
+    m_passwordField->setFrame(QRectF(15, 43, fieldWidth, 42));
+    m_passwordField->setPlaceholder(QStringLiteral("密码"));
+    m_passwordField->setFont(ui::systemFont(15));
+    m_passwordField->setSecureEntry(true);
+
+    for (ui::TextField *field : {m_accountField, m_passwordField}) {
+        field->setShouldChangeHook([this, field](ui::TextRange range, const QString &replacement) {
+            return textField(field, range, replacement);
+        });
+    }
+}
+
+void KMLoginCountInputView::readLoginRecord()
+{
+    const QString account =
+        platform::SettingsStore::instance().value(KMUserDefaultsKeyOfUserAccount).toString();
+    m_accountField->setText(account.isEmpty() ? QString() : account);
+    m_passwordField->setText(QString());
+}
+
+QString KMLoginCountInputView::getUsercount() const
+{
+    return m_accountField->text();
+}
+
+QString KMLoginCountInputView::getPassword() const
+{
+    return m_passwordField->text();
+}
+
+// The account is an employee number: ASCII digits only, typed or pasted, at
+// most 11 of them. The change is judged where it lands, so replacing a
+// selection by a paste is measured as the text it would leave.
+bool KMLoginCountInputView::textField(ui::TextField *field, ui::TextRange range,
+                                      const QString &replacement)
+{
+    if (field->tag() != 100)
+        return true;
+    for (const QChar c : replacement) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    const QString current = field->text();
+    const int location = qBound(0, range.location, int(current.size()));
+    const int length = qBound(0, range.length, int(current.size()) - location);
+    const QString candidate = QString(current).replace(location, length, replacement);
+    if (candidate.size() > kAccountMaxLength) {
+        field->setText(candidate.left(kAccountMaxLength));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,426 @@
+#include "KMMainVC.h"
+
+#include "KMMainBottomMenuView.h"
+#include "KMSetMainVC.h"
+#include "KMVersionCheck.h"
+
+#include "KMBusTransferController.h"
+#include "KMChooseTicketGateController.h"
+#include "KMCodeScanController.h"
+#include "KMDataVisitController.h"
+#include "KMMyCustomerVC.h"
+#include "KMNewCustomerVC.h"
+#include "KMTurnCashRecordController.h"
+#include "KMVirtualCallController.h"
+#include "UIColor+QLKit.h"
+#include "UIView+KMHUD.h"
+#include "UIView+QLKit.h"
+
+#include "KMBaseReq.h"
+#include "KMJsonText.h"
+#include "KMUser.h"
+#include "KMUserdefalutKeys.h"
+
+#include "Alerts.h"
+#include "Animation.h"
+#include "Button.h"
+#include "Font.h"
+#include "Label.h"
+#include "LocationService.h"
+#include "NavigationController.h"
+#include "Screen.h"
+#include "SettingsStore.h"
+
+#include <QtMath>
+
+#include <cmath>
+
+namespace {
+constexpr qreal kMenuFrameHeight = 200;
+constexpr qreal kQuickWidth = 100;
+constexpr qreal kQuickHeight = 30;
+
+ui::Button *quickButton(ui::View *superview, const QString &title, const QString &image,
+                        const ui::EdgeInsets &imageInsets)
+{
+    auto *button = new ui::Button(ui::Button::Type::System, superview);
+    button->setBackgroundColor(colorWithHexString(QStringLiteral("#B0EAFE")));
+    button->setTitle(title);
+    addCornerWithCornerRadius(button, 5, Qt::transparent);
+    button->setImage(image);
+    button->setImageInsets(imageInsets);
+    return button;
+}
+} // namespace
+
+KMMainVC::KMMainVC(QObject *parent) : ui::ViewController(parent)
+{}
+
+KMMainVC::~KMMainVC() = default;
+
+platform::LocationService *KMMainVC::locationService()
+{
+    if (!m_locationService)
+        m_locationService = platform::LocationService::make();
+    return m_locationService.get();
+}
+
+void KMMainVC::viewDidLoad()
+{
+    configNavigationItem();
+    view()->setBackgroundColor(Qt::white);
+    createUI();
+    addRotationAnimation();
+    QPointer<KMMainVC> weakSelf(this);
+    m_menuView->didClickMenuViewBlock = [weakSelf](qint64 index) {
+        if (weakSelf)
+            weakSelf->didClickMenu(index);
+    };
+    kemoUser()->getUserAgent();
+    checkNewVersion();
+    preLocateCurrentLocationInfo();
+    checkIsCheckTicketOpen();
+}
+
+void KMMainVC::viewWillAppear(bool)
+{
+    QPointer<KMMainVC> weakSelf(this);
+    platform::LocationService::Delegate delegate;
+    delegate.didUpdateUserLocation = [weakSelf](double latitude, double longitude) {
+        if (!weakSelf)
+            return;
+        weakSelf->locationService()->stopUserLocationService();
+        weakSelf->startPoiSearchWithLocationCoorDinate(KMCoordinate{latitude, longitude});
+    };
+    delegate.didFailToLocateUser = [weakSelf](const QString &) {
+        if (weakSelf)
+            weakSelf->locationService()->stopUserLocationService();
+    };
+    locationService()->setDelegate(delegate);
+}
+
+void KMMainVC::viewWillDisappear(bool)
+{
+    locationService()->clearDelegate();
+}
+
+void KMMainVC::configNavigationItem()
+{
+    setTitle(QStringLiteral("索凡可莫"));
+    QPointer<KMMainVC> weakSelf(this);
+    ui::BarButtonItem settings;
+    settings.imageName = QStringLiteral("KM_Navbar_set_normal");
+    settings.action = [weakSelf] {
+        if (weakSelf)
+            weakSelf->jumpToSetting();
+    };
+    navigationItem()->setRightItem(settings);
+}
+
+void KMMainVC::createUI()
+{
+    const qreal width = ui::Screen::width();
+    const qreal height = ui::Screen::height();
+    const qreal barHeight = ui::Screen::topBarHeight();
+
+    const QList<KMMainBottomMenuModel> items{
+        KMMainBottomMenuModel::factoryMenuModel(QStringLiteral("我的业主"),
+                                                QStringLiteral("KM_Main_MyCustomer_Normal"),
+                                                QStringLiteral("KM_Main_MyCustomer_High")),
+        KMMainBottomMenuModel::factoryMenuModel(QStringLiteral("数据回访"),
+                                                QStringLiteral("KM_Main_VisitRecord_Normal"),
+                                                QStringLiteral("KM_Main_VisitRecord_Hign")),
+        KMMainBottomMenuModel::factoryMenuModel(QStringLiteral("大巴车接送"),
+                                                QStringLiteral("KM_main_bus_normal"),
+                                                QStringLiteral("KM_main_bus_highlight")),
+        KMMainBottomMenuModel::factoryMenuModel(QStringLiteral("商家检票"),
+                                                QStringLiteral("icon_homepage_sweep_normal"),
+                                                QStringLiteral("icon_homepage_sweep_press")),
+        KMMainBottomMenuModel::factoryMenuModel(QStringLiteral("发放礼品"),
+                                                QStringLiteral("icon_homepage_gift_normal"),
+                                                QStringLiteral("icon_homepage_gift_pressed")),
+        KMMainBottomMenuModel::factoryMenuModel(QStringLiteral("余额转现金"),
+                                                QStringLiteral("icon_scan_turntocash_normal"),
+                                                QStringLiteral("icon_scan_turntocash_selected")),
+    };
+    m_menuView = new KMMainBottomMenuView(QRectF(0, 0, width, kMenuFrameHeight), items);
+    view()->addSubview(m_menuView);
+    view()->setLayoutHandler([this] { layoutMenu(); });
+    layoutMenu();
+
+    // The centre sits 40 % down the room between the bar and the menu,
+    // rounded up as the single-precision product is.
+    const qreal side = width / 2;
+    const qreal centreY = qreal(std::ceil(float((height - kMenuFrameHeight - barHeight) * 0.4f)));
+    m_scanBtn = new ui::Button(ui::Button::Type::Custom, view());
+    m_scanBtn->setObjectName(QStringLiteral("scanBtn"));
+    m_scanBtn->setBackgroundImage(QStringLiteral("KM_Main_Scan_Normal"), ui::Button::Normal);
+    m_scanBtn->setBackgroundImage(QStringLiteral("KM_Main_Scan_High"), ui::Button::Highlighted);
+    m_scanBtn->setFrame(QRectF(width / 4, centreY - side / 2, side, side));
+    m_scanBtn->setTapHandler([this] { didClickScanBtn(); });
+
+    m_scanTitleLabel = new ui::Label(QStringLiteral("扫一扫\n新增外推票"), view());
+    m_scanTitleLabel->setTextColor(Qt::white);
+    m_scanTitleLabel->setFont(ui::systemFont(18));
+    m_scanTitleLabel->setTextAlignment(Qt::AlignHCenter);
+    m_scanTitleLabel->setNumberOfLines(0);
+    m_scanTitleLabel->setUserInteractionEnabled(false);
+    m_scanTitleLabel->setFrame(QRectF(0, 0, side - 60, side - 60));
+    m_scanTitleLabel->setCenter(m_scanBtn->frame().center());
+
+    m_addBtn =
+        quickButton(view(), QStringLiteral("  新增"),
+                    QStringLiteral("icon_homepage_increase_pressed"), ui::EdgeInsets(15, 0, 40, 0));
+    m_addBtn->setTapHandler([this] { didClickAddBtn(); });
+
+    m_virtualCallBtn =
+        quickButton(view(), QStringLiteral("  虚拟拨号"),
+                    QStringLiteral("icon_homepage_call_normal"), ui::EdgeInsets(5, 0, 0, 0));
+    m_virtualCallBtn->setTapHandler([this] { didClickVirtualCallBtn(); });
+
+    configActionBtns(false);
+}
+
+void KMMainVC::layoutMenu()
+{
+    if (!m_menuView)
+        return;
+    const qreal height = m_menuView->contentHeight();
+    const QRectF bounds = view()->bounds();
+    m_menuView->setFrame(QRectF(0, bounds.height() - height, bounds.width(), height));
+}
+
+void KMMainVC::configActionBtns(bool open)
+{
+    const qreal width = ui::Screen::width();
+    const qreal y = m_scanBtn->frame().bottom() + 45;
+    if (m_checkTicketBtn) {
+        m_checkTicketBtn->removeFromSuperview();
+        m_checkTicketBtn->deleteLater();
+        m_checkTicketBtn = nullptr;
+    }
+    if (open) {
+        const qreal gap = qreal(std::ceil(float((width - 300) * 0.25f)));
+        m_addBtn->setFrame(QRectF(gap, y, kQuickWidth, kQuickHeight));
+        m_checkTicketBtn = quickButton(view(), QStringLiteral("业主检票"),
+                                       QStringLiteral("icon_homepage_scanning_pressed"),
+                                       ui::EdgeInsets(5, 0, 10, 0));
+        m_checkTicketBtn->setTitleInsets(ui::EdgeInsets(5, 0, 0, 0));
+        m_checkTicketBtn->setTapHandler([this] { didClickCheckTicketBtn(); });
+        m_checkTicketBtn->setFrame(QRectF(2 * gap + 100, y, kQuickWidth, kQuickHeight));
+        if (m_virtualCallBtn)
+            m_virtualCallBtn->setFrame(QRectF(3 * gap + 200, y, kQuickWidth, kQuickHeight));
+    } else {
+        const qreal gap = (width - 200) / 3;
+        m_addBtn->setFrame(QRectF(gap, y, kQuickWidth, kQuickHeight));
+        if (m_virtualCallBtn)
+            m_virtualCallBtn->setFrame(QRectF(2 * gap + 100, y, kQuickWidth, kQuickHeight));
+    }
+}
+
+void KMMainVC::addRotationAnimation()
+{
+    ui::AnimationOptions options;
+    options.repeatCount = 0;
+    options.autoreverses = true;
+    options.curve = ui::AnimationCurve::EaseInOut;
+    ui::Animation::rotation(m_scanBtn, 0, 2 * M_PI, 3000, {}, options);
+}
+
+void KMMainVC::pushScreen(ui::ViewController *screen)
+{
+    if (ui::NavigationController *navigation = navigationController())
+        navigation->pushViewController(screen, true);
+    else
+        delete screen;
+}
+
+void KMMainVC::jumpToSetting()
+{
+    pushScreen(new KMSetMainVC);
+}
+
+void KMMainVC::didClickMenu(qint64 index)
+{
+    switch (index) {
+    case 0:
+        pushScreen(new KMMyCustomerVC);
+        break;
+    case 1:
+        pushScreen(new KMDataVisitController);
+        break;
+    case 2:
+        pushScreen(new KMBusTransferController);
+        break;
+    case 3:
+        loadEntranceListForType(KMCodeScanFromTypeMerchantGate);
+        break;
+    case 4: {
+        auto *scanner = new KMCodeScanController;
+        scanner->setCodeScanFromType(KMCodeScanFromTypeGift);
+        scanner->setTopBarTitle(QStringLiteral("发放礼品"));
+        pushScreen(scanner);
+        break;
+    }
+    case 5:
+        turnToCashClicked();
+        break;
+    default:
+        break;
+    }
+}
+
+void KMMainVC::didClickScanBtn()
+{
+    auto *scanner = new KMCodeScanController;
+    scanner->setCodeScanFromType(KMCodeScanFromTypeNewTicket);
+    pushScreen(scanner);
+}
+
+void KMMainVC::didClickAddBtn()
+{
+    pushScreen(new KMNewCustomerVC);
+}
+
+void KMMainVC::didClickVirtualCallBtn()
+{
+    pushScreen(new KMVirtualCallController);
+}
+
+void KMMainVC::didClickCheckTicketBtn()
+{
+    QPointer<KMMainVC> weakSelf(this);
+    auto *sheet = new ui::ActionSheet;
+    sheet->addAction(
+        QStringLiteral("手机检票"), ui::ActionSheet::ActionStyle::Default,
+        [weakSelf] {
+            if (weakSelf)
+                weakSelf->loadEntranceListForType(KMCodeScanFromTypeOwnerGate);
+        },
+        Qt::black);
+    sheet->addAction(
+        QStringLiteral("卡门"), ui::ActionSheet::ActionStyle::Default,
+        [weakSelf] {
+            if (weakSelf)
+                weakSelf->openScanner(KMCodeScanFromTypeCardGate, std::nullopt);
+        },
+        Qt::black);
+    sheet->addAction(QStringLiteral("取消"), ui::ActionSheet::ActionStyle::Cancel, {}, Qt::black);
+    sheet->show();
+}
+
+void KMMainVC::turnToCashClicked()
+{
+    QPointer<KMMainVC> weakSelf(this);
+    auto *sheet = new ui::ActionSheet;
+    sheet->addAction(
+        QStringLiteral("余额转现金"), ui::ActionSheet::ActionStyle::Default,
+        [weakSelf] {
+            if (weakSelf)
+                weakSelf->openScanner(KMCodeScanFromTypeTurnCash, std::nullopt);
+        },
+        Qt::black);
+    sheet->addAction(
+        QStringLiteral("转现记录"), ui::ActionSheet::ActionStyle::Default,
+        [weakSelf] {
+            if (weakSelf)
+                weakSelf->pushScreen(new KMTurnCashRecordController);
+        },
+        Qt::black);
+    sheet->addAction(QStringLiteral("取消"), ui::ActionSheet::ActionStyle::Cancel, {}, Qt::black);
+    sheet->show();
+}
+
+void KMMainVC::loadEntranceListForType(qint64 type)
+{
+    sv_showActivityMessage(view(), QStringLiteral("加载中"));
+    QPointer<KMMainVC> weakSelf(this);
+    KMBaseReq::ticketEntranceListRequest([weakSelf, type](bool ok,
+                                                          const QList<KMTicketEntrance> &gates,
+                                                          const QString &msg) {
+        if (!weakSelf)
+            return;
+        KMMainVC *self = weakSelf;
+        if (!ok) {
+            sv_showMessage(self->view(), msg, 1.2);
+            return;
+        }
+        sv_hideHUD(self->view());
+        if (gates.size() < 2) {
+            self->openScanner(type, gates.isEmpty() ? std::nullopt : std::optional(gates.first()));
+            return;
+        }
+        auto *chooser = new KMChooseTicketGateController(gates);
+        chooser->setModalPresentationStyle(ui::ViewController::PresentationStyle::OverFullScreen);
+        chooser->sureHandle = [weakSelf, type](KMChooseTicketGateController *from,
+                                               const KMTicketEntrance &gate) {
+            from->dismissViewController(false, [weakSelf, type, gate] {
+                if (weakSelf)
+                    weakSelf->openScanner(type, gate);
+            });
+        };
+        self->presentViewController(chooser, true);
+    });
+}
+
+void KMMainVC::openScanner(qint64 type, const std::optional<KMTicketEntrance> &gate)
+{
+    auto *scanner = new KMCodeScanController;
+    scanner->setCodeScanFromType(type);
+    scanner->setTicketEntrance(gate);
+    if (gate) {
+        if (type == KMCodeScanFromTypeOwnerGate)
+            scanner->setTopBarTitle(QStringLiteral("业主-检票口 %1").arg(gate->name));
+        else if (type == KMCodeScanFromTypeMerchantGate)
+            scanner->setTopBarTitle(QStringLiteral("商家-检票口 %1").arg(gate->name));
+    }
+    pushScreen(scanner);
+}
+
+void KMMainVC::checkNewVersion()
+{
+    QPointer<KMMainVC> weakSelf(this);
+    KMBaseReq::loginReqForCheckNewVersionFinishRequest(
+        [weakSelf](bool ok, const QString &version, const QString &download, const QString &remark,
+                   const QString &) {
+            // A failed check shows nothing here.
+            if (!weakSelf || !ok || version.isNull())
+                return;
+            if (km_isLocalVersionCurrent(km_localVersion(), version))
+                return;
+            km_presentNewVersionAlert(weakSelf, remark, download);
+        });
+}
+
+void KMMainVC::checkIsCheckTicketOpen()
+{
+    QPointer<KMMainVC> weakSelf(this);
+    KMBaseReq::checkTicketReqForIsOpenStateFinishRequest(
+        [weakSelf](bool ok, const QString &isOpen, const QString &) {
+            if (weakSelf)
+                weakSelf->configActionBtns(ok && kmIntegerValue(isOpen) == 1);
+        });
+}
+
+void KMMainVC::preLocateCurrentLocationInfo()
+{
+    if (!kemoUser()->poiSearchCity().isEmpty())
+        return;
+    // Only the city is wanted: one fix, then the service stops itself in
+    // the update handler.
+    locationService()->stopUserLocationService();
+    locationService()->startUserLocationService();
+}
+
+void KMMainVC::startPoiSearchWithLocationCoorDinate(const KMCoordinate &coordinate)
+{
+    KMBaseReq::other_requestForPoiSearchWithLocationCoorDinate(
+        coordinate, [](bool ok, const QList<KMPoiInfo> &, const std::optional<KMPoiInfo> &,
+                       const QString &city, const QString &) {
+            if (!ok || city.isEmpty())
+                return;
+            kemoUser()->setPoiSearchCity(city);
+            platform::SettingsStore::instance().setValue(
+                km_userDefaluts(KMUserDefaultsKeyOfLocationCityS), city);
+        });
+}

@@ -1,0 +1,205 @@
+#include "KMUpdatePwVC.h"
+
+#include "UIColor+QLKit.h"
+#include "UIView+KMHUD.h"
+
+#include "IDConstStrings.h"
+#include "KMBaseReq.h"
+#include "KMRegularExpressionHelper.h"
+#include "KMSecurityHelper.h"
+#include "KMUser.h"
+
+#include "Font.h"
+#include "NavigationController.h"
+#include "NotificationCenter.h"
+#include "Window.h"
+
+namespace {
+constexpr double kToastSeconds = 1.2;
+constexpr double kRuleToastSeconds = 1.0;
+const QString kRuleText = QStringLiteral("新密码长度至少8位，必须由大小写字母和数字组合");
+const QString kCellIdentifier = QStringLiteral("KMTextInputCell");
+
+// A table that also reports every tap on it, as a tap recognizer on the
+// table would, before the rows get it.
+class TapReportingTableView : public ui::TableView
+{
+public:
+    using ui::TableView::TableView;
+    std::function<void()> onTap;
+
+protected:
+    void tappedAt(const QPointF &point) override
+    {
+        if (onTap)
+            onTap();
+        ui::TableView::tappedAt(point);
+    }
+};
+} // namespace
+
+KMUpdatePwVC::KMUpdatePwVC(QObject *parent) : ui::ViewController(parent)
+{}
+
+void KMUpdatePwVC::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    configNavigationItem();
+    m_dataSource = {{QStringLiteral("原始密码"), QStringLiteral("新密码")},
+                    {QStringLiteral("确认密码")}};
+    m_placeholderArray = {{QStringLiteral("填写原密码"), QStringLiteral("填写新密码")},
+                          {QStringLiteral("再次确认密码")}};
+    createUI();
+}
+
+void KMUpdatePwVC::configNavigationItem()
+{
+    setTitle(QStringLiteral("修改密码"));
+    QPointer<KMUpdatePwVC> self(this);
+    ui::BarButtonItem done;
+    done.title = QStringLiteral("完成");
+    done.action = [self] {
+        if (self)
+            self->doneHandle();
+    };
+    navigationItem()->setRightItem(done);
+}
+
+void KMUpdatePwVC::createUI()
+{
+    ui::View *root = view();
+    auto *table = new TapReportingTableView(ui::TableView::Style::Grouped);
+    m_tableView = table;
+    m_tableView->setFrame(root->bounds());
+    m_tableView->setAutoresizing(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
+    m_tableView->setSeparatorStyle(ui::TableView::SeparatorStyle::None);
+    m_tableView->setBackgroundColor(colorWithHexString(QStringLiteral("F8F8F8")));
+    m_tableView->setSource(this);
+    QPointer<KMUpdatePwVC> self(this);
+    table->onTap = [self] {
+        if (self)
+            self->didTapView();
+    };
+    root->addSubview(m_tableView);
+    m_tableView->reloadData();
+}
+
+void KMUpdatePwVC::didTapView()
+{
+    view()->endEditing();
+}
+
+int KMUpdatePwVC::numberOfSections(ui::TableView *)
+{
+    return int(m_dataSource.size());
+}
+
+int KMUpdatePwVC::numberOfRows(ui::TableView *, int section)
+{
+    return int(m_dataSource.value(section).size());
+}
+
+ui::TableViewCell *KMUpdatePwVC::cellForRow(ui::TableView *table, const ui::IndexPath &path)
+{
+    auto *cell = qobject_cast<KMTextInputCell *>(table->dequeueReusableCell(kCellIdentifier));
+    if (!cell)
+        cell = new KMTextInputCell(ui::TableViewCell::Style::Value1, kCellIdentifier);
+    if (path.section == 0 && path.row == 0)
+        m_oldPassCell = cell;
+    else if (path.section == 0 && path.row == 1)
+        m_passCell = cell;
+    else if (path.section == 1 && path.row == 0)
+        m_surePassCell = cell;
+    cell->configTextInputCell(m_dataSource.value(path.section).value(path.row),
+                              m_placeholderArray.value(path.section).value(path.row),
+                              !(path.section == 0 && path.row == 0));
+    return cell;
+}
+
+qreal KMUpdatePwVC::heightForHeader(ui::TableView *, int section)
+{
+    return section == 0 ? 10 : 25;
+}
+
+qreal KMUpdatePwVC::heightForFooter(ui::TableView *, int)
+{
+    return 0.01;
+}
+
+ui::View *KMUpdatePwVC::viewForHeader(ui::TableView *, int section)
+{
+    const QColor background = colorWithHexString(QStringLiteral("F8F8F8"));
+    const qreal width = view()->bounds().width();
+    if (section == 0) {
+        auto *header = new ui::View(QRectF(0, 0, width, 10));
+        header->setBackgroundColor(background);
+        return header;
+    }
+    auto *header = new ui::View(QRectF(0, 0, width, 25));
+    header->setBackgroundColor(background);
+    auto *label = new ui::Label(kRuleText, header);
+    label->setFrame(QRectF(0, 0, width, 25));
+    label->setTextColor(QColor(128, 128, 128));
+    label->setTextAlignment(Qt::AlignHCenter);
+    label->setFont(ui::systemFont(12));
+    return header;
+}
+
+void KMUpdatePwVC::doneHandle()
+{
+    ui::View *root = view();
+    root->endEditing();
+    const QString oldPassword = m_oldPassCell ? m_oldPassCell->getInputText() : QString();
+    const QString newPassword = m_passCell ? m_passCell->getInputText() : QString();
+    const QString confirmation = m_surePassCell ? m_surePassCell->getInputText() : QString();
+    if (oldPassword.isEmpty()) {
+        sv_showError(root, QStringLiteral("原始密码不能为空"), kToastSeconds);
+        return;
+    }
+    if (newPassword.size() < 8 || confirmation.size() < 8) {
+        sv_showError(root, QStringLiteral("新密码至少为8位"), kToastSeconds);
+        return;
+    }
+    if (confirmation != newPassword) {
+        sv_showError(root, QStringLiteral("两次输入新密码不同"), kToastSeconds);
+        return;
+    }
+    if (!KMRegularExpressionHelper::detectionIsPasswordQualified(newPassword)) {
+        sv_showError(root, kRuleText, kRuleToastSeconds);
+        return;
+    }
+    const QVariantMap params{
+        {QStringLiteral("oldpwd"), MD5Hash(oldPassword)},
+        {QStringLiteral("newpwd"), MD5Hash(confirmation)},
+        {QStringLiteral("method"), QStringLiteral("sorvan.erp.appticket.reset_pwd")}};
+    sv_showActivityMessage(root, IDConstStringRequesting);
+    QPointer<KMUpdatePwVC> self(this);
+    KMBaseReq::loginReqForResetPasswordWithParamer(params, [self](bool ok, const QString &msg) {
+        if (!self)
+            return;
+        if (ok)
+            self->changeSucceeded();
+        else
+            sv_showError(self->view(), msg, kToastSeconds);
+    });
+}
+
+void KMUpdatePwVC::changeSucceeded()
+{
+    sv_hideHUD(view());
+    platform::NotificationCenter::instance().post(KMUserNotificationKeyForFreshLogin);
+    if (m_fromType == 1) {
+        if (KMAppDelegate *delegate = kemoDelegate())
+            delegate->setupLoginViewController();
+        if (ui::Window *window = ui::Window::keyWindow())
+            sv_showSuccess(window, QStringLiteral("密码已修改，请重新登录"), kToastSeconds);
+        return;
+    }
+    // The session of a sign-in that demanded the change was never stored,
+    // but its id and key are still in memory: drop them, so that the next
+    // sign-in goes out unsigned, as a first sign-in does.
+    kemoUser()->setSid(QString());
+    kemoUser()->setSkey(QString());
+    if (ui::NavigationController *navigation = navigationController())
+        navigation->popToRootViewController(true);
+}

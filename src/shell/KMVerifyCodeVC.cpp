@@ -1,0 +1,158 @@
+#include "KMVerifyCodeVC.h"
+
+#include "AppDelegate.h"
+#include "KMUpdatePwVC.h"
+#include "UIView+KMHUD.h"
+
+#include "IDConstStrings.h"
+#include "KMBaseReq.h"
+#include "KMSecurityHelper.h"
+#include "KMUser.h"
+
+#include "NavigationController.h"
+#include "Screen.h"
+
+namespace {
+constexpr double kToastSeconds = 1.2;
+}
+
+KMVerifyCodeVC::KMVerifyCodeVC(QObject *parent) : KMLoginBaseVC(parent)
+{}
+
+KMVerifyCodeVCDelegate *KMVerifyCodeVC::delegate() const
+{
+    return m_delegateGuard ? m_delegate : nullptr;
+}
+
+void KMVerifyCodeVC::setDelegate(KMVerifyCodeVCDelegate *delegate)
+{
+    m_delegate = delegate;
+    m_delegateGuard = dynamic_cast<QObject *>(delegate);
+}
+
+void KMVerifyCodeVC::tellDelegate()
+{
+    if (KMVerifyCodeVCDelegate *target = delegate())
+        target->didUserRequestedSmscode();
+}
+
+KMLoginVerifyInputView *KMVerifyCodeVC::verifyInputView()
+{
+    if (!m_verifyInputView)
+        m_verifyInputView = new KMLoginVerifyInputView(QRectF(0, 0, ui::Screen::width(), 100));
+    return m_verifyInputView;
+}
+
+void KMVerifyCodeVC::viewDidLoad()
+{
+    KMLoginBaseVC::viewDidLoad();
+    createUI();
+    QPointer<KMVerifyCodeVC> self(this);
+    KMLoginVerifyInputView *input = verifyInputView();
+    input->didClickCancelBtnBlock = [self] {
+        if (self)
+            self->back();
+    };
+    input->didClickDoneBtnBlock = [self] {
+        if (self)
+            self->doneBtnClick();
+    };
+    input->didClickTimeCountBtnBlock = [self] {
+        if (self)
+            self->reSendPhoneCode();
+    };
+    if (m_countTime < 1)
+        tellDelegate();
+    else
+        input->resetTimeCountWithTotalTime(m_countTime);
+}
+
+void KMVerifyCodeVC::createUI()
+{
+    ui::View *root = view();
+    KMLoginVerifyInputView *input = verifyInputView();
+    input->setFrame(QRectF(0, headLabel()->frame().bottom() + 10, root->bounds().width(), 100));
+    input->setAutoresizing(ui::View::FlexibleWidth);
+    root->addSubview(input);
+}
+
+void KMVerifyCodeVC::viewDidAppear(bool animated)
+{
+    KMLoginBaseVC::viewDidAppear(animated);
+    verifyInputView()->setFirstResponse();
+}
+
+void KMVerifyCodeVC::back()
+{
+    if (ui::NavigationController *navigation = navigationController())
+        navigation->popViewController(true);
+}
+
+void KMVerifyCodeVC::doneBtnClick()
+{
+    ui::View *root = view();
+    root->endEditing();
+    const QString code = verifyInputView()->getSmsCode();
+    if (code.isEmpty()) {
+        sv_showError(root, QStringLiteral("请输入验证码"), kToastSeconds);
+        return;
+    }
+    sv_showActivityMessage(root, IDConstStringRequesting);
+
+    KMUser *user = kemoUser();
+    QVariantMap params;
+    if (!user->account().isNull())
+        params.insert(QStringLiteral("account"), user->account());
+    params.insert(QStringLiteral("password"), MD5Hash(user->password()));
+    params.insert(QStringLiteral("smscode"), code);
+    params.insert(QStringLiteral("ip"), KMBaseReq::getIPAddress());
+
+    QPointer<KMVerifyCodeVC> self(this);
+    KMBaseReq::loginReqForLoginWithParamer(
+        params, [self](bool ok, const QString &msg, const QString &mustChangePassword) {
+            if (!self)
+                return;
+            if (!ok) {
+                sv_showError(self->view(), msg, kToastSeconds);
+                return;
+            }
+            sv_hideHUD(self->view());
+            if (mustChangePassword == QLatin1String("1"))
+                self->jumpUpdatePwVC();
+            else
+                self->loginSuccess();
+        });
+}
+
+void KMVerifyCodeVC::reSendPhoneCode()
+{
+    ui::View *root = view();
+    sv_showActivityMessage(root, IDConstStringRequesting);
+    QPointer<KMVerifyCodeVC> self(this);
+    KMBaseReq::loginReqForPhoneCodeWithAccount(
+        kemoUser()->account(), kemoUser()->password(),
+        [self](bool ok, const QString &msg, const QString &) {
+            if (!self)
+                return;
+            if (!ok) {
+                sv_showError(self->view(), msg, kToastSeconds);
+                return;
+            }
+            sv_showSuccess(self->view(), IDConstStringRequestSucceeded, kToastSeconds);
+            self->verifyInputView()->resetTimeCount();
+            self->tellDelegate();
+        });
+}
+
+void KMVerifyCodeVC::jumpUpdatePwVC()
+{
+    view()->endEditing();
+    if (ui::NavigationController *navigation = navigationController())
+        navigation->pushViewController(new KMUpdatePwVC, true);
+}
+
+void KMVerifyCodeVC::loginSuccess()
+{
+    if (AppDelegate *delegate = appDelegate())
+        delegate->setupMainViewController();
+}

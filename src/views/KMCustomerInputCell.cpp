@@ -1,0 +1,142 @@
+#include "KMCustomerInputCell.h"
+
+#include "UIView+QLKit.h"
+
+#include "Animation.h"
+#include "Button.h"
+#include "Font.h"
+#include "TextField.h"
+
+#include <QtMath>
+
+namespace {
+// The one row with an action button that is typed into: the ticket number,
+// whose button scans the number instead.
+const QString kTicketNumberPlaceholder = QStringLiteral("输入票号");
+} // namespace
+
+ui::KeyboardType km_keyboardType(qint64 type)
+{
+    switch (type) {
+    case 1:
+        return ui::KeyboardType::Ascii;
+    case 3:
+        return ui::KeyboardType::Url;
+    case 4:
+        return ui::KeyboardType::NumberPad;
+    case 5:
+        return ui::KeyboardType::PhonePad;
+    case 7:
+        return ui::KeyboardType::Email;
+    case 8:
+        return ui::KeyboardType::DecimalPad;
+    default:
+        return ui::KeyboardType::Default;
+    }
+}
+
+KMCustomerInputCell::KMCustomerInputCell(const QString &reuseIdentifier)
+    : ui::TableViewCell(Style::Default, reuseIdentifier)
+{
+    createUI();
+}
+
+void KMCustomerInputCell::createUI()
+{
+    m_bgView = new ui::View(QRectF(), contentView());
+    addCornerWithCornerRadius(m_bgView, 6, QColor(222, 223, 225));
+
+    m_actBtn = new ui::Button(ui::Button::Type::Custom, m_bgView);
+    m_actBtn->setTapHandler([this] { actBtnClick(); });
+
+    m_inputTextField = new ui::TextField(m_bgView);
+    m_inputTextField->setFont(ui::systemFont(17));
+    m_inputTextField->setClearButtonMode(ui::TextField::ClearButtonMode::WhileEditing);
+    m_inputTextField->setShouldBeginEditingHook([this] { return textFieldShouldBeginEditing(); });
+    m_inputTextField->setChangedHandler([this] { textFieldDidChange(); });
+    m_inputTextField->setEndEditingHandler([this] { textFieldDidEndEditing(); });
+}
+
+void KMCustomerInputCell::layoutSubviews()
+{
+    ui::TableViewCell::layoutSubviews();
+    const QRectF content = contentView()->bounds();
+    const qreal boxWidth = content.width() - 30;
+    m_bgView->setFrame(QRectF(15, (content.height() - 42) / 2, boxWidth, 42));
+    m_actBtn->setFrame(QRectF(boxWidth - 12 - 38, 4, 38, 42 - 4 - 2));
+    // The field runs 5 pt under the button, hidden or not.
+    const qreal fieldRight = m_actBtn->frame().left() + 5;
+    m_inputTextField->setFrame(QRectF(14, 5, fieldRight - 14, 42 - 10));
+}
+
+void KMCustomerInputCell::configCustomerInputCell(const KMCustomerInputModelPtr &model,
+                                                  const ui::IndexPath &path)
+{
+    m_inputModel = model;
+    m_indexPath = path;
+    if (!model)
+        return;
+    m_inputTextField->setPlaceholder(model->placeholderS());
+    m_inputTextField->setText(model->text());
+    m_inputTextField->setKeyboardType(km_keyboardType(model->keyboardType()));
+    if (model->isExistActBtn()) {
+        m_actBtn->setImage(model->actNormalImageS(), ui::Button::Normal);
+        m_actBtn->setImage(model->actHighImageS(), ui::Button::Highlighted);
+        m_actBtn->show();
+    } else {
+        m_actBtn->hide();
+    }
+}
+
+void KMCustomerInputCell::animateActBtnWithNormal(bool normal)
+{
+    const qreal to = normal ? 0 : M_PI;
+    ui::Animation::rotation(m_actBtn, m_actBtnAngle, to, 300);
+    m_actBtnAngle = to;
+}
+
+void KMCustomerInputCell::actBtnClick()
+{
+    if (didClickActBtnBlock && m_inputModel && !m_inputModel->methodS().isEmpty()) {
+        auto block = didClickActBtnBlock;
+        block(m_inputModel->methodS(), m_indexPath);
+    }
+}
+
+bool KMCustomerInputCell::textFieldShouldBeginEditing()
+{
+    if (!m_inputModel || !m_inputModel->isExistActBtn())
+        return true;
+    if (m_inputModel->placeholderS() == kTicketNumberPlaceholder)
+        return true;
+    // A picker row: a tap into the field acts like a tap on its button.
+    actBtnClick();
+    return false;
+}
+
+void KMCustomerInputCell::textFieldDidChange()
+{
+    if (!m_inputModel || m_inputModel->maxLimit() <= 0)
+        return;
+    const qsizetype limit = qsizetype(m_inputModel->maxLimit());
+    // A Chinese keyboard builds a character from several keys: cutting the
+    // text in the middle of that would break the character, so the cut waits
+    // until the composition has been committed.
+    if (ui::InputMethod::primaryLanguage() == QLatin1String("zh-Hans") &&
+        m_inputTextField->hasMarkedText())
+        return;
+    const QString text = m_inputTextField->text();
+    if (text.size() > limit)
+        m_inputTextField->setText(text.left(limit));
+}
+
+void KMCustomerInputCell::textFieldDidEndEditing()
+{
+    const QString text = m_inputTextField->text();
+    if (m_inputModel)
+        m_inputModel->setText(text);
+    if (didInputEndEditingBlock) {
+        auto block = didInputEndEditingBlock;
+        block(m_inputModel, text);
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "TableView.h"
+#include "TextInput.h"
+
+#include "KMCustomerInputModel.h"
+
+#include <functional>
+#include <memory>
+
+namespace ui {
+class Button;
+class TextField;
+} // namespace ui
+
+using KMCustomerInputModelPtr = std::shared_ptr<KMCustomerInputModel>;
+
+// The form's keyboard numbers as the row models carry them.
+ui::KeyboardType km_keyboardType(qint64 type);
+
+// A one-line form row: a text field in a rounded box, with an optional action
+// button (picker arrow, scan) at its right end. The row model is the store of
+// the text: it is written back when editing ends.
+class KMCustomerInputCell : public ui::TableViewCell
+{
+    Q_OBJECT
+public:
+    explicit KMCustomerInputCell(const QString &reuseIdentifier = {});
+
+    void configCustomerInputCell(const KMCustomerInputModelPtr &model, const ui::IndexPath &path);
+    // Turns the button half a turn (false) or back (true) in 0.3 s.
+    void animateActBtnWithNormal(bool normal);
+
+    ui::View *bgView() const { return m_bgView; }
+    ui::Button *actBtn() const { return m_actBtn; }
+    ui::TextField *inputTextField() const { return m_inputTextField; }
+    KMCustomerInputModelPtr inputModel() const { return m_inputModel; }
+    ui::IndexPath indexPath() const { return m_indexPath; }
+
+    // Asks the screen to run the row's operation.
+    std::function<void(const QString &methodS, const ui::IndexPath &indexPath)> didClickActBtnBlock;
+    std::function<void(const KMCustomerInputModelPtr &model, const QString &text)>
+        didInputEndEditingBlock;
+
+protected:
+    void layoutSubviews() override;
+
+private:
+    void createUI();
+    void actBtnClick();
+    bool textFieldShouldBeginEditing();
+    void textFieldDidChange();
+    void textFieldDidEndEditing();
+
+    ui::View *m_bgView = nullptr;
+    ui::Button *m_actBtn = nullptr;
+    ui::TextField *m_inputTextField = nullptr;
+    KMCustomerInputModelPtr m_inputModel;
+    ui::IndexPath m_indexPath;
+    qreal m_actBtnAngle = 0;
+};

@@ -1,0 +1,90 @@
+#include "KMMarkInputCell.h"
+
+#include "PlaceholderTextView.h"
+#include "UIView+QLKit.h"
+
+#include "Font.h"
+
+#include <QPlainTextEdit>
+#include <QTextCursor>
+
+KMMarkInputCell::KMMarkInputCell(const QString &reuseIdentifier)
+    : ui::TableViewCell(Style::Default, reuseIdentifier)
+{
+    createUI();
+}
+
+void KMMarkInputCell::createUI()
+{
+    m_boxView = new ui::View(QRectF(), contentView());
+    addCornerWithCornerRadius(m_boxView, 6, QColor(222, 223, 225));
+
+    m_textView = new PlaceholderTextView(m_boxView);
+    m_textView->setFont(ui::systemFont(17));
+    m_textView->setShouldChangeHook([this](ui::TextRange range, const QString &replacement) {
+        return shouldChangeText(range, replacement);
+    });
+    m_textView->setBeginEditingHandler([this] { textViewDidBeginEditing(); });
+    m_textView->setEndEditingHandler([this] { textViewDidEndEditing(); });
+}
+
+void KMMarkInputCell::layoutSubviews()
+{
+    ui::TableViewCell::layoutSubviews();
+    const QRectF content = contentView()->bounds();
+    m_boxView->setFrame(QRectF(15, 9, content.width() - 30, content.height() - 18));
+    m_textView->setFrame(
+        QRectF(8, 5, m_boxView->frame().width() - 16, m_boxView->frame().height() - 10));
+}
+
+void KMMarkInputCell::configMarkInputCell(const KMCustomerInputModelPtr &model,
+                                          const ui::IndexPath &)
+{
+    m_inputModel = model;
+    if (!model)
+        return;
+    // A reused cell shows its new row's text, never the note of the row it
+    // showed before; an empty note shows the placeholder.
+    m_textView->setText(model->text());
+    m_textView->setPlaceholder(model->placeholderS());
+    m_textView->setKeyboardType(km_keyboardType(model->keyboardType()));
+}
+
+bool KMMarkInputCell::shouldChangeText(ui::TextRange range, const QString &replacement)
+{
+    if (!m_inputModel || m_inputModel->maxLimit() <= 0)
+        return true;
+    const qsizetype limit = qsizetype(m_inputModel->maxLimit());
+    const QString text = m_textView->text();
+    // Only what the change brings in is cut, where the cursor or selection
+    // is: a paste into the middle of a note never pushes its end out, and a
+    // selection replaced near the limit is measured after it has gone.
+    const qsizetype room = qMax<qsizetype>(0, limit - (text.size() - range.length));
+    if (replacement.size() <= room)
+        return true;
+    QString cut = text;
+    cut.replace(range.location, range.length, replacement.left(room));
+    m_textView->setText(cut);
+    QTextCursor cursor = m_textView->editor()->textCursor();
+    cursor.setPosition(int(range.location + room));
+    m_textView->editor()->setTextCursor(cursor);
+    return false;
+}
+
+void KMMarkInputCell::textViewDidBeginEditing()
+{
+    if (didInputBeginEditingBlock) {
+        auto block = didInputBeginEditingBlock;
+        block(this);
+    }
+}
+
+void KMMarkInputCell::textViewDidEndEditing()
+{
+    if (m_inputModel)
+        m_inputModel->setText(m_textView->text());
+    if (didInputEndEditingBlock) {
+        auto block = didInputEndEditingBlock;
+        block(this);
+    }
+}

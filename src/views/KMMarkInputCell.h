@@ -1,0 +1,36 @@
+#pragma once
+
+#include "KMCustomerInputCell.h"
+
+class PlaceholderTextView;
+
+// A multi-line note row of a form, with the row's placeholder while empty.
+class KMMarkInputCell : public ui::TableViewCell
+{
+    Q_OBJECT
+public:
+    explicit KMMarkInputCell(const QString &reuseIdentifier = {});
+
+    // The index path is not kept: a note row has no operation to ask for.
+    void configMarkInputCell(const KMCustomerInputModelPtr &model, const ui::IndexPath &path);
+
+    ui::View *boxView() const { return m_boxView; }
+    PlaceholderTextView *textView() const { return m_textView; }
+    KMCustomerInputModelPtr inputModel() const { return m_inputModel; }
+
+    std::function<void(KMMarkInputCell *cell)> didInputEndEditingBlock;
+    std::function<void(KMMarkInputCell *cell)> didInputBeginEditingBlock;
+
+protected:
+    void layoutSubviews() override;
+
+private:
+    void createUI();
+    bool shouldChangeText(ui::TextRange range, const QString &replacement);
+    void textViewDidBeginEditing();
+    void textViewDidEndEditing();
+
+    ui::View *m_boxView = nullptr;
+    PlaceholderTextView *m_textView = nullptr;
+    KMCustomerInputModelPtr m_inputModel;
+};

@@ -1,0 +1,154 @@
+#include "AppTestWorld.h"
+
+#include "UIView+KMHUD.h"
+
+#include "IDNetWorking.h"
+#include "KMAppConfig.h"
+#include "KMInterface.h"
+#include "KMPayHelper.h"
+#include "KMRequestHelper.h"
+#include "KMUser.h"
+#include "KMUserdefalutKeys.h"
+
+#include "NavigationController.h"
+#include "SecureStore.h"
+#include "TextField.h"
+
+#include <QJsonObject>
+#include <QTest>
+
+namespace {
+int g_sessions = 0;
+
+void blankAccount()
+{
+    KMUser *user = kemoUser();
+    user->kemoAccountRemove();
+    user->setAccount(QString());
+    user->setNetType(0);
+    user->setCurrentAgent(QString());
+    KMRequestHelper *helper = KMRequestHelper::sharedInstance();
+    helper->setRegid(QString());
+    helper->setIsRequesting(false);
+    helper->setSyncRandomTime(0);
+    KMPayHelper::sharedInstance()->setPayHelperBlock({});
+    KMPayHelper::sharedInstance()->setCodePayHelperBlock({});
+}
+} // namespace
+
+const QString AppTestWorld::kAccount = QStringLiteral("13800000001");
+const QString AppTestWorld::kPassword = QStringLiteral("Kemo2024a");
+
+AppTestWorld::AppTestWorld()
+{
+    platform::SecureStore::setInstance(&secure);
+    KMAppConfig config;
+    config.erpHost = QStringLiteral("erp.test");
+    config.crashAppId = QStringLiteral("0a1b2c3d4e");
+    KMAppConfig::setCurrent(config);
+    KMInterface::sharedInterface().initDomain();
+    IDNetWorking::setNetworkAccessManager(&erp);
+    blankAccount();
+}
+
+AppTestWorld::~AppTestWorld()
+{
+    IDNetWorking::cancelAllRequest();
+    app.reset();
+    testsupport::settle();
+    IDNetWorking::setNetworkAccessManager(nullptr);
+    blankAccount();
+    platform::SecureStore::setInstance(nullptr);
+    KMAppConfig::setCurrent(KMAppConfig());
+}
+
+void AppTestWorld::storeSession(const QString &account, const QString &sid, const QString &skey)
+{
+    ui.settings().setValue(KMUserDefaultsKeyOfUserAccount, account);
+    if (sid.isEmpty())
+        return;
+    ui.settings().setValue(
+        KMUserDefaultsKeyOfUserInfo + QLatin1Char('_') + account,
+        QVariantMap{{QStringLiteral("sid"), sid},
+                    {QStringLiteral("skey"), skey},
+                    {QStringLiteral("employee_name"), QStringLiteral("王小明")}});
+}
+
+AppDelegate &AppTestWorld::launch()
+{
+    app = std::make_unique<AppDelegate>();
+    app->application(AppDelegate::LaunchOptions{});
+    testsupport::settle();
+    return *app;
+}
+
+ui::NavigationController *AppTestWorld::navigation() const
+{
+    if (!app || !app->window())
+        return nullptr;
+    return qobject_cast<ui::NavigationController *>(app->window()->rootViewController());
+}
+
+ui::ViewController *AppTestWorld::topScreen() const
+{
+    ui::NavigationController *nav = navigation();
+    return nav ? nav->topViewController() : nullptr;
+}
+
+QString AppTestWorld::hudText(ui::View *view) const
+{
+    if (!view && topScreen())
+        view = topScreen()->view();
+    KMHUDView *hud = currentHUD(view);
+    return hud ? hud->detailsText() : QString();
+}
+
+QString AppTestWorld::hudImage(ui::View *view) const
+{
+    if (!view && topScreen())
+        view = topScreen()->view();
+    KMHUDView *hud = currentHUD(view);
+    return hud ? hud->customImageName() : QString();
+}
+
+void AppTestWorld::submitSignIn(const QString &account, const QString &password)
+{
+    auto *accountField = qobject_cast<ui::TextField *>(testsupport::findByName("accountField"));
+    auto *passwordField = qobject_cast<ui::TextField *>(testsupport::findByName("passwordField"));
+    QVERIFY(accountField && passwordField);
+    accountField->setText(QString());
+    passwordField->setText(QString());
+    if (!account.isEmpty())
+        QVERIFY2(testsupport::typeText(accountField, account),
+                 qPrintable(testsupport::lastError()));
+    if (!password.isEmpty())
+        QVERIFY2(testsupport::typeText(passwordField, password),
+                 qPrintable(testsupport::lastError()));
+    QVERIFY2(testsupport::tapText(QStringLiteral("登录")), qPrintable(testsupport::lastError()));
+    advance();
+}
+
+QJsonObject AppTestWorld::signInAnswer(const QString &sid, const QString &mustChange)
+{
+    QJsonObject user{{QStringLiteral("employee_name"), QStringLiteral("王小明")},
+                     {QStringLiteral("skey"), QStringLiteral("SKEY-%1").arg(sid)}};
+    if (!mustChange.isNull())
+        user.insert(QStringLiteral("must_chpwd"), mustChange);
+    return QJsonObject{{QStringLiteral("sid"), sid},
+                       {QStringLiteral("device"), QStringLiteral("dev")},
+                       {QStringLiteral("user_info"), user}};
+}
+
+void AppTestWorld::signInToMain(const QString &mustChange)
+{
+    const QString sid = QStringLiteral("SID-APP-%1").arg(++g_sessions);
+    erp.answerOk(QStringLiteral("/kmapi/send_login_smscode"),
+                 QJsonObject{{QStringLiteral("life"), 300}});
+    erp.answerOk(QStringLiteral("/kmapi/login"), signInAnswer(sid, mustChange));
+    submitSignIn(kAccount, kPassword);
+    auto *code = qobject_cast<ui::TextField *>(testsupport::findByName("codeTextField"));
+    QVERIFY2(code, "the code-entry screen is not shown");
+    QVERIFY(testsupport::typeText(code, QStringLiteral("482913")));
+    QVERIFY(testsupport::tapText(QStringLiteral("确认登录")));
+    advance();
+}

@@ -1,0 +1,254 @@
+#include "AppTestWorld.h"
+
+#include "KMLoginVC.h"
+#include "KMMainVC.h"
+#include "KMUpdatePwVC.h"
+#include "UIView+KMHUD.h"
+
+#include "KMSecurityHelper.h"
+#include "KMUser.h"
+#include "KMUserdefalutKeys.h"
+
+#include "NavigationController.h"
+#include "NotificationCenter.h"
+#include "TextField.h"
+#include "UiDriver.h"
+
+#include <QJsonObject>
+#include <QtTest>
+
+using namespace testsupport;
+
+namespace {
+const QString kResetMethod = QStringLiteral("sorvan.erp.appticket.reset_pwd");
+
+void fill(KMUpdatePwVC *screen, const QString &old, const QString &fresh, const QString &again)
+{
+    const QList<QPair<KMTextInputCell *, QString>> rows{
+        {screen->oldPassCell(), old}, {screen->passCell(), fresh}, {screen->surePassCell(), again}};
+    for (const auto &[cell, text] : rows) {
+        QVERIFY(cell);
+        cell->inputTextView()->setText(QString());
+        if (!text.isEmpty())
+            QVERIFY(typeText(cell->inputTextView(), text));
+    }
+}
+} // namespace
+
+// The change-password screen: its checks, the request, and where it goes.
+class TestAppPassword : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void looksAsDrawn();
+    void checksBeforeAnythingIsSent_data();
+    void checksBeforeAnythingIsSent();
+    void changeFromSettingsEndsTheSession();
+    void forcedChangeReturnsToAnUnsignedSignIn();
+    void refusedChangeKeepsTheFields();
+    void sessionEndDuringTheChange();
+};
+
+namespace {
+KMUpdatePwVC *openFromSettings(AppTestWorld &world)
+{
+    static int session = 0;
+    world.storeSession(AppTestWorld::kAccount, QStringLiteral("SID-PW-%1").arg(++session),
+                       QStringLiteral("SKEY-PW"));
+    world.launch();
+    kemoUser()->setPassword(AppTestWorld::kPassword);
+    auto *screen = new KMUpdatePwVC;
+    screen->setFromType(1);
+    world.navigation()->pushViewController(screen, false);
+    settle();
+    return screen;
+}
+} // namespace
+
+void TestAppPassword::looksAsDrawn()
+{
+    AppTestWorld world;
+    KMUpdatePwVC *screen = openFromSettings(world);
+    QCOMPARE(world.navigation()->navigationBar()->titleLabel()->text(), QStringLiteral("修改密码"));
+    QVERIFY(findByText(QStringLiteral("完成")));
+    QVERIFY(findByImageName(QStringLiteral("KM_Navbar_back_normal")));
+    QVERIFY(findByText(QStringLiteral("新密码长度至少8位，必须由大小写字母和数字组合")));
+    QCOMPARE(screen->oldPassCell()->titleLabel()->text(), QStringLiteral("原始密码"));
+    QCOMPARE(screen->passCell()->inputTextView()->placeholder(), QStringLiteral("填写新密码"));
+    QCOMPARE(screen->surePassCell()->titleLabel()->text(), QStringLiteral("确认密码"));
+    QVERIFY(screen->oldPassCell()->lineView()->isShownOnScreen());
+    QVERIFY(!screen->passCell()->lineView()->isShownOnScreen());
+    QVERIFY(!screen->surePassCell()->lineView()->isShownOnScreen());
+    QVERIFY(screen->passCell()->inputTextView()->isSecureEntry());
+    QCOMPARE(screen->mTableView()->rectForHeader(0).height(), 10.0);
+    QCOMPARE(screen->mTableView()->rectForHeader(1).height(), 25.0);
+    renderToPng(world.app->window(), QStringLiteral("change_password"));
+}
+
+void TestAppPassword::checksBeforeAnythingIsSent_data()
+{
+    QTest::addColumn<QString>("old");
+    QTest::addColumn<QString>("fresh");
+    QTest::addColumn<QString>("again");
+    QTest::addColumn<QString>("toast");
+    QTest::addColumn<int>("toastMs");
+    QTest::newRow("all empty") << ""
+                               << ""
+                               << ""
+                               << "原始密码不能为空" << 1200;
+    QTest::newRow("new password empty") << "Kemo2024a"
+                                        << ""
+                                        << ""
+                                        << "新密码至少为8位" << 1200;
+    QTest::newRow("confirmation of 7") << "Kemo2024a"
+                                       << "Abcdefg1"
+                                       << "Abcdefg"
+                                       << "新密码至少为8位" << 1200;
+    QTest::newRow("confirmation differs") << "Kemo2024a"
+                                          << "Abcdefg1"
+                                          << "Abcdefg2"
+                                          << "两次输入新密码不同" << 1200;
+    QTest::newRow("differs only in case") << "Kemo2024a"
+                                          << "Abcdefg1"
+                                          << "abcdefg1"
+                                          << "两次输入新密码不同" << 1200;
+    QTest::newRow("no upper-case letter")
+        << "Kemo2024a"
+        << "abcdefg1"
+        << "abcdefg1"
+        << "新密码长度至少8位，必须由大小写字母和数字组合" << 1000;
+    QTest::newRow("no digit") << "Kemo2024a"
+                              << "Abcdefgh"
+                              << "Abcdefgh"
+                              << "新密码长度至少8位，必须由大小写字母和数字组合" << 1000;
+}
+
+void TestAppPassword::checksBeforeAnythingIsSent()
+{
+    QFETCH(QString, old);
+    QFETCH(QString, fresh);
+    QFETCH(QString, again);
+    QFETCH(QString, toast);
+    QFETCH(int, toastMs);
+    AppTestWorld world;
+    KMUpdatePwVC *screen = openFromSettings(world);
+    fill(screen, old, fresh, again);
+    QVERIFY(tapText(QStringLiteral("完成")));
+    world.advance();
+    QCOMPARE(world.hudText(screen->view()), toast);
+    QCOMPARE(world.erp.callCount(kResetMethod), 0);
+    world.advance(toastMs - 1);
+    QCOMPARE(world.hudText(screen->view()), toast);
+    world.advance(1);
+    QCOMPARE(world.hudText(screen->view()), QString());
+}
+
+void TestAppPassword::changeFromSettingsEndsTheSession()
+{
+    AppTestWorld world;
+    world.erp.answerOk(kResetMethod);
+    KMUpdatePwVC *screen = openFromSettings(world);
+    int notified = 0;
+    QObject observer;
+    platform::NotificationCenter::instance().addObserver(
+        &observer, KMUserNotificationKeyForFreshLogin,
+        [&notified](const QVariant &, const QVariantMap &) { ++notified; });
+    fill(screen, QStringLiteral("Kemo2024a"), QStringLiteral("Kemo2025b"),
+         QStringLiteral("Kemo2025b"));
+    QVERIFY(tapText(QStringLiteral("完成")));
+    world.advance();
+
+    const auto calls = world.erp.callsTo(kResetMethod);
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls.first().param(QStringLiteral("oldpwd")), MD5Hash(QStringLiteral("Kemo2024a")));
+    QCOMPARE(calls.first().param(QStringLiteral("newpwd")), MD5Hash(QStringLiteral("Kemo2025b")));
+    QCOMPARE(notified, 1);
+    QVERIFY(qobject_cast<KMLoginVC *>(world.topScreen()));
+    QVERIFY(!world.app->isLoginState());
+    QCOMPARE(world.hudText(world.app->window()), QStringLiteral("密码已修改，请重新登录"));
+    renderToPng(world.app->window(), QStringLiteral("password_changed_toast"));
+    QVERIFY(kemoUser()->sid().isEmpty());
+    QVERIFY(!world.ui.settings().contains(KMUserDefaultsKeyOfUserInfo + QLatin1Char('_') +
+                                          AppTestWorld::kAccount));
+    world.advance(1200);
+    QCOMPARE(world.hudText(world.app->window()), QString());
+}
+
+void TestAppPassword::forcedChangeReturnsToAnUnsignedSignIn()
+{
+    AppTestWorld world;
+    world.erp.answerOk(kResetMethod);
+    world.launch();
+    world.signInToMain(QStringLiteral("1"));
+    auto *screen = qobject_cast<KMUpdatePwVC *>(world.topScreen());
+    QVERIFY(screen);
+    const QString skey = kemoUser()->skey();
+    QVERIFY(!skey.isEmpty());
+    world.erp.setSigningKey(skey);
+    fill(screen, AppTestWorld::kPassword, QStringLiteral("Kemo2025b"), QStringLiteral("Kemo2025b"));
+    QVERIFY(tapText(QStringLiteral("完成")));
+    world.advance();
+    QCOMPARE(world.erp.lastCall().signature, RecordedErpCall::Signature::Valid);
+
+    QVERIFY(qobject_cast<KMLoginVC *>(world.topScreen()));
+    QCOMPARE(world.navigation()->viewControllers().size(), 1);
+    QCOMPARE(world.hudText(world.app->window()), QString());
+    QVERIFY(kemoUser()->sid().isEmpty());
+    QVERIFY(kemoUser()->skey().isEmpty());
+    auto *account = qobject_cast<ui::TextField *>(findByName("accountField"));
+    auto *password = qobject_cast<ui::TextField *>(findByName("passwordField"));
+    QCOMPARE(account->text(), AppTestWorld::kAccount);
+    QCOMPARE(password->text(), QString());
+
+    // Within the 60 s no new code: the code-entry screen opens, and the
+    // sign-in goes out unsigned, as a first one does.
+    world.erp.setSigningKey(QString());
+    QVERIFY(typeText(password, QStringLiteral("Kemo2025b")));
+    QVERIFY(tapText(QStringLiteral("登录")));
+    world.advance();
+    auto *code = qobject_cast<ui::TextField *>(findByName("codeTextField"));
+    QVERIFY(code);
+    QVERIFY(typeText(code, QStringLiteral("111222")));
+    QVERIFY(tapText(QStringLiteral("确认登录")));
+    world.advance();
+    QCOMPARE(world.erp.lastCall().endpoint, QStringLiteral("/kmapi/login"));
+    QVERIFY(!world.erp.lastCall().hasParam(QStringLiteral("sign")));
+    QCOMPARE(world.erp.lastCall().param(QStringLiteral("password")),
+             MD5Hash(QStringLiteral("Kemo2025b")));
+}
+
+void TestAppPassword::refusedChangeKeepsTheFields()
+{
+    AppTestWorld world;
+    world.erp.refuse(kResetMethod, 1020, QStringLiteral("原密码错误"));
+    KMUpdatePwVC *screen = openFromSettings(world);
+    fill(screen, QStringLiteral("Wrong2024a"), QStringLiteral("Kemo2025b"),
+         QStringLiteral("Kemo2025b"));
+    QVERIFY(tapText(QStringLiteral("完成")));
+    world.advance();
+    QCOMPARE(world.topScreen(), screen);
+    QCOMPARE(world.hudText(screen->view()), QStringLiteral("原密码错误"));
+    QCOMPARE(screen->oldPassCell()->getInputText(), QStringLiteral("Wrong2024a"));
+    QCOMPARE(screen->surePassCell()->getInputText(), QStringLiteral("Kemo2025b"));
+}
+
+void TestAppPassword::sessionEndDuringTheChange()
+{
+    AppTestWorld world;
+    world.erp.endSession(kResetMethod, 1011);
+    KMUpdatePwVC *screen = openFromSettings(world);
+    QPointer<KMUpdatePwVC> guard(screen);
+    fill(screen, QStringLiteral("Kemo2024a"), QStringLiteral("Kemo2025b"),
+         QStringLiteral("Kemo2025b"));
+    QVERIFY(tapText(QStringLiteral("完成")));
+    world.advance();
+    QVERIFY(qobject_cast<KMLoginVC *>(world.topScreen()));
+    QCOMPARE(currentAlert()->title(), QStringLiteral("签名错误，请重新登录"));
+    QVERIFY(!guard);
+    // No success toast: the completion never ran.
+    QCOMPARE(world.hudText(world.app->window()), QString());
+}
+
+QTEST_MAIN(TestAppPassword)
+#include "tst_app_password.moc"

@@ -1,0 +1,345 @@
+#include "KMCustomerInputCell.h"
+#include "KMMarkInputCell.h"
+#include "PlaceholderTextView.h"
+
+#include "Button.h"
+#include "TextField.h"
+#include "UiHarness.h"
+
+#include <QLineEdit>
+#include <QtTest>
+
+using namespace testsupport;
+
+namespace {
+
+KMCustomerInputModelPtr rowModel(const QString &placeholder, qint64 maxLimit = 0,
+                                 bool withButton = false, const QString &method = {})
+{
+    auto model =
+        std::make_shared<KMCustomerInputModel>(KMCustomerInputModel::factoryCustomerInputModel(
+            placeholder, QString(), withButton, QStringLiteral("KM_Cell_Arrow_Down"),
+            QStringLiteral("KM_Cell_Arrow_Down_High"), method));
+    model->setMaxLimit(maxLimit);
+    return model;
+}
+
+// A form row as a screen shows it: one cell on the window.
+template <class Cell> Cell *addCell(UiHarness &ui, qreal height = 50, qreal y = 100)
+{
+    auto *cell = new Cell(QStringLiteral("row"));
+    cell->setFrame(QRectF(0, y, 375, height));
+    ui.window()->addSubview(cell);
+    settle();
+    return cell;
+}
+
+QString repeated(const QString &unit, int count)
+{
+    return unit.repeated(count);
+}
+
+} // namespace
+
+class TestFormCells : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void rowWithButtonRunsItsOperationInsteadOfEditing_data();
+    void rowWithButtonRunsItsOperationInsteadOfEditing();
+    void lineLengthLimit_data();
+    void lineLengthLimit();
+    void leavingTheFieldWritesTheModelFirst();
+    void reboundCellShowsItsNewRow();
+    void noteLengthLimit_data();
+    void noteLengthLimit();
+    void notePlaceholderAndModel();
+    void noteTextEqualToThePlaceholderIsKept();
+    void noteCellShowsItsOwnRowWhenReused();
+};
+
+void TestFormCells::rowWithButtonRunsItsOperationInsteadOfEditing_data()
+{
+    QTest::addColumn<bool>("withButton");
+    QTest::addColumn<QString>("placeholder");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<bool>("edits");
+    QTest::addColumn<int>("operations");
+
+    QTest::newRow("plain row") << false << "输入业主姓名"
+                               << "" << true << 0;
+    QTest::newRow("plain row with method") << false << "输入业主姓名"
+                                           << "pickGarden" << true << 0;
+    QTest::newRow("ticket number scans but is typed into") << true << "输入票号"
+                                                           << "scanTicket" << true << 0;
+    QTest::newRow("picker row") << true << "选择展会"
+                                << "pickActivity" << false << 1;
+    QTest::newRow("picker row without method") << true << "选择展会"
+                                               << "" << false << 0;
+}
+
+void TestFormCells::rowWithButtonRunsItsOperationInsteadOfEditing()
+{
+    QFETCH(bool, withButton);
+    QFETCH(QString, placeholder);
+    QFETCH(QString, method);
+    QFETCH(bool, edits);
+    QFETCH(int, operations);
+
+    UiHarness ui;
+    auto *cell = addCell<KMCustomerInputCell>(ui);
+    QStringList asked;
+    cell->didClickActBtnBlock = [&asked](const QString &methodS, const ui::IndexPath &path) {
+        asked << QStringLiteral("%1@%2.%3").arg(methodS).arg(path.section).arg(path.row);
+    };
+    cell->configCustomerInputCell(rowModel(placeholder, 0, withButton, method), {2, 3});
+
+    QCOMPARE(cell->actBtn()->isVisibleTo(ui.window()), withButton);
+    tap(cell->inputTextField());
+    QCOMPARE(cell->inputTextField()->isEditing(), edits);
+    QCOMPARE(asked.size(), operations);
+    if (operations)
+        QCOMPARE(asked.first(), method + QStringLiteral("@2.3"));
+
+    if (withButton) {
+        // The button asks for the operation whenever the row names one.
+        asked.clear();
+        cell->inputTextField()->resignFirstResponder();
+        QVERIFY(tap(cell->actBtn()));
+        QCOMPARE(asked.size(), method.isEmpty() ? 0 : 1);
+    }
+}
+
+void TestFormCells::lineLengthLimit_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("expectedMarked");
+
+    // Script steps, separated by "|": "paste:X", "type:X", "set:X" (from code),
+    // "compose:X" (pinyin under way), "commit:X".
+    QTest::newRow("english paste cut") << "en-US" << 11 << "paste:138001380001234"
+                                       << "13800138000"
+                                       << "";
+    QTest::newRow("no limit") << "en-US" << 0 << "paste:138001380001234"
+                              << "138001380001234"
+                              << "";
+    QTest::newRow("english typing stops at the limit") << "en-US" << 4 << "type:123456"
+                                                       << "1234"
+                                                       << "";
+    QTest::newRow("chinese composition is left alone")
+        << "zh-Hans" << 11 << "type:1234567890|compose:zhongguoren"
+        << "1234567890"
+        << "zhongguoren";
+    QTest::newRow("chinese commit is cut")
+        << "zh-Hans" << 11 << "type:1234567890|compose:zhongguoren|commit:中国人"
+        << "1234567890中"
+        << "";
+    // A text already over the limit is not cut while a composition is under
+    // way; the first change after the commit cuts it.
+    QTest::newRow("chinese overlong text waits for the commit")
+        << "zh-Hans" << 11 << "set:一二三四五六七八九十百千万|compose:a"
+        << "一二三四五六七八九十百千万"
+        << "a";
+    QTest::newRow("chinese overlong text cut after the commit")
+        << "zh-Hans" << 11 << "set:一二三四五六七八九十百千万|compose:a|commit:啊"
+        << "一二三四五六七八九十百"
+        << "";
+    QTest::newRow("chinese keyboard typing digits is cut at once")
+        << "zh-Hans" << 4 << "type:123456"
+        << "1234"
+        << "";
+    // UTF-16 code units: an emoji counts two.
+    QTest::newRow("cut counts utf-16 units") << "en-US" << 3 << "paste:a😀b"
+                                             << "a😀"
+                                             << "";
+}
+
+void TestFormCells::lineLengthLimit()
+{
+    QFETCH(QString, language);
+    QFETCH(int, limit);
+    QFETCH(QString, script);
+    QFETCH(QString, expected);
+    QFETCH(QString, expectedMarked);
+
+    UiHarness ui;
+    ui::InputMethod::setPrimaryLanguage(language);
+    auto *cell = addCell<KMCustomerInputCell>(ui);
+    cell->configCustomerInputCell(rowModel(QStringLiteral("输入手机号"), limit), {0, 0});
+    ui::TextField *field = cell->inputTextField();
+    for (const QString &step : script.split(QLatin1Char('|'))) {
+        const QString kind = step.section(QLatin1Char(':'), 0, 0);
+        const QString value = step.section(QLatin1Char(':'), 1);
+        if (kind == QLatin1String("paste"))
+            QVERIFY2(pasteText(field, value), qPrintable(lastError()));
+        else if (kind == QLatin1String("type"))
+            QVERIFY2(typeText(field, value), qPrintable(lastError()));
+        else if (kind == QLatin1String("set")) {
+            QVERIFY(field->becomeFirstResponder());
+            field->setText(value);
+            field->editor()->setCursorPosition(int(value.size()));
+        } else if (kind == QLatin1String("compose"))
+            QVERIFY2(composeText(field, value), qPrintable(lastError()));
+        else if (kind == QLatin1String("commit"))
+            QVERIFY2(commitText(field, value), qPrintable(lastError()));
+    }
+    QCOMPARE(field->text(), expected);
+    QCOMPARE(field->markedText(), expectedMarked);
+}
+
+void TestFormCells::leavingTheFieldWritesTheModelFirst()
+{
+    UiHarness ui;
+    auto *cell = addCell<KMCustomerInputCell>(ui);
+    auto model = rowModel(QStringLiteral("输入业主姓名"));
+    cell->configCustomerInputCell(model, {0, 1});
+    QString modelTextInBlock;
+    QString handedText;
+    KMCustomerInputModelPtr handedModel;
+    cell->didInputEndEditingBlock = [&](const KMCustomerInputModelPtr &m, const QString &text) {
+        modelTextInBlock = m->text();
+        handedModel = m;
+        handedText = text;
+    };
+    QVERIFY(typeText(cell->inputTextField(), QStringLiteral("张三")));
+    QVERIFY(cell->inputTextField()->resignFirstResponder());
+    QCOMPARE(model->text(), QStringLiteral("张三"));
+    QCOMPARE(modelTextInBlock, QStringLiteral("张三"));
+    QCOMPARE(handedText, QStringLiteral("张三"));
+    QCOMPARE(handedModel, model);
+}
+
+void TestFormCells::reboundCellShowsItsNewRow()
+{
+    UiHarness ui;
+    auto *cell = addCell<KMCustomerInputCell>(ui);
+    auto first = rowModel(QStringLiteral("输入票号"), 0, true, QStringLiteral("scanTicket"));
+    first->setText(QStringLiteral("T1001"));
+    first->setKeyboardType(4);
+    cell->configCustomerInputCell(first, {0, 0});
+    QCOMPARE(cell->inputTextField()->text(), QStringLiteral("T1001"));
+    QCOMPARE(cell->inputTextField()->keyboardType(), ui::KeyboardType::NumberPad);
+    QCOMPARE(cell->actBtn()->imageName(), QStringLiteral("KM_Cell_Arrow_Down"));
+    QCOMPARE(cell->actBtn()->imageName(ui::Button::Highlighted),
+             QStringLiteral("KM_Cell_Arrow_Down_High"));
+
+    auto second = rowModel(QStringLiteral("输入业主姓名"));
+    cell->configCustomerInputCell(second, {0, 1});
+    QCOMPARE(cell->inputTextField()->text(), QString());
+    QCOMPARE(textOf(cell->inputTextField()), QStringLiteral("输入业主姓名"));
+    QCOMPARE(cell->inputTextField()->keyboardType(), ui::KeyboardType::Default);
+    QVERIFY(!cell->actBtn()->isVisibleTo(ui.window()));
+    QCOMPARE(cell->indexPath(), (ui::IndexPath{0, 1}));
+}
+
+void TestFormCells::noteLengthLimit_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("cursor"); // -1: at the end
+    QTest::addColumn<int>("selection");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("expected");
+
+    const QString full = repeated(QStringLiteral("a"), 500);
+    QTest::newRow("501st character refused") << 500 << full << -1 << 0 << "b" << full;
+    QTest::newRow("long paste keeps its first part")
+        << 500 << repeated(QStringLiteral("a"), 490) << -1 << 0 << repeated(QStringLiteral("b"), 30)
+        << repeated(QStringLiteral("a"), 490) + repeated(QStringLiteral("b"), 10);
+    QTest::newRow("line break is ordinary text") << 3 << "ab" << -1 << 0 << "\nc"
+                                                 << "ab\n";
+    QTest::newRow("no limit") << 0 << full << -1 << 0 << "b" << full + QStringLiteral("b");
+    // The paste lands where the cursor is and only the paste is cut: the
+    // note's own end stays.
+    QTest::newRow("paste in the middle") << 6 << "abcd" << 2 << 0 << "XYZ"
+                                         << "abXYcd";
+    // Replacing a selection is measured after the selection has gone.
+    QTest::newRow("paste over a selection at the limit") << 5 << "abcde" << 1 << 3 << "XY"
+                                                         << "aXYe";
+}
+
+void TestFormCells::noteLengthLimit()
+{
+    QFETCH(int, limit);
+    QFETCH(QString, start);
+    QFETCH(int, cursor);
+    QFETCH(int, selection);
+    QFETCH(QString, pasted);
+    QFETCH(QString, expected);
+
+    UiHarness ui;
+    auto *cell = addCell<KMMarkInputCell>(ui, 120);
+    auto model = rowModel(QStringLiteral("备注"), limit);
+    model->setText(start);
+    cell->configMarkInputCell(model, {0, 0});
+    PlaceholderTextView *note = cell->textView();
+    QVERIFY(note->becomeFirstResponder());
+    const int at = cursor < 0 ? int(start.size()) : cursor;
+    note->replace({at, selection}, pasted);
+    QCOMPARE(note->text(), expected);
+    QVERIFY(note->resignFirstResponder());
+    QCOMPARE(model->text(), expected);
+}
+
+void TestFormCells::notePlaceholderAndModel()
+{
+    UiHarness ui;
+    auto *cell = addCell<KMMarkInputCell>(ui, 120);
+    auto model = rowModel(QStringLiteral("请输入备注"), 500);
+    cell->configMarkInputCell(model, {0, 0});
+    int ended = 0;
+    cell->didInputEndEditingBlock = [&](KMMarkInputCell *from) {
+        QCOMPARE(from, cell);
+        ++ended;
+    };
+    QCOMPARE(cell->textView()->text(), QString());
+    QCOMPARE(textOf(cell->textView()), QStringLiteral("请输入备注"));
+
+    QVERIFY(typeText(cell->textView(), QStringLiteral("下午来")));
+    QCOMPARE(cell->textView()->text(), QStringLiteral("下午来"));
+    QVERIFY(cell->textView()->resignFirstResponder());
+    QCOMPARE(model->text(), QStringLiteral("下午来"));
+    QCOMPARE(ended, 1);
+
+    // Emptied again: the model gets an empty note, the view its placeholder.
+    cell->textView()->becomeFirstResponder();
+    cell->textView()->replace({0, 3}, QString());
+    QVERIFY(cell->textView()->resignFirstResponder());
+    QCOMPARE(model->text(), QString());
+    QCOMPARE(textOf(cell->textView()), QStringLiteral("请输入备注"));
+    QCOMPARE(ended, 2);
+}
+
+void TestFormCells::noteTextEqualToThePlaceholderIsKept()
+{
+    UiHarness ui;
+    auto *cell = addCell<KMMarkInputCell>(ui, 120);
+    auto model = rowModel(QStringLiteral("备注"), 500);
+    cell->configMarkInputCell(model, {0, 0});
+    QVERIFY(typeText(cell->textView(), QStringLiteral("备注")));
+    QVERIFY(cell->textView()->resignFirstResponder());
+    QCOMPARE(model->text(), QStringLiteral("备注"));
+}
+
+void TestFormCells::noteCellShowsItsOwnRowWhenReused()
+{
+    UiHarness ui;
+    auto *cell = addCell<KMMarkInputCell>(ui, 120);
+    auto first = rowModel(QStringLiteral("备注"), 500);
+    first->setText(QStringLiteral("第一位业主的备注"));
+    cell->configMarkInputCell(first, {0, 0});
+    QCOMPARE(cell->textView()->text(), QStringLiteral("第一位业主的备注"));
+
+    auto second = rowModel(QStringLiteral("其他说明"), 500);
+    cell->configMarkInputCell(second, {0, 1});
+    QCOMPARE(cell->textView()->text(), QString());
+    QCOMPARE(textOf(cell->textView()), QStringLiteral("其他说明"));
+    QCOMPARE(cell->inputModel(), second);
+}
+
+QTEST_MAIN(TestFormCells)
+#include "tst_views_form_cells.moc"

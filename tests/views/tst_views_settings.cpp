@@ -1,0 +1,266 @@
+#include "ShellFixture.h"
+
+#include "CKAlertViewController.h"
+#include "KMSetMainVC.h"
+#include "KMUpdatePwVC.h"
+#include "KMVersionCheck.h"
+#include "UIView+KMHUD.h"
+
+#include "KMUser.h"
+
+#include "ImageView.h"
+#include "Label.h"
+#include "Window.h"
+
+#include <QtTest>
+
+using namespace testsupport;
+
+namespace {
+
+const QString kSignOut = QStringLiteral("/kmapi/login_out");
+
+KMSetMainVC *openSettings(ShellFixture &f)
+{
+    f.launch();
+    tap(findByImageName(QStringLiteral("KM_Navbar_set_normal")));
+    f.world.advance(400);
+    return f.top<KMSetMainVC>();
+}
+
+QString windowHud(ShellFixture &f)
+{
+    KMHUDView *hud = currentHUD(f.world.app->window());
+    return hud ? hud->detailsText() : QString();
+}
+
+} // namespace
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void rows_data();
+    void rows();
+    void rowTaps_data();
+    void rowTaps();
+    void versionCheck_data();
+    void versionCheck();
+    void signOutCancelled();
+    void signOut_data();
+    void signOut();
+    void screenshot();
+};
+
+void TestSettings::rows_data()
+{
+    QTest::addColumn<bool>("known");
+    QTest::addColumn<QString>("who");
+    QTest::addColumn<QString>("update");
+    QTest::newRow("known") << true << "当前登录人：王小明"
+                           << QStringLiteral("检查更新(%1/1.3.0)").arg(km_localVersion());
+    QTest::newRow("missing name and version")
+        << false << "当前登录人：" << QStringLiteral("检查更新(%1/)").arg(km_localVersion());
+}
+
+void TestSettings::rows()
+{
+    QFETCH(bool, known);
+    QFETCH(QString, who);
+    QFETCH(QString, update);
+    ShellFixture f;
+    if (known)
+        f.world.ui.settings().setValue(
+            QStringLiteral("KMUserDefaultsKeyOfUserInfo_") + AppTestWorld::kAccount,
+            QVariantMap{{QStringLiteral("sid"), QStringLiteral("SID-MAIN")},
+                        {QStringLiteral("employee_name"), QStringLiteral("王小明")},
+                        {QStringLiteral("client_version"), QStringLiteral("1.3.0")}});
+    else
+        f.world.ui.settings().setValue(
+            QStringLiteral("KMUserDefaultsKeyOfUserInfo_") + AppTestWorld::kAccount,
+            QVariantMap{{QStringLiteral("sid"), QStringLiteral("SID-MAIN")}});
+    KMSetMainVC *settings = openSettings(f);
+    QVERIFY(settings);
+    QCOMPARE(settings->title(), QStringLiteral("设置"));
+    const QStringList texts{who, "我的业主", "修改密码", update, "退出"};
+    for (int section = 0; section < texts.size(); ++section) {
+        auto *cell =
+            qobject_cast<KMCommenTypeCell *>(settings->mTableView()->cellForRow({section, 0}));
+        QVERIFY(cell);
+        QCOMPARE(cell->titleLabel()->text(), texts.at(section));
+        QCOMPARE(cell->cellIndicatorView()->isVisibleTo(cell), section == 1 || section == 2);
+        QVERIFY(!cell->lineView()->isVisibleTo(cell));
+        QVERIFY(!cell->redLabel()->isVisibleTo(cell));
+        QCOMPARE(cell->frame().height(), 40.0);
+    }
+}
+
+void TestSettings::rowTaps_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("who") << "当前登录人：王小明"
+                         << "KMSetMainVC";
+    QTest::newRow("my owners") << "我的业主"
+                               << "KMMyCustomerVC";
+    QTest::newRow("password") << "修改密码"
+                              << "KMUpdatePwVC";
+}
+
+void TestSettings::rowTaps()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, screen);
+    ShellFixture f;
+    KMSetMainVC *settings = openSettings(f);
+    QVERIFY(tapText(row));
+    f.world.advance(400);
+    QCOMPARE(f.topClass(), screen);
+    QVERIFY(!settings->mTableView()->selectedRow());
+    if (auto *change = f.top<KMUpdatePwVC>())
+        QCOMPARE(change->fromType(), 1u);
+    QCOMPARE(f.world.erp.callCount(kSignOut), 0);
+}
+
+void TestSettings::versionCheck_data()
+{
+    QTest::addColumn<QString>("server"); // "!refused", "!transport"
+    QTest::addColumn<QString>("hud");
+    QTest::addColumn<QString>("image");
+    QTest::addColumn<bool>("alert");
+    QTest::newRow("older") << "0.9.9"
+                           << "已是最新版本"
+                           << "icon_hud_success" << false;
+    QTest::newRow("same") << km_localVersion() << "已是最新版本"
+                          << "icon_hud_success" << false;
+    QTest::newRow("newer") << "1.3.0"
+                           << ""
+                           << "" << true;
+    QTest::newRow("refused") << "!refused"
+                             << "版本信息获取失败"
+                             << "icon_hud_failed" << false;
+    QTest::newRow("transport") << "!transport"
+                               << "请求超时，请稍后重试"
+                               << "icon_hud_failed" << false;
+}
+
+void TestSettings::versionCheck()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, hud);
+    QFETCH(QString, image);
+    QFETCH(bool, alert);
+    ShellFixture f;
+    KMSetMainVC *settings = openSettings(f);
+    const QString method = QStringLiteral("sorvan.erp.appticket.lastest_version");
+    if (server == QLatin1String("!refused"))
+        f.world.erp.refuse(method, 1, QStringLiteral("版本信息获取失败"));
+    else if (server == QLatin1String("!transport"))
+        f.world.erp.failTransport(method);
+    else
+        f.versionAnswer(server, QStringLiteral("https://127.0.0.1/download/sorvan-kemo"));
+
+    QVERIFY(tapText(QStringLiteral("检查更新(%1/)").arg(km_localVersion())));
+    QCOMPARE(f.world.hudText(settings->view()), QStringLiteral("检查新版本"));
+    f.world.advance(0);
+    f.world.advance(0);
+    QCOMPARE(f.world.hudText(settings->view()), hud);
+    QCOMPARE(f.world.hudImage(settings->view()), image);
+    auto *shown = qobject_cast<CKAlertViewController *>(settings->presentedViewController());
+    QCOMPARE(bool(shown), alert);
+    if (shown) {
+        QCOMPARE(shown->title(), QStringLiteral("新版本"));
+        QVERIFY(tapText(QStringLiteral("升级")));
+        f.world.advance(400);
+        QCOMPARE(f.world.ui.urls().opened(),
+                 QList<QUrl>{QUrl(QStringLiteral("https://127.0.0.1/download/sorvan-kemo"))});
+    }
+    f.world.advance(1300);
+    QCOMPARE(f.world.hudText(settings->view()), QString());
+}
+
+void TestSettings::signOutCancelled()
+{
+    ShellFixture f;
+    openSettings(f);
+    QVERIFY(tapText(QStringLiteral("退出")));
+    QVERIFY(currentAlert());
+    QCOMPARE(currentAlert()->title(), QStringLiteral("提示"));
+    QCOMPARE(currentAlert()->message(), QStringLiteral("确认要退出登录吗？"));
+    QCOMPARE(currentAlert()->buttonTitles(), (QStringList{"取消", "退出"}));
+    QVERIFY(answerAlert(QStringLiteral("取消")));
+    f.world.advance(0);
+    QCOMPARE(f.world.erp.callCount(kSignOut), 0);
+    QCOMPARE(f.topClass(), QStringLiteral("KMSetMainVC"));
+}
+
+void TestSettings::signOut_data()
+{
+    QTest::addColumn<QString>("answer"); // "ok", "refused", "transport", "ended"
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("hud");
+    QTest::addColumn<QString>("alert");
+    QTest::newRow("success") << "ok"
+                             << "KMLoginVC"
+                             << ""
+                             << "";
+    QTest::newRow("refused") << "refused"
+                             << "KMSetMainVC"
+                             << "退出失败"
+                             << "";
+    QTest::newRow("transport") << "transport"
+                               << "KMSetMainVC"
+                               << "请求超时，请稍后重试"
+                               << "";
+    QTest::newRow("session ended meanwhile") << "ended"
+                                             << "KMLoginVC"
+                                             << ""
+                                             << "登录已过期，请重新登录";
+}
+
+void TestSettings::signOut()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, screen);
+    QFETCH(QString, hud);
+    QFETCH(QString, alert);
+    ShellFixture f;
+    openSettings(f);
+    if (answer == QLatin1String("ok"))
+        f.world.erp.answerOk(kSignOut);
+    else if (answer == QLatin1String("refused"))
+        f.world.erp.refuse(kSignOut, 1, QStringLiteral("退出失败"));
+    else if (answer == QLatin1String("transport"))
+        f.world.erp.failTransport(kSignOut);
+    else
+        f.world.erp.endSession(kSignOut);
+
+    QVERIFY(tapText(QStringLiteral("退出")));
+    QVERIFY(answerAlert(QStringLiteral("退出")));
+    QCOMPARE(windowHud(f), QStringLiteral("注销中，请稍后"));
+    f.world.advance(0);
+    f.world.advance(0);
+    f.world.advance(400);
+    QCOMPARE(f.world.erp.callCount(kSignOut), 1);
+    QCOMPARE(f.topClass(), screen);
+    QCOMPARE(windowHud(f), hud);
+    if (!hud.isEmpty())
+        QCOMPARE(currentHUD(f.world.app->window())->customImageName(),
+                 QStringLiteral("icon_hud_failed"));
+    QCOMPARE(currentAlert() ? currentAlert()->title() : QString(), alert);
+    // Signed out or not, as the answer said.
+    QCOMPARE(kemoUser()->sid().isEmpty(), screen == QLatin1String("KMLoginVC"));
+    f.world.advance(1300);
+    QCOMPARE(windowHud(f), QString());
+}
+
+void TestSettings::screenshot()
+{
+    ShellFixture f;
+    openSettings(f);
+    QVERIFY(!renderToPng(f.world.app->window(), QStringLiteral("settings")).isEmpty());
+}
+
+QTEST_MAIN(TestSettings)
+#include "tst_views_settings.moc"
