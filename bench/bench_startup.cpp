@@ -100,6 +100,11 @@ void BM_BareWindowFirstFrame(benchmark::State &state)
     measure(state, KEMO_BARE_PROBE, {});
 }
 
+void BM_BareWindowWithTextFirstFrame(benchmark::State &state)
+{
+    measure(state, KEMO_BARE_PROBE, {"--text"});
+}
+
 void BM_AppColdStartFirstFrame(benchmark::State &state)
 {
     // No configuration, no stored session: the sign-in screen, as on a first start.
@@ -109,6 +114,10 @@ void BM_AppColdStartFirstFrame(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_BareWindowFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_BareWindowWithTextFirstFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 BENCHMARK(BM_AppColdStartFirstFrame)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)

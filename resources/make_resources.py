@@ -147,8 +147,11 @@ def head_icon():
 
 
 def login_background():
-    # 375 x 667 points: a deep red gradient with a few soft light discs.
-    w, h = 375, 667
+    # A deep red gradient with a few soft light discs, drawn at a quarter of
+    # the 375 x 667-point screen: the image view stretches it, and a picture
+    # this smooth looks the same while it decodes 16 times faster at start-up.
+    scale = 0.25
+    w, h = round(375 * scale), round(667 * scale)
     top, bottom = (0xD8, 0x30, 0x4F), (0x6E, 0x0A, 0x22)
     c = Canvas(w, h)
     for y in range(h):
@@ -158,8 +161,9 @@ def login_background():
             c.px[y * w + x] = list(row)
     for cx, cy, r, a in [(40, 90, 120, 26), (330, 250, 160, 18), (90, 560, 190, 14),
                          (300, 640, 90, 20)]:
-        soft = lambda x, y, cx=cx, cy=cy, r=r: (math.hypot(x - cx, y - cy) - r) / 12
-        c.paint(soft, (255, 255, 255, a), (cx - r - 14, cy - r - 14, cx + r + 14, cy + r + 14))
+        cx, cy, r, edge = cx * scale, cy * scale, r * scale, 12 * scale
+        soft = lambda x, y, cx=cx, cy=cy, r=r, edge=edge: (math.hypot(x - cx, y - cy) - r) / edge
+        c.paint(soft, (255, 255, 255, a), (cx - r - 4, cy - r - 4, cx + r + 4, cy + r + 4))
     return c
 
 

@@ -15,12 +15,19 @@
 #include <QStandardPaths>
 
 #include <memory>
+#include <thread>
+
+#include <fontconfig/fontconfig.h>
 
 // The one place where the app's real services are chosen; tests build the
 // same AppDelegate over fakes.
 int main(int argc, char *argv[])
 {
+    // Reading the font configuration is the largest single cost of the first
+    // frame; it runs beside the application's own set-up instead of after it.
+    std::thread fontWarmUp([] { FcInit(); });
     QApplication app(argc, argv);
+    fontWarmUp.join();
     // Settings, caches and the push inbox go to the app's own folders.
     QCoreApplication::setOrganizationName(QStringLiteral("sorvan"));
     QCoreApplication::setApplicationName(QStringLiteral("kemo"));
