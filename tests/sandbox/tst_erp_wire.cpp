@@ -109,9 +109,11 @@ void TestErpWire::brokenBodies_data()
     };
     const QByteArray good = kmcipher::encryptParamText("method=m").toLatin1();
     const QByteArray raw = *kmcipher::base64DecodeString(good);
-    // Same ciphertext, other key bytes: the padding no longer checks out.
-    QByteArray rekeyed = raw;
-    rekeyed[rekeyed.size() - 1] = rekeyed.at(rekeyed.size() - 1) == 'a' ? 'b' : 'a';
+    // A whole block enciphered without padding: its last byte, "0", is no pad.
+    kmcipher::BlowfishContext unpadded;
+    kmcipher::blowfishSetKey(unpadded, "ABCDEFGH");
+    const QByteArray rekeyed = kmcipher::mixKey(
+        kmcipher::blowfishEncode(unpadded, "12345670", kmcipher::BlowfishCbc), "ABCDEFGH");
 
     QTest::newRow("no param") << QByteArray("devid=d") << WireError::MissingParam;
     QTest::newRow("form name twice") << QByteArray("param=a&param=b") << WireError::MalformedForm;

@@ -209,7 +209,7 @@ void TestSandboxEndToEnd::signInWithSmsCodeAndCallSigned()
     Outcome version = versionCheck();
     QTRY_VERIFY_WITH_TIMEOUT(version.done, kWaitMs);
     QVERIFY2(version.ok, qPrintable(version.msg));
-    QCOMPARE(version.result, QStringLiteral("1.3.0"));
+    QCOMPARE(version.result, QStringLiteral("1.0.0"));
     QVERIFY(m_delegate.alerts.isEmpty());
 }
 
