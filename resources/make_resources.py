@@ -103,6 +103,42 @@ def minus(a, b):
     return lambda x, y: max(a(x, y), -b(x, y))
 
 
+def union(*parts):
+    return lambda x, y: min(p(x, y) for p in parts)
+
+
+def outline(sdf, width):
+    """The edge of a filled shape as a line `width` wide."""
+    return lambda x, y: abs(sdf(x, y)) - width / 2
+
+
+def rotated(sdf, cx, cy, degrees):
+    """`sdf` turned clockwise by `degrees` about (cx, cy)."""
+    c, s = math.cos(math.radians(degrees)), math.sin(math.radians(degrees))
+
+    def turned(x, y):
+        dx, dy = x - cx, y - cy
+        return sdf(cx + dx * c + dy * s, cy - dx * s + dy * c)
+    return turned
+
+
+def arc(cx, cy, r, start, sweep, width):
+    """A round-capped line along a circle, from `start` degrees clockwise
+    (0 = to the right, y grows down) through `sweep` degrees."""
+    ends = [(cx + r * math.cos(math.radians(a)), cy + r * math.sin(math.radians(a)))
+            for a in (start, start + sweep)]
+
+    def sdf(x, y):
+        radial = abs(math.hypot(x - cx, y - cy) - r) - width / 2
+        if radial > 1:
+            return radial  # far from the circle: no nearer than this, and no cover
+        a = (math.degrees(math.atan2(y - cy, x - cx)) - start) % 360
+        if a <= sweep:
+            return radial
+        return min(math.hypot(x - ex, y - ey) for ex, ey in ends) - width / 2
+    return sdf
+
+
 BRAND = (0xBF, 0x15, 0x3D, 255)
 WHITE = (255, 255, 255, 255)
 BLACK = (0, 0, 0, 255)
@@ -167,6 +203,226 @@ def login_background():
     return c
 
 
+# ---- main screen, settings, gate chooser and list placeholders ----
+
+BRAND_DARK = (0x8E, 0x0E, 0x2C, 255)
+BRAND_PALE = (0xBF, 0x15, 0x3D, 28)
+CHEVRON_GREY = (0xB4, 0xB4, 0xBA, 255)
+
+
+def scan_disc(disc, arcs):
+    # The big round scan button, 188 x 188 points: its frame is half the
+    # screen wide and the picture is stretched to it. The white two-line
+    # title sits on the middle, so the disc stays plain there; three arcs
+    # round the rim show the slow turn the button makes.
+    c = Canvas(376, 376)
+    c.paint(circle(188, 188, 150), disc, (38, 38, 338, 338))
+    c.paint(ring(188, 188, 134, 2), (255, 255, 255, 90), (52, 52, 324, 324))
+    rim = union(*(arc(188, 188, 170, start, 80, 7) for start in (-80, 40, 160)))
+    c.paint(rim, arcs)
+    for angle in (0, 120, 240):
+        a = math.radians(angle)
+        x, y = 188 + 170 * math.cos(a), 188 + 170 * math.sin(a)
+        c.paint(circle(x, y, 8), arcs, (x - 9, y - 9, x + 9, y + 9))
+    return c
+
+
+def scan_normal():
+    return scan_disc(BRAND, BRAND)
+
+
+def scan_high():
+    return scan_disc(BRAND_DARK, BRAND_DARK)
+
+
+def settings_gear():
+    # The settings item of the main screen's bar, 22 x 22 points, black
+    # like the back chevron.
+    c = Canvas(44, 44)
+    tooth = rounded_rect(18.5, 2, 25.5, 12, 2)
+    gear = union(circle(22, 22, 14), *(rotated(tooth, 22, 22, 45 * i) for i in range(8)))
+    c.paint(minus(gear, circle(22, 22, 6)), BLACK)
+    return c
+
+
+def cell_indicator():
+    # The settings rows' "opens a screen" chevron, 8 x 15 points.
+    c = Canvas(16, 30)
+    c.paint(polyline([(4, 5), (12, 15), (4, 25)], 3), CHEVRON_GREY)
+    return c
+
+
+# The six items of the main screen's menu: a line picture on a pale disc,
+# and the pressed one white on a full brand disc, 44 x 44 points (the 85-pt
+# button puts its title under it). Each glyph draws into an 88-px canvas.
+
+def glyph_owner(c, ink):
+    c.paint(ring(44, 33, 9, 4), ink)
+    c.paint(union(arc(44, 66, 17, 180, 180, 4), segment(27, 66, 61, 66, 4)), ink)
+
+
+def glyph_visits(c, ink):
+    c.paint(outline(rounded_rect(28, 25, 60, 66, 4), 4), ink)
+    c.paint(rounded_rect(36, 20, 52, 29, 3), ink)
+    c.paint(polyline([(35, 41), (39, 45), (46, 37)], 3.5), ink)
+    c.paint(segment(50, 42, 53, 42, 3.5), ink)
+    c.paint(segment(36, 52, 53, 52, 3.5), ink)
+    c.paint(segment(36, 59, 47, 59, 3.5), ink)
+
+
+def glyph_bus(c, ink):
+    c.paint(outline(rounded_rect(26, 22, 62, 62, 6), 4), ink)
+    c.paint(rounded_rect(31, 28, 57, 44, 2), ink)
+    c.paint(circle(33, 53, 3), ink)
+    c.paint(circle(55, 53, 3), ink)
+    c.paint(segment(33, 63, 33, 68, 6), ink)
+    c.paint(segment(55, 63, 55, 68, 6), ink)
+
+
+def glyph_sweep(c, ink):
+    for sx, sy in ((-1, -1), (1, -1), (1, 1), (-1, 1)):
+        x, y = 44 + 20 * sx, 44 + 20 * sy
+        c.paint(polyline([(x, y - 9 * sy), (x, y), (x - 9 * sx, y)], 4), ink)
+    c.paint(segment(20, 44, 68, 44, 4), ink)
+
+
+def glyph_gift(c, ink):
+    c.paint(outline(rounded_rect(26, 41, 62, 66, 2), 4), ink)
+    c.paint(outline(rounded_rect(22, 32, 66, 41, 2), 4), ink)
+    c.paint(segment(44, 32, 44, 66, 4), ink)
+    c.paint(ring(38.5, 26.5, 5, 3.5), ink)
+    c.paint(ring(49.5, 26.5, 5, 3.5), ink)
+
+
+def glyph_cash(c, ink):
+    c.paint(outline(rounded_rect(20, 28, 68, 60, 4), 4), ink)
+    c.paint(polyline([(37, 34), (44, 44), (51, 34)], 3.5), ink)
+    c.paint(segment(44, 44, 44, 55, 3.5), ink)
+    c.paint(segment(38, 45, 50, 45, 3), ink)
+    c.paint(segment(38, 50, 50, 50, 3), ink)
+
+
+def menu_icon(glyph, pressed):
+    c = Canvas(88, 88)
+    c.paint(circle(44, 44, 43), BRAND if pressed else BRAND_PALE)
+    glyph(c, WHITE if pressed else BRAND)
+    return c
+
+
+# The quick buttons under the scan disc: 16-point line pictures beside the
+# title on the light blue button. The "pressed" ones are the darker red.
+
+def quick_plus():
+    c = Canvas(32, 32)
+    c.paint(segment(16, 4, 16, 28, 4), BRAND_DARK)
+    c.paint(segment(4, 16, 28, 16, 4), BRAND_DARK)
+    return c
+
+
+def quick_call():
+    # A handset: a curved grip between the ear and the mouth piece, both
+    # turned towards the grip's centre.
+    c = Canvas(32, 32)
+    cx, cy, r = 26, 6, 18
+    parts = [arc(cx, cy, r, 100, 70, 5)]
+    for angle in (100, 170):
+        a = math.radians(angle)
+        ex, ey = cx + r * math.cos(a), cy + r * math.sin(a)
+        parts.append(segment(ex, ey, ex - 6 * math.cos(a), ey - 6 * math.sin(a), 9))
+    c.paint(union(*parts), BRAND)
+    return c
+
+
+def quick_scan():
+    c = Canvas(32, 32)
+    for sx, sy in ((-1, -1), (1, -1), (1, 1), (-1, 1)):
+        x, y = 16 + 13 * sx, 16 + 13 * sy
+        c.paint(polyline([(x, y - 6 * sy), (x, y), (x - 6 * sx, y)], 3), BRAND_DARK)
+    c.paint(segment(6, 16, 26, 16, 3), BRAND_DARK)
+    return c
+
+
+def circle_close(pressed):
+    # Under the gate chooser, on the dimmed screen: 30 x 30 points.
+    c = Canvas(60, 60)
+    if pressed:
+        c.paint(circle(30, 30, 28.5), WHITE)
+    else:
+        c.paint(ring(30, 30, 27, 3), WHITE)
+    ink = BRAND if pressed else WHITE
+    c.paint(segment(21, 21, 39, 39, 3.5), ink)
+    c.paint(segment(39, 21, 21, 39, 3.5), ink)
+    return c
+
+
+# The pictures over an empty, failed or loading list: 60 x 60 points, all
+# the same size (the placeholder sizes itself by the still picture).
+
+def indicator_empty():
+    # An empty tray: the request went through and brought nothing.
+    c = Canvas(120, 120)
+    tray = [(22, 66), (36, 40), (84, 40), (98, 66), (98, 90), (22, 90), (22, 66)]
+    c.paint(polyline(tray, 5), BRAND)
+    c.paint(polyline([(22, 66), (46, 66), (51, 76), (69, 76), (74, 66), (98, 66)], 5), BRAND)
+    c.paint(segment(60, 18, 60, 28, 4), BRAND)
+    c.paint(segment(38, 24, 43, 31, 4), BRAND)
+    c.paint(segment(82, 24, 77, 31, 4), BRAND)
+    return c
+
+
+def indicator_fail():
+    c = Canvas(120, 120)
+    c.paint(ring(60, 60, 48, 5), BRAND)
+    c.paint(segment(60, 34, 60, 68, 8), BRAND)
+    c.paint(circle(60, 84, 5), BRAND)
+    return c
+
+
+def indicator_loading(frame):
+    # Six dots round a circle; the darkest one moves a sixth of a turn
+    # clockwise each frame and the lighter ones trail it.
+    c = Canvas(120, 120)
+    fades = [255, 190, 140, 100, 70, 50]
+    for behind, alpha in enumerate(fades):
+        a = math.radians(-90 + 60 * (frame - 1 - behind))
+        c.paint(circle(60 + 40 * math.cos(a), 60 + 40 * math.sin(a), 9),
+                BRAND[:3] + (alpha,))
+    return c
+
+
+def app_pictures():
+    """Every picture the screens name, as (file name, drawing)."""
+    pictures = [("KM_Navbar_back_normal@2x", back_button),
+                ("icon_hud_success@2x", hud_success),
+                ("icon_hud_failed@2x", hud_failed),
+                ("KeMo_Icon_head@2x", head_icon),
+                ("KM_Login_bg", login_background),
+                ("KM_Main_Scan_Normal@2x", scan_normal),
+                ("KM_Main_Scan_High@2x", scan_high),
+                ("KM_Navbar_set_normal@2x", settings_gear),
+                ("KM_Cell_Indicator@2x", cell_indicator),
+                ("icon_homepage_increase_pressed@2x", quick_plus),
+                ("icon_homepage_call_normal@2x", quick_call),
+                ("icon_homepage_scanning_pressed@2x", quick_scan),
+                ("btn_circle_close@2x", lambda: circle_close(False)),
+                ("btn_circle_close_pre@2x", lambda: circle_close(True)),
+                ("zr_Indicator_Success@2x", indicator_empty),
+                ("zr_Indicator_Fail@2x", indicator_fail)]
+    pictures += [("zr_Indicator_Loading_%d@2x" % n, lambda n=n: indicator_loading(n))
+                 for n in range(1, 7)]
+    # The menu's pressed names are the ones the menu table spells.
+    for glyph, normal, pressed in [
+            (glyph_owner, "KM_Main_MyCustomer_Normal", "KM_Main_MyCustomer_High"),
+            (glyph_visits, "KM_Main_VisitRecord_Normal", "KM_Main_VisitRecord_Hign"),
+            (glyph_bus, "KM_main_bus_normal", "KM_main_bus_highlight"),
+            (glyph_sweep, "icon_homepage_sweep_normal", "icon_homepage_sweep_press"),
+            (glyph_gift, "icon_homepage_gift_normal", "icon_homepage_gift_pressed"),
+            (glyph_cash, "icon_scan_turntocash_normal", "icon_scan_turntocash_selected")]:
+        pictures.append((normal + "@2x", lambda g=glyph: menu_icon(g, False)))
+        pictures.append((pressed + "@2x", lambda g=glyph: menu_icon(g, True)))
+    return pictures
+
+
 # ---- sounds ----
 
 RATE = 22050
@@ -208,11 +464,7 @@ def main():
     sounds = os.path.join(HERE, "sounds")
     os.makedirs(images, exist_ok=True)
     os.makedirs(sounds, exist_ok=True)
-    for name, draw in [("KM_Navbar_back_normal@2x", back_button),
-                       ("icon_hud_success@2x", hud_success),
-                       ("icon_hud_failed@2x", hud_failed),
-                       ("KeMo_Icon_head@2x", head_icon),
-                       ("KM_Login_bg", login_background)]:
+    for name, draw in app_pictures():
         draw().save_png(os.path.join(images, name + ".png"))
     write_wav(os.path.join(sounds, "scannedCodeBeep.wav"), beep())
     write_wav(os.path.join(sounds, "scannedCodeMismatch.wav"), mismatch())
