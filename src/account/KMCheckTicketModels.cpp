@@ -88,8 +88,5 @@ KMTicketEntrance KMTicketEntrance::fromJson(const QJsonObject &object)
 
 QList<KMTicketEntrance> KMTicketEntrance::listFromJson(const QJsonValue &array)
 {
-    QList<KMTicketEntrance> list;
-    for (const QJsonValue &entry : array.toArray())
-        list.append(fromJson(entry.toObject()));
-    return list;
+    return kmRecordList<KMTicketEntrance>(array);
 }

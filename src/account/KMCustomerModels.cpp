@@ -27,10 +27,7 @@ KMActivityListModel KMActivityListModel::fromJson(const QJsonObject &object)
 
 QList<KMActivityListModel> KMActivityListModel::listFromJson(const QJsonValue &array)
 {
-    QList<KMActivityListModel> list;
-    for (const QJsonValue &entry : array.toArray())
-        list.append(fromJson(entry.toObject()));
-    return list;
+    return kmRecordList<KMActivityListModel>(array);
 }
 
 QJsonObject KMActivityListModel::archiveObject() const
@@ -192,8 +189,5 @@ KMGardenModel KMGardenModel::fromJson(const QJsonObject &object)
 
 QList<KMGardenModel> KMGardenModel::listFromJson(const QJsonValue &array)
 {
-    QList<KMGardenModel> list;
-    for (const QJsonValue &entry : array.toArray())
-        list.append(fromJson(entry.toObject()));
-    return list;
+    return kmRecordList<KMGardenModel>(array);
 }

@@ -30,8 +30,5 @@ KMFairItem KMFairItem::fromJson(const QJsonObject &object)
 
 QList<KMFairItem> KMFairItem::listFromJson(const QJsonValue &array)
 {
-    QList<KMFairItem> list;
-    for (const QJsonValue &entry : array.toArray())
-        list.append(fromJson(entry.toObject()));
-    return list;
+    return kmRecordList<KMFairItem>(array);
 }

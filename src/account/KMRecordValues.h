@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 
 #include <cstddef>
@@ -32,4 +34,13 @@ void kmFillTexts(Record &record, const QJsonObject &object, const KMTextField<Re
 {
     for (const KMTextField<Record> &f : fields)
         record.*(f.field) = kmFieldText(object.value(QLatin1String(f.key)));
+}
+
+// Records of a JSON array; an element that is no object becomes an empty record.
+template <class Record> QList<Record> kmRecordList(const QJsonValue &array)
+{
+    QList<Record> list;
+    for (const QJsonValue &entry : array.toArray())
+        list.append(Record::fromJson(entry.toObject()));
+    return list;
 }
