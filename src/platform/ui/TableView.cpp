@@ -460,17 +460,22 @@ void TableView::dropSupplementaryViews()
     }
 }
 
+void TableView::finishReload()
+{
+    computeMetrics();
+    updateContentSize();
+    setContentOffset(contentOffset());
+    layoutVisible();
+    m_reloading = false;
+}
+
 void TableView::reloadData()
 {
     m_reloading = true;
     recycleAll();
     dropSupplementaryViews();
     m_selected.reset();
-    computeMetrics();
-    updateContentSize();
-    setContentOffset(contentOffset());
-    layoutVisible();
-    m_reloading = false;
+    finishReload();
 }
 
 void TableView::reloadSections(const QList<int> &sections)
@@ -494,11 +499,7 @@ void TableView::reloadSections(const QList<int> &sections)
     }
     if (m_selected && sections.contains(m_selected->section))
         m_selected.reset();
-    computeMetrics();
-    updateContentSize();
-    setContentOffset(contentOffset());
-    layoutVisible();
-    m_reloading = false;
+    finishReload();
 }
 
 void TableView::reloadRows(const QList<IndexPath> &paths)
@@ -508,11 +509,7 @@ void TableView::reloadRows(const QList<IndexPath> &paths)
         if (TableViewCell *cell = m_visible.take(path))
             recycle(cell);
     }
-    computeMetrics();
-    updateContentSize();
-    setContentOffset(contentOffset());
-    layoutVisible();
-    m_reloading = false;
+    finishReload();
 }
 
 void TableView::layoutSubviews()

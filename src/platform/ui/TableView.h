@@ -195,6 +195,8 @@ private:
     };
 
     void computeMetrics();
+    // Measures again and lays out what shows, after the cells were recycled.
+    void finishReload();
     void recomputeTops(int fromSection);
     void updateContentSize();
     void layoutVisible();
