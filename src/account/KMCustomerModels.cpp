@@ -11,17 +11,24 @@ const QLatin1String kArchiveListKey("activities");
 
 } // namespace
 
+namespace {
+
+// The archive keeps an activity in the answer's own shape, so one table
+// serves reading answers, writing the archive and reading it back.
+using Activity = KMActivityListModel;
+const KMTextField<Activity> kActivityTexts[] = {
+    {"id", &Activity::mId},
+    {"fairtype_id", &Activity::fairtype_id},
+    {"fair_name", &Activity::fair_name},
+    {"adcodes", &Activity::adcodes},
+};
+
+} // namespace
+
 KMActivityListModel KMActivityListModel::fromJson(const QJsonObject &object)
 {
-    using R = KMActivityListModel;
-    static const KMTextField<R> fields[] = {
-        {"id", &R::mId},
-        {"fairtype_id", &R::fairtype_id},
-        {"fair_name", &R::fair_name},
-        {"adcodes", &R::adcodes},
-    };
-    R record;
-    kmFillTexts(record, object, fields);
+    KMActivityListModel record;
+    kmFillTexts(record, object, kActivityTexts);
     return record;
 }
 
@@ -33,29 +40,11 @@ QList<KMActivityListModel> KMActivityListModel::listFromJson(const QJsonValue &a
 QJsonObject KMActivityListModel::archiveObject() const
 {
     QJsonObject object;
-    auto put = [&object](const char *key, const QString &value) {
-        if (!value.isNull())
-            object.insert(QLatin1String(key), value);
-    };
-    put("mId", mId);
-    put("fairtype_id", fairtype_id);
-    put("fair_name", fair_name);
-    put("adcodes", adcodes);
+    for (const KMTextField<Activity> &f : kActivityTexts) {
+        if (!(this->*(f.field)).isNull())
+            object.insert(QLatin1String(f.key), this->*(f.field));
+    }
     return object;
-}
-
-KMActivityListModel KMActivityListModel::fromArchiveObject(const QJsonObject &object)
-{
-    using R = KMActivityListModel;
-    static const KMTextField<R> fields[] = {
-        {"mId", &R::mId},
-        {"fairtype_id", &R::fairtype_id},
-        {"fair_name", &R::fair_name},
-        {"adcodes", &R::adcodes},
-    };
-    R record;
-    kmFillTexts(record, object, fields);
-    return record;
 }
 
 bool KMActivityListModel::archiveList(const QList<KMActivityListModel> &list, const QString &path)
@@ -71,10 +60,7 @@ std::optional<QList<KMActivityListModel>> KMActivityListModel::unarchiveList(con
     const std::optional<QJsonObject> archive = KMLocalPathHelper::readArchive(path);
     if (!archive || !archive->value(kArchiveListKey).isArray())
         return std::nullopt;
-    QList<KMActivityListModel> list;
-    for (const QJsonValue &entry : archive->value(kArchiveListKey).toArray())
-        list.append(fromArchiveObject(entry.toObject()));
-    return list;
+    return kmRecordList<KMActivityListModel>(archive->value(kArchiveListKey));
 }
 
 QString KMCustomerModel::contacts_mobile_secret() const
