@@ -225,3 +225,25 @@ QString show(const KMPoiInfo &r)
 {
     return fields({show(r.name), show(r.address), number(r.pt.latitude), number(r.pt.longitude)});
 }
+
+void verifyOperationRow(const CatalogueLookup &lookup)
+{
+    QFETCH(QString, op);
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, sent);
+    QFETCH(QString, result);
+
+    CatalogueFixture f;
+    f.answerWith(answer);
+    const CatalogueOperation operation = lookup(op, inputOf(input));
+    QVERIFY(operation);
+    QCOMPARE(f.run(operation), result);
+    QCOMPARE(f.lastParamText(), sent);
+    if (!sent.isEmpty()) {
+        const testsupport::RecordedErpCall &call = f.fake.lastCall();
+        QCOMPARE(call.endpoint, QStringLiteral("/kmapi/"));
+        QCOMPARE(call.signature, testsupport::RecordedErpCall::Signature::Valid);
+        QCOMPARE(call.form.value("sid"), f.sid);
+    }
+}

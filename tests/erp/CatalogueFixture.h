@@ -54,6 +54,15 @@ public:
 
 // Argument readers for table inputs given as JSON text.
 QVariantMap inputOf(const QByteArray &json);
+
+using CatalogueOperation = std::function<void(std::function<void(QString)>)>;
+using CatalogueLookup =
+    std::function<CatalogueOperation(const QString &op, const QVariantMap &input)>;
+// One row of an operations table (columns op, input, answer, sent, result):
+// runs the operation against that answer and checks the completion, the
+// parameter text the server decoded and, when something was sent, that it
+// went to the common endpoint signed for the fixture's session.
+void verifyOperationRow(const CatalogueLookup &lookup);
 QString textArg(const QVariantMap &input, const char *key);
 QVariantMap mapArg(const QVariantMap &input, const char *key);
 

@@ -299,24 +299,7 @@ void TestCatalogueGate::operations_data()
 
 void TestCatalogueGate::operations()
 {
-    QFETCH(QString, op);
-    QFETCH(QByteArray, input);
-    QFETCH(QByteArray, answer);
-    QFETCH(QString, sent);
-    QFETCH(QString, result);
-
-    CatalogueFixture f;
-    f.answerWith(answer);
-    const auto operation = gateOperation(op, inputOf(input));
-    QVERIFY(operation);
-    QCOMPARE(f.run(operation), result);
-    QCOMPARE(f.lastParamText(), sent);
-    if (!sent.isEmpty()) {
-        const testsupport::RecordedErpCall &call = f.fake.lastCall();
-        QCOMPARE(call.endpoint, QStringLiteral("/kmapi/"));
-        QCOMPARE(call.signature, testsupport::RecordedErpCall::Signature::Valid);
-        QCOMPARE(call.form.value("sid"), f.sid);
-    }
+    verifyOperationRow(gateOperation);
 }
 
 void TestCatalogueGate::sessionEndAlertsAndStaysSilent()

@@ -147,18 +147,7 @@ void TestCatalogueOwner::operations_data()
 
 void TestCatalogueOwner::operations()
 {
-    QFETCH(QString, op);
-    QFETCH(QByteArray, input);
-    QFETCH(QByteArray, answer);
-    QFETCH(QString, sent);
-    QFETCH(QString, result);
-
-    CatalogueFixture f;
-    f.answerWith(answer);
-    const auto operation = ownerOperation(op, inputOf(input));
-    QVERIFY(operation);
-    QCOMPARE(f.run(operation), result);
-    QCOMPARE(f.lastParamText(), sent);
+    verifyOperationRow(ownerOperation);
 }
 
 void TestCatalogueOwner::mapLookUps_data()

@@ -303,20 +303,7 @@ void TestCatalogueSale::operations_data()
 
 void TestCatalogueSale::operations()
 {
-    QFETCH(QString, op);
-    QFETCH(QByteArray, input);
-    QFETCH(QByteArray, answer);
-    QFETCH(QString, sent);
-    QFETCH(QString, result);
-
-    CatalogueFixture f;
-    f.answerWith(answer);
-    const auto operation = saleOperation(op, inputOf(input));
-    QVERIFY(operation);
-    QCOMPARE(f.run(operation), result);
-    QCOMPARE(f.lastParamText(), sent);
-    if (!sent.isEmpty())
-        QCOMPARE(f.fake.lastCall().signature, testsupport::RecordedErpCall::Signature::Valid);
+    verifyOperationRow(saleOperation);
 }
 
 void TestCatalogueSale::fairInfoLookUpCanBeCancelled()

@@ -209,18 +209,7 @@ void TestCatalogueVisit::operations_data()
 
 void TestCatalogueVisit::operations()
 {
-    QFETCH(QString, op);
-    QFETCH(QByteArray, input);
-    QFETCH(QByteArray, answer);
-    QFETCH(QString, sent);
-    QFETCH(QString, result);
-
-    CatalogueFixture f;
-    f.answerWith(answer);
-    const auto operation = visitOperation(op, inputOf(input));
-    QVERIFY(operation);
-    QCOMPARE(f.run(operation), result);
-    QCOMPARE(f.lastParamText(), sent);
+    verifyOperationRow(visitOperation);
 }
 
 QTEST_GUILESS_MAIN(TestCatalogueVisit)
