@@ -1,4 +1,5 @@
 #include "Scheduler.h"
+#include "SecureStore.h"
 #include "SettingsStore.h"
 #include "VirtualScheduler.h"
 
@@ -15,6 +16,7 @@ private Q_SLOTS:
     void realSchedulerRunsAndDropsTasksOfDeadContexts();
     void virtualSchedulerRunsInTimeOrder();
     void settingsFileIsOwnerOnlyAndSurvivesReopen();
+    void secureStoreSurvivesReopen();
 };
 
 void TestCoreServices::realSchedulerRunsAndDropsTasksOfDeadContexts()
@@ -70,6 +72,26 @@ void TestCoreServices::settingsFileIsOwnerOnlyAndSurvivesReopen()
     platform::JsonSettingsStore again(path);
     QCOMPARE(again.value(QStringLiteral("k")).toMap().value("sid").toString(), QStringLiteral("S"));
     QVERIFY(!again.contains(QStringLiteral("gone")));
+}
+
+void TestCoreServices::secureStoreSurvivesReopen()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("keychain.json"));
+    {
+        platform::FileSecureStore store(path);
+        QVERIFY(store.read("com.app", "user").isEmpty());
+        QVERIFY(store.write("com.app", "user", "device-1"));
+        QVERIFY(store.write("com.app", "other", "x"));
+        store.remove("com.app", "other");
+        QCOMPARE(store.read("com.app", "user"), QStringLiteral("device-1"));
+    }
+    QCOMPARE(QFile(path).permissions() &
+                 (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+             QFile::Permissions());
+    platform::FileSecureStore again(path);
+    QCOMPARE(again.read("com.app", "user"), QStringLiteral("device-1"));
+    QVERIFY(again.read("com.app", "other").isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCoreServices)

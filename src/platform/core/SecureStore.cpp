@@ -19,9 +19,8 @@ SecureStore &SecureStore::instance()
 {
     if (g_override)
         return *g_override;
-    static FileSecureStore store(
-        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-        QStringLiteral("/keychain.json"));
+    static FileSecureStore store(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                                 QStringLiteral("/keychain.json"));
     return store;
 }
 
@@ -30,25 +29,25 @@ void SecureStore::setInstance(SecureStore *store)
     g_override = store;
 }
 
-FileSecureStore::FileSecureStore(const QString &path) : m_path(path) {}
+FileSecureStore::FileSecureStore(const QString &path)
+    : m_path(path), m_items(readJsonObjectFile(path))
+{}
 
 QString FileSecureStore::read(const QString &service, const QString &account) const
 {
-    return readJsonObjectFile(m_path).value(itemKey(service, account)).toString();
+    return m_items.value(itemKey(service, account)).toString();
 }
 
 bool FileSecureStore::write(const QString &service, const QString &account, const QString &value)
 {
-    QVariantMap items = readJsonObjectFile(m_path);
-    items[itemKey(service, account)] = value;
-    return writeJsonObjectFileOwnerOnly(m_path, items);
+    m_items[itemKey(service, account)] = value;
+    return writeJsonObjectFileOwnerOnly(m_path, m_items);
 }
 
 void FileSecureStore::remove(const QString &service, const QString &account)
 {
-    QVariantMap items = readJsonObjectFile(m_path);
-    if (items.remove(itemKey(service, account)) > 0)
-        writeJsonObjectFileOwnerOnly(m_path, items);
+    if (m_items.remove(itemKey(service, account)) > 0)
+        writeJsonObjectFileOwnerOnly(m_path, m_items);
 }
 
 } // namespace platform

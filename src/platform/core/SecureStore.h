@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantMap>
 
 namespace platform {
 
@@ -20,7 +21,8 @@ public:
     static void setInstance(SecureStore *store);
 };
 
-// An owner-only (0600) file in the app's data folder.
+// An owner-only (0600) file in the app's data folder, read once: every
+// request asks for the device id, and this store is the file's only writer.
 class FileSecureStore : public SecureStore
 {
 public:
@@ -32,6 +34,7 @@ public:
 
 private:
     QString m_path;
+    QVariantMap m_items;
 };
 
 } // namespace platform
