@@ -15,7 +15,7 @@ target_link_libraries(app PUBLIC erp erp_gui platform Qt6::Widgets)
 
 if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/AppEntry/main.cpp)
   add_executable(sorvan-kemo AppEntry/main.cpp)
-  target_link_libraries(sorvan-kemo PRIVATE app fontconfig)
+  target_link_libraries(sorvan-kemo PRIVATE app Fontconfig::Fontconfig)
 endif()
 
 # Our own pictures and sounds, compiled into the app: the view system finds
