@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <ctime>
@@ -58,6 +59,9 @@ void TestHelpers::archivePaths()
     QCOMPARE(KMLocalPathHelper::kmPath_CustomerDetailConfigPath(), dir + "/CustomerDetailConfig");
     // Under the test's own home, never the developer's.
     QVERIFY(KMLocalPathHelper::documentsPath().startsWith(qEnvironmentVariable("HOME")));
+    // Inside the app's own data folder, not among the user's documents.
+    QVERIFY(KMLocalPathHelper::documentsPath().startsWith(
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/"));
 }
 
 void TestHelpers::dateTexts_data()

@@ -1,6 +1,7 @@
 #include "ErpService.h"
 #include "KMCipher.h"
 #include "KMSecurityHelper.h"
+#include "SandboxState.h"
 #include "VirtualScheduler.h"
 #include "WireTestClient.h"
 
@@ -8,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -62,11 +64,20 @@ private slots:
     void passwordChange();
     void forcedChangeGatesOtherMethods();
     void regidIsKept();
+    void keptStateSurvivesARestart();
+    void keptStateTimeCounts_data();
+    void keptStateTimeCounts();
+    void unreadableKeptStateIsIgnored_data();
+    void unreadableKeptStateIsIgnored();
     void undecodableBodies_data();
     void undecodableBodies();
     void nothingSecretInTheLog();
 
 private:
+    void startService();
+    // Saves the kept state, starts a new service over fresh demo data and
+    // restores it there, as a restarted sandbox does.
+    bool restart(const QString &stateFile);
     QJsonObject post(const QString &path, const QByteArray &body);
     QJsonObject call(const WireTestClient &client, const QString &path, const WireParams &params);
     QString requestCode(const QString &account, const QString &password);
@@ -83,6 +94,13 @@ private:
 void TestErpService::init()
 {
     m_clock = std::make_unique<testsupport::VirtualScheduler>();
+    startService();
+}
+
+void TestErpService::startService()
+{
+    m_service.reset();
+    m_sessions.reset();
     m_store = std::make_unique<DemoStore>();
     m_store->setTable("app", QJsonObject{{"client_version", 12},
                                          {"client_download", "https://127.0.0.1/dl"},
@@ -98,6 +116,17 @@ void TestErpService::init()
     m_log.clear();
     m_summaries.clear();
     m_service->setLog([this](const QString &line) { m_log.append(line); });
+}
+
+bool TestErpService::restart(const QString &stateFile)
+{
+    QString error;
+    if (!SandboxState(*m_store, *m_sessions, stateFile).save(false, &error)) {
+        qWarning() << error;
+        return false;
+    }
+    startService();
+    return SandboxState(*m_store, *m_sessions, stateFile).restore(&error);
 }
 
 void TestErpService::cleanup()
@@ -332,6 +361,100 @@ void TestErpService::idleSessionExpires()
     QCOMPARE(call(client, kCommon, {{"method", kVersion}}).value("code").toInt(), 0);
     m_clock->advance(10 * 60 * 1000);
     QCOMPARE(call(client, kCommon, {{"method", kVersion}}).value("code").toInt(), 1005);
+}
+
+void TestErpService::keptStateSurvivesARestart()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("state/demo-state.json");
+    const WireTestClient replaced = signIn(kNewcomer, kNewcomerPassword);
+    const WireTestClient newcomer = signIn(kNewcomer, kNewcomerPassword);
+    const WireTestClient client = signIn(kStaff, kStaffPassword);
+    const QString pending = requestCode(kNewcomer, kNewcomerPassword);
+    const QString newPassword = MD5Hash("Newpass2024");
+    QCOMPARE(call(client, kCommon,
+                  {{"method", "sorvan.erp.appticket.reset_pwd"},
+                   {"oldpwd", MD5Hash(kStaffPassword)},
+                   {"newpwd", newPassword}})
+                 .value("code")
+                 .toInt(),
+             0);
+
+    QVERIFY(restart(file));
+    QCOMPARE(QFile::permissions(file) & ~(QFile::ReadUser | QFile::WriteUser),
+             QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(call(client, kCommon, {{"method", kVersion}}).value("code").toInt(), 0);
+    QCOMPARE(
+        call(newcomer, kCommon, {{"method", "sorvan.erp.scene.is_open"}}).value("code").toInt(),
+        1006);
+    QCOMPARE(call(replaced, kCommon, {{"method", kVersion}}).value("code").toInt(), 1007);
+    // The changed password is the one that counts.
+    WireTestClient fresh;
+    QCOMPARE(call(fresh, kSendCode, {{"account", kStaff}, {"password", MD5Hash(kStaffPassword)}})
+                 .value("code")
+                 .toInt(),
+             1003);
+    QCOMPARE(call(fresh, kSendCode, {{"account", kStaff}, {"password", newPassword}})
+                 .value("code")
+                 .toInt(),
+             0);
+    // A code sent before the restart still signs in.
+    QCOMPARE(call(fresh, kSignIn,
+                  {{"account", kNewcomer},
+                   {"password", MD5Hash(kNewcomerPassword)},
+                   {"smscode", pending},
+                   {"ip", ""}})
+                 .value("code")
+                 .toInt(),
+             0);
+}
+
+void TestErpService::keptStateTimeCounts_data()
+{
+    QTest::addColumn<qint64>("before");
+    QTest::addColumn<qint64>("after");
+    QTest::addColumn<int>("code");
+    // The idle limit of these tests is ten minutes, wherever the time passed.
+    QTest::newRow("little idle") << qint64(60 * 1000) << qint64(60 * 1000) << 0;
+    QTest::newRow("idle before the restart") << qint64(10 * 60 * 1000) << qint64(0) << 1005;
+    QTest::newRow("idle across the restart")
+        << qint64(6 * 60 * 1000) << qint64(4 * 60 * 1000) << 1005;
+}
+
+void TestErpService::keptStateTimeCounts()
+{
+    QFETCH(qint64, before);
+    QFETCH(qint64, after);
+    QFETCH(int, code);
+    QTemporaryDir dir;
+    const WireTestClient client = signIn(kStaff, kStaffPassword);
+    m_clock->advance(before);
+    QVERIFY(restart(dir.filePath("demo-state.json")));
+    m_clock->advance(after);
+    QCOMPARE(call(client, kCommon, {{"method", kVersion}}).value("code").toInt(), code);
+}
+
+void TestErpService::unreadableKeptStateIsIgnored_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("truncated") << QByteArray("{\"format\":1,\"tables\":{\"accounts\":[");
+    QTest::newRow("another format") << QByteArray("{\"format\":2,\"tables\":{\"accounts\":[]}}");
+    QTest::newRow("an array") << QByteArray("[1,2]");
+    QTest::newRow("binary") << QByteArray("\x00\xff\x01", 3);
+}
+
+void TestErpService::unreadableKeptStateIsIgnored()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    QFile file(dir.filePath("demo-state.json"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    QString error;
+    QVERIFY(!SandboxState(*m_store, *m_sessions, file.fileName()).restore(&error));
+    QVERIFY(error.contains(file.fileName()));
+    QVERIFY(!signIn(kStaff, kStaffPassword).sid.isEmpty());
 }
 
 void TestErpService::passwordChange()

@@ -50,12 +50,17 @@ private slots:
     void malformedHttpIsRefused_data();
     void malformedHttpIsRefused();
     void restartReusesTheCertificates();
+    void restartKeepsStateWhenAsked_data();
+    void restartKeepsStateWhenAsked();
     void logKeepsSecretsOut();
 
 private:
     Answer send(QNetworkReply *reply);
     Answer post(const QString &endpoint, const WireTestClient &client, const WireParams &params);
+    Answer post(SandboxProcess &sandbox, const QString &endpoint, const WireTestClient &client,
+                const WireParams &params);
     WireTestClient signIn();
+    WireTestClient signIn(SandboxProcess &sandbox);
 
     QTemporaryDir m_state;
     SandboxProcess m_sandbox;
@@ -90,23 +95,34 @@ Answer TestSandboxProcess::send(QNetworkReply *reply)
 Answer TestSandboxProcess::post(const QString &endpoint, const WireTestClient &client,
                                 const WireParams &params)
 {
+    return post(m_sandbox, endpoint, client, params);
+}
+
+Answer TestSandboxProcess::post(SandboxProcess &sandbox, const QString &endpoint,
+                                const WireTestClient &client, const WireParams &params)
+{
     QNetworkRequest request(
-        QUrl(QStringLiteral("https://%1/kmapi/%2").arg(m_sandbox.host(), endpoint)));
-    request.setSslConfiguration(m_sandbox.trustingTls());
+        QUrl(QStringLiteral("https://%1/kmapi/%2").arg(sandbox.host(), endpoint)));
+    request.setSslConfiguration(sandbox.trustingTls());
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
     return send(m_network.post(request, client.body(params)));
 }
 
 WireTestClient TestSandboxProcess::signIn()
 {
+    return signIn(m_sandbox);
+}
+
+WireTestClient TestSandboxProcess::signIn(SandboxProcess &sandbox)
+{
     WireTestClient client;
-    const qsizetype mark = m_sandbox.logMark();
-    const Answer sent = post("send_login_smscode", client,
+    const qsizetype mark = sandbox.logMark();
+    const Answer sent = post(sandbox, "send_login_smscode", client,
                              {{"account", kAccount}, {"password", MD5Hash(kPassword)}});
     if (sent.json.value("code").toInt(-1) != 0)
         return client;
-    const QString code = m_sandbox.smsCode(kAccount, mark);
-    const Answer answer = post("login", client,
+    const QString code = sandbox.smsCode(kAccount, mark);
+    const Answer answer = post(sandbox, "login", client,
                                {{"account", kAccount},
                                 {"password", MD5Hash(kPassword)},
                                 {"smscode", code},
@@ -273,6 +289,45 @@ void TestSandboxProcess::restartReusesTheCertificates()
     QVERIFY(again.open(QIODevice::ReadOnly));
     QCOMPARE(again.readAll(), before);
     QCOMPARE(second.stop(), 0);
+}
+
+void TestSandboxProcess::restartKeepsStateWhenAsked_data()
+{
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<int>("sessionCode");
+    QTest::addColumn<int>("secondPassCode");
+    QTest::newRow("kept") << true << 0 << 98;
+    QTest::newRow("not kept") << false << 1005 << 0;
+}
+
+void TestSandboxProcess::restartKeepsStateWhenAsked()
+{
+    QFETCH(bool, keep);
+    QFETCH(int, sessionCode);
+    QFETCH(int, secondPassCode);
+    const QStringList arguments = keep ? QStringList{"--keep-state"} : QStringList{};
+    QTemporaryDir state;
+    const WireParams cardGate{{"method", "sorvan.erp.scene.tickets_review"},
+                              {"ticket_num", "KM26030002"},
+                              {"source", "10"}};
+    WireTestClient client;
+    {
+        SandboxProcess first;
+        QVERIFY2(first.start(state.path(), arguments), qPrintable(first.error()));
+        client = signIn(first);
+        QVERIFY(!client.sid.isEmpty());
+        QCOMPARE(post(first, "", client, cardGate).json.value("code").toInt(-1), 0);
+        QCOMPARE(first.stop(), 0);
+    }
+    SandboxProcess second;
+    QVERIFY2(second.start(state.path(), arguments), qPrintable(second.error()));
+    const WireParams version{{"method", "sorvan.erp.appticket.lastest_version"}};
+    QCOMPARE(post(second, "", client, version).json.value("code").toInt(-1), sessionCode);
+    const WireTestClient again = keep ? client : signIn(second);
+    QCOMPARE(post(second, "", again, cardGate).json.value("code").toInt(-1), secondPassCode);
+    QCOMPARE(second.stop(), 0);
+    QCOMPARE(QFile::exists(state.filePath("demo-state.json")), keep);
+    m_secrets << client.sid << client.skey << again.sid << again.skey;
 }
 
 void TestSandboxProcess::logKeepsSecretsOut()

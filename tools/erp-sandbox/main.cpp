@@ -3,6 +3,7 @@
 #include "MapService.h"
 #include "SandboxRouter.h"
 #include "SandboxServer.h"
+#include "SandboxState.h"
 #include "SessionBook.h"
 #include "TlsMaterial.h"
 
@@ -19,6 +20,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -97,9 +99,13 @@ int main(int argc, char *argv[])
                                   QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Demo data folder."),
                                   QStringLiteral("DIR"), defaultDataDir());
-    const QCommandLineOption state(QStringLiteral("state-dir"),
-                                   QStringLiteral("Folder of the generated CA and certificate."),
-                                   QStringLiteral("DIR"), defaultStateDir());
+    const QCommandLineOption state(
+        QStringLiteral("state-dir"),
+        QStringLiteral("Folder of the generated CA and certificate, and of the kept state."),
+        QStringLiteral("DIR"), defaultStateDir());
+    const QCommandLineOption keepState(
+        QStringLiteral("keep-state"),
+        QStringLiteral("Keep changed data and sessions in the state folder across restarts."));
     const QCommandLineOption mapKey(QStringLiteral("map-key"),
                                     QStringLiteral("Access key of the map look-ups (default: "
                                                    "map_key of app.json)."),
@@ -107,7 +113,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption codeLife(QStringLiteral("code-life"),
                                       QStringLiteral("Seconds a sign-in code lives."),
                                       QStringLiteral("SECONDS"), QStringLiteral("300"));
-    options.addOptions({port, data, state, mapKey, codeLife});
+    options.addOptions({port, data, state, keepState, mapKey, codeLife});
     options.process(app);
 
     bool ok = false;
@@ -151,8 +157,25 @@ int main(int argc, char *argv[])
             : store.object(QStringLiteral("app")).value(QStringLiteral("map_key")).toString();
     MapService map(store, key);
 
-    SandboxServer server(
-        tls, [&](const HttpRequest &request) { return routeRequest(erp, map, request); });
+    std::optional<SandboxState> kept;
+    if (options.isSet(keepState)) {
+        kept.emplace(
+            store, sessions,
+            QDir(options.value(state)).absoluteFilePath(QStringLiteral("demo-state.json")));
+        if (!kept->restore(&error))
+            logLine(QStringLiteral("erp-sandbox: %1; starting from the demo data").arg(error));
+    }
+    const auto keep = [&kept](bool force) {
+        QString error;
+        if (kept && !kept->save(force, &error))
+            logLine(QStringLiteral("erp-sandbox: ") + error);
+    };
+
+    SandboxServer server(tls, [&](const HttpRequest &request) {
+        HttpReply reply = routeRequest(erp, map, request);
+        keep(false);
+        return reply;
+    });
     server.setRequestLog(logLine);
     if (!installSignalPipe(app))
         return die(QStringLiteral("cannot watch signals"));
@@ -169,6 +192,7 @@ int main(int argc, char *argv[])
 
     const int status = app.exec();
     server.close();
+    keep(true);
     logLine(QStringLiteral("erp-sandbox stopped"));
     return status;
 }

@@ -27,7 +27,10 @@ QString archiveFilePath(const QString &fileName)
 
 QString KMLocalPathHelper::documentsPath()
 {
-    static const QString path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // The app's own documents folder inside its data folder, as a phone app
+    // has one of its own; never the user's ~/Documents.
+    static const QString path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                                QStringLiteral("/Documents");
     return path;
 }
 

@@ -76,7 +76,7 @@ bool DemoStore::update(const QString &name, const QString &key, const QJsonObjec
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (jsonText(rows.at(i).toObject().value(key)) == value) {
             rows.replace(i, row);
-            m_tables.insert(name, rows);
+            setTable(name, rows);
             return true;
         }
     }
@@ -89,4 +89,19 @@ QString DemoStore::nextId(const QString &name, const QString &key) const
     for (const QJsonValue &row : array(name))
         highest = qMax(highest, jsonText(row.toObject().value(key)).toLongLong());
     return QString::number(highest + 1);
+}
+
+void DemoStore::setTable(const QString &name, const QJsonValue &value)
+{
+    m_tables.insert(name, value);
+    m_changed.insert(name);
+    ++m_revision;
+}
+
+QJsonObject DemoStore::changedTables() const
+{
+    QJsonObject tables;
+    for (const QString &name : m_changed)
+        tables.insert(name, m_tables.value(name));
+    return tables;
 }

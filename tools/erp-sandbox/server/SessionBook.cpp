@@ -2,6 +2,8 @@
 
 #include "Scheduler.h"
 
+#include <QJsonArray>
+
 #include <openssl/rand.h>
 
 #include <stdexcept>
@@ -41,6 +43,7 @@ QString SessionBook::issueCode(const QString &account)
     } while (value >= kLimit);
     const QString code = QStringLiteral("%1").arg(value % kRange, 6, 10, QLatin1Char('0'));
     m_codes.insert(account, PendingCode{code, now() + m_limits.codeLifeMs, 0});
+    ++m_revision;
     return code;
 }
 
@@ -49,6 +52,7 @@ SessionBook::CodeCheck SessionBook::useCode(const QString &account, const QStrin
     auto it = m_codes.find(account);
     if (it == m_codes.end())
         return CodeCheck::NoneSent;
+    ++m_revision;
     if (now() >= it->expiresMs) {
         m_codes.erase(it);
         return CodeCheck::Expired;
@@ -76,6 +80,7 @@ SessionBook::Session &SessionBook::open(const QString &account, const QString &d
     session.devid = devid;
     session.lastSeenMs = now();
     m_sidByAccount.insert(account, session.sid);
+    ++m_revision;
     return *m_sessions.insert(session.sid, session);
 }
 
@@ -89,6 +94,7 @@ SessionBook::Lookup SessionBook::find(const QString &sid, Session **session)
     if (now() - it->lastSeenMs >= m_limits.sessionIdleMs) {
         m_sidByAccount.remove(it->account);
         m_sessions.erase(it);
+        ++m_revision;
         return Lookup::Unknown;
     }
     it->lastSeenMs = now();
@@ -105,6 +111,7 @@ void SessionBook::close(const QString &sid)
     if (m_sidByAccount.value(it->account) == sid)
         m_sidByAccount.remove(it->account);
     m_sessions.erase(it);
+    ++m_revision;
 }
 
 void SessionBook::closeAccount(const QString &account)
@@ -120,4 +127,67 @@ void SessionBook::remember(const QString &sid)
         m_replaced.remove(m_replacedOrder.front());
         m_replacedOrder.pop_front();
     }
+}
+
+QJsonObject SessionBook::save(qint64 wallNowMs) const
+{
+    const qint64 at = now();
+    QJsonArray codes;
+    for (auto it = m_codes.cbegin(); it != m_codes.cend(); ++it) {
+        codes.append(QJsonObject{{QStringLiteral("account"), it.key()},
+                                 {QStringLiteral("code"), it->code},
+                                 {QStringLiteral("left_ms"), it->expiresMs - at},
+                                 {QStringLiteral("wrong_tries"), it->wrongTries}});
+    }
+    QJsonArray sessions;
+    for (const Session &session : m_sessions) {
+        sessions.append(QJsonObject{{QStringLiteral("sid"), session.sid},
+                                    {QStringLiteral("skey"), session.skey},
+                                    {QStringLiteral("account"), session.account},
+                                    {QStringLiteral("devid"), session.devid},
+                                    {QStringLiteral("regid"), session.regid},
+                                    {QStringLiteral("idle_ms"), at - session.lastSeenMs}});
+    }
+    QJsonArray replaced;
+    for (const QString &sid : m_replacedOrder)
+        replaced.append(sid);
+    return QJsonObject{{QStringLiteral("saved_at_ms"), wallNowMs},
+                       {QStringLiteral("codes"), codes},
+                       {QStringLiteral("sessions"), sessions},
+                       {QStringLiteral("replaced"), replaced}};
+}
+
+void SessionBook::restore(const QJsonObject &saved, qint64 wallNowMs)
+{
+    const qint64 at = now();
+    // A clock set back counts as no time passed.
+    const qint64 away =
+        qMax<qint64>(0, wallNowMs - saved.value(QStringLiteral("saved_at_ms")).toInteger());
+    for (const QJsonValue &value : saved.value(QStringLiteral("codes")).toArray()) {
+        const QJsonObject code = value.toObject();
+        const QString account = code.value(QStringLiteral("account")).toString();
+        if (account.isEmpty())
+            continue;
+        m_codes.insert(account,
+                       PendingCode{code.value(QStringLiteral("code")).toString(),
+                                   at + code.value(QStringLiteral("left_ms")).toInteger() - away,
+                                   int(code.value(QStringLiteral("wrong_tries")).toInteger())});
+    }
+    for (const QJsonValue &value : saved.value(QStringLiteral("sessions")).toArray()) {
+        const QJsonObject row = value.toObject();
+        Session session;
+        session.sid = row.value(QStringLiteral("sid")).toString();
+        session.skey = row.value(QStringLiteral("skey")).toString();
+        session.account = row.value(QStringLiteral("account")).toString();
+        session.devid = row.value(QStringLiteral("devid")).toString();
+        session.regid = row.value(QStringLiteral("regid")).toString();
+        session.lastSeenMs = at - row.value(QStringLiteral("idle_ms")).toInteger() - away;
+        if (session.sid.isEmpty() || session.skey.isEmpty() || session.account.isEmpty())
+            continue;
+        m_sidByAccount.insert(session.account, session.sid);
+        m_sessions.insert(session.sid, session);
+    }
+    for (const QJsonValue &sid : saved.value(QStringLiteral("replaced")).toArray())
+        remember(sid.toString());
+    ++m_revision;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QJsonObject>
 #include <QString>
 #include <QtGlobal>
 
@@ -51,6 +52,14 @@ public:
     void closeAccount(const QString &account);
     int activeCount() const { return int(m_sessions.size()); }
 
+    // Codes and sessions as JSON, for a sandbox that keeps its state across
+    // restarts. The scheduler's clock starts anew with each process, so ages
+    // travel as elapsed time plus the wall-clock time of the save.
+    QJsonObject save(qint64 wallNowMs) const;
+    void restore(const QJsonObject &saved, qint64 wallNowMs);
+    // Grows whenever a code or session comes or goes (not on a mere touch).
+    quint64 revision() const { return m_revision; }
+
 private:
     struct PendingCode
     {
@@ -67,6 +76,7 @@ private:
     QHash<QString, QString> m_sidByAccount;
     QHash<QString, bool> m_replaced;
     std::deque<QString> m_replacedOrder;
+    quint64 m_revision = 0;
 };
 
 // Random lower-case hex from the system's cryptographic generator.
