@@ -1,7 +1,6 @@
 #include "TestTlsServer.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTemporaryDir>
@@ -61,8 +60,7 @@ bool makeKeyAndCertificate(EVP_PKEY **pkeyOut, X509 **certOut)
     // Each certificate is its own CA: a subject of its own, so that a
     // verifier holding several of them picks the right issuer.
     static int made = 0;
-    const QByteArray subject = "kemo test " + QByteArray::number(++made) + ' ' +
-                               QByteArray::number(QRandomGenerator::global()->generate());
+    const QByteArray subject = "kemo test " + QByteArray::number(++made);
     ASN1_INTEGER_set(X509_get_serialNumber(cert), long(made));
     X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
     X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
