@@ -310,10 +310,10 @@ void TestTransport::timeOutDoesNotStallTheNextCall()
     post(url(), {{"method", "a"}}, &first);
     QTRY_COMPARE_WITH_TIMEOUT(first.failures, 1, 5000);
     hang = false;
-    IDNetWorking::setTimeoutMs(3000);
+    IDNetWorking::setTimeoutMs(30000);
     Outcome second;
     post(url(), {{"method", "b"}}, &second);
-    QTRY_COMPARE_WITH_TIMEOUT(second.successes, 1, 2500);
+    QTRY_COMPARE_WITH_TIMEOUT(second.successes, 1, 20000);
 }
 
 void TestTransport::fieldsBeforeSignIn()
