@@ -89,6 +89,11 @@ bool AppDelegate::application(const LaunchOptions &)
             self->pushMessageReceived(message);
     };
     platform::PushClient::instance().registerApp(push);
+    // The client's answer comes later, after the first screen's requests; an
+    // id it already holds (made in an earlier run) goes with those at once.
+    const QString knownRegid = platform::PushClient::instance().registrationId();
+    if (!knownRegid.isEmpty())
+        KMRequestHelper::sharedInstance()->setRegid(knownRegid);
 
     if (m_logSink)
         platform::Logger::setSink(m_logSink);

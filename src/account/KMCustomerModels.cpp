@@ -13,11 +13,17 @@ const QLatin1String kArchiveListKey("activities");
 
 namespace {
 
-// The archive keeps an activity in the answer's own shape, so one table
-// serves reading answers, writing the archive and reading it back.
 using Activity = KMActivityListModel;
 const KMTextField<Activity> kActivityTexts[] = {
     {"id", &Activity::mId},
+    {"fairtype_id", &Activity::fairtype_id},
+    {"fair_name", &Activity::fair_name},
+    {"adcodes", &Activity::adcodes},
+};
+// The archive file has keys of its own: the identifier is kept under "mId",
+// not under the answer's "id".
+const KMTextField<Activity> kActivityArchiveTexts[] = {
+    {"mId", &Activity::mId},
     {"fairtype_id", &Activity::fairtype_id},
     {"fair_name", &Activity::fair_name},
     {"adcodes", &Activity::adcodes},
@@ -40,11 +46,18 @@ QList<KMActivityListModel> KMActivityListModel::listFromJson(const QJsonValue &a
 QJsonObject KMActivityListModel::archiveObject() const
 {
     QJsonObject object;
-    for (const KMTextField<Activity> &f : kActivityTexts) {
+    for (const KMTextField<Activity> &f : kActivityArchiveTexts) {
         if (!(this->*(f.field)).isNull())
             object.insert(QLatin1String(f.key), this->*(f.field));
     }
     return object;
+}
+
+KMActivityListModel KMActivityListModel::fromArchiveObject(const QJsonObject &object)
+{
+    KMActivityListModel record;
+    kmFillTexts(record, object, kActivityArchiveTexts);
+    return record;
 }
 
 bool KMActivityListModel::archiveList(const QList<KMActivityListModel> &list, const QString &path)
@@ -60,7 +73,10 @@ std::optional<QList<KMActivityListModel>> KMActivityListModel::unarchiveList(con
     const std::optional<QJsonObject> archive = KMLocalPathHelper::readArchive(path);
     if (!archive || !archive->value(kArchiveListKey).isArray())
         return std::nullopt;
-    return kmRecordList<KMActivityListModel>(archive->value(kArchiveListKey));
+    QList<KMActivityListModel> list;
+    for (const QJsonValue &entry : archive->value(kArchiveListKey).toArray())
+        list.append(fromArchiveObject(entry.toObject()));
+    return list;
 }
 
 QString KMCustomerModel::contacts_mobile_secret() const

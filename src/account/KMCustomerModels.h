@@ -20,6 +20,7 @@ struct KMActivityListModel
 
     // The archive form: the keys "mId", "fairtype_id", "fair_name", "adcodes".
     QJsonObject archiveObject() const;
+    static KMActivityListModel fromArchiveObject(const QJsonObject &object);
     // Written atomically and owner-only; false when it could not be written
     // (also for an empty path: there is no account to archive for).
     static bool archiveList(const QList<KMActivityListModel> &list, const QString &path);

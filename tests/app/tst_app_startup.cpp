@@ -36,6 +36,7 @@ private slots:
     void sessionEndReturnsToSignIn_data();
     void sessionEndReturnsToSignIn();
     void registrationIdWaitsForTheSignedInRoot();
+    void knownRegistrationIdGoesWithTheFirstRequests();
     void pushPayloadReachesTheDepositCallback_data();
     void pushPayloadReachesTheDepositCallback();
     void returnUrlsAreRouted_data();
@@ -208,6 +209,25 @@ void TestAppStartup::registrationIdWaitsForTheSignedInRoot()
     world.advance();
     QCOMPARE(world.erp.callCount(QStringLiteral("sorvan.erp.appticket.setregid")), 2);
     QCOMPARE(world.erp.lastCall().param(QStringLiteral("regid")), QStringLiteral("REGID-43"));
+}
+
+void TestAppStartup::knownRegistrationIdGoesWithTheFirstRequests()
+{
+    AppTestWorld world;
+    world.storeSession(AppTestWorld::kAccount, QStringLiteral("SID-STORED-1"),
+                       QStringLiteral("SKEY-1"));
+    // The push client holds an id from an earlier run; its answer to this
+    // run's registration has not come yet.
+    world.ui.push().completeRegistration(QStringLiteral("REGID-KEPT"));
+    AppDelegate &app = world.launch();
+
+    QVERIFY(app.isLoginState());
+    const auto calls = world.erp.calls();
+    QVERIFY(!calls.isEmpty());
+    for (const auto &call : calls)
+        QCOMPARE(call.form.value(QStringLiteral("regid")), QStringLiteral("REGID-KEPT"));
+    // No password was typed in this run: nothing is uploaded.
+    QCOMPARE(world.erp.callCount(QStringLiteral("sorvan.erp.appticket.setregid")), 0);
 }
 
 void TestAppStartup::pushPayloadReachesTheDepositCallback_data()

@@ -23,8 +23,7 @@ void resetAccount()
     helper->setSyncRandomTime(0);
 }
 
-ErpTestEnv::ErpTestEnv()
-    : m_settings(std::make_unique<platform::JsonSettingsStore>(settingsPath()))
+ErpTestEnv::ErpTestEnv() : m_settings(std::make_unique<platform::JsonSettingsStore>(settingsPath()))
 {
     platform::SettingsStore::setInstance(m_settings.get());
     platform::SecureStore::setInstance(&secure);
@@ -32,6 +31,7 @@ ErpTestEnv::ErpTestEnv()
     resetAccount();
     KMAppConfig::setCurrent(KMAppConfig());
     IDNetWorking::setTimeoutMs(30000);
+    IDNetWorking::setSystemCaSource({});
     IDNetWorking::setNetworkAccessManager(&m_network);
 }
 
@@ -39,6 +39,7 @@ ErpTestEnv::~ErpTestEnv()
 {
     IDNetWorking::cancelAllRequest();
     IDNetWorking::setNetworkAccessManager(nullptr);
+    IDNetWorking::setSystemCaSource({});
     resetAccount();
     setKemoDelegate(nullptr);
     platform::SecureStore::setInstance(nullptr);

@@ -1,7 +1,7 @@
 #include "TestTlsServer.h"
 
-#include <QDir>
 #include <QFile>
+#include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -9,6 +9,7 @@
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/pkcs12.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
@@ -48,22 +49,41 @@ QMap<QString, QString> decodeForm(const QByteArray &body)
 
 } // namespace
 
-bool makeSelfSignedCertificate(QSslCertificate *certificate, QSslKey *key)
+namespace {
+
+// The caller frees both.
+bool makeKeyAndCertificate(EVP_PKEY **pkeyOut, X509 **certOut)
 {
     EVP_PKEY *pkey = EVP_EC_gen("P-256");
     X509 *cert = X509_new();
     X509_set_version(cert, 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(cert), long(QDateTime::currentSecsSinceEpoch()));
+    // Each certificate is its own CA: a subject of its own, so that a
+    // verifier holding several of them picks the right issuer.
+    static int made = 0;
+    const QByteArray subject = "kemo test " + QByteArray::number(++made);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), long(made));
     X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
     X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
     X509_set_pubkey(cert, pkey);
     X509_NAME *name = X509_get_subject_name(cert);
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char *>("kemo test"), -1, -1, 0);
+                               reinterpret_cast<const unsigned char *>(subject.constData()), -1, -1,
+                               0);
     X509_set_issuer_name(cert, name);
     addExtension(cert, NID_basic_constraints, "critical,CA:TRUE");
     addExtension(cert, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
-    const bool signedOk = X509_sign(cert, pkey, EVP_sha256()) > 0;
+    *pkeyOut = pkey;
+    *certOut = cert;
+    return X509_sign(cert, pkey, EVP_sha256()) > 0;
+}
+
+} // namespace
+
+bool makeSelfSignedCertificate(QSslCertificate *certificate, QSslKey *key)
+{
+    EVP_PKEY *pkey = nullptr;
+    X509 *cert = nullptr;
+    const bool signedOk = makeKeyAndCertificate(&pkey, &cert);
 
     BIO *certBio = BIO_new(BIO_s_mem());
     PEM_write_bio_X509(certBio, cert);
@@ -78,6 +98,28 @@ bool makeSelfSignedCertificate(QSslCertificate *certificate, QSslKey *key)
     return signedOk && !certificate->isNull() && !key->isNull();
 }
 
+bool makePkcs12File(const QString &path, const QByteArray &passphrase, QSslCertificate *certificate)
+{
+    EVP_PKEY *pkey = nullptr;
+    X509 *cert = nullptr;
+    bool ok = makeKeyAndCertificate(&pkey, &cert);
+    PKCS12 *p12 =
+        PKCS12_create(passphrase.constData(), "kemo client", pkey, cert, nullptr, 0, 0, 0, 0, 0);
+    BIO *bio = BIO_new(BIO_s_mem());
+    ok = ok && p12 && i2d_PKCS12_bio(bio, p12) > 0;
+    BIO *certBio = BIO_new(BIO_s_mem());
+    PEM_write_bio_X509(certBio, cert);
+    *certificate = QSslCertificate(bioText(certBio), QSsl::Pem);
+    QFile file(path);
+    ok = ok && file.open(QIODevice::WriteOnly) && file.write(bioText(bio)) > 0;
+    BIO_free(certBio);
+    BIO_free(bio);
+    PKCS12_free(p12);
+    X509_free(cert);
+    EVP_PKEY_free(pkey);
+    return ok && !certificate->isNull();
+}
+
 TestTlsServer::TestTlsServer()
 {
     m_handler = [](const Request &) { return Answer{200, "application/json", "{\"code\":0}"}; };
@@ -87,8 +129,9 @@ bool TestTlsServer::start()
 {
     if (!makeSelfSignedCertificate(&m_certificate, &m_key))
         return false;
-    m_caPath = QDir::temp().filePath(QStringLiteral("kemo-test-ca-%1.pem")
-                                         .arg(QString::number(quintptr(this), 16)));
+    if (!m_dir.isValid())
+        return false;
+    m_caPath = m_dir.filePath(QStringLiteral("ca.pem"));
     QFile ca(m_caPath);
     if (!ca.open(QIODevice::WriteOnly))
         return false;
@@ -111,6 +154,12 @@ void TestTlsServer::incomingConnection(qintptr handle)
     }
     socket->setLocalCertificate(m_certificate);
     socket->setPrivateKey(m_key);
+    if (!m_clientAuthorities.isEmpty()) {
+        QSslConfiguration tls = socket->sslConfiguration();
+        tls.setCaCertificates(m_clientAuthorities);
+        tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        socket->setSslConfiguration(tls);
+    }
     auto buffer = std::make_shared<QByteArray>();
     connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QSslSocket::sslErrors, socket, [socket] { socket->disconnectFromHost(); });
@@ -135,6 +184,7 @@ void TestTlsServer::incomingConnection(qintptr handle)
             return;
         request.body = buffer->mid(headerEnd + 4, length);
         request.form = decodeForm(request.body);
+        request.clientCertificate = socket->peerCertificate();
         buffer->clear();
         m_requests.append(request);
         const Answer answer = m_handler(request);

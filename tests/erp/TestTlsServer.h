@@ -7,6 +7,7 @@
 #include <QSslKey>
 #include <QString>
 #include <QTcpServer>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -24,7 +25,8 @@ public:
         QByteArray path;
         QMap<QByteArray, QByteArray> headers; // lower-case names
         QByteArray body;
-        QMap<QString, QString> form; // decoded form fields
+        QMap<QString, QString> form;       // decoded form fields
+        QSslCertificate clientCertificate; // null when none was presented
     };
     struct Answer
     {
@@ -38,8 +40,15 @@ public:
     TestTlsServer();
     bool start();
     QString hostAndPort() const;
+    // The server's certificate as a PEM file, removed with the server.
     QString caPath() const { return m_caPath; }
     QSslCertificate certificate() const { return m_certificate; }
+    // Clients must present a certificate issued by one of `authorities`;
+    // a handshake without one fails.
+    void requireClientCertificate(const QList<QSslCertificate> &authorities)
+    {
+        m_clientAuthorities = authorities;
+    }
 
     void setHandler(Handler handler) { m_handler = std::move(handler); }
     QList<Request> requests() const { return m_requests; }
@@ -52,8 +61,14 @@ private:
     QList<Request> m_requests;
     QSslCertificate m_certificate;
     QSslKey m_key;
+    QTemporaryDir m_dir;
     QString m_caPath;
+    QList<QSslCertificate> m_clientAuthorities;
 };
 
 // A self-signed certificate for 127.0.0.1 and localhost, usable as its own CA.
 bool makeSelfSignedCertificate(QSslCertificate *certificate, QSslKey *key);
+// A new key and self-signed certificate written as a PKCS#12 file under
+// `passphrase`; `certificate` receives the certificate.
+bool makePkcs12File(const QString &path, const QByteArray &passphrase,
+                    QSslCertificate *certificate);

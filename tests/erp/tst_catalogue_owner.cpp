@@ -1,6 +1,8 @@
 #include "CatalogueFixture.h"
 #include "KMBaseReq.h"
+#include "KMUser.h"
 
+#include <QNetworkRequest>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -219,17 +221,25 @@ void TestCatalogueOwner::mapLookUps()
 
     CatalogueFixture f;
     f.answerWith(answer);
+    const QString appAgent = kemoUser()->getUserAgent();
+    QVERIFY(!appAgent.isEmpty());
     testsupport::RecordingLogger log;
     QCOMPARE(f.run(ownerOperation(op, inputOf(input))), result);
-    // Only a place search the service refused leaves a line, with its message.
-    const bool refusedSearch = op == "search" && answer.contains("status\":2");
-    QCOMPARE(log.lines(), refusedSearch ? QStringList{"搜索位置错误=参数错误"} : QStringList());
+    // A place search the service refused leaves a line with its message; a
+    // transport failure leaves its cause, without the query.
+    QStringList expectedLog;
+    if (op == "search" && answer.contains("status\":2"))
+        expectedLog << QStringLiteral("搜索位置错误=参数错误");
+    if (answer == "!transport")
+        expectedLog << QStringLiteral("request to %1 failed: TimeoutError")
+                           .arg(url.section(QLatin1Char('?'), 0, 0));
+    QCOMPARE(log.lines(), expectedLog);
     QCOMPARE(f.callCount(), 1);
     const testsupport::RecordedErpCall &call = f.fake.lastCall();
     QCOMPARE(call.httpMethod, QByteArray("GET"));
     QCOMPARE(QString::fromUtf8(call.url.toEncoded()), url);
-    // A map look-up carries nothing of the ERP session.
-    QVERIFY(!call.request.hasRawHeader("Cookie"));
+    // A map look-up carries nothing of the app's ERP identity.
+    QVERIFY(call.request.header(QNetworkRequest::UserAgentHeader).toString() != appAgent);
     QVERIFY(call.body.isEmpty());
     QCOMPARE(f.env.delegate.loginSwitches, 0);
 }

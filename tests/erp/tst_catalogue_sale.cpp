@@ -280,7 +280,7 @@ void TestCatalogueSale::operations_data()
         << "current=1&method=sorvan.erp.channel.sel_channel_list&rowCount=30&type_id=4"
         << "YES | [{'9','4','A9','东区'}] | 'ok'";
     QTest::newRow("source channels refused locally")
-        << "source_channels" << QByteArray(R"({"params":{"type_id":"4\r\nx"}})")
+        << "source_channels" << QByteArray(R"({"params":{"type_id":"4&current=2"}})")
         << QByteArray(R"({"code":0})") << ""
         << "NO | [] | '参数包含非法字符'";
 

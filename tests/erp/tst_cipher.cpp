@@ -27,6 +27,7 @@ private Q_SLOTS:
     void decodeRefusesBadPadding();
     void paramTextOrder_data();
     void paramTextOrder();
+    void keyOrderIsAStrictWeakOrder();
     void paramTextKeepsValues();
     void signing_data();
     void signing();
@@ -45,14 +46,13 @@ void TestCipher::blowfishKnownAnswers_data()
                                   << QByteArray::fromHex("4ef997456198dd78");
     QTest::newRow("ecb ff key") << QByteArray(8, '\xff') << QByteArray(8, '\xff') << 0u
                                 << QByteArray::fromHex("51866fd5b85ecb8a");
-    QTest::newRow("cbc empty text") << QByteArray("!!!!!!!!") << QByteArray()
-                                    << uint(BlowfishPadding | BlowfishCbc)
-                                    << QByteArray::fromHex("217f3106c2691f6e");
+    QTest::newRow("cbc empty text")
+        << QByteArray("!!!!!!!!") << QByteArray() << uint(BlowfishPadding | BlowfishCbc)
+        << QByteArray::fromHex("217f3106c2691f6e");
     QTest::newRow("cbc method text")
         << QByteArray("ABCDEFGH") << QByteArray("method=sorvan.erp.scene.is_open")
         << uint(BlowfishPadding | BlowfishCbc)
-        << QByteArray::fromHex(
-               "8d7843f3c0e3a9a817c88b4a326f0c14c581e188270c0ae533bd0120b1d13df4");
+        << QByteArray::fromHex("8d7843f3c0e3a9a817c88b4a326f0c14c581e188270c0ae533bd0120b1d13df4");
 }
 
 void TestCipher::blowfishKnownAnswers()
@@ -72,9 +72,12 @@ void TestCipher::blowfishKnownAnswers()
 
 void TestCipher::md5()
 {
-    QCOMPARE(MD5Hash(QStringLiteral("Abc12345")), QStringLiteral("1a64a010767f0725fb52111b0a9e9f84"));
+    QCOMPARE(MD5Hash(QStringLiteral("Abc12345")),
+             QStringLiteral("1a64a010767f0725fb52111b0a9e9f84"));
     // UTF-8 bytes, not UTF-16.
-    QCOMPARE(MD5Hash(QStringLiteral("密码")), dataMD5(QStringLiteral("密码").toUtf8()));
+    QCOMPARE(MD5Hash(QStringLiteral("密码")), QStringLiteral("a8105204604a0b11e916f3879aae3b0b"));
+    QCOMPARE(dataMD5(QStringLiteral("密码").toUtf8()),
+             QStringLiteral("a8105204604a0b11e916f3879aae3b0b"));
     QCOMPARE(MD5Hash(QString()), QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
 }
 
@@ -85,8 +88,9 @@ void TestCipher::fileMd5()
     const QByteArray content(25000, 'x'); // several read chunks
     file.write(content);
     file.flush();
-    QCOMPARE(fileMD5(file.fileName()), dataMD5(content));
-    QCOMPARE(fileMD5(QStringLiteral("/nonexistent/kemo")), QStringLiteral("ERROR GETTING FILE MD5"));
+    QCOMPARE(fileMD5(file.fileName()), QStringLiteral("5e514bcd8b3241ed8b0fad62660b4e17"));
+    QCOMPARE(fileMD5(QStringLiteral("/nonexistent/kemo")),
+             QStringLiteral("ERROR GETTING FILE MD5"));
 }
 
 void TestCipher::outputLengths_data()
@@ -107,8 +111,8 @@ void TestCipher::outputLengths()
     QFETCH(int, outputLength);
     BlowfishContext ctx;
     ctx.randomKey = true;
-    const QByteArray out = blowfishEncode(ctx, QByteArray(plainLength, 'a'),
-                                          BlowfishPadding | BlowfishCbc);
+    const QByteArray out =
+        blowfishEncode(ctx, QByteArray(plainLength, 'a'), BlowfishPadding | BlowfishCbc);
     QCOMPARE(out.size(), outputLength);
     QCOMPARE(out.right(8), ctx.keyBytes);
 }
@@ -203,17 +207,27 @@ void TestCipher::paramTextOrder_data()
 {
     QTest::addColumn<QStringList>("keys");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("case and numbers") << QStringList{"b", "a10", "A2"}
-                                      << QStringLiteral("A2=v&a10=v&b=v");
+    QTest::newRow("case and numbers")
+        << QStringList{"b", "a10", "A2"} << QStringLiteral("A2=v&a10=v&b=v");
     QTest::newRow("underscores") << QStringList{"ticket_num", "method", "entrance_id"}
                                  << QStringLiteral("entrance_id=v&method=v&ticket_num=v");
-    QTest::newRow("digit runs by value") << QStringList{"k100", "k9", "k10"}
-                                         << QStringLiteral("k9=v&k10=v&k100=v");
+    QTest::newRow("digit runs by value")
+        << QStringList{"k100", "k9", "k10"} << QStringLiteral("k9=v&k10=v&k100=v");
     QTest::newRow("prefix first") << QStringList{"page_size", "page"}
                                   << QStringLiteral("page=v&page_size=v");
-    QTest::newRow("full width folds") << QStringList{"ｂ", "a", "c"}
-                                      << QStringLiteral("a=v&ｂ=v&c=v");
+    QTest::newRow("full width folds")
+        << QStringList{"ｂ", "a", "c"} << QStringLiteral("a=v&ｂ=v&c=v");
     QTest::newRow("single") << QStringList{"method"} << QStringLiteral("method=v");
+    // Keys equal but for case or leading zeros: exact comparison decides.
+    QTest::newRow("case tie") << QStringList{"a", "A"} << QStringLiteral("A=v&a=v");
+    QTest::newRow("leading zero tie") << QStringList{"k1", "k01"} << QStringLiteral("k01=v&k1=v");
+    QTest::newRow("ties among others") << QStringList{"b", "K1", "k01", "a", "k1", "A"}
+                                       << QStringLiteral("A=v&a=v&b=v&K1=v&k01=v&k1=v");
+    // Only ASCII digits are numbers; a full-width digit counts as its ASCII form.
+    QTest::newRow("arabic-indic digits are characters")
+        << QStringList{"k", "7", "١"} << QStringLiteral("7=v&k=v&١=v");
+    QTest::newRow("full-width digits join numbers")
+        << QStringList{"１2", "3"} << QStringLiteral("3=v&１2=v");
 }
 
 void TestCipher::paramTextOrder()
@@ -226,13 +240,38 @@ void TestCipher::paramTextOrder()
     QCOMPARE(KMSecurityHelper::securityHelperFactoryParamerString(params), expected);
 }
 
+void TestCipher::keyOrderIsAStrictWeakOrder()
+{
+    // Digits of other scripts, full-width forms, case and leading zeros mixed:
+    // std::sort needs every triple to agree.
+    const QStringList keys{"١",    "٣",         "7",   "k",   "K",  "k1", "k01", "K1", "k١", "k7",
+                           "k10",  "k٠٩",       "３",  "１2", "12", "3",  "a",   "A",  "ａ", "_",
+                           "page", "page_size", "x9y", "x10", "x٩", "ß",  "é",   "0",  "00", "k0١"};
+    auto cmp = [](const QString &a, const QString &b) {
+        return KMSecurityHelper::compareParamKeys(a, b);
+    };
+    for (const QString &a : keys) {
+        QCOMPARE(cmp(a, a), 0);
+        for (const QString &b : keys) {
+            QVERIFY2(cmp(a, b) == -cmp(b, a), qPrintable(a + " / " + b));
+            if (a != b)
+                QVERIFY2(cmp(a, b) != 0, qPrintable(a + " / " + b));
+            for (const QString &c : keys) {
+                if (cmp(a, b) < 0 && cmp(b, c) < 0)
+                    QVERIFY2(cmp(a, c) < 0, qPrintable(a + " < " + b + " < " + c));
+            }
+        }
+    }
+}
+
 void TestCipher::paramTextKeepsValues()
 {
     const QVariantMap params{{"num", 42},           {"big", qint64(12345678901234)},
-                             {"text", "a&b=c"},     {"name", QStringLiteral("王五")},
+                             {"text", "a=b\r\nc="}, {"name", QStringLiteral("王五")},
                              {"fraction", 1.5},     {"empty", QString()}};
-    QCOMPARE(KMSecurityHelper::securityHelperFactoryParamerString(params),
-             QStringLiteral("big=12345678901234&empty=&fraction=1.5&name=王五&num=42&text=a&b=c"));
+    QCOMPARE(
+        KMSecurityHelper::securityHelperFactoryParamerString(params),
+        QStringLiteral("big=12345678901234&empty=&fraction=1.5&name=王五&num=42&text=a=b\r\nc="));
     QCOMPARE(KMSecurityHelper::securityHelperFactoryParamerString({}), QString());
 }
 
@@ -242,10 +281,11 @@ void TestCipher::signing_data()
     QTest::addColumn<QString>("skey");
     QTest::addColumn<QString>("expected");
     QTest::newRow("unsigned before sign-in") << "method=x" << QString() << "method=x";
-    QTest::newRow("signed") << "method=x" << "k3y"
-                            << "method=x&sign=" + MD5Hash(QStringLiteral("method=x&k3y"));
+    QTest::newRow("signed") << "method=x"
+                            << "k3y"
+                            << "method=x&sign=ab405266f3269b50e68a1c6af896a3da";
     QTest::newRow("empty text signed") << QString() << "k3y"
-                                       << "&sign=" + MD5Hash(QStringLiteral("&k3y"));
+                                       << "&sign=7571b520f2c8ef2a14213144cf6352d6";
 }
 
 void TestCipher::signing()
@@ -262,9 +302,11 @@ void TestCipher::unsafeValues_data()
     QTest::addColumn<bool>("unsafe");
     QTest::newRow("plain") << "ABC-123_中文 +/%" << false;
     QTest::newRow("ampersand") << "a&method=x" << true;
-    QTest::newRow("equals") << "a=b" << true;
-    QTest::newRow("CR") << "a\rb" << true;
-    QTest::newRow("LF") << "a\nb" << true;
+    QTest::newRow("ampersand alone") << "&" << true;
+    // The peer splits a pair at its first "=", and notes are multi-line.
+    QTest::newRow("equals") << "a=b==" << false;
+    QTest::newRow("CR LF") << "line 1\r\nline 2" << false;
+    QTest::newRow("LF") << "a\nb" << false;
 }
 
 void TestCipher::unsafeValues()

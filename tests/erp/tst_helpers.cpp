@@ -22,6 +22,8 @@ private Q_SLOTS:
     void dateTexts();
     void parsedDates_data();
     void parsedDates();
+    void parsedTimes_data();
+    void parsedTimes();
     void passwordRule_data();
     void passwordRule();
 };
@@ -118,6 +120,36 @@ void TestHelpers::parsedDates()
     QCOMPARE(date.isValid(), !utc.isEmpty());
     if (date.isValid())
         QCOMPARE(date.toUTC().toString(Qt::ISODate), utc);
+}
+
+void TestHelpers::parsedTimes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("time"); // local "HH:mm:ss"; "" when it must not parse
+    QTest::newRow("type 2") << "14:05:09" << 2 << "14:05:09";
+    QTest::newRow("type 3") << "14:05" << 3 << "14:05:00";
+    QTest::newRow("type 3, midnight") << "00:00" << 3 << "00:00:00";
+    QTest::newRow("type 2 wants seconds") << "14:05" << 2 << "";
+    QTest::newRow("type 3 takes no seconds") << "14:05:09" << 3 << "";
+    QTest::newRow("type 3, no such hour") << "24:00" << 3 << "";
+    QTest::newRow("type 2, no such minute") << "23:60:00" << 2 << "";
+}
+
+void TestHelpers::parsedTimes()
+{
+    QFETCH(QString, text);
+    QFETCH(int, type);
+    QFETCH(QString, time);
+    const QDateTime date = KMDateHelper::helperForDateWithTimeS(text, type);
+    QCOMPARE(date.isValid(), !time.isEmpty());
+    if (date.isValid()) {
+        QCOMPARE(date.toLocalTime().time().toString(QStringLiteral("HH:mm:ss")), time);
+        // Formatting the parsed moment with the same type gives the text back.
+        QCOMPARE(KMDateHelper::helperForcalculateDateWithTimestamp(
+                     QString::number(date.toSecsSinceEpoch()), type),
+                 text);
+    }
 }
 
 void TestHelpers::passwordRule_data()

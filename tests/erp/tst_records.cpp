@@ -73,6 +73,7 @@ private Q_SLOTS:
     void mapperRecords();
     void formRowDefaults();
     void activityArchiveReadByAFreshProcess();
+    void activityArchiveKeys();
     void unreadableArchiveIsAbsent_data();
     void unreadableArchiveIsAbsent();
     void noAccountNoArchive();
@@ -255,6 +256,36 @@ void TestRecords::activityArchiveReadByAFreshProcess()
 
     QVERIFY(KMActivityListModel::archiveList({}, path));
     QCOMPARE(readArchiveInFreshProcess(account), QByteArray("[]"));
+}
+
+void TestRecords::activityArchiveKeys()
+{
+    ErpTestEnv env;
+    kemoUser()->setAccount(QStringLiteral("13800000010"));
+    const QString path = KMLocalPathHelper::kmPath_activityListPath();
+    KMActivityListModel fair;
+    fair.mId = QStringLiteral("12");
+    fair.fairtype_id = QStringLiteral("1");
+    fair.fair_name = QStringLiteral("春季家博会");
+    fair.adcodes = QStringLiteral("330100");
+    QVERIFY(KMActivityListModel::archiveList({fair}, path));
+    const auto written = KMLocalPathHelper::readArchive(path);
+    QVERIFY(written);
+    const QJsonObject expected{
+        {"mId", "12"}, {"fairtype_id", "1"}, {"fair_name", "春季家博会"}, {"adcodes", "330100"}};
+    QCOMPARE(written->value("activities").toArray().at(0).toObject(), expected);
+
+    // An archive holding exactly these keys reads back into every field.
+    const QJsonObject stored{
+        {"mId", "7"}, {"fairtype_id", "2"}, {"fair_name", "秋季家博会"}, {"adcodes", "330200"}};
+    QVERIFY(KMLocalPathHelper::writeArchive(path, {{"activities", QJsonArray{stored}}}));
+    const auto read = KMActivityListModel::unarchiveList(path);
+    QVERIFY(read);
+    QCOMPARE(read->size(), 1);
+    QCOMPARE(read->at(0).mId, QStringLiteral("7"));
+    QCOMPARE(read->at(0).fairtype_id, QStringLiteral("2"));
+    QCOMPARE(read->at(0).fair_name, QStringLiteral("秋季家博会"));
+    QCOMPARE(read->at(0).adcodes, QStringLiteral("330200"));
 }
 
 void TestRecords::unreadableArchiveIsAbsent_data()

@@ -93,8 +93,8 @@ void TestRequests::phoneCode_data()
                              << "(null)";
     QTest::newRow("refused") << QByteArray(R"({"code":3,"msg":"帐号不存在"})") << false
                              << "帐号不存在" << QString();
-    QTest::newRow("broken") << QByteArray(R"({"code":0,"data":)") << false
-                            << "请求失败，请稍后重试" << QString();
+    QTest::newRow("broken") << QByteArray(R"({"code":0,"data":)") << false << "请求失败，请稍后重试"
+                            << QString();
 }
 
 void TestRequests::phoneCode()
@@ -150,13 +150,13 @@ void TestRequests::signIn()
                              {"smscode", "123456"},
                              {"ip", "10.0.0.2"}};
     Reply r;
-    KMBaseReq::loginReqForLoginWithParamer(params, [&r](bool ok, const QString &msg,
-                                                        const QString &result) {
-        ++r.calls;
-        r.ok = ok;
-        r.msg = msg;
-        r.result = result;
-    });
+    KMBaseReq::loginReqForLoginWithParamer(
+        params, [&r](bool ok, const QString &msg, const QString &result) {
+            ++r.calls;
+            r.ok = ok;
+            r.msg = msg;
+            r.result = result;
+        });
     QTRY_COMPARE_WITH_TIMEOUT(r.calls, 1, 10000);
     QVERIFY(r.ok);
     QVERIFY(r.msg.isNull());
@@ -193,8 +193,8 @@ void TestRequests::signIn()
     const QByteArray content = file.readAll();
     QVERIFY(!content.contains("Abc12345"));
     QVERIFY(!content.contains(MD5Hash(QStringLiteral("Abc12345")).toLatin1()));
-    QCOMPARE(file.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup |
-                                   QFile::WriteOther),
+    QCOMPARE(file.permissions() &
+                 (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
              QFile::Permissions());
 }
 
@@ -203,12 +203,12 @@ void TestRequests::signInWithoutUserInfo()
     // A code-0 answer without a session id is no sign-in.
     answerWith(R"({"code":0,"data":{"device":"d"}})");
     Reply r;
-    KMBaseReq::loginReqForLoginWithParamer({{"account", "a"}}, [&r](bool ok, const QString &msg,
-                                                                    const QString &) {
-        ++r.calls;
-        r.ok = ok;
-        r.msg = msg;
-    });
+    KMBaseReq::loginReqForLoginWithParamer({{"account", "a"}},
+                                           [&r](bool ok, const QString &msg, const QString &) {
+                                               ++r.calls;
+                                               r.ok = ok;
+                                               r.msg = msg;
+                                           });
     QTRY_COMPARE_WITH_TIMEOUT(r.calls, 1, 10000);
     QVERIFY(!r.ok);
     QCOMPARE(r.msg, QStringLiteral("请求失败，请稍后重试"));
@@ -218,12 +218,12 @@ void TestRequests::signInWithoutUserInfo()
     answerWith(R"({"code":0,"data":{"sid":"S2","user_info":"nope"}})");
     kemoUser()->setAccount(QStringLiteral("a"));
     r = {};
-    KMBaseReq::loginReqForLoginWithParamer({{"account", "a"}}, [&r](bool ok, const QString &,
-                                                                    const QString &result) {
-        ++r.calls;
-        r.ok = ok;
-        r.result = result;
-    });
+    KMBaseReq::loginReqForLoginWithParamer({{"account", "a"}},
+                                           [&r](bool ok, const QString &, const QString &result) {
+                                               ++r.calls;
+                                               r.ok = ok;
+                                               r.result = result;
+                                           });
     QTRY_COMPARE_WITH_TIMEOUT(r.calls, 1, 10000);
     QVERIFY(r.ok);
     QCOMPARE(kemoUser()->sid(), QStringLiteral("S2"));
@@ -268,8 +268,7 @@ void TestRequests::signOutSendsSignedEmptyText()
     QVERIFY(r.ok);
     QVERIFY(r.msg.isNull());
     QCOMPARE(m_server.requests().last().path, QByteArray("/kmapi/login_out"));
-    QCOMPARE(decodedParam(m_server.requests().last()),
-             "&sign=" + MD5Hash(QStringLiteral("&k")));
+    QCOMPARE(decodedParam(m_server.requests().last()), "&sign=" + MD5Hash(QStringLiteral("&k")));
 }
 
 void TestRequests::versionCheck_data()
@@ -278,7 +277,8 @@ void TestRequests::versionCheck_data()
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QStringList>("results"); // version, download, remark, msg
     QTest::newRow("numeric version")
-        << QByteArray(R"({"code":0,"msg":"m","data":{"client_version":12,"client_download":"u","client_upremark":"r"}})")
+        << QByteArray(
+               R"({"code":0,"msg":"m","data":{"client_version":12,"client_download":"u","client_upremark":"r"}})")
         << true << QStringList{"12", "u", "r", "m"};
     QTest::newRow("missing fields") << QByteArray(R"({"code":0,"data":{}})") << true
                                     << QStringList{"(null)", QString(), QString(), QString()};
@@ -312,6 +312,7 @@ void TestRequests::setRegidReportsSessionEnd()
 {
     answerWith(R"({"code":1005,"msg":"登录过期"})");
     kemoUser()->setSid(QStringLiteral("sid-regid"));
+    kemoUser()->setSkey(QStringLiteral("skey-regid"));
     Reply r;
     KMBaseReq::loginReqForSetRegid(QStringLiteral("R1"), [&r](bool ok, const QString &msg) {
         ++r.calls;
@@ -323,10 +324,10 @@ void TestRequests::setRegidReportsSessionEnd()
     QCOMPARE(r.msg, QStringLiteral(""));
     QVERIFY(!r.msg.isNull());
     QCOMPARE(m_env->delegate.loginSwitches, 1);
-    QVERIFY(decodedParam(m_server.requests().last())
-                .startsWith(QStringLiteral("method=sorvan.erp.appticket.setregid&regid=R1&sign=")) ||
-            decodedParam(m_server.requests().last()) ==
-                QStringLiteral("method=sorvan.erp.appticket.setregid&regid=R1"));
+    // Signed with the session's key: the upload runs only while signed in.
+    const QString text = QStringLiteral("method=sorvan.erp.appticket.setregid&regid=R1");
+    QCOMPARE(decodedParam(m_server.requests().last()),
+             text + QStringLiteral("&sign=") + MD5Hash(text + QStringLiteral("&skey-regid")));
 }
 
 void TestRequests::sessionEndSilencesTheCompletionAndCancelsTheRest()

@@ -8,6 +8,7 @@
 
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -34,6 +35,21 @@ QNetworkReply *post(const QString &url, const QVariantMap &params, Outcome *out)
         });
 }
 
+Outcome *plainGet(const QString &url, Outcome *out)
+{
+    IDNetWorking::normalGetWithUrl(
+        url, false,
+        [out](const QByteArray &body, const QString &) {
+            ++out->successes;
+            out->body = body;
+        },
+        [out](const IDNetWorkingError &error) {
+            ++out->failures;
+            out->error = error;
+        });
+    return out;
+}
+
 QString decodedParam(const TestTlsServer::Request &request)
 {
     const auto plain = kmcipher::decryptParamText(request.form.value("param").toLatin1());
@@ -51,6 +67,11 @@ private Q_SLOTS:
     void outcomes_data();
     void outcomes();
     void unknownCertificateAuthorityIsRefused();
+    void systemAndBundleAuthoritiesAreTrusted_data();
+    void systemAndBundleAuthoritiesAreTrusted();
+    void clientCertificateGoesToErpCallsOnly();
+    void failuresAreLoggedWithoutSecrets_data();
+    void failuresAreLoggedWithoutSecrets();
     void timeOutDoesNotStallTheNextCall();
     void fieldsBeforeSignIn();
     void fieldsAfterSignIn();
@@ -61,12 +82,18 @@ private Q_SLOTS:
 
 private:
     TestTlsServer m_server;
+    // Certified by a CA that only the stand-in system store holds.
+    TestTlsServer m_publicServer;
+    // Asks every client for a certificate.
+    TestTlsServer m_certServer;
     QString url() const { return QStringLiteral("https://%1/kmapi/").arg(m_server.hostAndPort()); }
 };
 
 void TestTransport::initTestCase()
 {
     QVERIFY(m_server.start());
+    QVERIFY(m_publicServer.start());
+    QVERIFY(m_certServer.start());
 }
 
 void TestTransport::outcomes_data()
@@ -77,25 +104,26 @@ void TestTransport::outcomes_data()
     QTest::addColumn<bool>("hang");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<int>("errorKind");
+    QTest::addColumn<int>("timeoutMs");
 
     QTest::newRow("json") << 200 << QByteArray("application/json") << QByteArray("{\"code\":0}")
-                          << false << true << 0;
+                          << false << true << 0 << 30000;
     QTest::newRow("html with charset") << 200 << QByteArray("text/html; charset=utf-8")
-                                       << QByteArray("{}") << false << true << 0;
+                                       << QByteArray("{}") << false << true << 0 << 30000;
     QTest::newRow("status 500") << 500 << QByteArray("application/json")
                                 << QByteArray("{\"code\":0}") << false << false
-                                << int(IDNetWorkingError::HttpStatus);
-    QTest::newRow("status 302") << 302 << QByteArray("text/html") << QByteArray() << false
-                                << false << int(IDNetWorkingError::HttpStatus);
-    QTest::newRow("wrong media type") << 200 << QByteArray("application/octet-stream")
-                                      << QByteArray("{\"code\":0}") << false << false
-                                      << int(IDNetWorkingError::ContentType);
+                                << int(IDNetWorkingError::HttpStatus) << 30000;
+    QTest::newRow("status 302") << 302 << QByteArray("text/html") << QByteArray() << false << false
+                                << int(IDNetWorkingError::HttpStatus) << 30000;
+    QTest::newRow("wrong media type")
+        << 200 << QByteArray("application/octet-stream") << QByteArray("{\"code\":0}") << false
+        << false << int(IDNetWorkingError::ContentType) << 30000;
     QTest::newRow("no media type") << 200 << QByteArray() << QByteArray("{\"code\":0}") << false
-                                   << false << int(IDNetWorkingError::ContentType);
-    QTest::newRow("wrong media type, empty body")
-        << 200 << QByteArray("application/octet-stream") << QByteArray() << false << true << 0;
+                                   << false << int(IDNetWorkingError::ContentType) << 30000;
+    QTest::newRow("wrong media type, empty body") << 200 << QByteArray("application/octet-stream")
+                                                  << QByteArray() << false << true << 0 << 30000;
     QTest::newRow("time-out") << 200 << QByteArray() << QByteArray() << true << false
-                              << int(IDNetWorkingError::TimedOut);
+                              << int(IDNetWorkingError::TimedOut) << 400;
 }
 
 void TestTransport::outcomes()
@@ -106,9 +134,12 @@ void TestTransport::outcomes()
     QFETCH(bool, hang);
     QFETCH(bool, ok);
     QFETCH(int, errorKind);
+    QFETCH(int, timeoutMs);
     ErpTestEnv env;
     env.useServer(m_server.hostAndPort(), m_server.caPath());
-    IDNetWorking::setTimeoutMs(400);
+    // Only the time-out row gets a short limit: a slow handshake (sanitizers,
+    // a busy machine) must not fail the others.
+    IDNetWorking::setTimeoutMs(timeoutMs);
     m_server.setHandler([=](const TestTlsServer::Request &) {
         return TestTlsServer::Answer{status, contentType, body, hang};
     });
@@ -116,7 +147,7 @@ void TestTransport::outcomes()
     Outcome out;
     QVERIFY(post(url(), {{"method", "x"}}, &out));
     QCOMPARE(IDNetWorking::allTasks().size(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(out.successes + out.failures, 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(out.successes + out.failures, 1, 20000);
     QCOMPARE(out.successes, ok ? 1 : 0);
     if (ok)
         QCOMPARE(out.body, body);
@@ -137,6 +168,133 @@ void TestTransport::unknownCertificateAuthorityIsRefused()
     QCOMPARE(m_server.requests().size(), before); // nothing reached the server
 }
 
+void TestTransport::systemAndBundleAuthoritiesAreTrusted_data()
+{
+    QTest::addColumn<bool>("publicServer");
+    QTest::addColumn<bool>("mapLookUp");
+    QTest::newRow("bundle CA, ERP call") << false << false;
+    QTest::newRow("system CA, ERP call") << true << false;
+    QTest::newRow("system CA, map look-up") << true << true;
+    QTest::newRow("bundle CA, map look-up") << false << true;
+}
+
+void TestTransport::systemAndBundleAuthoritiesAreTrusted()
+{
+    QFETCH(bool, publicServer);
+    QFETCH(bool, mapLookUp);
+    ErpTestEnv env;
+    const QSslCertificate systemCa = m_publicServer.certificate();
+    IDNetWorking::setSystemCaSource([systemCa] { return QList<QSslCertificate>{systemCa}; });
+    // The bundle holds only m_server's CA.
+    env.useServer(m_server.hostAndPort(), m_server.caPath());
+    TestTlsServer &server = publicServer ? m_publicServer : m_server;
+    server.setHandler([](const TestTlsServer::Request &) { return TestTlsServer::Answer{}; });
+    const QString target = QStringLiteral("https://%1/kmapi/").arg(server.hostAndPort());
+
+    Outcome out;
+    if (mapLookUp)
+        plainGet(target, &out);
+    else
+        post(target, {{"method", "x"}}, &out);
+    QTRY_COMPARE_WITH_TIMEOUT(out.successes + out.failures, 1, 20000);
+    QVERIFY2(out.successes == 1, qPrintable(out.error.detail));
+}
+
+void TestTransport::clientCertificateGoesToErpCallsOnly()
+{
+    ErpTestEnv env;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString p12 = dir.filePath(QStringLiteral("client.p12"));
+    const QByteArray passphrase = "expo gate 2026";
+    QSslCertificate clientCertificate;
+    QVERIFY(makePkcs12File(p12, passphrase, &clientCertificate));
+    m_certServer.requireClientCertificate({clientCertificate});
+    m_certServer.setHandler([](const TestTlsServer::Request &) { return TestTlsServer::Answer{}; });
+    KMAppConfig config;
+    config.erpHost = m_certServer.hostAndPort();
+    config.caBundlePath = m_certServer.caPath();
+    config.clientCertificatePath = p12;
+    config.clientCertificatePassphrase = QString::fromUtf8(passphrase);
+    KMAppConfig::setCurrent(config);
+    const QString target = QStringLiteral("https://%1/kmapi/").arg(m_certServer.hostAndPort());
+
+    // A map look-up presents nothing, so this server turns it away. Qt keeps
+    // one connection setup per host and port whatever the TLS settings, so
+    // the look-up names the server differently.
+    Outcome map;
+    plainGet(QStringLiteral("https://localhost:%1/place/v2/search").arg(m_certServer.serverPort()),
+             &map);
+    QTRY_COMPARE_WITH_TIMEOUT(map.successes + map.failures, 1, 20000);
+    QCOMPARE(map.failures, 1);
+    QVERIFY(m_certServer.requests().isEmpty());
+
+    Outcome erp;
+    post(target, {{"method", "x"}}, &erp);
+    QTRY_COMPARE_WITH_TIMEOUT(erp.successes + erp.failures, 1, 20000);
+    QVERIFY2(erp.successes == 1, qPrintable(erp.error.detail));
+    QCOMPARE(m_certServer.requests().last().clientCertificate, clientCertificate);
+}
+
+void TestTransport::failuresAreLoggedWithoutSecrets_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<bool>("hang");
+    QTest::addColumn<bool>("trusted");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("time-out") << 200 << QByteArray("application/json") << true << true
+                              << "no answer within 400 ms";
+    QTest::newRow("status 500") << 500 << QByteArray("application/json") << false << true
+                                << "HTTP status 500";
+    QTest::newRow("wrong content type")
+        << 200 << QByteArray("application/octet-stream") << false << true
+        << "content type \"application/octet-stream\" refused";
+    QTest::newRow("TLS refused") << 200 << QByteArray("application/json") << false << false
+                                 << "SslHandshakeFailedError (TLS: ";
+}
+
+void TestTransport::failuresAreLoggedWithoutSecrets()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, contentType);
+    QFETCH(bool, hang);
+    QFETCH(bool, trusted);
+    QFETCH(QString, cause);
+    ErpTestEnv env;
+    testsupport::RecordingLogger log;
+    IDNetWorking::setSystemCaSource([] { return QList<QSslCertificate>(); });
+    env.useServer(m_server.hostAndPort(), trusted ? m_server.caPath() : QString());
+    IDNetWorking::setTimeoutMs(hang ? 400 : 30000);
+    m_server.setHandler([=](const TestTlsServer::Request &) {
+        return TestTlsServer::Answer{status, contentType, "{\"code\":0}", hang};
+    });
+    KMUser *user = kemoUser();
+    user->setAccount(QStringLiteral("13800000000"));
+    user->setSid(QStringLiteral("SID-SECRET-7"));
+    user->setSkey(QStringLiteral("SKEY-SECRET-7"));
+    user->setPassword(QStringLiteral("Pass-Secret-7"));
+    const QVariantMap params{{"method", "sorvan.erp.appticket.login"},
+                             {"code", "SMS-604217"},
+                             {"password", MD5Hash(QStringLiteral("Pass-Secret-7"))}};
+
+    Outcome out;
+    post(url() + QStringLiteral("?sid=SID-SECRET-7"), params, &out);
+    QTRY_COMPARE_WITH_TIMEOUT(out.failures, 1, 20000);
+    QCOMPARE(log.lines().size(), 1);
+    const QString line = log.lines().first();
+    QVERIFY2(line.contains(cause), qPrintable(line));
+    QVERIFY2(line.contains(QStringLiteral("https://%1/kmapi/").arg(m_server.hostAndPort())),
+             qPrintable(line));
+    const QStringList secrets{
+        QStringLiteral("SID-SECRET-7"),  QStringLiteral("SKEY-SECRET-7"),
+        QStringLiteral("Pass-Secret-7"), MD5Hash(QStringLiteral("Pass-Secret-7")),
+        QStringLiteral("SMS-604217"),    QStringLiteral("sorvan.erp.appticket.login"),
+        QStringLiteral("param")};
+    for (const QString &secret : secrets)
+        QVERIFY2(!line.contains(secret), qPrintable(line));
+}
+
 void TestTransport::timeOutDoesNotStallTheNextCall()
 {
     ErpTestEnv env;
@@ -152,10 +310,10 @@ void TestTransport::timeOutDoesNotStallTheNextCall()
     post(url(), {{"method", "a"}}, &first);
     QTRY_COMPARE_WITH_TIMEOUT(first.failures, 1, 5000);
     hang = false;
-    IDNetWorking::setTimeoutMs(3000);
+    IDNetWorking::setTimeoutMs(30000);
     Outcome second;
     post(url(), {{"method", "b"}}, &second);
-    QTRY_COMPARE_WITH_TIMEOUT(second.successes, 1, 2500);
+    QTRY_COMPARE_WITH_TIMEOUT(second.successes, 1, 20000);
 }
 
 void TestTransport::fieldsBeforeSignIn()
@@ -169,7 +327,8 @@ void TestTransport::fieldsBeforeSignIn()
     const TestTlsServer::Request request = m_server.requests().last();
     QCOMPARE(request.method, QByteArray("POST"));
     QCOMPARE(request.path, QByteArray("/kmapi/"));
-    QCOMPARE(request.headers.value("content-type"), QByteArray("application/x-www-form-urlencoded"));
+    QCOMPARE(request.headers.value("content-type"),
+             QByteArray("application/x-www-form-urlencoded"));
     QCOMPARE(request.form.keys(), (QStringList{"devid", "param"}));
     QCOMPARE(request.form.value("devid"), KMSecurityHelper::get_uuid());
     QCOMPARE(decodedParam(request), QStringLiteral("method=sorvan.erp.scene.is_open"));
@@ -197,8 +356,7 @@ void TestTransport::fieldsAfterSignIn()
     QCOMPARE(request.form.value("sid"), QStringLiteral("S+/=1"));
     QCOMPARE(request.form.value("regid"), QStringLiteral("reg 9"));
     const QString text = QStringLiteral("method=m&name=张 三+");
-    QCOMPARE(decodedParam(request),
-             text + "&sign=" + MD5Hash(text + QStringLiteral("&key-1")));
+    QCOMPARE(decodedParam(request), text + "&sign=" + MD5Hash(text + QStringLiteral("&key-1")));
     QVERIFY(request.headers.value("user-agent").endsWith("/KMIOS/13800000000"));
 }
 

@@ -1,3 +1,4 @@
+#include "ErpMethods.h"
 #include "ErpService.h"
 #include "KMSecurityHelper.h"
 #include "VirtualScheduler.h"
@@ -37,6 +38,9 @@ private slots:
     void depositPaidByTheOwner();
     void followUpHandsOutOwnersOneByOne();
     void colleaguesDataNeedsAnAssignment();
+    void paging_data();
+    void paging();
+    void hugePageNumberOnAPagedMethod();
 
 private:
     QJsonObject call(const QString &method, const WireParams &params = {});
@@ -370,6 +374,54 @@ void TestErpMethods::colleaguesDataNeedsAnAssignment()
              1);
     QCOMPARE(data("sorvan.erp.appvisit.del_visit_userid", {{"id", id}}).value("ret").toInt(), 1);
     QCOMPARE(code("sorvan.erp.appvisit.del_visit_userid", {{"id", id}}), 1);
+}
+
+void TestErpMethods::paging_data()
+{
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("rowCount");
+    QTest::addColumn<QList<int>>("rows");
+    QTest::newRow("first page") << "1"
+                                << "2" << QList<int>{0, 1};
+    QTest::newRow("last, short page") << "3"
+                                      << "2" << QList<int>{4};
+    QTest::newRow("past the end") << "4"
+                                  << "2" << QList<int>{};
+    QTest::newRow("page 0 is the first") << "0"
+                                         << "2" << QList<int>{0, 1};
+    QTest::newRow("negative page") << "-9223372036854775808"
+                                   << "2" << QList<int>{0, 1};
+    QTest::newRow("largest page") << "9223372036854775807"
+                                  << "2" << QList<int>{};
+    QTest::newRow("largest page, largest size") << "9223372036854775807"
+                                                << "100" << QList<int>{};
+    QTest::newRow("page beyond 64 bits") << "9223372036854775808"
+                                         << "2" << QList<int>{0, 1};
+    QTest::newRow("not a number") << "x"
+                                  << "2" << QList<int>{0, 1};
+    QTest::newRow("size out of range") << "1"
+                                       << "9223372036854775807" << QList<int>{0, 1, 2};
+}
+
+void TestErpMethods::paging()
+{
+    QFETCH(QString, current);
+    QFETCH(QString, rowCount);
+    QFETCH(QList<int>, rows);
+    const QJsonArray all{0, 1, 2, 3, 4};
+    QJsonArray expected;
+    for (int row : rows)
+        expected.append(row);
+    QCOMPARE(methods::pageOf(all, current, rowCount, 3), expected);
+}
+
+void TestErpMethods::hugePageNumberOnAPagedMethod()
+{
+    const QJsonObject list =
+        data("sorvan.erp.scene.ticket_refund_list",
+             {{"fair_id", "301"}, {"current", "9223372036854775807"}, {"rowCount", "30"}});
+    QVERIFY(list.value("rows").isArray());
+    QVERIFY(list.value("rows").toArray().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestErpMethods)

@@ -58,6 +58,8 @@ private slots:
     void undecodableAndUnscriptedCalls();
     void mapLookupsByPath();
     void servesTheAppsClient();
+    void valuesKeepEqualsAndLineBreaks_data();
+    void valuesKeepEqualsAndLineBreaks();
 
 private:
     QNetworkReply *post(const QUrl &url, const WireTestClient &client, const WireParams &params);
@@ -310,6 +312,51 @@ void TestFakeErpTransport::servesTheAppsClient()
 
     IDNetWorking::setNetworkAccessManager(nullptr);
     setKemoDelegate(nullptr);
+    platform::SecureStore::setInstance(nullptr);
+    platform::SettingsStore::setInstance(nullptr);
+}
+
+void TestFakeErpTransport::valuesKeepEqualsAndLineBreaks_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("equals") << "a=b";
+    QTest::newRow("only equals") << "==";
+    QTest::newRow("looks like a pair") << "sign=x";
+    QTest::newRow("CR LF note") << "第一行\r\n第二行=2\r\n";
+    QTest::newRow("LF") << "\nx";
+}
+
+// Through the app's request layer, the form and the server's wire decoding.
+void TestFakeErpTransport::valuesKeepEqualsAndLineBreaks()
+{
+    QFETCH(QString, value);
+    platform::MemorySettingsStore settings;
+    testsupport::MemorySecureStore secure;
+    platform::SettingsStore::setInstance(&settings);
+    platform::SecureStore::setInstance(&secure);
+    IDNetWorking::setNetworkAccessManager(m_fake.get());
+    kemoUser()->setSid(QStringLiteral("sid-8"));
+    kemoUser()->setSkey(QStringLiteral("skey-8"));
+    m_fake->setSigningKey(QStringLiteral("skey-8"));
+    m_fake->answerOk(kIsOpen);
+
+    int successes = 0, failures = 0;
+    IDNetWorking::postWithUrl(
+        kCommon.toString(), false, {{"method", kIsOpen}, {"note", value}, {"z", "last"}},
+        [&](const QByteArray &, const QString &) { ++successes; },
+        [&](const IDNetWorkingError &) { ++failures; });
+    QTRY_COMPARE_WITH_TIMEOUT(successes + failures, 1, 2000);
+    QCOMPARE(successes, 1);
+    const RecordedErpCall &call = m_fake->lastCall();
+    QCOMPARE(call.decodeError, erpwire::WireError::None);
+    QCOMPARE(call.param("note"), value);
+    QCOMPARE(call.param("z"), QStringLiteral("last"));
+    QCOMPARE(call.params.pairs.size(), 3);
+    QCOMPARE(call.signature, RecordedErpCall::Signature::Valid);
+
+    kemoUser()->setSid(QString());
+    kemoUser()->setSkey(QString());
+    IDNetWorking::setNetworkAccessManager(nullptr);
     platform::SecureStore::setInstance(nullptr);
     platform::SettingsStore::setInstance(nullptr);
 }

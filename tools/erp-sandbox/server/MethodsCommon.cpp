@@ -15,7 +15,12 @@ QJsonArray pageOf(const QJsonArray &rows, const QString &current, const QString 
     const qint64 first = pageOk && page >= 1 ? page : 1;
     const qint64 count = sizeOk && size >= 1 && size <= 100 ? size : fallbackSize;
     QJsonArray result;
-    for (qint64 i = (first - 1) * count; i < rows.size() && i < first * count; ++i)
+    // A page past the end is empty; checked before multiplying, since the
+    // client's page number may be anything up to the largest qint64.
+    if (first - 1 >= (rows.size() + count - 1) / count)
+        return result;
+    const qint64 start = (first - 1) * count;
+    for (qint64 i = start; i < rows.size() && i < start + count; ++i)
         result.append(rows.at(i));
     return result;
 }

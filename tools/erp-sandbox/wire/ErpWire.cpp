@@ -153,8 +153,8 @@ std::optional<ParamText> parseParamText(const QByteArray &utf8, WireError *error
     }
     ParamText result;
     QString body = *text;
-    // The signature is always the last pair; values cannot hold "&" or "=",
-    // so the last "&sign=" is the one the client appended.
+    // The signature is always the last pair; values cannot hold "&" (though
+    // they may hold "="), so the last "&sign=" is the one the client appended.
     const qsizetype at = body.lastIndexOf(QLatin1String(kSignMarker));
     if (at >= 0 && body.indexOf(QLatin1Char('&'), at + 1) < 0) {
         result.sign = body.mid(at + kSignMarker.size());

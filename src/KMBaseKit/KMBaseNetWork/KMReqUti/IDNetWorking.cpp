@@ -8,12 +8,14 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QMetaEnum>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSslError>
 #include <QSslKey>
 #include <QUrl>
 #include <QUrlQuery>
@@ -26,8 +28,11 @@ QMutex g_tasksLock;
 QList<QPointer<QNetworkReply>> g_tasks;
 QPointer<QNetworkAccessManager> g_manager;
 int g_timeoutMs = 30000;
+IDNetWorking::CaSource g_systemCaSource;
+int g_caSourceGeneration = 0;
 
 const char kCancelledProperty[] = "kemoCancelled";
+const char kSslErrorsProperty[] = "kemoSslErrors";
 
 QNetworkAccessManager *manager()
 {
@@ -63,6 +68,40 @@ bool acceptedContentType(const QNetworkReply *reply)
     return accepted.contains(type) || type.startsWith(QLatin1String("image/"));
 }
 
+// What went wrong, for the log. Built from the error kind, the status, the
+// content type and the TLS errors only: Qt's own error texts may quote the
+// whole URL, and a GET's query carries the session and the parameters.
+QString failureCause(const QNetworkReply *reply, const IDNetWorkingError &error)
+{
+    switch (error.kind) {
+    case IDNetWorkingError::TimedOut:
+        return QStringLiteral("no answer within %1 ms").arg(reply->request().transferTimeout());
+    case IDNetWorkingError::HttpStatus:
+        return QStringLiteral("HTTP status %1").arg(error.httpStatus);
+    case IDNetWorkingError::ContentType:
+        return QStringLiteral("answer of content type \"%1\" refused")
+            .arg(reply->header(QNetworkRequest::ContentTypeHeader).toString());
+    default:
+        break;
+    }
+    const QMetaEnum codes = QMetaEnum::fromType<QNetworkReply::NetworkError>();
+    QString cause = QString::fromLatin1(codes.valueToKey(reply->error()));
+    const QStringList tls = reply->property(kSslErrorsProperty).toStringList();
+    if (!tls.isEmpty())
+        cause += QStringLiteral(" (TLS: %1)").arg(tls.join(QStringLiteral("; ")));
+    return cause;
+}
+
+void logFailure(const QNetworkReply *reply, const IDNetWorkingError &error)
+{
+    const QString where =
+        reply->url()
+            .adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment)
+            .toString();
+    platform::Logger::error(
+        QStringLiteral("request to %1 failed: %2").arg(where, failureCause(reply, error)));
+}
+
 void finishReply(QNetworkReply *reply, const IDNetWorkingSuccessBlock &success,
                  const IDNetWorkingFailBlock &fail)
 {
@@ -89,6 +128,8 @@ void finishReply(QNetworkReply *reply, const IDNetWorkingSuccessBlock &success,
         failed = false;
     }
     if (failed) {
+        if (error.kind != IDNetWorkingError::Cancelled)
+            logFailure(reply, error);
         removeTask(reply);
         if (fail)
             fail(error);
@@ -103,6 +144,13 @@ QNetworkReply *track(QNetworkReply *reply, IDNetWorkingSuccessBlock success,
                      IDNetWorkingFailBlock fail)
 {
     addTask(reply);
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply,
+                     [reply](const QList<QSslError> &errors) {
+                         QStringList texts;
+                         for (const QSslError &e : errors)
+                             texts << e.errorString();
+                         reply->setProperty(kSslErrorsProperty, texts);
+                     });
     QObject::connect(reply, &QNetworkReply::finished, reply,
                      [reply, success = std::move(success), fail = std::move(fail)] {
                          finishReply(reply, success, fail);
@@ -117,6 +165,7 @@ QByteArray encodeField(const char *name, const QString &value)
 
 struct TlsCache
 {
+    int caSourceGeneration = 0;
     QString caBundle, clientCertificate, passphrase;
     bool valid = false;
     QSslConfiguration withClient, withoutClient;
@@ -181,7 +230,9 @@ QNetworkReply *IDNetWorking::_requestWithUrl(const QString &url, bool, int httpM
         if (fail) {
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [fail] { fail({IDNetWorkingError::InvalidParameter, 0, QString()}); },
+                [fail] {
+                    fail({IDNetWorkingError::InvalidParameter, 0, QString()});
+                },
                 Qt::QueuedConnection);
         }
         return nullptr;
@@ -269,17 +320,24 @@ QSslConfiguration IDNetWorking::sslConfiguration(bool withClientCertificate)
 {
     static TlsCache cache;
     const KMAppConfig &config = KMAppConfig::current();
-    if (!cache.valid || cache.caBundle != config.caBundlePath ||
+    if (!cache.valid || cache.caSourceGeneration != g_caSourceGeneration ||
+        cache.caBundle != config.caBundlePath ||
         cache.clientCertificate != config.clientCertificatePath ||
         cache.passphrase != config.clientCertificatePassphrase) {
         QSslConfiguration base = QSslConfiguration::defaultConfiguration();
         base.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        // Any explicit CA list switches off Qt's loading of the system CAs on
+        // demand, so the list is given whole: the system's plus the bundle.
+        QList<QSslCertificate> trusted =
+            g_systemCaSource ? g_systemCaSource() : QSslConfiguration::systemCaCertificates();
         if (!config.caBundlePath.isEmpty()) {
             const QList<QSslCertificate> extra = QSslCertificate::fromPath(config.caBundlePath);
             if (extra.isEmpty())
-                platform::Logger::error(QStringLiteral("no CA certificate in the configured bundle"));
-            base.addCaCertificates(extra);
+                platform::Logger::error(
+                    QStringLiteral("no CA certificate in the configured bundle"));
+            trusted += extra;
         }
+        base.setCaCertificates(trusted);
         QSslConfiguration client = base;
         if (!config.clientCertificatePath.isEmpty()) {
             loadOpenSslProviders();
@@ -296,8 +354,19 @@ QSslConfiguration IDNetWorking::sslConfiguration(bool withClientCertificate)
                 platform::Logger::error(QStringLiteral("client certificate could not be loaded"));
             }
         }
-        cache = {config.caBundlePath, config.clientCertificatePath,
-                 config.clientCertificatePassphrase, true, client, base};
+        cache = {g_caSourceGeneration,
+                 config.caBundlePath,
+                 config.clientCertificatePath,
+                 config.clientCertificatePassphrase,
+                 true,
+                 client,
+                 base};
     }
     return withClientCertificate ? cache.withClient : cache.withoutClient;
+}
+
+void IDNetWorking::setSystemCaSource(CaSource source)
+{
+    g_systemCaSource = std::move(source);
+    ++g_caSourceGeneration;
 }

@@ -14,7 +14,7 @@ class QNetworkReply;
 struct IDNetWorkingError
 {
     enum Kind {
-        Transport,        // no connection, TLS refused, ...
+        Transport, // no connection, TLS refused, ...
         TimedOut,
         Cancelled,        // cancelAllRequest
         HttpStatus,       // outside 200..299
@@ -76,4 +76,8 @@ public:
     // configured bundle; the configured PKCS#12 client certificate, if any,
     // is presented when the server asks.
     static QSslConfiguration sslConfiguration(bool withClientCertificate);
+    // Where the system CAs come from: QSslConfiguration::systemCaCertificates
+    // unless a test stands in a store of its own. An empty function restores it.
+    using CaSource = std::function<QList<QSslCertificate>()>;
+    static void setSystemCaSource(CaSource source);
 };

@@ -29,32 +29,43 @@ QChar foldChar(QChar c)
     return c.toCaseFolded();
 }
 
-int compareDigitRuns(const QString &a, qsizetype &i, const QString &b, qsizetype &j)
+QString foldKey(const QString &key)
+{
+    QString folded;
+    folded.reserve(key.size());
+    for (QChar c : key)
+        folded.append(foldChar(c));
+    return folded;
+}
+
+// Only ASCII digits form numbers. Other scripts' digits compare as characters
+// everywhere; treating them as numbers only next to another digit would make
+// the order intransitive (and the client and the server disagree on it).
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+int compareDigitRuns(QStringView a, qsizetype &i, QStringView b, qsizetype &j)
 {
     qsizetype ai = i, bj = j;
-    while (ai < a.size() && a.at(ai).isDigit())
+    while (ai < a.size() && isAsciiDigit(a.at(ai)))
         ++ai;
-    while (bj < b.size() && b.at(bj).isDigit())
+    while (bj < b.size() && isAsciiDigit(b.at(bj)))
         ++bj;
-    QStringView ra = QStringView(a).mid(i, ai - i);
-    QStringView rb = QStringView(b).mid(j, bj - j);
     auto strip = [](QStringView v) {
-        while (v.size() > 1 && v.front().digitValue() == 0)
+        while (v.size() > 1 && v.front() == u'0')
             v = v.mid(1);
         return v;
     };
-    ra = strip(ra);
-    rb = strip(rb);
+    const QStringView ra = strip(a.mid(i, ai - i));
+    const QStringView rb = strip(b.mid(j, bj - j));
     i = ai;
     j = bj;
     if (ra.size() != rb.size())
         return ra.size() < rb.size() ? -1 : 1;
-    for (qsizetype k = 0; k < ra.size(); ++k) {
-        const int da = ra.at(k).digitValue(), db = rb.at(k).digitValue();
-        if (da != db)
-            return da < db ? -1 : 1;
-    }
-    return 0;
+    const int c = ra.compare(rb);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
 QMutex g_uuidLock;
@@ -63,22 +74,25 @@ QMutex g_uuidLock;
 
 int KMSecurityHelper::compareParamKeys(const QString &a, const QString &b)
 {
+    // Width and case are folded first, so a full-width digit takes part in a
+    // number like its ASCII form.
+    const QString fa = foldKey(a), fb = foldKey(b);
     qsizetype i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (a.at(i).isDigit() && b.at(j).isDigit()) {
-            if (const int c = compareDigitRuns(a, i, b, j))
+    while (i < fa.size() && j < fb.size()) {
+        if (isAsciiDigit(fa.at(i)) && isAsciiDigit(fb.at(j))) {
+            if (const int c = compareDigitRuns(fa, i, fb, j))
                 return c;
             continue;
         }
-        const QChar ca = foldChar(a.at(i)), cb = foldChar(b.at(j));
-        if (ca != cb)
-            return ca.unicode() < cb.unicode() ? -1 : 1;
+        if (fa.at(i) != fb.at(j))
+            return fa.at(i).unicode() < fb.at(j).unicode() ? -1 : 1;
         ++i;
         ++j;
     }
-    if (i < a.size() || j < b.size())
-        return i < a.size() ? 1 : -1;
-    return QString::compare(a, b, Qt::CaseSensitive) < 0 ? -1 : (a == b ? 0 : 1);
+    if (i < fa.size() || j < fb.size())
+        return i < fa.size() ? 1 : -1;
+    const int exact = QString::compare(a, b, Qt::CaseSensitive);
+    return exact < 0 ? -1 : (exact > 0 ? 1 : 0);
 }
 
 QString KMSecurityHelper::paramValueText(const QVariant &value)
@@ -114,14 +128,9 @@ QString KMSecurityHelper::securityHelperFactoryParamerString(const QVariantMap &
 
 bool KMSecurityHelper::hasUnsafeValue(const QVariantMap &params)
 {
-    for (auto it = params.cbegin(); it != params.cend(); ++it) {
-        const QString v = paramValueText(it.value());
-        for (QChar c : v) {
-            if (c == u'&' || c == u'=' || c == u'\r' || c == u'\n')
-                return true;
-        }
-    }
-    return false;
+    return std::any_of(params.cbegin(), params.cend(), [](const QVariant &value) {
+        return paramValueText(value).contains(QLatin1Char('&'));
+    });
 }
 
 QString KMSecurityHelper::signParamText(const QString &paramText, const QString &skey)

@@ -23,11 +23,13 @@ public:
     static QString signParamText(const QString &paramText, const QString &skey);
     // The text form of a parameter value: texts as they are, numbers in decimal.
     static QString paramValueText(const QVariant &value);
-    // True when a value would change the meaning of the parameter text ("&",
-    // "=", CR or LF inside it): such a request is refused before it is sent.
+    // True when a value holds "&": the peer would read what follows as another
+    // parameter, so such a request is refused before it is sent. "=", CR and
+    // LF are ordinary text (the peer splits each pair at its first "=").
     static bool hasUnsafeValue(const QVariantMap &params);
-    // Case-insensitive, width-insensitive, digit runs compared by value, ties
-    // broken by exact comparison; < 0, 0, > 0.
+    // Case-insensitive, width-insensitive, runs of ASCII digits compared by
+    // value, ties broken by exact comparison; < 0, 0, > 0. A strict weak
+    // order, shared by the client and the sandbox's signature check.
     static int compareParamKeys(const QString &a, const QString &b);
 };
 
