@@ -195,11 +195,8 @@ void KMUpdatePwVC::changeSucceeded()
             sv_showSuccess(window, QStringLiteral("密码已修改，请重新登录"), kToastSeconds);
         return;
     }
-    // The session of a sign-in that demanded the change was never stored,
-    // but its id and key are still in memory: drop them, so that the next
-    // sign-in goes out unsigned, as a first sign-in does.
-    kemoUser()->setSid(QString());
-    kemoUser()->setSkey(QString());
+    // The sign-in screen drops the unstored session of the sign-in that
+    // demanded this change as it appears.
     if (ui::NavigationController *navigation = navigationController())
         navigation->popToRootViewController(true);
 }

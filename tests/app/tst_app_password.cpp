@@ -3,6 +3,7 @@
 #include "KMLoginVC.h"
 #include "KMMainVC.h"
 #include "KMUpdatePwVC.h"
+#include "KMVerifyCodeVC.h"
 #include "UIView+KMHUD.h"
 
 #include "KMSecurityHelper.h"
@@ -46,6 +47,8 @@ private slots:
     void checksBeforeAnythingIsSent();
     void changeFromSettingsEndsTheSession();
     void forcedChangeReturnsToAnUnsignedSignIn();
+    void backingOutOfTheForcedChangeDropsTheSession_data();
+    void backingOutOfTheForcedChangeDropsTheSession();
     void refusedChangeKeepsTheFields();
     void sessionEndDuringTheChange();
 };
@@ -213,9 +216,50 @@ void TestAppPassword::forcedChangeReturnsToAnUnsignedSignIn()
     QVERIFY(tapText(QStringLiteral("确认登录")));
     world.advance();
     QCOMPARE(world.erp.lastCall().endpoint, QStringLiteral("/kmapi/login"));
-    QVERIFY(!world.erp.lastCall().hasParam(QStringLiteral("sign")));
+    QCOMPARE(world.erp.lastCall().signature, RecordedErpCall::Signature::None);
     QCOMPARE(world.erp.lastCall().param(QStringLiteral("password")),
              MD5Hash(QStringLiteral("Kemo2025b")));
+}
+
+void TestAppPassword::backingOutOfTheForcedChangeDropsTheSession_data()
+{
+    QTest::addColumn<bool>("toSignIn");
+    QTest::newRow("back to the code entry, sign in again") << false;
+    QTest::newRow("back to the sign-in screen, new code") << true;
+}
+
+// The sign-in that demanded the change left its session id and key in
+// memory; whatever goes out next from the sign-in screens is unsigned and
+// carries no session id.
+void TestAppPassword::backingOutOfTheForcedChangeDropsTheSession()
+{
+    QFETCH(bool, toSignIn);
+    AppTestWorld world;
+    world.launch();
+    world.signInToMain(QStringLiteral("1"));
+    QVERIFY(qobject_cast<KMUpdatePwVC *>(world.topScreen()));
+    QVERIFY(!kemoUser()->sid().isEmpty());
+
+    QVERIFY(tap(findByImageName(QStringLiteral("KM_Navbar_back_normal"))));
+    world.advance();
+    QVERIFY(qobject_cast<KMVerifyCodeVC *>(world.topScreen()));
+    if (toSignIn) {
+        QVERIFY(tapText(QStringLiteral("返回")));
+        world.advance(61000);
+        QVERIFY(qobject_cast<KMLoginVC *>(world.topScreen()));
+        world.submitSignIn(AppTestWorld::kAccount, AppTestWorld::kPassword);
+        QCOMPARE(world.erp.lastCall().endpoint, QStringLiteral("/kmapi/send_login_smscode"));
+    } else {
+        auto *code = qobject_cast<ui::TextField *>(findByName("codeTextField"));
+        QVERIFY(code);
+        code->setText(QString());
+        QVERIFY(typeText(code, QStringLiteral("111222")));
+        QVERIFY(tapText(QStringLiteral("确认登录")));
+        world.advance();
+        QCOMPARE(world.erp.lastCall().endpoint, QStringLiteral("/kmapi/login"));
+    }
+    QCOMPARE(world.erp.lastCall().signature, RecordedErpCall::Signature::None);
+    QVERIFY(!world.erp.lastCall().form.contains(QStringLiteral("sid")));
 }
 
 void TestAppPassword::refusedChangeKeepsTheFields()
