@@ -145,6 +145,12 @@ ui::View *KMUpdatePwVC::viewForHeader(ui::TableView *, int section)
     return header;
 }
 
+// The rows only hold fields: a tap leaves no row selected.
+void KMUpdatePwVC::didSelectRow(ui::TableView *table, const ui::IndexPath &path)
+{
+    table->deselectRow(path, true);
+}
+
 void KMUpdatePwVC::doneHandle()
 {
     ui::View *root = view();

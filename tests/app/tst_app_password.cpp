@@ -43,6 +43,8 @@ class TestAppPassword : public QObject
 
 private slots:
     void looksAsDrawn();
+    void onlyTheFirstRowShowsItsLine();
+    void aTappedRowDoesNotStaySelected();
     void checksBeforeAnythingIsSent_data();
     void checksBeforeAnythingIsSent();
     void changeFromSettingsEndsTheSession();
@@ -87,6 +89,44 @@ void TestAppPassword::looksAsDrawn()
     QCOMPARE(screen->mTableView()->rectForHeader(0).height(), 10.0);
     QCOMPARE(screen->mTableView()->rectForHeader(1).height(), 25.0);
     renderToPng(world.app->window(), QStringLiteral("change_password"));
+}
+
+// The line is a 0.5-pt hairline on the cell's bottom edge: it must be drawn
+// inside the cell, in the separator colour, and only under the first row.
+void TestAppPassword::onlyTheFirstRowShowsItsLine()
+{
+    AppTestWorld world;
+    KMUpdatePwVC *screen = openFromSettings(world);
+    const QColor lineColour(222, 223, 225);
+    const QList<QPair<KMTextInputCell *, bool>> rows{{screen->oldPassCell(), true},
+                                                     {screen->passCell(), false},
+                                                     {screen->surePassCell(), false}};
+    for (const auto &[cell, lined] : rows) {
+        QVERIFY(cell);
+        ui::View *content = cell->contentView();
+        QVERIFY(content->height() > 0);
+        QVERIFY(content->rect().contains(cell->lineView()->geometry()));
+        const QImage picture = content->grab().toImage();
+        const int bottom = picture.height() - 1;
+        for (int x : {12, 100, picture.width() - 1}) {
+            const QColor seen = picture.pixelColor(x, bottom);
+            QCOMPARE(seen == lineColour, lined);
+        }
+        // Left of the line's 12-pt inset the row's own background shows.
+        QVERIFY(picture.pixelColor(5, bottom) != lineColour);
+    }
+}
+
+void TestAppPassword::aTappedRowDoesNotStaySelected()
+{
+    AppTestWorld world;
+    KMUpdatePwVC *screen = openFromSettings(world);
+    for (KMTextInputCell *cell : {screen->oldPassCell(), screen->surePassCell()}) {
+        QVERIFY(tap(cell->titleLabel()));
+        world.advance(1000);
+        QVERIFY(!cell->isSelected());
+        QVERIFY(!screen->mTableView()->selectedRow());
+    }
 }
 
 void TestAppPassword::checksBeforeAnythingIsSent_data()
