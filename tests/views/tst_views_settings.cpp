@@ -10,6 +10,7 @@
 
 #include "ImageView.h"
 #include "Label.h"
+#include "UrlOpener.h"
 #include "Window.h"
 
 #include <QtTest>
@@ -47,6 +48,8 @@ private slots:
     void rowTaps();
     void versionCheck_data();
     void versionCheck();
+    void upgradeThatOpensNothingSaysSo_data();
+    void upgradeThatOpensNothingSaysSo();
     void signOutCancelled();
     void signOut_data();
     void signOut();
@@ -178,6 +181,56 @@ void TestSettings::versionCheck()
     }
     f.world.advance(1300);
     QCOMPARE(f.world.hudText(settings->view()), QString());
+}
+
+namespace {
+// A desktop without a browser: nothing can be opened.
+class NoBrowser : public platform::UrlOpener
+{
+public:
+    bool open(const QUrl &) override { return false; }
+};
+} // namespace
+
+void TestSettings::upgradeThatOpensNothingSaysSo_data()
+{
+    QTest::addColumn<bool>("browser");
+    QTest::addColumn<QString>("download");
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("opened") << true << "https://127.0.0.1/download/sorvan-kemo"
+                            << "";
+    QTest::newRow("no browser") << false << "https://127.0.0.1/download/sorvan-kemo"
+                                << "无法打开下载链接";
+    QTest::newRow("not a web address") << true << "tel:10086"
+                                       << "无法打开下载链接";
+}
+
+void TestSettings::upgradeThatOpensNothingSaysSo()
+{
+    QFETCH(bool, browser);
+    QFETCH(QString, download);
+    QFETCH(QString, toast);
+    ShellFixture f;
+    KMSetMainVC *settings = openSettings(f);
+    NoBrowser noBrowser;
+    if (!browser)
+        platform::UrlOpener::setInstance(&noBrowser);
+    f.versionAnswer(QStringLiteral("99.0.0"), download);
+    QVERIFY(tapText(QStringLiteral("检查更新(%1/)").arg(km_localVersion())));
+    f.world.advance(0);
+    f.world.advance(0);
+    QVERIFY(qobject_cast<CKAlertViewController *>(settings->presentedViewController()));
+    QVERIFY(tapText(QStringLiteral("升级")));
+    f.world.advance(400);
+    platform::UrlOpener::setInstance(&f.world.ui.urls());
+    QVERIFY(!settings->presentedViewController());
+    QCOMPARE(windowHud(f), toast);
+    if (!toast.isEmpty()) {
+        QCOMPARE(currentHUD(f.world.app->window())->customImageName(),
+                 QStringLiteral("icon_hud_failed"));
+        f.world.advance(1200);
+        QCOMPARE(windowHud(f), QString());
+    }
 }
 
 void TestSettings::signOutCancelled()
