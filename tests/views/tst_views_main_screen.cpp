@@ -10,6 +10,7 @@
 #include "KMUser.h"
 #include "KMUserdefalutKeys.h"
 
+#include "Animation.h"
 #include "Button.h"
 #include "Screen.h"
 
@@ -60,6 +61,7 @@ private slots:
     void gateLoading_data();
     void gateLoading();
     void gateChooserClosedOpensNothing();
+    void gateChooserSlidesInAndOut();
     void gateListFailure();
     void versionOrder_data();
     void versionOrder();
@@ -351,6 +353,38 @@ void TestMainScreen::gateChooserClosedOpensNothing()
     QVERIFY(tap(findByImageName(QStringLiteral("btn_circle_close"))));
     f.world.advance(400);
     QVERIFY(!f.mainScreen()->presentedViewController());
+    QCOMPARE(f.topClass(), QStringLiteral("KMMainVC"));
+}
+
+void TestMainScreen::gateChooserSlidesInAndOut()
+{
+    ShellFixture f;
+    f.world.erp.answerOk(QStringLiteral("sorvan.erp.appticket.ticket_entrance_list"), gates(2));
+    f.launch();
+    ui::Animation::setEnabled(true);
+    const auto animationsOff = qScopeGuard([] { ui::Animation::setEnabled(false); });
+    QVERIFY(askForGates(KMCodeScanFromTypeMerchantGate));
+    f.world.advance(0);
+    QPointer<KMChooseTicketGateController> chooser =
+        qobject_cast<KMChooseTicketGateController *>(f.mainScreen()->presentedViewController());
+    QVERIFY(chooser);
+    const qreal height = ui::Screen::height();
+    // It comes up from below the screen...
+    QCOMPARE(chooser->view()->frame(), QRectF(0, height, ui::Screen::width(), height));
+    f.world.advance(150);
+    QVERIFY(chooser->view()->frame().y() > 0 && chooser->view()->frame().y() < height);
+    f.world.advance(160);
+    QCOMPARE(chooser->view()->frame(), QRectF(0, 0, ui::Screen::width(), height));
+
+    // ...and goes back down when closed.
+    QVERIFY(tap(findByImageName(QStringLiteral("btn_circle_close"))));
+    f.world.advance(150);
+    QVERIFY(chooser);
+    QVERIFY(chooser->view()->frame().y() > 0 && chooser->view()->frame().y() < height);
+    f.world.advance(160);
+    f.world.advance(0);
+    QVERIFY(!f.mainScreen()->presentedViewController());
+    QVERIFY(!chooser);
     QCOMPARE(f.topClass(), QStringLiteral("KMMainVC"));
 }
 
