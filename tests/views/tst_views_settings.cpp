@@ -308,11 +308,51 @@ void TestSettings::signOut()
     QCOMPARE(windowHud(f), QString());
 }
 
+// The picture as written: five white rows 40 high under the bar, 5-pt grey
+// gaps between them, each text in its row, the indicator only on the two
+// rows that open a screen.
 void TestSettings::screenshot()
 {
     ShellFixture f;
     openSettings(f);
-    QVERIFY(!renderToPng(f.world.app->window(), QStringLiteral("settings")).isEmpty());
+    ui::Window *window = f.world.app->window();
+    const QString path = renderToPng(window, QStringLiteral("settings"));
+    QVERIFY2(!path.isEmpty(), qPrintable(lastError()));
+    QImage shot(path);
+    QVERIFY(!shot.isNull());
+    shot.setDevicePixelRatio(1);
+    const qreal scale = shot.width() / window->frame().width();
+    const auto pixel = [&](qreal x, qreal y) {
+        return shot.pixelColor(QPointF(x, y).toPoint() * scale);
+    };
+    const QColor white(Qt::white);
+    const QColor grey(0xF8, 0xF8, 0xF8);
+
+    const QStringList rows{QStringLiteral("当前登录人：王小明"), QStringLiteral("我的业主"),
+                           QStringLiteral("修改密码"),
+                           QStringLiteral("检查更新(%1/)").arg(km_localVersion()),
+                           QStringLiteral("退出")};
+    const qreal top = 64; // the bar
+    for (int i = 0; i < rows.size(); ++i) {
+        const qreal rowTop = top + 5 + 45 * i;
+        QCOMPARE(pixel(200, rowTop - 2.5), grey);
+        QCOMPARE(pixel(200, rowTop + 20), white);
+        ui::View *label = findByText(rows.at(i));
+        QVERIFY2(label, qPrintable(rows.at(i)));
+        const QRectF onScreen(label->mapTo(window, QPoint()), label->frame().size());
+        QVERIFY2(onScreen.top() >= rowTop && onScreen.bottom() <= rowTop + 40,
+                 qPrintable(rows.at(i)));
+        QCOMPARE(onScreen.left(), 12.0);
+        // The 8 x 15 indicator, 14 in from the right: drawn or all white.
+        bool drawn = false;
+        for (int y = 0; y < 15; ++y) {
+            for (int x = 0; x < 8; ++x)
+                drawn = drawn || pixel(375 - 22 + x, rowTop + 12.5 + y) != white;
+        }
+        QCOMPARE(drawn, i == 1 || i == 2);
+    }
+    QCOMPARE(pixel(200, top + 5 + 45 * 5 + 100), grey);
+    QCOMPARE(textOf(f.world.navigation()->navigationBar()->titleLabel()), QStringLiteral("设置"));
 }
 
 QTEST_MAIN(TestSettings)
