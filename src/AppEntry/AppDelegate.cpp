@@ -10,6 +10,7 @@
 #include "KMRequestHelper.h"
 #include "KMUser.h"
 #include "KMUserdefalutKeys.h"
+#include "UIColor+QLKit.h"
 #include "UIView+KMHUD.h"
 
 #include "CrashReporter.h"
@@ -45,6 +46,24 @@ QString appVersion()
 {
     const QString version = QCoreApplication::applicationVersion();
     return version.isEmpty() ? QStringLiteral(KEMO_VERSION) : version;
+}
+
+// The platform names an exception by its C++ type and what(); the app's own
+// colour error carries the name and reason its log entry is read by.
+void logUncaughtException(const QString &type, const QString &reason, const QStringList &stack)
+{
+    // The terminate hook runs while the exception counts as handled, so it
+    // is still the current one here.
+    if (const std::exception_ptr current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const KMInvalidColorException &error) {
+            UncaughtExceptionHandler(error.name(), error.reason(), stack);
+            return;
+        } catch (...) {
+        }
+    }
+    UncaughtExceptionHandler(type, reason, stack);
 }
 
 } // namespace
@@ -114,7 +133,7 @@ bool AppDelegate::application(const LaunchOptions &)
     else
         setupLoginViewController();
 
-    platform::installUncaughtExceptionHandler(&UncaughtExceptionHandler);
+    platform::installUncaughtExceptionHandler(&logUncaughtException);
     return true;
 }
 

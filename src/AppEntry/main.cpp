@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 
+#include "AppNetwork.h"
 #include "KMAppConfig.h"
 
 #include "CrashReporter.h"
@@ -33,6 +34,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("kemo"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KEMO_VERSION));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("索凡可莫"));
+    AppNetwork network;
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("索凡可莫 staff app"));

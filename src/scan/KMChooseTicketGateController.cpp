@@ -2,14 +2,19 @@
 
 #include "UIColor+QLKit.h"
 
+#include "Animation.h"
 #include "Button.h"
 #include "Font.h"
 #include "Label.h"
+
+#include <QPointer>
 
 namespace {
 const QString kCellIdentifier = QStringLiteral("KMTicketGateCell");
 constexpr qreal kPanelWidth = 300;
 constexpr qreal kGridHeight = 180;
+// The platform's slide for a presented screen.
+constexpr qint64 kSlideMs = 300;
 } // namespace
 
 KMTicketGateCell::KMTicketGateCell(const QString &reuseIdentifier)
@@ -59,6 +64,18 @@ void KMChooseTicketGateController::viewDidLoad()
     setupViews();
     m_gateCollectionView->selectItem(0);
     m_selectedGatePath = 0;
+}
+
+// The platform slides in only screens that cover their presenter; the
+// chooser leaves the main screen visible under its dim, so it slides itself.
+void KMChooseTicketGateController::viewWillAppear(bool animated)
+{
+    ui::ViewController::viewWillAppear(animated);
+    if (!animated)
+        return;
+    const QRectF shown = view()->frame();
+    view()->setFrame(shown.translated(0, shown.height()));
+    ui::Animation::frame(view(), shown, kSlideMs);
 }
 
 void KMChooseTicketGateController::setupViews()
@@ -124,7 +141,15 @@ void KMChooseTicketGateController::layoutPanel()
 
 void KMChooseTicketGateController::closeClicked()
 {
-    dismissViewController(true);
+    if (m_closing)
+        return;
+    m_closing = true;
+    QPointer<KMChooseTicketGateController> self(this);
+    const QRectF shown = view()->frame();
+    ui::Animation::frame(view(), shown.translated(0, shown.height()), kSlideMs, [self](bool) {
+        if (self)
+            self->dismissViewController(false);
+    });
 }
 
 void KMChooseTicketGateController::sureClicked()

@@ -57,6 +57,7 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
 
 private:
     int numberOfItems(ui::CollectionView *) override;
@@ -72,4 +73,5 @@ private:
     ui::Label *m_titleLabel = nullptr;
     ui::Button *m_closeButton = nullptr;
     ui::Button *m_sureButton = nullptr;
+    bool m_closing = false;
 };

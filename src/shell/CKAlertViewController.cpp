@@ -251,16 +251,20 @@ void CKAlertViewController::showAppearAnimation()
     m_shadowView->setTransform(QTransform::fromScale(1.1, 1.1));
     QPointer<ui::View> panel(m_shadowView);
     QPointer<ui::View> root(view());
+    // A lively spring: the panel shrinks a little past its size and settles.
     ui::AnimationOptions options;
-    options.curve = ui::AnimationCurve::EaseIn;
+    options.springDamping = 0.55;
+    options.springVelocity = 10;
     ui::Animation::run(
         m_shadowView, QStringLiteral("appear"), 500,
         [panel, root](qreal t) {
             if (!panel)
                 return;
             const qreal scale = 1.1 - 0.1 * t;
-            panel->setAlpha(t);
-            panel->setTransform(t >= 1 ? QTransform() : QTransform::fromScale(scale, scale));
+            panel->setAlpha(qBound<qreal>(0, t, 1));
+            // The spring passes 1 on its way; only its end is exactly 1.
+            panel->setTransform(qFuzzyCompare(t, 1.0) ? QTransform()
+                                                      : QTransform::fromScale(scale, scale));
             if (root)
                 root->update();
         },

@@ -1,5 +1,7 @@
 #include "KMLoginBaseVC.h"
 
+#include "KMUser.h"
+
 #include "Font.h"
 #include "Screen.h"
 
@@ -13,6 +15,17 @@ void KMLoginBaseVC::viewDidLoad()
     ui::ViewController::viewDidLoad();
     setPrefersNavigationBarHidden(true);
     createBgView();
+}
+
+// Nobody is signed in while a sign-in screen shows. A sign-in that demands a
+// password change leaves its session id and signing key in memory (only the
+// account is stored); backing out of that change by any road must not send
+// the next code request or sign-in signed and with that session id.
+void KMLoginBaseVC::viewWillAppear(bool animated)
+{
+    ui::ViewController::viewWillAppear(animated);
+    kemoUser()->setSid(QString());
+    kemoUser()->setSkey(QString());
 }
 
 ui::ImageView *KMLoginBaseVC::bgImageView()

@@ -23,6 +23,7 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
 
 private:
     ui::ImageView *m_bgImageView = nullptr;

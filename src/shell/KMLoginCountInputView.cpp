@@ -12,7 +12,8 @@ KMLoginCountInputView::KMLoginCountInputView(const QRectF &frame, ui::View *supe
 {
     createUI(frame);
     setBackgroundColor(Qt::white);
-    addCornerWithCornerRadius(this, 5, Qt::lightGray);
+    // The platform light grey (#AAAAAA), not Qt::lightGray (#C0C0C0).
+    addCornerWithCornerRadius(this, 5, QColor(0xAA, 0xAA, 0xAA));
 }
 
 void KMLoginCountInputView::createUI(const QRectF &frame)

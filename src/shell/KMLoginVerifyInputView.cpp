@@ -37,7 +37,8 @@ void KMLoginVerifyInputView::createUI()
 
     m_topView = new ui::View(QRectF(24, 0, width - 48, 43), this);
     m_topView->setBackgroundColor(Qt::white);
-    addCornerWithCornerRadius(m_topView, 5, Qt::lightGray);
+    // The platform light grey (#AAAAAA), not Qt::lightGray (#C0C0C0).
+    addCornerWithCornerRadius(m_topView, 5, QColor(0xAA, 0xAA, 0xAA));
     const qreal topWidth = m_topView->frame().width();
 
     m_codeTextField = new ui::TextField(m_topView);

@@ -145,6 +145,12 @@ ui::View *KMUpdatePwVC::viewForHeader(ui::TableView *, int section)
     return header;
 }
 
+// The rows only hold fields: a tap leaves no row selected.
+void KMUpdatePwVC::didSelectRow(ui::TableView *table, const ui::IndexPath &path)
+{
+    table->deselectRow(path, true);
+}
+
 void KMUpdatePwVC::doneHandle()
 {
     ui::View *root = view();
@@ -195,11 +201,8 @@ void KMUpdatePwVC::changeSucceeded()
             sv_showSuccess(window, QStringLiteral("密码已修改，请重新登录"), kToastSeconds);
         return;
     }
-    // The session of a sign-in that demanded the change was never stored,
-    // but its id and key are still in memory: drop them, so that the next
-    // sign-in goes out unsigned, as a first sign-in does.
-    kemoUser()->setSid(QString());
-    kemoUser()->setSkey(QString());
+    // The sign-in screen drops the unstored session of the sign-in that
+    // demanded this change as it appears.
     if (ui::NavigationController *navigation = navigationController())
         navigation->popToRootViewController(true);
 }

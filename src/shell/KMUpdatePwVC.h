@@ -41,6 +41,7 @@ public:
     qreal heightForHeader(ui::TableView *table, int section) override;
     qreal heightForFooter(ui::TableView *table, int section) override;
     ui::View *viewForHeader(ui::TableView *table, int section) override;
+    void didSelectRow(ui::TableView *table, const ui::IndexPath &path) override;
 
 protected:
     void viewDidLoad() override;

@@ -1,10 +1,30 @@
 #include "KMVersionCheck.h"
 
 #include "CKAlertViewController.h"
+#include "UIView+KMHUD.h"
 
 #include "KMSystemSettingHelper.h"
 
+#include "UrlOpener.h"
 #include "ViewController.h"
+#include "Window.h"
+
+namespace {
+
+// The server's download link in the browser; when it cannot be opened (no
+// browser, or not a web address) the staff member is told so instead of
+// the tap doing nothing.
+void openDownloadLink(const QString &downloadUrl)
+{
+    const QUrl target(downloadUrl, QUrl::StrictMode);
+    if (KMSystemSettingHelper::isBrowsableURL(target) &&
+        platform::UrlOpener::instance().open(target))
+        return;
+    if (ui::Window *window = ui::Window::keyWindow())
+        sv_showError(window, QStringLiteral("无法打开下载链接"), 1.2);
+}
+
+} // namespace
 
 QString km_localVersion()
 {
@@ -64,9 +84,7 @@ void km_presentNewVersionAlert(ui::ViewController *presenter, const QString &rem
         presenter->dismissViewController(false);
     CKAlertViewController *alert =
         CKAlertViewController::alertControllerWithTitle(QStringLiteral("新版本"), remark);
-    alert->addAction(
-        CKAlertAction::actionWithTitle(QStringLiteral("升级"), [downloadUrl](CKAlertAction *) {
-            KMSystemSettingHelper::km_gotoSafariBrowserWithURL(downloadUrl);
-        }));
+    alert->addAction(CKAlertAction::actionWithTitle(
+        QStringLiteral("升级"), [downloadUrl](CKAlertAction *) { openDownloadLink(downloadUrl); }));
     presenter->presentViewController(alert, false);
 }

@@ -15,6 +15,7 @@
 #include "TextField.h"
 
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -41,6 +42,9 @@ const QString AppTestWorld::kPassword = QStringLiteral("Kemo2024a");
 
 AppTestWorld::AppTestWorld()
 {
+    // Qt's warnings of broken connections (a null sender or receiver, an
+    // unknown signal) point at real faults of object lifetimes.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^QObject::(dis)?connect")));
     platform::SecureStore::setInstance(&secure);
     KMAppConfig config;
     config.erpHost = QStringLiteral("erp.test");

@@ -76,6 +76,7 @@ private slots:
     void centredAlertGeometry();
     void centredAlertRunsTheHandlerThenGoes();
     void centredAlertAppearsOnce();
+    void centredAlertSpringsIn();
     void highlightClearsAfterATenthOfASecond();
     void backButtonOnPushedScreensOnly();
     void replacingTheTopScreen();
@@ -277,6 +278,36 @@ void TestAppAlerts::centredAlertAppearsOnce()
     QCOMPARE(alert->shadowView()->alpha(), 1.0);
     QCOMPARE(alert->shadowView()->frame().center(), QPointF(375 / 2.0, 300));
     ui::Animation::setEnabled(false);
+}
+
+// The panel springs in: it grows from transparent and 1.1 times its size,
+// shrinks a little past its size, and settles exactly at it.
+void TestAppAlerts::centredAlertSpringsIn()
+{
+    AppTestWorld world;
+    world.launch();
+    ui::Animation::setEnabled(true);
+    const auto animationsOff = qScopeGuard([] { ui::Animation::setEnabled(false); });
+    CKAlertViewController *alert =
+        presentAlert(world, QStringLiteral("新版本"), QStringLiteral("修复了已知问题"),
+                     {QStringLiteral("升级")});
+    ui::View *panel = alert->shadowView();
+    QCOMPARE(panel->alpha(), 0.0);
+    QCOMPARE(panel->transform(), QTransform::fromScale(1.1, 1.1));
+    qreal smallest = 1.1;
+    for (int ms = 0; ms < 496; ms += 16) {
+        world.advance(16);
+        const QTransform now = panel->transform();
+        QCOMPARE(now.m11(), now.m22());
+        smallest = qMin(smallest, now.m11());
+        QVERIFY(panel->alpha() >= 0 && panel->alpha() <= 1);
+        if (ms == 48)
+            QVERIFY2(panel->alpha() > 0.5, "the spring starts fast");
+    }
+    QVERIFY2(smallest < 0.995, qPrintable(QString::number(smallest)));
+    world.advance(16);
+    QCOMPARE(panel->alpha(), 1.0);
+    QCOMPARE(panel->transform(), QTransform());
 }
 
 void TestAppAlerts::highlightClearsAfterATenthOfASecond()

@@ -3,6 +3,7 @@
 #include "KMLoginVC.h"
 #include "KMMainVC.h"
 #include "KMUpdatePwVC.h"
+#include "KMVerifyCodeVC.h"
 #include "UIView+KMHUD.h"
 
 #include "KMSecurityHelper.h"
@@ -42,10 +43,14 @@ class TestAppPassword : public QObject
 
 private slots:
     void looksAsDrawn();
+    void onlyTheFirstRowShowsItsLine();
+    void aTappedRowDoesNotStaySelected();
     void checksBeforeAnythingIsSent_data();
     void checksBeforeAnythingIsSent();
     void changeFromSettingsEndsTheSession();
     void forcedChangeReturnsToAnUnsignedSignIn();
+    void backingOutOfTheForcedChangeDropsTheSession_data();
+    void backingOutOfTheForcedChangeDropsTheSession();
     void refusedChangeKeepsTheFields();
     void sessionEndDuringTheChange();
 };
@@ -84,6 +89,44 @@ void TestAppPassword::looksAsDrawn()
     QCOMPARE(screen->mTableView()->rectForHeader(0).height(), 10.0);
     QCOMPARE(screen->mTableView()->rectForHeader(1).height(), 25.0);
     renderToPng(world.app->window(), QStringLiteral("change_password"));
+}
+
+// The line is a 0.5-pt hairline on the cell's bottom edge: it must be drawn
+// inside the cell, in the separator colour, and only under the first row.
+void TestAppPassword::onlyTheFirstRowShowsItsLine()
+{
+    AppTestWorld world;
+    KMUpdatePwVC *screen = openFromSettings(world);
+    const QColor lineColour(222, 223, 225);
+    const QList<QPair<KMTextInputCell *, bool>> rows{{screen->oldPassCell(), true},
+                                                     {screen->passCell(), false},
+                                                     {screen->surePassCell(), false}};
+    for (const auto &[cell, lined] : rows) {
+        QVERIFY(cell);
+        ui::View *content = cell->contentView();
+        QVERIFY(content->height() > 0);
+        QVERIFY(content->rect().contains(cell->lineView()->geometry()));
+        const QImage picture = content->grab().toImage();
+        const int bottom = picture.height() - 1;
+        for (int x : {12, 100, picture.width() - 1}) {
+            const QColor seen = picture.pixelColor(x, bottom);
+            QCOMPARE(seen == lineColour, lined);
+        }
+        // Left of the line's 12-pt inset the row's own background shows.
+        QVERIFY(picture.pixelColor(5, bottom) != lineColour);
+    }
+}
+
+void TestAppPassword::aTappedRowDoesNotStaySelected()
+{
+    AppTestWorld world;
+    KMUpdatePwVC *screen = openFromSettings(world);
+    for (KMTextInputCell *cell : {screen->oldPassCell(), screen->surePassCell()}) {
+        QVERIFY(tap(cell->titleLabel()));
+        world.advance(1000);
+        QVERIFY(!cell->isSelected());
+        QVERIFY(!screen->mTableView()->selectedRow());
+    }
 }
 
 void TestAppPassword::checksBeforeAnythingIsSent_data()
@@ -213,9 +256,50 @@ void TestAppPassword::forcedChangeReturnsToAnUnsignedSignIn()
     QVERIFY(tapText(QStringLiteral("确认登录")));
     world.advance();
     QCOMPARE(world.erp.lastCall().endpoint, QStringLiteral("/kmapi/login"));
-    QVERIFY(!world.erp.lastCall().hasParam(QStringLiteral("sign")));
+    QCOMPARE(world.erp.lastCall().signature, RecordedErpCall::Signature::None);
     QCOMPARE(world.erp.lastCall().param(QStringLiteral("password")),
              MD5Hash(QStringLiteral("Kemo2025b")));
+}
+
+void TestAppPassword::backingOutOfTheForcedChangeDropsTheSession_data()
+{
+    QTest::addColumn<bool>("toSignIn");
+    QTest::newRow("back to the code entry, sign in again") << false;
+    QTest::newRow("back to the sign-in screen, new code") << true;
+}
+
+// The sign-in that demanded the change left its session id and key in
+// memory; whatever goes out next from the sign-in screens is unsigned and
+// carries no session id.
+void TestAppPassword::backingOutOfTheForcedChangeDropsTheSession()
+{
+    QFETCH(bool, toSignIn);
+    AppTestWorld world;
+    world.launch();
+    world.signInToMain(QStringLiteral("1"));
+    QVERIFY(qobject_cast<KMUpdatePwVC *>(world.topScreen()));
+    QVERIFY(!kemoUser()->sid().isEmpty());
+
+    QVERIFY(tap(findByImageName(QStringLiteral("KM_Navbar_back_normal"))));
+    world.advance();
+    QVERIFY(qobject_cast<KMVerifyCodeVC *>(world.topScreen()));
+    if (toSignIn) {
+        QVERIFY(tapText(QStringLiteral("返回")));
+        world.advance(61000);
+        QVERIFY(qobject_cast<KMLoginVC *>(world.topScreen()));
+        world.submitSignIn(AppTestWorld::kAccount, AppTestWorld::kPassword);
+        QCOMPARE(world.erp.lastCall().endpoint, QStringLiteral("/kmapi/send_login_smscode"));
+    } else {
+        auto *code = qobject_cast<ui::TextField *>(findByName("codeTextField"));
+        QVERIFY(code);
+        code->setText(QString());
+        QVERIFY(typeText(code, QStringLiteral("111222")));
+        QVERIFY(tapText(QStringLiteral("确认登录")));
+        world.advance();
+        QCOMPARE(world.erp.lastCall().endpoint, QStringLiteral("/kmapi/login"));
+    }
+    QCOMPARE(world.erp.lastCall().signature, RecordedErpCall::Signature::None);
+    QVERIFY(!world.erp.lastCall().form.contains(QStringLiteral("sid")));
 }
 
 void TestAppPassword::refusedChangeKeepsTheFields()

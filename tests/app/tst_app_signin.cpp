@@ -47,6 +47,7 @@ private slots:
     void noNewCodeWithinSixtySeconds_data();
     void noNewCodeWithinSixtySeconds();
     void freshLoginNotificationRefillsTheForm();
+    void boxesHaveThePlatformLightGreyBorder();
 };
 
 void TestAppSignIn::looksAsDrawn()
@@ -285,6 +286,24 @@ void TestAppSignIn::freshLoginNotificationRefillsTheForm()
         QStringLiteral("KMUserNotificationKeyForFreshLogin"));
     QCOMPARE(field("accountField")->text(), AppTestWorld::kAccount);
     QCOMPARE(field("passwordField")->text(), QString());
+}
+
+void TestAppSignIn::boxesHaveThePlatformLightGreyBorder()
+{
+    AppTestWorld world;
+    world.launch();
+    auto *signIn = qobject_cast<KMLoginVC *>(world.topScreen());
+    QVERIFY(signIn);
+    auto *codeEntry = new KMVerifyCodeVC;
+    codeEntry->setCountTime(30);
+    world.navigation()->pushViewController(codeEntry, false);
+    settle();
+    for (ui::View *box : {static_cast<ui::View *>(signIn->countInputView()),
+                          codeEntry->verifyInputView()->topView()}) {
+        QCOMPARE(box->borderColor(), QColor(0xAA, 0xAA, 0xAA));
+        QCOMPARE(box->borderWidth(), 0.5);
+        QCOMPARE(box->cornerRadius(), 5.0);
+    }
 }
 
 QTEST_MAIN(TestAppSignIn)

@@ -3,6 +3,7 @@
 #include "KMAlertView.h"
 #include "KMLoginVC.h"
 #include "KMMainVC.h"
+#include "UIColor+QLKit.h"
 #include "UIView+KMHUD.h"
 
 #include "IDNetWorking.h"
@@ -43,6 +44,8 @@ private slots:
     void returnUrlsAreRouted();
     void notificationsGoToThePushClient();
     void failuresAndCrashesAreLogged();
+    void uncaughtColourErrorIsLoggedByItsName_data();
+    void uncaughtColourErrorIsLoggedByItsName();
 };
 
 void TestAppStartup::startsOnTheRootTheStoredSessionAllows_data()
@@ -364,6 +367,32 @@ void TestAppStartup::failuresAndCrashesAreLogged()
                                             "boom \n call stack info : ")),
              qPrintable(line));
     QCOMPARE(world.ui.crashes().reports().size(), 1);
+}
+
+void TestAppStartup::uncaughtColourErrorIsLoggedByItsName_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("five digits") << "#12345";
+    QTest::newRow("empty") << "";
+}
+
+void TestAppStartup::uncaughtColourErrorIsLoggedByItsName()
+{
+    QFETCH(QString, text);
+    AppTestWorld world;
+    world.launch();
+    try {
+        colorWithHexString(text);
+        QFAIL("no exception");
+    } catch (...) {
+        platform::reportUncaughtException(std::current_exception());
+    }
+    const QString expected =
+        QStringLiteral("exception type : 无效的颜色值 \n crash reason : 颜色值%1是无效的. "
+                       "正确的格式是#RBG、#ARGB、#RRGGBB或#AARRGGBB \n call stack info : ")
+            .arg(text);
+    const QString line = world.ui.log().lines().last();
+    QVERIFY2(line.startsWith(expected), qPrintable(line));
 }
 
 QTEST_MAIN(TestAppStartup)

@@ -34,7 +34,12 @@ void TestView::frameIsKeptExactAndAppliedRounded_data()
     QTest::newRow("half points") << QRectF(142.5, 0, 142.5, 45) << QRect(143, 0, 142, 45);
     QTest::newRow("thirds") << QRectF(58.33, 10.6, 100, 30.2) << QRect(58, 11, 100, 30);
     QTest::newRow("negative origin") << QRectF(-20.4, -0.6, 50, 10) << QRect(-20, -1, 50, 10);
-    QTest::newRow("hairline") << QRectF(12, 43.5, 300, 0.5) << QRect(12, 44, 300, 1);
+    // A hairline keeps one pixel: the one holding its middle, so a line on a
+    // 44-high cell's bottom edge stays inside the cell.
+    QTest::newRow("hairline at a bottom edge")
+        << QRectF(12, 43.5, 300, 0.5) << QRect(12, 43, 300, 1);
+    QTest::newRow("hairline at a top edge") << QRectF(12, 0, 300, 0.5) << QRect(12, 0, 300, 1);
+    QTest::newRow("upright hairline") << QRectF(99.5, 0, 0.5, 45) << QRect(99, 0, 1, 45);
     QTest::newRow("empty") << QRectF(5, 5, 0, 0) << QRect(5, 5, 0, 0);
 }
 

@@ -10,6 +10,7 @@
 #include "KMUser.h"
 #include "KMUserdefalutKeys.h"
 
+#include "Animation.h"
 #include "Button.h"
 #include "Screen.h"
 
@@ -60,6 +61,7 @@ private slots:
     void gateLoading_data();
     void gateLoading();
     void gateChooserClosedOpensNothing();
+    void gateChooserSlidesInAndOut();
     void gateListFailure();
     void versionOrder_data();
     void versionOrder();
@@ -354,6 +356,38 @@ void TestMainScreen::gateChooserClosedOpensNothing()
     QCOMPARE(f.topClass(), QStringLiteral("KMMainVC"));
 }
 
+void TestMainScreen::gateChooserSlidesInAndOut()
+{
+    ShellFixture f;
+    f.world.erp.answerOk(QStringLiteral("sorvan.erp.appticket.ticket_entrance_list"), gates(2));
+    f.launch();
+    ui::Animation::setEnabled(true);
+    const auto animationsOff = qScopeGuard([] { ui::Animation::setEnabled(false); });
+    QVERIFY(askForGates(KMCodeScanFromTypeMerchantGate));
+    f.world.advance(0);
+    QPointer<KMChooseTicketGateController> chooser =
+        qobject_cast<KMChooseTicketGateController *>(f.mainScreen()->presentedViewController());
+    QVERIFY(chooser);
+    const qreal height = ui::Screen::height();
+    // It comes up from below the screen...
+    QCOMPARE(chooser->view()->frame(), QRectF(0, height, ui::Screen::width(), height));
+    f.world.advance(150);
+    QVERIFY(chooser->view()->frame().y() > 0 && chooser->view()->frame().y() < height);
+    f.world.advance(160);
+    QCOMPARE(chooser->view()->frame(), QRectF(0, 0, ui::Screen::width(), height));
+
+    // ...and goes back down when closed.
+    QVERIFY(tap(findByImageName(QStringLiteral("btn_circle_close"))));
+    f.world.advance(150);
+    QVERIFY(chooser);
+    QVERIFY(chooser->view()->frame().y() > 0 && chooser->view()->frame().y() < height);
+    f.world.advance(160);
+    f.world.advance(0);
+    QVERIFY(!f.mainScreen()->presentedViewController());
+    QVERIFY(!chooser);
+    QCOMPARE(f.topClass(), QStringLiteral("KMMainVC"));
+}
+
 void TestMainScreen::gateListFailure()
 {
     ShellFixture f(1);
@@ -515,11 +549,63 @@ void TestMainScreen::knownCityStartsNoLookUp()
     kemoUser()->setPoiSearchCity(QString());
 }
 
+// The picture as written: the red scan disc, three light-blue quick buttons
+// on one line, the menu's top line and its six items in two rows of three.
 void TestMainScreen::screenshot()
 {
     ShellFixture f(1);
     f.launch();
-    QVERIFY(!renderToPng(f.world.app->window(), QStringLiteral("main_screen")).isEmpty());
+    ui::Window *window = f.world.app->window();
+    const QString path = renderToPng(window, QStringLiteral("main_screen"));
+    QVERIFY2(!path.isEmpty(), qPrintable(lastError()));
+    QImage shot(path);
+    QVERIFY(!shot.isNull());
+    shot.setDevicePixelRatio(1);
+    const qreal scale = shot.width() / window->frame().width();
+    const auto pixel = [&](QPointF at) { return shot.pixelColor((at * scale).toPoint()); };
+    const auto onScreen = [window](ui::View *view) {
+        return QRectF(view->mapTo(window, QPoint()), view->frame().size());
+    };
+    KMMainVC *main = f.mainScreen();
+
+    // Half a radius above the disc's centre, clear of its text: the disc's red.
+    const QRectF disc = onScreen(main->scanBtn());
+    const QColor red = pixel(disc.center() - QPointF(0, disc.height() / 4 + 12));
+    QVERIFY2(red.red() > 150 && red.green() < 80 && red.blue() < 110, qPrintable(red.name()));
+    QCOMPARE(pixel(QPointF(10, disc.center().y())), QColor(Qt::white));
+
+    QList<ui::Button *> quick{main->addBtn(), main->checkTicketBtn(), main->virtualCallBtn()};
+    qreal left = 0;
+    for (ui::Button *button : quick) {
+        QVERIFY(button);
+        const QRectF rect = onScreen(button);
+        QCOMPARE(rect.top(), onScreen(quick.first()).top());
+        QVERIFY(rect.left() > left);
+        left = rect.right();
+        QCOMPARE(pixel(rect.topRight() + QPointF(-8, 4)), QColor(0xB0, 0xEA, 0xFE));
+    }
+    QCOMPARE(textOf(main->checkTicketBtn()), QStringLiteral("业主检票"));
+
+    const QRectF menu = onScreen(main->menuView());
+    QCOMPARE(pixel(QPointF(100, menu.top())), QColor(0xDE, 0xDF, 0xE1));
+    const QStringList items{QStringLiteral("我的业主"),   QStringLiteral("数据回访"),
+                            QStringLiteral("大巴车接送"), QStringLiteral("商家检票"),
+                            QStringLiteral("发放礼品"),   QStringLiteral("余额转现金")};
+    QList<QPointF> centres;
+    for (const QString &item : items) {
+        ui::View *title = findByText(item, main->menuView());
+        QVERIFY2(title, qPrintable(item));
+        centres << onScreen(title).center();
+        QVERIFY(menu.contains(centres.last()));
+    }
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(centres.at(i).y(), centres.at(0).y());
+        QCOMPARE(centres.at(i + 3).y(), centres.at(3).y());
+        QCOMPARE(centres.at(i + 3).x(), centres.at(i).x());
+        if (i > 0)
+            QVERIFY(centres.at(i).x() > centres.at(i - 1).x());
+    }
+    QVERIFY(centres.at(3).y() > centres.at(0).y());
 }
 
 QTEST_MAIN(TestMainScreen)

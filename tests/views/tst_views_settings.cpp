@@ -10,6 +10,7 @@
 
 #include "ImageView.h"
 #include "Label.h"
+#include "UrlOpener.h"
 #include "Window.h"
 
 #include <QtTest>
@@ -47,6 +48,8 @@ private slots:
     void rowTaps();
     void versionCheck_data();
     void versionCheck();
+    void upgradeThatOpensNothingSaysSo_data();
+    void upgradeThatOpensNothingSaysSo();
     void signOutCancelled();
     void signOut_data();
     void signOut();
@@ -180,6 +183,56 @@ void TestSettings::versionCheck()
     QCOMPARE(f.world.hudText(settings->view()), QString());
 }
 
+namespace {
+// A desktop without a browser: nothing can be opened.
+class NoBrowser : public platform::UrlOpener
+{
+public:
+    bool open(const QUrl &) override { return false; }
+};
+} // namespace
+
+void TestSettings::upgradeThatOpensNothingSaysSo_data()
+{
+    QTest::addColumn<bool>("browser");
+    QTest::addColumn<QString>("download");
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("opened") << true << "https://127.0.0.1/download/sorvan-kemo"
+                            << "";
+    QTest::newRow("no browser") << false << "https://127.0.0.1/download/sorvan-kemo"
+                                << "无法打开下载链接";
+    QTest::newRow("not a web address") << true << "tel:10086"
+                                       << "无法打开下载链接";
+}
+
+void TestSettings::upgradeThatOpensNothingSaysSo()
+{
+    QFETCH(bool, browser);
+    QFETCH(QString, download);
+    QFETCH(QString, toast);
+    ShellFixture f;
+    KMSetMainVC *settings = openSettings(f);
+    NoBrowser noBrowser;
+    if (!browser)
+        platform::UrlOpener::setInstance(&noBrowser);
+    f.versionAnswer(QStringLiteral("99.0.0"), download);
+    QVERIFY(tapText(QStringLiteral("检查更新(%1/)").arg(km_localVersion())));
+    f.world.advance(0);
+    f.world.advance(0);
+    QVERIFY(qobject_cast<CKAlertViewController *>(settings->presentedViewController()));
+    QVERIFY(tapText(QStringLiteral("升级")));
+    f.world.advance(400);
+    platform::UrlOpener::setInstance(&f.world.ui.urls());
+    QVERIFY(!settings->presentedViewController());
+    QCOMPARE(windowHud(f), toast);
+    if (!toast.isEmpty()) {
+        QCOMPARE(currentHUD(f.world.app->window())->customImageName(),
+                 QStringLiteral("icon_hud_failed"));
+        f.world.advance(1200);
+        QCOMPARE(windowHud(f), QString());
+    }
+}
+
 void TestSettings::signOutCancelled()
 {
     ShellFixture f;
@@ -255,11 +308,51 @@ void TestSettings::signOut()
     QCOMPARE(windowHud(f), QString());
 }
 
+// The picture as written: five white rows 40 high under the bar, 5-pt grey
+// gaps between them, each text in its row, the indicator only on the two
+// rows that open a screen.
 void TestSettings::screenshot()
 {
     ShellFixture f;
     openSettings(f);
-    QVERIFY(!renderToPng(f.world.app->window(), QStringLiteral("settings")).isEmpty());
+    ui::Window *window = f.world.app->window();
+    const QString path = renderToPng(window, QStringLiteral("settings"));
+    QVERIFY2(!path.isEmpty(), qPrintable(lastError()));
+    QImage shot(path);
+    QVERIFY(!shot.isNull());
+    shot.setDevicePixelRatio(1);
+    const qreal scale = shot.width() / window->frame().width();
+    const auto pixel = [&](qreal x, qreal y) {
+        return shot.pixelColor(QPointF(x, y).toPoint() * scale);
+    };
+    const QColor white(Qt::white);
+    const QColor grey(0xF8, 0xF8, 0xF8);
+
+    const QStringList rows{QStringLiteral("当前登录人：王小明"), QStringLiteral("我的业主"),
+                           QStringLiteral("修改密码"),
+                           QStringLiteral("检查更新(%1/)").arg(km_localVersion()),
+                           QStringLiteral("退出")};
+    const qreal top = 64; // the bar
+    for (int i = 0; i < rows.size(); ++i) {
+        const qreal rowTop = top + 5 + 45 * i;
+        QCOMPARE(pixel(200, rowTop - 2.5), grey);
+        QCOMPARE(pixel(200, rowTop + 20), white);
+        ui::View *label = findByText(rows.at(i));
+        QVERIFY2(label, qPrintable(rows.at(i)));
+        const QRectF onScreen(label->mapTo(window, QPoint()), label->frame().size());
+        QVERIFY2(onScreen.top() >= rowTop && onScreen.bottom() <= rowTop + 40,
+                 qPrintable(rows.at(i)));
+        QCOMPARE(onScreen.left(), 12.0);
+        // The 8 x 15 indicator, 14 in from the right: drawn or all white.
+        bool drawn = false;
+        for (int y = 0; y < 15; ++y) {
+            for (int x = 0; x < 8; ++x)
+                drawn = drawn || pixel(375 - 22 + x, rowTop + 12.5 + y) != white;
+        }
+        QCOMPARE(drawn, i == 1 || i == 2);
+    }
+    QCOMPARE(pixel(200, top + 5 + 45 * 5 + 100), grey);
+    QCOMPARE(textOf(f.world.navigation()->navigationBar()->titleLabel()), QStringLiteral("设置"));
 }
 
 QTEST_MAIN(TestSettings)

@@ -6,6 +6,7 @@
 
 #include <QPointer>
 
+#include <cmath>
 #include <map>
 
 namespace ui {
@@ -41,6 +42,28 @@ qreal curved(Animation::Curve curve, qreal t)
         return t < 0.5 ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
     }
     return t;
+}
+
+// A spring from 0 to 1: x'' = -w^2 (x - 1) - 2 z w x', x(0) = 0, x'(0) = v.
+// Its stiffness is chosen so that the swing has shrunk to a thousandth of
+// the distance when the duration ends.
+qreal spring(qreal damping, qreal velocity, qreal t, qint64 durationMs)
+{
+    const qreal seconds = t * durationMs / 1000.0;
+    const qreal z = qMin<qreal>(damping, 1);
+    const qreal w = std::log(1000.0) / (z * qMax<qreal>(durationMs, 1) / 1000.0);
+    const qreal decay = std::exp(-z * w * seconds);
+    if (z >= 1)
+        return 1 - decay * (1 + (w - velocity) * seconds);
+    const qreal wd = w * std::sqrt(1 - z * z);
+    return 1 - decay * (std::cos(wd * seconds) + (z * w - velocity) / wd * std::sin(wd * seconds));
+}
+
+qreal progressAt(const Animation::Options &options, qreal t, qint64 durationMs)
+{
+    if (options.springDamping > 0)
+        return spring(options.springDamping, options.springVelocity, t, durationMs);
+    return curved(options.curve, t);
 }
 
 void tick(Animation::Id id);
@@ -94,7 +117,7 @@ void tick(Animation::Id id)
     if (run.options.autoreverses && inCycle >= cycle)
         t = 1 - t;
     auto step = run.step;
-    step(curved(run.options.curve, t));
+    step(progressAt(run.options, t, run.duration));
     scheduleTick(id, Animation::kFrameMs);
 }
 

@@ -20,6 +20,12 @@ struct AnimationOptions
     // not run at all while animations are off.
     int repeatCount = 1;
     bool autoreverses = false;
+    // A damping ratio above 0 runs the progress along a damped spring
+    // instead of the curve: it leaves 0 at `springVelocity` (whole distances
+    // per second), may pass 1 and swing back (the lower the ratio, the more),
+    // and has settled when the duration ends.
+    qreal springDamping = 0;
+    qreal springVelocity = 0;
 };
 
 // Every animation of the view system runs here, timed by the app scheduler,
@@ -33,9 +39,9 @@ public:
     using Curve = AnimationCurve;
     using Options = AnimationOptions;
 
-    // Calls step(progress in 0..1, curved) every frame until done. Stops without
-    // completing when owner goes; without an owner it jumps to the end. An earlier animation of the
-    // same owner and key is cancelled first (its completion gets false).
+    // Calls step(progress from 0 to 1, curved; a spring may pass 1) every frame until done. Stops
+    // without completing when owner goes; without an owner it jumps to the end. An earlier
+    // animation of the same owner and key is cancelled first (its completion gets false).
     static Id run(QObject *owner, const QString &key, qint64 durationMs,
                   std::function<void(qreal)> step,
                   std::function<void(bool finished)> completion = {}, Options options = {});

@@ -52,17 +52,23 @@ void View::applyGeometry()
         origin = parent->m_boundsOrigin;
     // Round the edges, not origin and size apart, so that views which meet at
     // a fractional edge still meet after rounding.
-    const int left = int(std::lround(m_frame.left() - origin.x()));
-    const int top = int(std::lround(m_frame.top() - origin.y()));
+    int left = int(std::lround(m_frame.left() - origin.x()));
+    int top = int(std::lround(m_frame.top() - origin.y()));
     const int right = int(std::lround(m_frame.right() - origin.x()));
     const int bottom = int(std::lround(m_frame.bottom() - origin.y()));
-    // A hairline (0.5 pt) still shows as one pixel rather than vanishing.
+    // A hairline (0.5 pt) still shows as one pixel rather than vanishing: the
+    // pixel that holds its middle, so that a line on a parent's bottom edge
+    // (43.5 to 44 in a 44-high cell) stays inside the parent.
     int width = qMax(0, right - left);
     int height = qMax(0, bottom - top);
-    if (width == 0 && m_frame.width() > 0)
+    if (width == 0 && m_frame.width() > 0) {
+        left = int(std::floor(m_frame.center().x() - origin.x()));
         width = 1;
-    if (height == 0 && m_frame.height() > 0)
+    }
+    if (height == 0 && m_frame.height() > 0) {
+        top = int(std::floor(m_frame.center().y() - origin.y()));
         height = 1;
+    }
     setGeometry(left, top, width, height);
 }
 
