@@ -125,12 +125,13 @@ void TestAppViews::activityStopsTheToastCountdown()
     int completions = 0;
     sv_showSuccess(screen, QStringLiteral("请求成功"), 1.2, [&] { ++completions; });
     ui.advance(500);
-    KMHUDView *hud = sv_showActivityMessage(screen, QStringLiteral("正在请求，请稍后"));
+    QPointer<KMHUDView> hud = sv_showActivityMessage(screen, QStringLiteral("正在请求，请稍后"));
     QCOMPARE(hud->mode(), KMHUDView::Mode::Indeterminate);
     QCOMPARE(hud->customImageName(), QString());
     // The spinner stays while its request runs, however long.
     ui.advance(30000);
-    QCOMPARE(currentHUD(screen), hud);
+    QVERIFY(hud);
+    QCOMPARE(currentHUD(screen), hud.data());
     // The toast's completion is not run into the activity that replaced it.
     QVERIFY(sv_hideHUD(screen));
     ui.advance(1000);

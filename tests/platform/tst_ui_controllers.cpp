@@ -45,6 +45,15 @@ private:
     QStringList *m_journal;
 };
 
+// What Qt delivers for a double click: press, release, the second press as
+// a double-click event, release; all to the widget under the pointer.
+void doubleClick(QWidget *target)
+{
+    QTest::mouseClick(target, Qt::LeftButton);
+    QTest::mouseDClick(target, Qt::LeftButton);
+    QTest::mouseRelease(target, Qt::LeftButton);
+}
+
 } // namespace
 
 class TestControllers : public QObject
@@ -159,16 +168,12 @@ void TestControllers::doubleClickPushesOnce()
         nav->pushViewController(new ui::ViewController, false);
         ui::Button *backButton = nav->navigationBar()->leftButtons().value(0);
         QVERIFY(backButton);
-        // Press, release, and the second press of a double click, which Qt
-        // delivers as a double-click event to the same button.
-        QTest::mouseClick(backButton, Qt::LeftButton);
-        QTest::mouseDClick(backButton, Qt::LeftButton);
+        doubleClick(backButton);
         QVERIFY(nav->isInTransition());
         ui.advance(400);
         QCOMPARE(nav->viewControllers().size(), 2);
     } else {
-        QTest::mouseClick(button, Qt::LeftButton);
-        QTest::mouseDClick(button, Qt::LeftButton);
+        doubleClick(button);
         QVERIFY(nav->isInTransition());
         ui.advance(400);
         QCOMPARE(nav->viewControllers().size(), 2);

@@ -480,6 +480,7 @@ void TestTextInput::editKeysAndMenuGoThroughTheHook()
     settle();
     QGuiApplication::clipboard()->setText(QStringLiteral("四五"));
     menu = openEditMenu(input);
+    QVERIFY(menu);
     menuAction(menu, QStringLiteral("全选"))->trigger();
     menuAction(menu, QStringLiteral("粘贴"))->trigger();
     QCOMPARE(textIn(input), QStringLiteral("四五"));
@@ -493,6 +494,7 @@ void TestTextInput::editKeysAndMenuGoThroughTheHook()
     else
         static_cast<ui::TextView *>(input)->setText(QStringLiteral("新"));
     menu = openEditMenu(input);
+    QVERIFY(menu);
     QVERIFY(!menuAction(menu, QStringLiteral("撤销"))->isEnabled());
     QVERIFY(!menuAction(menu, QStringLiteral("剪切"))->isEnabled());
     menu->close();
@@ -511,6 +513,7 @@ void TestTextInput::secureFieldCopiesNothing()
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
     QCOMPARE(field->text(), QStringLiteral("secret"));
     QMenu *menu = openEditMenu(field);
+    QVERIFY(menu);
     QVERIFY(!menuAction(menu, QStringLiteral("拷贝"))->isEnabled());
     QVERIFY(menuAction(menu, QStringLiteral("粘贴"))->isEnabled());
     menu->close();

@@ -36,11 +36,12 @@ template <class Cell> Cell *addCell(UiHarness &ui, qreal height = 50, qreal y = 
     return cell;
 }
 
-// A form as a screen builds it: thirty one-line rows and a note at the end,
-// each row with its own model.
+// A form as a screen builds it: one-line rows and two notes, one near the
+// top and one at the end, each row with its own model.
 class Form : public ui::TableViewSource
 {
 public:
+    static constexpr int kFirstNoteRow = 1;
     static constexpr int kNoteRow = 30;
     QList<KMCustomerInputModelPtr> models;
 
@@ -49,14 +50,15 @@ public:
         for (int row = 0; row <= kNoteRow; ++row)
             models << rowModel(QStringLiteral("第%1项").arg(row));
     }
+    static bool isNote(int row) { return row == kFirstNoteRow || row == kNoteRow; }
     int numberOfRows(ui::TableView *, int) override { return int(models.size()); }
     qreal heightForRow(ui::TableView *, const ui::IndexPath &path) override
     {
-        return path.row == kNoteRow ? 100 : 50;
+        return isNote(path.row) ? 100 : 50;
     }
     ui::TableViewCell *cellForRow(ui::TableView *table, const ui::IndexPath &path) override
     {
-        if (path.row == kNoteRow) {
+        if (isNote(path.row)) {
             auto *cell =
                 static_cast<KMMarkInputCell *>(table->dequeueReusableCell(QStringLiteral("mark")));
             if (!cell)
