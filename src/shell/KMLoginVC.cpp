@@ -56,6 +56,10 @@ void KMLoginVC::viewDidLoad()
     KMLoginBaseVC::viewDidLoad();
     createUI();
     QPointer<KMLoginVC> self(this);
+    view()->setDefaultAction([self] {
+        if (self)
+            self->didClickLoginBtn();
+    });
     platform::NotificationCenter::instance().addObserver(
         this, KMUserNotificationKeyForFreshLogin, [self](const QVariant &, const QVariantMap &) {
             if (self)

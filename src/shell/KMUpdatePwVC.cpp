@@ -63,6 +63,7 @@ void KMUpdatePwVC::configNavigationItem()
             self->doneHandle();
     };
     navigationItem()->setRightItem(done);
+    view()->setDefaultAction(done.action);
 }
 
 void KMUpdatePwVC::createUI()

@@ -57,6 +57,7 @@ void KMVerifyCodeVC::viewDidLoad()
         if (self)
             self->doneBtnClick();
     };
+    view()->setDefaultAction(input->didClickDoneBtnBlock);
     input->didClickTimeCountBtnBlock = [self] {
         if (self)
             self->reSendPhoneCode();

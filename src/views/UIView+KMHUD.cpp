@@ -153,6 +153,13 @@ void KMHUDView::hideAfter(qint64 ms)
     });
 }
 
+void KMHUDView::cancelScheduledHide()
+{
+    if (m_hideTask)
+        platform::Scheduler::instance().cancel(m_hideTask);
+    m_hideTask = 0;
+}
+
 void KMHUDView::layoutSubviews()
 {
     const qreal textWidth = kMaxBezelWidth - 2 * kMargin;
@@ -193,8 +200,8 @@ KMHUDView *currentHUD(ui::View *view)
 KMHUDView *buildHUDIfNeed(ui::View *view)
 {
     if (KMHUDView *hud = currentHUD(view)) {
-        // Reuse keeps the mode, the completion and any hide already
-        // scheduled by an earlier toast.
+        // Reuse keeps the mode; the caller decides about the completion and
+        // a hide scheduled by an earlier toast.
         hud->prepareForReuse();
         return hud;
     }
@@ -209,6 +216,11 @@ KMHUDView *sv_showActivity(ui::View *view)
 KMHUDView *sv_showActivityMessage(ui::View *view, const QString &text)
 {
     KMHUDView *hud = buildHUDIfNeed(view);
+    // The spinner stays until its request ends: an earlier toast's countdown
+    // would take it away while the request runs, and that toast's completion
+    // (a pop, a reload) belongs to the toast, not to the new activity.
+    hud->cancelScheduledHide();
+    hud->setCompletionBlock({});
     hud->setMode(KMHUDView::Mode::Indeterminate);
     hud->setDetailsText(text);
     return hud;

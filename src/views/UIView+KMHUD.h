@@ -34,8 +34,9 @@ public:
     // Once hiding has begun the HUD no longer counts as showing.
     bool isFinished() const { return m_finished; }
     void hide(bool animated);
-    // Replaces a hide scheduled earlier; the reuse by an activity call keeps it.
+    // Replaces a hide scheduled earlier.
     void hideAfter(qint64 ms);
+    void cancelScheduledHide();
     // Clears the texts and the custom view for the next message.
     void prepareForReuse();
 

@@ -243,6 +243,10 @@ void zr_showCustomPlaceholderView(ui::View *view, ui::View *content,
         view->addSubview(container);
         container->setFrame(QRectF(QPointF(0, 0), view->frame().size()));
     }
+    // Showing the content already shown again keeps it: only what it
+    // replaces goes.
+    if (container->contentView()->subviews().contains(content))
+        content->removeFromSuperview();
     container->prepareForReuse();
     container->setContentEdgeInsets(edgeInset);
     container->setPlaceHolderView(content);

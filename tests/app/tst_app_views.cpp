@@ -23,7 +23,7 @@ private slots:
     void invalidColourTexts();
     void colourFromNumberAndRandom();
     void errorTurnsTheSpinnerIntoAToast();
-    void activityKeepsTheToastCountdown();
+    void activityStopsTheToastCountdown();
     void laterToastShowsForItsOwnDuration();
     void zeroDurationStaysUntilHidden();
     void hideReportsWhetherThereWasOne();
@@ -117,7 +117,7 @@ void TestAppViews::errorTurnsTheSpinnerIntoAToast()
     QCOMPARE(completions, 1);
 }
 
-void TestAppViews::activityKeepsTheToastCountdown()
+void TestAppViews::activityStopsTheToastCountdown()
 {
     UiHarness ui;
     auto *screen = new ui::View(QRectF(0, 0, 375, 667));
@@ -125,14 +125,18 @@ void TestAppViews::activityKeepsTheToastCountdown()
     int completions = 0;
     sv_showSuccess(screen, QStringLiteral("请求成功"), 1.2, [&] { ++completions; });
     ui.advance(500);
-    KMHUDView *hud = sv_showActivityMessage(screen, QStringLiteral("正在请求，请稍后"));
+    QPointer<KMHUDView> hud = sv_showActivityMessage(screen, QStringLiteral("正在请求，请稍后"));
     QCOMPARE(hud->mode(), KMHUDView::Mode::Indeterminate);
     QCOMPARE(hud->customImageName(), QString());
-    ui.advance(699);
-    QCOMPARE(currentHUD(screen), hud);
-    ui.advance(1);
+    // The spinner stays while its request runs, however long.
+    ui.advance(30000);
+    QVERIFY(hud);
+    QCOMPARE(currentHUD(screen), hud.data());
+    // The toast's completion is not run into the activity that replaced it.
+    QVERIFY(sv_hideHUD(screen));
+    ui.advance(1000);
     QVERIFY(!currentHUD(screen));
-    QCOMPARE(completions, 1);
+    QCOMPARE(completions, 0);
 }
 
 void TestAppViews::laterToastShowsForItsOwnDuration()

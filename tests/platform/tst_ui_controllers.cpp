@@ -45,6 +45,15 @@ private:
     QStringList *m_journal;
 };
 
+// What Qt delivers for a double click: press, release, the second press as
+// a double-click event, release; all to the widget under the pointer.
+void doubleClick(QWidget *target)
+{
+    QTest::mouseClick(target, Qt::LeftButton);
+    QTest::mouseDClick(target, Qt::LeftButton);
+    QTest::mouseRelease(target, Qt::LeftButton);
+}
+
 } // namespace
 
 class TestControllers : public QObject
@@ -56,6 +65,8 @@ private slots:
     void viewIsMadeOnFirstUseOnly();
     void pushAndPopSendAppearanceEventsInOrder();
     void animatedPushEndsOnlyWhenTheSlideIsOver();
+    void doubleClickPushesOnce_data();
+    void doubleClickPushesOnce();
     void poppedScreensGoLater();
     void popToRootSkipsTheScreensInBetween();
     void setViewControllersReplacesTheStack();
@@ -125,6 +136,53 @@ void TestControllers::animatedPushEndsOnlyWhenTheSlideIsOver()
     ui.advance(200);
     QVERIFY(journal.contains("B.didAppear"));
     QCOMPARE(b->view()->frame().x(), 0.0);
+    QVERIFY(!nav->isInTransition());
+}
+
+void TestControllers::doubleClickPushesOnce_data()
+{
+    QTest::addColumn<bool>("back");
+    QTest::newRow("button that pushes") << false;
+    QTest::newRow("back item") << true;
+}
+
+void TestControllers::doubleClickPushesOnce()
+{
+    QFETCH(bool, back);
+
+    UiHarness ui;
+    ui::Animation::setEnabled(true);
+    auto *root = new ui::ViewController;
+    auto *nav = new ui::NavigationController(root);
+    ui.setRoot(nav);
+    auto *button = new ui::Button(ui::Button::Type::System, root->view());
+    button->setTitle(QStringLiteral("详情"));
+    button->setFrame(QRectF(20, 100, 100, 44));
+    QPointer<ui::NavigationController> guard(nav);
+    button->setTapHandler([guard] {
+        if (guard)
+            guard->pushViewController(new ui::ViewController, true);
+    });
+    if (back) {
+        nav->pushViewController(new ui::ViewController, false);
+        nav->pushViewController(new ui::ViewController, false);
+        ui::Button *backButton = nav->navigationBar()->leftButtons().value(0);
+        QVERIFY(backButton);
+        doubleClick(backButton);
+        QVERIFY(nav->isInTransition());
+        ui.advance(400);
+        QCOMPARE(nav->viewControllers().size(), 2);
+    } else {
+        doubleClick(button);
+        QVERIFY(nav->isInTransition());
+        ui.advance(400);
+        QCOMPARE(nav->viewControllers().size(), 2);
+        // Once the slide is over, taps work again.
+        nav->popViewController(false);
+        QVERIFY(tap(button));
+        ui.advance(400);
+        QCOMPARE(nav->viewControllers().size(), 2);
+    }
     QVERIFY(!nav->isInTransition());
 }
 
@@ -338,9 +396,16 @@ void TestControllers::presentingTwiceIsRefused()
     auto *root = new ui::ViewController;
     ui.setRoot(root);
     QVERIFY(root->presentViewController(new ui::ViewController, false));
-    auto *second = new ui::ViewController;
+    // Nobody holds a refused screen: it goes, as a dismissed one does.
+    QPointer<ui::ViewController> second = new ui::ViewController;
     QVERIFY(!root->presentViewController(second, false));
-    delete second;
+    settle();
+    QVERIFY(!second);
+    // One that has an owner stays with it.
+    QPointer<ui::ViewController> owned = new ui::ViewController(root);
+    QVERIFY(!root->presentViewController(owned, false));
+    settle();
+    QVERIFY(owned);
     // Dismissing first, then presenting, is how screens replace what they show.
     root->dismissViewController(false);
     auto *third = new ui::ViewController;

@@ -31,6 +31,8 @@ private slots:
     void switchFlipsOnTap();
     void progressIsHeldBetweenZeroAndOne();
     void pickerTurnsAndReports();
+    void pickerTurnsByWheelAndTouchpad_data();
+    void pickerTurnsByWheelAndTouchpad();
     void datePickerShowsChineseWheels();
     void datePickerKeepsTheDayInsideTheMonth();
     void searchBarReportsTextAndSearch();
@@ -253,6 +255,46 @@ void TestControls::pickerTurnsAndReports()
     picker->setRows({"甲"});
     QCOMPARE(picker->selectedRow(), 0);
     QCOMPARE(textOf(picker), QStringLiteral("甲"));
+}
+
+void TestControls::pickerTurnsByWheelAndTouchpad_data()
+{
+    QTest::addColumn<QList<QPoint>>("pixels");
+    QTest::addColumn<QList<QPoint>>("angles");
+    QTest::addColumn<QList<int>>("turned");
+
+    // Rows are 36 points high; a wheel notch (120) is one row.
+    QTest::newRow("wheel notch down")
+        << QList<QPoint>{{}} << QList<QPoint>{{0, -120}} << QList<int>{1};
+    QTest::newRow("smooth wheel adds up")
+        << QList<QPoint>(5, QPoint()) << QList<QPoint>(5, QPoint(0, -40)) << QList<int>{1};
+    QTest::newRow("touchpad adds up to a row")
+        << QList<QPoint>{{0, -20}, {0, -20}, {0, -40}}
+        << QList<QPoint>{{0, -60}, {0, -60}, {0, -120}} << QList<int>{1, 2};
+    QTest::newRow("touchpad up") << QList<QPoint>{{0, -72}, {0, 40}}
+                                 << QList<QPoint>{{0, -216}, {0, 120}} << QList<int>{2, 1};
+}
+
+void TestControls::pickerTurnsByWheelAndTouchpad()
+{
+    QFETCH(QList<QPoint>, pixels);
+    QFETCH(QList<QPoint>, angles);
+    QFETCH(QList<int>, turned);
+
+    UiHarness ui;
+    auto *picker = new ui::PickerView;
+    picker->setFrame(QRectF(0, 451, 375, 216));
+    ui.window()->addSubview(picker);
+    picker->setRows({"一", "二", "三", "四", "五"});
+    QList<int> rows;
+    picker->setSelectionHandler([&rows](int row) { rows.append(row); });
+    const QPointF at(187, 108);
+    for (int i = 0; i < pixels.size(); ++i) {
+        QWheelEvent event(at, picker->mapToGlobal(at), pixels.at(i), angles.at(i), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(picker, &event);
+    }
+    QCOMPARE(rows, turned);
 }
 
 void TestControls::datePickerShowsChineseWheels()

@@ -101,6 +101,40 @@ public:
     void didSelectItem(ui::CollectionView *, int item) override { chosen.append(item); }
 };
 
+// Even rows are titles, odd rows details: two cell kinds, each kept by its
+// own reuse identifier.
+class MixedRows : public ui::TableViewSource
+{
+public:
+    QStringList mismatches;
+
+    int numberOfRows(ui::TableView *, int) override { return 200; }
+    ui::TableViewCell *cellForRow(ui::TableView *table, const ui::IndexPath &path) override
+    {
+        const bool title = path.row % 2 == 0;
+        const QString identifier = title ? QStringLiteral("title") : QStringLiteral("detail");
+        ui::TableViewCell *cell = table->dequeueReusableCell(identifier);
+        if (!cell)
+            cell = new ui::TableViewCell(title ? ui::TableViewCell::Style::Default
+                                               : ui::TableViewCell::Style::Subtitle,
+                                         identifier);
+        if (cell->reuseIdentifier() != identifier)
+            mismatches << QStringLiteral("row %1 got a %2 cell")
+                              .arg(path.row)
+                              .arg(cell->reuseIdentifier());
+        cell->textLabel()->setText(QString::number(path.row));
+        return cell;
+    }
+};
+
+void sendWheel(QWidget *target, const QPoint &pixels, const QPoint &angle)
+{
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent event(at, target->mapToGlobal(at), pixels, angle, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+}
+
 int cellWidgets(QWidget *table)
 {
     return int(table->findChildren<ui::TableViewCell *>(Qt::FindDirectChildrenOnly).size());
@@ -135,6 +169,9 @@ private slots:
     void loadMoreFiresOnceWhenTheEndShows();
     void automaticRowsTakeTheirMeasuredHeight();
     void collectionGridFillsRowsAndReuses();
+    void cellKindsKeepTheirOwnReusePools();
+    void wheelAndTouchpadScroll_data();
+    void wheelAndTouchpadScroll();
 };
 
 void TestTableView::tenThousandRowsUseAScreenfulOfCells()
@@ -378,6 +415,66 @@ void TestTableView::collectionGridFillsRowsAndReuses()
     QVERIFY(dragScroll(grid, -200));
     QVERIFY(findByText(QStringLiteral("20号口")));
     QVERIFY(grid->findChildren<ui::CollectionViewCell *>().size() <= 18);
+}
+
+void TestTableView::cellKindsKeepTheirOwnReusePools()
+{
+    UiHarness ui;
+    MixedRows rows;
+    ui::TableView *table = addTable(ui, &rows);
+    table->reloadData();
+    // Far enough for every cell on screen to be handed back and taken again,
+    // in steps that leave odd numbers of rows behind.
+    for (int step = 0; step < 40; ++step)
+        table->setContentOffset(QPointF(0, 44.0 * 3 * step + 11));
+    table->reloadData();
+    table->setContentOffset(QPointF(0, 0));
+    QVERIFY2(rows.mismatches.isEmpty(), qPrintable(rows.mismatches.join(QLatin1String("; "))));
+    QVERIFY(cellWidgets(table) < 40);
+}
+
+void TestTableView::wheelAndTouchpadScroll_data()
+{
+    QTest::addColumn<QList<QPoint>>("pixels");
+    QTest::addColumn<QList<QPoint>>("angles");
+    QTest::addColumn<qreal>("offset");
+
+    // A notch of a wheel is 120 and moves 40 points.
+    QTest::newRow("wheel notch") << QList<QPoint>{{}} << QList<QPoint>{{0, -120}} << 40.0;
+    QTest::newRow("smooth wheel in eighths")
+        << QList<QPoint>(8, QPoint()) << QList<QPoint>(8, QPoint(0, -15)) << 40.0;
+    QTest::newRow("smooth wheel, part of a point kept")
+        << QList<QPoint>(3, QPoint()) << QList<QPoint>(3, QPoint(0, -4)) << 4.0;
+    QTest::newRow("touchpad pixels")
+        << QList<QPoint>{{0, -7}, {0, -30}} << QList<QPoint>{{0, -21}, {0, -90}} << 37.0;
+    QTest::newRow("touchpad back up")
+        << QList<QPoint>{{0, -50}, {0, 20}} << QList<QPoint>{{0, -150}, {0, 60}} << 30.0;
+}
+
+void TestTableView::wheelAndTouchpadScroll()
+{
+    QFETCH(QList<QPoint>, pixels);
+    QFETCH(QList<QPoint>, angles);
+    QFETCH(qreal, offset);
+
+    UiHarness ui;
+    Rows rows;
+    rows.rowCounts = {100};
+    ui::TableView *table = addTable(ui, &rows);
+    table->reloadData();
+    Gates gates;
+    gates.count = 100;
+    auto *grid = new ui::CollectionView;
+    grid->setFrame(QRectF(0, 0, 300, 180));
+    grid->setItemSize(QSizeF(80, 30));
+    ui.window()->addSubview(grid);
+    grid->setSource(&gates);
+    for (ui::ScrollView *view :
+         {static_cast<ui::ScrollView *>(table), static_cast<ui::ScrollView *>(grid)}) {
+        for (int i = 0; i < pixels.size(); ++i)
+            sendWheel(view, pixels.at(i), angles.at(i));
+        QCOMPARE(view->contentOffset(), QPointF(0, offset));
+    }
 }
 
 QTEST_MAIN(TestTableView)

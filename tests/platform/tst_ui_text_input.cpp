@@ -1,9 +1,13 @@
 #include "Button.h"
+#include "ScrollView.h"
 #include "TextField.h"
 #include "TextView.h"
 #include "UiHarness.h"
 
+#include <QClipboard>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QtTest>
 
 using namespace testsupport;
@@ -14,6 +18,48 @@ struct Change
     ui::TextRange range;
     QString replacement;
 };
+QWidget *editorOf(ui::View *input)
+{
+    if (auto *field = qobject_cast<ui::TextField *>(input))
+        return field->editor();
+    return static_cast<ui::TextView *>(input)->editor();
+}
+
+QString textIn(ui::View *input)
+{
+    if (auto *field = qobject_cast<ui::TextField *>(input))
+        return field->text();
+    return static_cast<ui::TextView *>(input)->text();
+}
+
+void sendKeys(ui::View *input, QKeySequence::StandardKey key)
+{
+    const QKeyCombination combination = QKeySequence::keyBindings(key).value(0)[0];
+    QTest::keyClick(editorOf(input), combination.key(), combination.keyboardModifiers());
+}
+
+// The edit menu a right click on the input opens.
+QMenu *openEditMenu(ui::View *input)
+{
+    // A right click lands on the text area: a text view's viewport.
+    QWidget *editor = editorOf(input);
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(editor))
+        editor = plain->viewport();
+    const QPoint at(5, 5);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, editor->mapToGlobal(at));
+    QApplication::sendEvent(editor, &event);
+    return editorOf(input)->findChild<QMenu *>(QStringLiteral("editMenu"));
+}
+
+QAction *menuAction(QMenu *menu, const QString &title)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->text() == title)
+            return action;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TestTextInput : public QObject
@@ -42,6 +88,14 @@ private slots:
     void clearButtonShowsWhileEditingWithText();
     void secureEntryHidesButKeepsTheText();
     void textViewTakesLineBreaksThroughTheHook();
+    void tabMovesThroughTheInputsOfTheScreen();
+    void returnRunsTheScreensDefaultAction_data();
+    void returnRunsTheScreensDefaultAction();
+    void editKeysAndMenuGoThroughTheHook_data();
+    void editKeysAndMenuGoThroughTheHook();
+    void secureFieldCopiesNothing();
+    void editedInputIsScrolledIntoView_data();
+    void editedInputIsScrolledIntoView();
 };
 
 void TestTextInput::refusedBeginKeepsTheFieldShut()
@@ -278,6 +332,223 @@ void TestTextInput::textViewTakesLineBreaksThroughTheHook()
     QCOMPARE(note->text(), QStringLiteral("第一\n第二行"));
     QVERIFY(pasteText(note, QStringLiteral("很长很长的一段")));
     QCOMPARE(note->text().size(), limit);
+}
+
+void TestTextInput::tabMovesThroughTheInputsOfTheScreen()
+{
+    UiHarness ui;
+    auto *screen = new ui::View(QRectF(0, 0, 375, 667));
+    ui.window()->addSubview(screen);
+    auto *first = new ui::TextField(screen);
+    first->setFrame(QRectF(15, 100, 300, 42));
+    auto *note = new ui::TextView(screen);
+    note->setFrame(QRectF(15, 300, 300, 80));
+    auto *box = new ui::View(QRectF(0, 150, 375, 100), screen);
+    auto *second = new ui::TextField(box);
+    second->setFrame(QRectF(15, 10, 300, 42));
+    auto *hidden = new ui::TextField(screen);
+    hidden->setFrame(QRectF(15, 200, 300, 42));
+    hidden->hide();
+    // Another screen on the window: never reached by Tab.
+    auto *other = new ui::View(QRectF(0, 0, 375, 667));
+    ui.window()->addSubview(other);
+    other->lower();
+    (new ui::TextField(other))->setFrame(QRectF(15, 120, 300, 42));
+
+    QVERIFY(first->becomeFirstResponder());
+    QTest::keyClick(first->editor(), Qt::Key_Tab);
+    QVERIFY(second->isFirstResponder());
+    QTest::keyClick(second->editor(), Qt::Key_Tab);
+    QVERIFY(note->isFirstResponder());
+    QVERIFY(note->text().isEmpty());
+    QTest::keyClick(note->editor(), Qt::Key_Tab);
+    QVERIFY(first->isFirstResponder());
+    QTest::keyClick(first->editor(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(note->isFirstResponder());
+    QTest::keyClick(note->editor(), Qt::Key_Tab, Qt::ShiftModifier);
+    QVERIFY(second->isFirstResponder());
+    QVERIFY(first->text().isEmpty() && second->text().isEmpty() && note->text().isEmpty());
+}
+
+void TestTextInput::returnRunsTheScreensDefaultAction_data()
+{
+    QTest::addColumn<int>("hook"); // -1 none, 0 returns false, 1 returns true
+    QTest::addColumn<bool>("screenHasAction");
+    QTest::addColumn<int>("actions");
+    QTest::addColumn<bool>("stillEditing");
+
+    QTest::newRow("no hook") << -1 << true << 1 << false;
+    QTest::newRow("hook declines") << 0 << true << 1 << false;
+    QTest::newRow("hook handles it") << 1 << true << 0 << true;
+    QTest::newRow("screen without action") << -1 << false << 0 << true;
+}
+
+void TestTextInput::returnRunsTheScreensDefaultAction()
+{
+    QFETCH(int, hook);
+    QFETCH(bool, screenHasAction);
+    QFETCH(int, actions);
+    QFETCH(bool, stillEditing);
+
+    UiHarness ui;
+    auto *screen = new ui::View(QRectF(0, 0, 375, 667));
+    ui.window()->addSubview(screen);
+    auto *box = new ui::View(QRectF(24, 100, 327, 85), screen);
+    auto *field = new ui::TextField(box);
+    field->setFrame(QRectF(15, 0, 297, 42));
+    QStringList seen;
+    int hooks = 0;
+    if (hook >= 0)
+        field->setShouldReturnHook([&hooks, hook] {
+            ++hooks;
+            return hook == 1;
+        });
+    // The action reads the field as the person left it: editing has ended.
+    if (screenHasAction)
+        screen->setDefaultAction([&seen, field] {
+            seen << QStringLiteral("%1 %2").arg(field->text()).arg(field->isEditing());
+        });
+    QVERIFY(typeText(field, QStringLiteral("10086")));
+    QVERIFY(pressReturn(field));
+    QCOMPARE(hooks, hook >= 0 ? 1 : 0);
+    QCOMPARE(seen.size(), actions);
+    if (actions)
+        QCOMPARE(seen.first(), QStringLiteral("10086 0"));
+    QCOMPARE(field->isEditing(), stillEditing);
+    QCOMPARE(field->text(), QStringLiteral("10086"));
+}
+
+void TestTextInput::editKeysAndMenuGoThroughTheHook_data()
+{
+    QTest::addColumn<bool>("note");
+    QTest::newRow("text field") << false;
+    QTest::newRow("text view") << true;
+}
+
+void TestTextInput::editKeysAndMenuGoThroughTheHook()
+{
+    QFETCH(bool, note);
+
+    UiHarness ui;
+    ui::View *input = nullptr;
+    QList<Change> changes;
+    auto hook = [&changes](ui::TextRange range, const QString &text) {
+        changes.append({range, text});
+        // At most six characters, as a form's limit would have it.
+        return text.size() <= 6;
+    };
+    if (note) {
+        auto *view = new ui::TextView;
+        view->setShouldChangeHook(hook);
+        input = view;
+    } else {
+        auto *field = new ui::TextField;
+        field->setShouldChangeHook(hook);
+        input = field;
+    }
+    input->setFrame(QRectF(15, 100, 300, 42));
+    ui.window()->addSubview(input);
+
+    QVERIFY(typeText(input, QStringLiteral("号码123")));
+    sendKeys(input, QKeySequence::SelectAll);
+    sendKeys(input, QKeySequence::Cut);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("号码123"));
+    QCOMPARE(textIn(input), QString());
+    QCOMPARE(changes.last().range, (ui::TextRange{0, 5}));
+    sendKeys(input, QKeySequence::Undo);
+    QCOMPARE(textIn(input), QStringLiteral("号码123"));
+    sendKeys(input, QKeySequence::Undo);
+    QCOMPARE(textIn(input), QStringLiteral("号码12"));
+    sendKeys(input, QKeySequence::Redo);
+    QCOMPARE(textIn(input), QStringLiteral("号码123"));
+    sendKeys(input, QKeySequence::SelectAll);
+    sendKeys(input, QKeySequence::Copy);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("号码123"));
+    sendKeys(input, QKeySequence::Paste);
+    QCOMPARE(textIn(input), QStringLiteral("号码123"));
+
+    // The menu of a right click does the same, and the hook still decides.
+    QGuiApplication::clipboard()->setText(QStringLiteral("一二三四五六七"));
+    QMenu *menu = openEditMenu(input);
+    QVERIFY(menu);
+    QVERIFY(menuAction(menu, QStringLiteral("撤销"))->isEnabled());
+    QVERIFY(!menuAction(menu, QStringLiteral("剪切"))->isEnabled());
+    menuAction(menu, QStringLiteral("粘贴"))->trigger();
+    QCOMPARE(changes.last().replacement, QStringLiteral("一二三四五六七"));
+    QCOMPARE(textIn(input), QStringLiteral("号码123"));
+    menu->close();
+    settle();
+    QGuiApplication::clipboard()->setText(QStringLiteral("四五"));
+    menu = openEditMenu(input);
+    QVERIFY(menu);
+    menuAction(menu, QStringLiteral("全选"))->trigger();
+    menuAction(menu, QStringLiteral("粘贴"))->trigger();
+    QCOMPARE(textIn(input), QStringLiteral("四五"));
+    menuAction(menu, QStringLiteral("撤销"))->trigger();
+    QCOMPARE(textIn(input), QStringLiteral("号码123"));
+    menu->close();
+    settle();
+    // Text from code starts a new history.
+    if (auto *field = qobject_cast<ui::TextField *>(input))
+        field->setText(QStringLiteral("新"));
+    else
+        static_cast<ui::TextView *>(input)->setText(QStringLiteral("新"));
+    menu = openEditMenu(input);
+    QVERIFY(menu);
+    QVERIFY(!menuAction(menu, QStringLiteral("撤销"))->isEnabled());
+    QVERIFY(!menuAction(menu, QStringLiteral("剪切"))->isEnabled());
+    menu->close();
+}
+
+void TestTextInput::secureFieldCopiesNothing()
+{
+    UiHarness ui;
+    auto *field = addField(ui);
+    field->setSecureEntry(true);
+    QVERIFY(typeText(field, QStringLiteral("secret")));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    sendKeys(field, QKeySequence::SelectAll);
+    sendKeys(field, QKeySequence::Copy);
+    sendKeys(field, QKeySequence::Cut);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    QCOMPARE(field->text(), QStringLiteral("secret"));
+    QMenu *menu = openEditMenu(field);
+    QVERIFY(menu);
+    QVERIFY(!menuAction(menu, QStringLiteral("拷贝"))->isEnabled());
+    QVERIFY(menuAction(menu, QStringLiteral("粘贴"))->isEnabled());
+    menu->close();
+}
+
+void TestTextInput::editedInputIsScrolledIntoView_data()
+{
+    QTest::addColumn<qreal>("y");
+    QTest::addColumn<qreal>("startOffset");
+    QTest::addColumn<qreal>("offset");
+
+    QTest::newRow("below the visible part") << 700.0 << 0.0 << 700.0 + 42 - 300;
+    QTest::newRow("above the visible part") << 100.0 << 500.0 << 100.0;
+    QTest::newRow("already in sight") << 120.0 << 0.0 << 0.0;
+}
+
+void TestTextInput::editedInputIsScrolledIntoView()
+{
+    QFETCH(qreal, y);
+    QFETCH(qreal, startOffset);
+    QFETCH(qreal, offset);
+
+    UiHarness ui;
+    auto *outer = new ui::ScrollView;
+    outer->setFrame(QRectF(0, 64, 375, 300));
+    outer->setContentSize(QSizeF(375, 1000));
+    ui.window()->addSubview(outer);
+    // The field sits in a box inside the scroll view, as in a form's cell.
+    auto *box = new ui::View(QRectF(0, y - 10, 375, 60), outer);
+    auto *field = new ui::TextField(box);
+    field->setFrame(QRectF(15, 10, 300, 42));
+    outer->setContentOffset(QPointF(0, startOffset));
+    QVERIFY(field->becomeFirstResponder());
+    QCOMPARE(outer->contentOffset(), QPointF(0, offset));
+    QVERIFY(typeText(field, QStringLiteral("1")));
 }
 
 QTEST_MAIN(TestTextInput)

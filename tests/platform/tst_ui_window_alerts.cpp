@@ -3,6 +3,7 @@
 #include "Button.h"
 #include "NavigationController.h"
 #include "NotificationCenter.h"
+#include "ScrollView.h"
 #include "UiHarness.h"
 
 #include <QtTest>
@@ -21,6 +22,9 @@ private slots:
     void alertDoesNotBlockAndCoversTheScreen();
     void dismissedAlertCallsNothing();
     void actionSheetRunsTheChosenAction();
+    void actionSheetGroupIsRoundedWithDividers_data();
+    void actionSheetGroupIsRoundedWithDividers();
+    void longAlertTextKeepsTheButtonsOnScreen();
     void animationsJumpToTheirEndWhenSwitchedOff();
     void animationsRunInVirtualTimeAndEndExactly();
     void animationOfAGoneViewJustStops();
@@ -45,8 +49,10 @@ void TestWindowAlerts::bandsKeepTheirOrder()
     overlay->setTag(201708030);
     ui.window()->addSubview(overlay);
     ui.window()->bringSubviewToFront(overlay);
+    // The window's HUD shows over pop-ups and presented screens; only system
+    // alerts lie above it.
     QCOMPARE(ui.window()->subviews(),
-             (QList<ui::View *>{root->view(), overlay, hud, popup, modal->view(), alert}));
+             (QList<ui::View *>{root->view(), overlay, popup, modal->view(), hud, alert}));
 }
 
 void TestWindowAlerts::signingOutRemovesTaggedOverlaysOnly()
@@ -161,10 +167,92 @@ void TestWindowAlerts::actionSheetRunsTheChosenAction()
     QCOMPARE(currentAlert()->buttonTitles(), (QStringList{"手机检票", "卡门", "取消"}));
     QCOMPARE(sheet->buttons().at(1)->titleColor(), QColor(Qt::black));
     // The cancel action sits apart at the bottom.
-    QVERIFY(sheet->buttons().at(2)->frame().top() > sheet->buttons().at(1)->frame().bottom());
+    QVERIFY(sheet->buttons().at(2)->convertToWindow(sheet->buttons().at(2)->bounds()).top() >
+            sheet->buttons().at(1)->convertToWindow(sheet->buttons().at(1)->bounds()).bottom());
     QVERIFY(answerAlert(QStringLiteral("卡门")));
     QCOMPARE(ran, QStringList{QStringLiteral("card")});
     QCOMPARE(currentAlert(), nullptr);
+}
+
+void TestWindowAlerts::actionSheetGroupIsRoundedWithDividers_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("actions");
+    QTest::newRow("sign-out confirmation") << "" << 1;
+    QTest::newRow("three actions") << "" << 3;
+    QTest::newRow("titled") << "选择检票方式" << 2;
+}
+
+void TestWindowAlerts::actionSheetGroupIsRoundedWithDividers()
+{
+    QFETCH(QString, title);
+    QFETCH(int, actions);
+
+    UiHarness ui;
+    ui.setRoot(new ui::ViewController);
+    auto *sheet = new ui::ActionSheet(title);
+    for (int i = 0; i < actions; ++i)
+        sheet->addAction(QStringLiteral("动作%1").arg(i));
+    sheet->addAction(QStringLiteral("取消"), ui::ActionSheet::ActionStyle::Cancel);
+    QVERIFY(sheet->show());
+    settle();
+    const QImage shot = ui.window()->grab().toImage();
+    const QColor dimmed = shot.pixelColor(2, 2);
+    QVERIFY(dimmed != QColor(Qt::white));
+
+    QList<QRectF> rows;
+    for (int i = 0; i < actions; ++i)
+        rows << sheet->buttons().at(i)->convertToWindow(sheet->buttons().at(i)->bounds());
+    ui::Button *cancel = sheet->buttons().last();
+    const QRectF cancelRect = cancel->convertToWindow(cancel->bounds());
+    // Outside the rounded corners of the group and of the cancel button the
+    // dimmed screen shows, not a white row.
+    QRectF group = rows.first().united(rows.last());
+    if (!title.isEmpty())
+        group.setTop(findByText(title)->convertToWindow(QPointF()).y() - 14);
+    for (const QRectF &box : {group, cancelRect}) {
+        for (const QPointF &corner :
+             {box.topLeft() + QPointF(1, 1), box.topRight() + QPointF(-2, 1),
+              box.bottomLeft() + QPointF(1, -2), box.bottomRight() + QPointF(-2, -2)})
+            QCOMPARE(shot.pixelColor(corner.toPoint()), dimmed);
+    }
+    // A hairline parts every row from the one above it (and the first from the title).
+    for (int i = title.isEmpty() ? 1 : 0; i < actions; ++i) {
+        const qreal above = i == 0 ? rows.first().top() - 0.5 : rows.at(i - 1).bottom();
+        QCOMPARE(rows.at(i).top() - above, 0.5);
+        // The half-point line covers the pixel row where the row above ends.
+        const QColor line = shot.pixelColor(
+            QPoint(int(group.center().x()), int(std::floor(rows.at(i).top() - 0.25))));
+        QVERIFY2(line != QColor(Qt::white) && line != dimmed, qPrintable(line.name()));
+    }
+    QVERIFY(answerAlert(QStringLiteral("动作0")));
+}
+
+void TestWindowAlerts::longAlertTextKeepsTheButtonsOnScreen()
+{
+    UiHarness ui;
+    ui.setRoot(new ui::ViewController);
+    QString text;
+    for (int i = 1; i <= 120; ++i)
+        text += QStringLiteral("服务器返回的第%1行说明。").arg(i);
+    auto *alert = new ui::AlertView(QStringLiteral("提示"), text, QStringLiteral("取消"),
+                                    {QStringLiteral("重试")});
+    int answered = -1;
+    alert->setClickHandler([&answered](int index) { answered = index; });
+    QVERIFY(alert->show());
+    settle();
+    for (ui::Button *button : alert->buttons()) {
+        const QRectF rect = button->convertToWindow(button->bounds());
+        QVERIFY2(ui.window()->bounds().contains(rect), qPrintable(button->currentTitle()));
+    }
+    // The text scrolls inside the alert.
+    auto *scroll = qobject_cast<ui::ScrollView *>(findByName(QStringLiteral("alertMessageScroll")));
+    QVERIFY(scroll);
+    QCOMPARE_LT(scroll->frame().height(), scroll->contentSize().height());
+    QVERIFY(dragScroll(scroll, -100));
+    QCOMPARE_GT(scroll->contentOffset().y(), 0.0);
+    QVERIFY(answerAlert(QStringLiteral("重试")));
+    QCOMPARE(answered, 1);
 }
 
 void TestWindowAlerts::animationsJumpToTheirEndWhenSwitchedOff()

@@ -4,9 +4,11 @@
 
 #include "Button.h"
 #include "TextField.h"
+#include "TextView.h"
 #include "UiHarness.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QtTest>
 
 using namespace testsupport;
@@ -34,6 +36,54 @@ template <class Cell> Cell *addCell(UiHarness &ui, qreal height = 50, qreal y = 
     return cell;
 }
 
+// A form as a screen builds it: one-line rows and two notes, one near the
+// top and one at the end, each row with its own model.
+class Form : public ui::TableViewSource
+{
+public:
+    static constexpr int kFirstNoteRow = 1;
+    static constexpr int kNoteRow = 30;
+    QList<KMCustomerInputModelPtr> models;
+
+    Form()
+    {
+        for (int row = 0; row <= kNoteRow; ++row)
+            models << rowModel(QStringLiteral("第%1项").arg(row));
+    }
+    static bool isNote(int row) { return row == kFirstNoteRow || row == kNoteRow; }
+    int numberOfRows(ui::TableView *, int) override { return int(models.size()); }
+    qreal heightForRow(ui::TableView *, const ui::IndexPath &path) override
+    {
+        return isNote(path.row) ? 100 : 50;
+    }
+    ui::TableViewCell *cellForRow(ui::TableView *table, const ui::IndexPath &path) override
+    {
+        if (isNote(path.row)) {
+            auto *cell =
+                static_cast<KMMarkInputCell *>(table->dequeueReusableCell(QStringLiteral("mark")));
+            if (!cell)
+                cell = new KMMarkInputCell(QStringLiteral("mark"));
+            cell->configMarkInputCell(models.at(path.row), path);
+            return cell;
+        }
+        auto *cell =
+            static_cast<KMCustomerInputCell *>(table->dequeueReusableCell(QStringLiteral("input")));
+        if (!cell)
+            cell = new KMCustomerInputCell(QStringLiteral("input"));
+        cell->configCustomerInputCell(models.at(path.row), path);
+        return cell;
+    }
+};
+
+ui::View *inputOf(ui::TableViewCell *cell)
+{
+    if (auto *input = qobject_cast<KMCustomerInputCell *>(cell))
+        return input->inputTextField();
+    if (auto *note = qobject_cast<KMMarkInputCell *>(cell))
+        return note->textView();
+    return nullptr;
+}
+
 QString repeated(const QString &unit, int count)
 {
     return unit.repeated(count);
@@ -57,6 +107,8 @@ private slots:
     void notePlaceholderAndModel();
     void noteTextEqualToThePlaceholderIsKept();
     void noteCellShowsItsOwnRowWhenReused();
+    void typingSurvivesScrollingAndReloads_data();
+    void typingSurvivesScrollingAndReloads();
 };
 
 void TestFormCells::rowWithButtonRunsItsOperationInsteadOfEditing_data()
@@ -339,6 +391,94 @@ void TestFormCells::noteCellShowsItsOwnRowWhenReused()
     QCOMPARE(cell->textView()->text(), QString());
     QCOMPARE(textOf(cell->textView()), QStringLiteral("其他说明"));
     QCOMPARE(cell->inputModel(), second);
+}
+
+void TestFormCells::typingSurvivesScrollingAndReloads_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<bool>("composing");
+    QTest::addColumn<QString>("expected");
+
+    // Typed "ab", then, with or without the pinyin "zhong" under way, the
+    // row scrolls out of sight or the table reloads; then "中" is committed
+    // and "cd" typed.
+    QTest::newRow("field, scrolled away") << 0 << "scroll" << false << "ab中cd";
+    QTest::newRow("field, scrolled away while composing") << 0 << "scroll" << true << "ab中cd";
+    QTest::newRow("note, scrolled away") << int(Form::kNoteRow) << "scroll" << false << "ab中cd";
+    QTest::newRow("note, scrolled away while composing")
+        << int(Form::kNoteRow) << "scroll" << true << "ab中cd";
+    // A reload ends the editing: what was typed (a composition as it stood)
+    // is in the model and shows again; later keys reach no row.
+    QTest::newRow("field, reloaded") << 0 << "reload" << false << "ab";
+    QTest::newRow("field, reloaded while composing") << 0 << "reload" << true << "abzhong";
+    QTest::newRow("note, reloaded while composing")
+        << int(Form::kNoteRow) << "reload" << true << "abzhong";
+}
+
+void TestFormCells::typingSurvivesScrollingAndReloads()
+{
+    QFETCH(int, row);
+    QFETCH(QString, event);
+    QFETCH(bool, composing);
+    QFETCH(QString, expected);
+
+    UiHarness ui;
+    Form form;
+    auto *table = new ui::TableView;
+    table->setFrame(QRectF(0, 64, 375, 603));
+    ui.window()->addSubview(table);
+    table->setSource(&form);
+    table->reloadData();
+    const bool atEnd = row == Form::kNoteRow;
+    table->setContentOffset(QPointF(0, atEnd ? 10000 : 0));
+    settle();
+
+    QPointer<ui::View> input = inputOf(table->cellForRow({0, row}));
+    QVERIFY(input);
+    QVERIFY(typeText(input, QStringLiteral("ab")));
+    if (composing)
+        QVERIFY(composeText(input, QStringLiteral("zhong")));
+    if (event == QLatin1String("scroll"))
+        // Far enough for the cell to be handed to the rows now in sight.
+        QVERIFY(dragScroll(table, atEnd ? 500 : -500) && dragScroll(table, atEnd ? 500 : -500));
+    else
+        table->reloadData();
+    settle();
+    if (input->isFirstResponder()) {
+        QVERIFY(commitText(input, QStringLiteral("中")));
+        QVERIFY(typeText(input, QStringLiteral("cd")));
+    } else {
+        // Keys sent after the reload reach no row.
+        QWidget *editor = nullptr;
+        if (auto *field = qobject_cast<ui::TextField *>(input))
+            editor = field->editor();
+        else
+            editor = static_cast<ui::TextView *>(input.data())->editor();
+        QTest::keyClicks(editor, QStringLiteral("cd"));
+    }
+    if (ui::View *responder = ui::View::firstResponder())
+        responder->resignFirstResponder();
+
+    QCOMPARE(form.models.at(row)->text(), expected);
+    for (int other = 0; other < form.models.size(); ++other) {
+        if (other != row)
+            QVERIFY2(form.models.at(other)->text().isEmpty(), qPrintable(QString::number(other)));
+    }
+    // Every row in sight shows its own model; back at the row, so does it.
+    for (ui::TableViewCell *cell : table->visibleCells()) {
+        const QRectF rect = cell->frame();
+        const int shownRow = table->indexPathForRow(rect.center())->row;
+        ui::View *field = inputOf(cell);
+        const QString shown = qobject_cast<ui::TextField *>(field)
+                                  ? static_cast<ui::TextField *>(field)->text()
+                                  : static_cast<PlaceholderTextView *>(field)->text();
+        QCOMPARE(shown, form.models.at(shownRow)->text());
+    }
+    table->scrollToRow({0, row}, ui::TableView::ScrollPosition::Middle, false);
+    settle();
+    QVERIFY(findByText(expected, table));
+    table->setSource(nullptr);
 }
 
 QTEST_MAIN(TestFormCells)

@@ -86,6 +86,7 @@ private slots:
     void insetsLeaveABandAndCentreTheContent();
     void nullContentChangesNothing();
     void staysAboveRowsAddedLater();
+    void sameCustomViewShownAgainStays();
 };
 
 void TestPlaceholder::initTestCase()
@@ -268,6 +269,27 @@ void TestPlaceholder::staysAboveRowsAddedLater()
     settle();
     QVERIFY(rowIsCovered(f.table, 0));
     QCOMPARE(f.table->subviews().constLast(), zr_placeholderContainer(f.table));
+}
+
+void TestPlaceholder::sameCustomViewShownAgainStays()
+{
+    Fixture f;
+    QPointer<ui::Label> custom = new ui::Label(QStringLiteral("网络不给力"));
+    custom->setFrame(QRectF(0, 0, 120, 20));
+    zr_showCustomPlaceholderView(f.table, custom, nullptr);
+    int taps = 0;
+    zr_showCustomPlaceholderView(f.table, custom, [&taps] { ++taps; });
+    settle();
+    QVERIFY(custom);
+    QCOMPARE(zr_placeholderContainer(f.table)->placeHolderView(), custom.data());
+    QCOMPARE(findByText(QStringLiteral("网络不给力")), custom.data());
+    QVERIFY(tap(custom));
+    QCOMPARE(taps, 1);
+    // What another show replaces goes.
+    zr_showPlaceholderViewWithType(f.table, ZRPlaceholderTypeSuccess, QStringLiteral("暂无数据"),
+                                   nullptr);
+    settle();
+    QVERIFY(!custom);
 }
 
 QTEST_MAIN(TestPlaceholder)

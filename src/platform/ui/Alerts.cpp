@@ -4,6 +4,7 @@
 #include "Font.h"
 #include "Label.h"
 #include "Screen.h"
+#include "ScrollView.h"
 #include "Window.h"
 
 #include <QPointer>
@@ -13,9 +14,11 @@ namespace ui {
 namespace {
 constexpr qreal kAlertWidth = 270;
 constexpr qreal kAlertButtonHeight = 44;
+constexpr qreal kAlertScreenMargin = 20;
 constexpr qreal kSheetRowHeight = 57;
 const QColor kSystemBlue(0x00, 0x7a, 0xff);
 const QColor kLine(0xdb, 0xdb, 0xdf);
+const QColor kSheetBackground(0xf4, 0xf4, 0xf4);
 } // namespace
 
 SystemAlert::SystemAlert(const QString &title, const QString &message)
@@ -107,6 +110,11 @@ AlertView::AlertView(const QString &title, const QString &message, const QString
     m_panel->setCornerRadius(13);
     if (m_titleLabel)
         m_titleLabel->setFont(systemFont(17, QFont::DemiBold));
+    if (m_messageLabel) {
+        m_messageScroll = new ScrollView(m_panel);
+        m_messageScroll->setObjectName(QStringLiteral("alertMessageScroll"));
+        m_messageScroll->addSubview(m_messageLabel);
+    }
     if (m_hasCancel)
         m_titles.append(cancelTitle);
     m_titles.append(otherTitles);
@@ -121,17 +129,31 @@ AlertView::AlertView(const QString &title, const QString &message, const QString
 
 void AlertView::layoutSubviews()
 {
-    qreal y = 20;
+    const QSizeF size = frame().size();
     const qreal textWidth = kAlertWidth - 32;
+    const int rows = m_buttons.size() == 2 ? 1 : int(m_buttons.size());
+    const qreal buttonsHeight = rows * (kAlertButtonHeight + 0.5);
+    qreal titleHeight = 0;
+    if (m_titleLabel)
+        titleHeight = m_titleLabel->sizeThatFits(QSizeF(textWidth, 0)).height() + 4;
+    // A long server text scrolls inside the alert: the panel stays on the
+    // screen with its buttons.
+    const qreal roomForText =
+        qMax<qreal>(kAlertButtonHeight,
+                    size.height() - 2 * kAlertScreenMargin - buttonsHeight - 40 - titleHeight);
+    qreal y = 20;
     if (m_titleLabel) {
-        const qreal h = m_titleLabel->sizeThatFits(QSizeF(textWidth, 0)).height();
-        m_titleLabel->setFrame(QRectF(16, y, textWidth, h));
-        y += h + 4;
+        m_titleLabel->setFrame(QRectF(16, y, textWidth, titleHeight - 4));
+        y += titleHeight;
     }
     if (m_messageLabel) {
         const qreal h = m_messageLabel->sizeThatFits(QSizeF(textWidth, 0)).height();
-        m_messageLabel->setFrame(QRectF(16, y, textWidth, h));
-        y += h;
+        const qreal shown = qMin(h, roomForText);
+        m_messageScroll->setFrame(QRectF(16, y, textWidth, shown));
+        m_messageLabel->setFrame(QRectF(0, 0, textWidth, h));
+        m_messageScroll->setContentSize(QSizeF(textWidth, h));
+        m_messageScroll->setContentOffset(m_messageScroll->contentOffset());
+        y += shown;
     }
     y += 20;
     // Two buttons side by side, cancel on the left; otherwise one per row,
@@ -153,7 +175,6 @@ void AlertView::layoutSubviews()
     // The panel's colour shows as the lines between the buttons; the text
     // area and the buttons cover the rest of it.
     m_panel->setBackgroundColor(kLine);
-    const QSizeF size = frame().size();
     m_panel->setFrame(
         QRectF((size.width() - kAlertWidth) / 2, (size.height() - y) / 2, kAlertWidth, y));
     if (!m_textBackground) {
@@ -214,6 +235,21 @@ void ActionSheet::layoutSubviews()
     const QSizeF size = frame().size();
     const qreal width = size.width() - 16;
     const qreal bottomInset = Screen::bottomSafeAreaInset();
+    if (!m_group) {
+        // The title and the actions share one rounded block; the block clips
+        // the corners of its first and last rows.
+        m_group = new View({}, m_panel);
+        m_group->setObjectName(QStringLiteral("actionSheetGroup"));
+        m_group->setBackgroundColor(kLine);
+        m_group->setCornerRadius(13);
+        m_group->setClipsToBounds(true);
+        m_textBackground = new View({}, m_group);
+        m_textBackground->setBackgroundColor(kSheetBackground);
+        for (Label *label : {m_titleLabel, m_messageLabel}) {
+            if (label)
+                m_textBackground->addSubview(label);
+        }
+    }
     // Laid out from the bottom: the cancel action apart, the others above it
     // under the title and message.
     qreal y = size.height() - 8 - bottomInset;
@@ -227,34 +263,44 @@ void ActionSheet::layoutSubviews()
         y -= 8;
     }
     const qreal groupBottom = y;
-    for (int i = int(m_actions.size()) - 1; i >= 0; --i) {
-        if (m_actions.at(i).style == ActionStyle::Cancel)
-            continue;
-        y -= kSheetRowHeight;
-        m_buttons.at(i)->setFrame(QRectF(8, y, width, kSheetRowHeight - 0.5));
+    QList<Button *> rows;
+    for (int i = 0; i < m_actions.size(); ++i) {
+        if (m_actions.at(i).style != ActionStyle::Cancel)
+            rows.append(m_buttons.at(i));
     }
     qreal textHeight = 0;
+    qreal titleHeight = 0;
+    qreal messageHeight = 0;
+    const qreal textWidth = width - 32;
     if (m_titleLabel || m_messageLabel) {
-        const qreal textWidth = width - 32;
-        qreal th = m_titleLabel ? m_titleLabel->sizeThatFits(QSizeF(textWidth, 0)).height() : 0;
-        qreal mh = m_messageLabel ? m_messageLabel->sizeThatFits(QSizeF(textWidth, 0)).height() : 0;
-        textHeight = th + mh + 30;
-        y -= textHeight;
         if (m_titleLabel)
-            m_titleLabel->setFrame(QRectF(24, y + 14, textWidth, th));
+            titleHeight = m_titleLabel->sizeThatFits(QSizeF(textWidth, 0)).height();
         if (m_messageLabel)
-            m_messageLabel->setFrame(QRectF(24, y + 14 + th + 2, textWidth, mh));
+            messageHeight = m_messageLabel->sizeThatFits(QSizeF(textWidth, 0)).height();
+        textHeight = titleHeight + messageHeight + 30;
     }
-    if (!m_groupBackground) {
-        m_groupBackground = new View({}, m_panel);
-        m_groupBackground->setBackgroundColor(QColor(0xf4, 0xf4, 0xf4));
-        m_groupBackground->setCornerRadius(13);
-        m_groupBackground->setClipsToBounds(true);
-        m_panel->sendSubviewToBack(m_groupBackground);
-    }
+    const qreal groupHeight = textHeight + rows.size() * kSheetRowHeight;
+    const qreal groupTop = groupBottom - groupHeight;
     m_panel->setFrame(QRectF(QPointF(), size));
-    m_groupBackground->setFrame(QRectF(8, y, width, groupBottom - y));
-    m_groupBackground->setHidden(groupBottom - y <= 0);
+    m_group->setFrame(QRectF(8, groupTop, width, groupHeight));
+    m_group->setHidden(groupHeight <= 0);
+    m_textBackground->setFrame(QRectF(0, 0, width, textHeight));
+    m_textBackground->setHidden(textHeight <= 0);
+    if (m_titleLabel)
+        m_titleLabel->setFrame(QRectF(16, 14, textWidth, titleHeight));
+    if (m_messageLabel)
+        m_messageLabel->setFrame(QRectF(16, 14 + titleHeight + 2, textWidth, messageHeight));
+    // A hairline of the group's colour shows between the rows and under the
+    // text: every row but the first one under no text starts half a point down.
+    qreal rowTop = textHeight;
+    for (int i = 0; i < rows.size(); ++i) {
+        Button *button = rows.at(i);
+        if (button->superview() != m_group)
+            m_group->addSubview(button);
+        const qreal gap = (i > 0 || textHeight > 0) ? 0.5 : 0;
+        button->setFrame(QRectF(0, rowTop + gap, width, kSheetRowHeight - gap));
+        rowTop += kSheetRowHeight;
+    }
 }
 
 void ActionSheet::answered(int index)

@@ -10,6 +10,7 @@ namespace ui {
 
 class Button;
 class Label;
+class ScrollView;
 
 // What the system alert and the action sheet share. Both lie over the whole
 // key window in its top band, never block the caller (no event loop of their
@@ -69,6 +70,7 @@ private:
     QStringList m_titles;
     bool m_hasCancel;
     View *m_textBackground = nullptr;
+    ScrollView *m_messageScroll = nullptr;
     std::function<void(int)> m_handler;
 };
 
@@ -97,7 +99,8 @@ private:
         std::function<void()> handler;
     };
     QList<Action> m_actions;
-    View *m_groupBackground = nullptr;
+    View *m_group = nullptr;
+    View *m_textBackground = nullptr;
 };
 
 } // namespace ui

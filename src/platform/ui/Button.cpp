@@ -240,7 +240,7 @@ void Button::draw(QPainter &painter)
 
 void Button::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton) {
+    if (event->button() != Qt::LeftButton || !receivesTouches()) {
         event->ignore();
         return;
     }

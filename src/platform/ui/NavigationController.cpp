@@ -265,10 +265,13 @@ void NavigationController::show(ViewController *from, ViewController *to, bool f
             if (screen && screen != guardTo)
                 screen->deleteLater();
         }
-        if (self)
-            --self->m_transitions;
+        if (self && --self->m_transitions == 0 && self->isViewLoaded())
+            self->view()->setUserInteractionEnabled(true);
     };
-    ++m_transitions;
+    // A second tap while screens slide (a double click on a button that
+    // pushes) would push or pop once more.
+    if (m_transitions++ == 0)
+        view()->setUserInteractionEnabled(false);
     if (animated && fromView && Animation::isEnabled()) {
         const qreal w = view()->frame().width();
         const QRectF target = toView->frame();

@@ -85,7 +85,14 @@ void PickerView::draw(QPainter &painter)
 
 void PickerView::wheelEvent(QWheelEvent *event)
 {
-    const int steps = -event->angleDelta().y() / 120;
+    // A notch of a wheel (120) or a row height of touchpad travel turns one
+    // row; smooth wheels and touchpads deliver that in small parts.
+    if (!event->pixelDelta().isNull())
+        m_wheelRows -= event->pixelDelta().y() / m_rowHeight;
+    else
+        m_wheelRows -= event->angleDelta().y() / 120.0;
+    const int steps = int(m_wheelRows);
+    m_wheelRows -= steps;
     if (steps != 0 && !m_rows.isEmpty())
         turnToRow(qBound(0, m_selected + steps, int(m_rows.size()) - 1));
     event->accept();

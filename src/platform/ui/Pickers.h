@@ -40,6 +40,8 @@ private:
     QStringList m_rows;
     int m_selected = -1;
     qreal m_rowHeight = 36;
+    // Wheel and touchpad movement short of a whole row, kept for the next event.
+    qreal m_wheelRows = 0;
     QFont m_font;
     std::function<void(int)> m_handler;
 };

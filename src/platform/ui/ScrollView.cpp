@@ -10,6 +10,8 @@ namespace ui {
 
 namespace {
 constexpr qreal kDragThreshold = 6;
+// A wheel notch (120) moves 40 points.
+constexpr int kAnglePerPoint = 3;
 } // namespace
 
 ScrollView::ScrollView(View *superview) : View({}, superview)
@@ -129,9 +131,47 @@ void ScrollView::wheelEvent(QWheelEvent *event)
         event->ignore();
         return;
     }
-    const QPoint steps = event->angleDelta() / 120;
-    setContentOffset(contentOffset() - QPointF(steps.x() * 40.0, steps.y() * 40.0));
+    // A touchpad reports exact pixels; a wheel reports eighths of a degree,
+    // 120 to a notch, which a smooth wheel splits into small steps.
+    QPointF delta = event->pixelDelta();
+    if (delta.isNull()) {
+        m_wheelRemainder += event->angleDelta();
+        const QPoint points(m_wheelRemainder.x() / kAnglePerPoint,
+                            m_wheelRemainder.y() / kAnglePerPoint);
+        m_wheelRemainder -= points * kAnglePerPoint;
+        delta = QPointF(points);
+    }
+    if (m_contentSize.width() <= frame().width())
+        delta.setX(0);
+    if (!delta.isNull())
+        setContentOffset(contentOffset() - delta);
     event->accept();
+}
+
+void ScrollView::scrollRectToVisible(const QRectF &rect, bool animated)
+{
+    const QSizeF size = frame().size();
+    QPointF offset = contentOffset();
+    if (rect.bottom() > offset.y() + size.height())
+        offset.setY(rect.bottom() - size.height());
+    if (rect.top() < offset.y())
+        offset.setY(rect.top());
+    if (rect.right() > offset.x() + size.width())
+        offset.setX(rect.right() - size.width());
+    if (rect.left() < offset.x())
+        offset.setX(rect.left());
+    if (offset != contentOffset())
+        setContentOffset(offset, animated);
+}
+
+void ScrollView::revealInScrollViews(View *view)
+{
+    QPointer<View> target(view);
+    for (View *above = view ? view->superview() : nullptr; above && target;
+         above = above->superview()) {
+        if (auto *scroll = qobject_cast<ScrollView *>(above))
+            scroll->scrollRectToVisible(target->convertTo(target->bounds(), scroll), false);
+    }
 }
 
 } // namespace ui

@@ -25,6 +25,10 @@ public:
     void setContentInsets(const EdgeInsets &insets);
     QPointF minimumOffset() const;
     QPointF maximumOffset() const;
+    // Scrolls as little as needed for the rectangle (content coordinates) to show.
+    void scrollRectToVisible(const QRectF &rect, bool animated);
+    // Brings `view` into sight in every scroll view above it (the field being edited).
+    static void revealInScrollViews(View *view);
 
     bool isScrollEnabled() const { return m_scrollEnabled; }
     void setScrollEnabled(bool enabled) { m_scrollEnabled = enabled; }
@@ -56,6 +60,8 @@ private:
     bool m_dragging = false;
     QPointF m_pressPoint;
     QPointF m_pressOffset;
+    // Wheel turns of less than a notch (smooth wheels) add up here.
+    QPoint m_wheelRemainder;
     std::function<void()> m_scrollHandler;
 };
 

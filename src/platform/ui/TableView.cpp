@@ -469,8 +469,29 @@ void TableView::finishReload()
     m_reloading = false;
 }
 
+std::optional<IndexPath> TableView::editingRow() const
+{
+    View *responder = View::firstResponder();
+    if (!responder)
+        return std::nullopt;
+    for (auto it = m_visible.cbegin(); it != m_visible.cend(); ++it) {
+        if (responder->isDescendantOf(it.value()))
+            return it.key();
+    }
+    return std::nullopt;
+}
+
+void TableView::endEditingInRows(const std::function<bool(const IndexPath &)> &affected)
+{
+    // A cell that is handed to another row is emptied and rebound: what was
+    // typed must reach its own row's model first.
+    if (const std::optional<IndexPath> path = editingRow(); path && affected(*path))
+        View::firstResponder()->resignFirstResponder();
+}
+
 void TableView::reloadData()
 {
+    endEditingInRows([](const IndexPath &) { return true; });
     m_reloading = true;
     recycleAll();
     dropSupplementaryViews();
@@ -480,6 +501,8 @@ void TableView::reloadData()
 
 void TableView::reloadSections(const QList<int> &sections)
 {
+    endEditingInRows(
+        [&sections](const IndexPath &path) { return sections.contains(path.section); });
     m_reloading = true;
     for (auto it = m_visible.begin(); it != m_visible.end();) {
         if (sections.contains(it.key().section)) {
@@ -504,6 +527,7 @@ void TableView::reloadSections(const QList<int> &sections)
 
 void TableView::reloadRows(const QList<IndexPath> &paths)
 {
+    endEditingInRows([&paths](const IndexPath &path) { return paths.contains(path); });
     m_reloading = true;
     for (const IndexPath &path : paths) {
         if (TableViewCell *cell = m_visible.take(path))
@@ -569,6 +593,12 @@ bool TableView::placeRows()
                 needed.append(IndexPath{int(s), int(r)});
         }
     }
+    // The row being edited keeps its cell while it is scrolled away, so the
+    // typing goes on into that row and no other row's cell is taken over.
+    if (const std::optional<IndexPath> editing = editingRow();
+        editing && !needed.contains(*editing) && editing->section < int(m_sections.size()) &&
+        editing->row < int(m_sections[size_t(editing->section)].heights.size()))
+        needed.append(*editing);
     for (auto it = m_visible.begin(); it != m_visible.end();) {
         if (!needed.contains(it.key())) {
             recycle(it.value());

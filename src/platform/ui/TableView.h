@@ -202,6 +202,9 @@ private:
     void layoutVisible();
     bool placeRows();
     void placeSupplementary(bool header, int section, qreal top, qreal height, bool visible);
+    // The row whose cell holds the field being edited.
+    std::optional<IndexPath> editingRow() const;
+    void endEditingInRows(const std::function<bool(const IndexPath &)> &affected);
     void recycle(TableViewCell *cell);
     void recycleAll();
     void dropSupplementaryViews();

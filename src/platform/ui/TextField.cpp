@@ -2,8 +2,10 @@
 
 #include "Button.h"
 #include "Font.h"
+#include "ScrollView.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -28,7 +30,7 @@ bool isNavigation(QKeyEvent *event)
     case Qt::Key_End:
         return true;
     default:
-        return event->matches(QKeySequence::SelectAll) || event->matches(QKeySequence::Copy);
+        return event->matches(QKeySequence::SelectAll);
     }
 }
 
@@ -39,7 +41,7 @@ public:
     {
         setFrame(false);
         setFocusPolicy(Qt::ClickFocus);
-        setContextMenuPolicy(Qt::NoContextMenu);
+        setContextMenuPolicy(Qt::DefaultContextMenu);
         setDragEnabled(false);
         setAcceptDrops(false);
     }
@@ -62,7 +64,23 @@ protected:
         }
         event->accept();
         if (event->matches(QKeySequence::Paste)) {
-            m_owner->replace(m_owner->selectedRange(), QGuiApplication::clipboard()->text());
+            m_owner->paste();
+            return;
+        }
+        if (event->matches(QKeySequence::Cut)) {
+            m_owner->cut();
+            return;
+        }
+        if (event->matches(QKeySequence::Copy)) {
+            m_owner->copy();
+            return;
+        }
+        if (event->matches(QKeySequence::Undo)) {
+            m_owner->undo();
+            return;
+        }
+        if (event->matches(QKeySequence::Redo)) {
+            m_owner->redo();
             return;
         }
         const QString current = text();
@@ -99,6 +117,23 @@ protected:
         }
         if (isNavigation(event))
             QLineEdit::keyPressEvent(event);
+    }
+
+    bool focusNextPrevChild(bool next) override
+    {
+        // Tab and Shift-Tab while editing; our editors take no keyboard focus
+        // by themselves, so Qt's own focus chain would find nothing.
+        if (m_owner->isFirstResponder())
+            focusNextInput(m_owner, next);
+        return true;
+    }
+
+    void contextMenuEvent(QContextMenuEvent *event) override
+    {
+        if (!m_owner->isFirstResponder() && !m_owner->becomeFirstResponder())
+            return;
+        m_owner->editorContextMenu(event->globalPos());
+        event->accept();
     }
 
     void inputMethodEvent(QInputMethodEvent *event) override
@@ -159,6 +194,7 @@ TextField::TextField(View *superview) : View({}, superview)
     m_clear->setTapHandler([self] {
         if (!self || self->text().isEmpty())
             return;
+        self->m_history.record(self->text());
         self->m_editor->clear();
         self->notifyChanged();
     });
@@ -171,6 +207,7 @@ QString TextField::text() const
 
 void TextField::setText(const QString &text)
 {
+    m_history.clear();
     m_editor->setText(text);
     updateClearButton();
 }
@@ -244,6 +281,7 @@ bool TextField::replace(TextRange range, const QString &replacement)
     }
     // The hook may have changed the text; apply the change to what is there now.
     QString now = text();
+    m_history.record(now);
     range.location = qBound(0, range.location, int(now.size()));
     range.length = qBound(0, range.length, int(now.size()) - range.location);
     now.replace(range.location, range.length, replacement);
@@ -264,8 +302,85 @@ void TextField::editorMarkedTextChanged(const QString &marked, bool notify)
 
 void TextField::editorReturnPressed()
 {
-    if (m_shouldReturn)
-        m_shouldReturn();
+    QPointer<TextField> self(this);
+    if (m_shouldReturn) {
+        auto hook = m_shouldReturn;
+        if (hook() || !self)
+            return;
+    }
+    const std::function<void()> action = defaultAction();
+    if (!action)
+        return;
+    // The action reads what was typed: row models get it when editing ends.
+    resignFirstResponder();
+    action();
+}
+
+void TextField::cut()
+{
+    if (m_secure || !m_editor->hasSelectedText())
+        return;
+    copy();
+    replace(selectedRange(), QString());
+}
+
+void TextField::copy()
+{
+    if (!m_secure && m_editor->hasSelectedText())
+        QGuiApplication::clipboard()->setText(m_editor->selectedText());
+}
+
+void TextField::paste()
+{
+    const QString pasted = QGuiApplication::clipboard()->text();
+    if (!pasted.isEmpty())
+        replace(selectedRange(), pasted);
+}
+
+void TextField::undo()
+{
+    if (m_history.canUndo())
+        restore(m_history.takeUndo(text()));
+}
+
+void TextField::redo()
+{
+    if (m_history.canRedo())
+        restore(m_history.takeRedo(text()));
+}
+
+void TextField::restore(const QString &text)
+{
+    // Offered to the hook like any other change, so limits still hold.
+    m_history.setRestoring(true);
+    replace({0, int(this->text().size())}, text);
+    m_history.setRestoring(false);
+}
+
+void TextField::editorContextMenu(const QPoint &globalPos)
+{
+    QPointer<TextField> self(this);
+    auto run = [self](void (TextField::*command)()) {
+        return [self, command] {
+            if (self)
+                (self.data()->*command)();
+        };
+    };
+    const bool selection = m_editor->hasSelectedText();
+    const bool empty = text().isEmpty();
+    popupEditMenu(m_editor, globalPos,
+                  {{QStringLiteral("撤销"), canUndo(), run(&TextField::undo)},
+                   {QStringLiteral("重做"), canRedo(), run(&TextField::redo)},
+                   {},
+                   {QStringLiteral("剪切"), selection && !m_secure, run(&TextField::cut)},
+                   {QStringLiteral("拷贝"), selection && !m_secure, run(&TextField::copy)},
+                   {QStringLiteral("粘贴"), !QGuiApplication::clipboard()->text().isEmpty(),
+                    run(&TextField::paste)},
+                   {},
+                   {QStringLiteral("全选"), !empty, [self] {
+                        if (self)
+                            self->m_editor->selectAll();
+                    }}});
 }
 
 void TextField::notifyChanged()
@@ -285,6 +400,7 @@ bool TextField::shouldBeginEditing()
 void TextField::didBeginEditing()
 {
     m_editor->setFocus(Qt::OtherFocusReason);
+    ScrollView::revealInScrollViews(this);
     updateClearButton();
     if (m_began) {
         auto handler = m_began;

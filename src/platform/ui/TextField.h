@@ -57,13 +57,24 @@ public:
     void setChangedHandler(std::function<void()> handler) { m_changed = std::move(handler); }
     void setBeginEditingHandler(std::function<void()> handler) { m_began = std::move(handler); }
     void setEndEditingHandler(std::function<void()> handler) { m_ended = std::move(handler); }
-    // The return key; when the hook is unset or returns true nothing else happens.
+    // The return key. A hook that returns true has handled it; otherwise
+    // editing ends and the default action of the nearest view above runs.
     void setShouldReturnHook(std::function<bool()> hook) { m_shouldReturn = std::move(hook); }
 
     // What a person's edit does: offers the change to the hook and applies it
     // when allowed. Returns whether it was applied.
     bool replace(TextRange range, const QString &replacement);
     TextRange selectedRange() const;
+
+    // The edit keys and the edit menu; every change goes through replace().
+    // A secure field copies nothing.
+    void cut();
+    void copy();
+    void paste();
+    void undo();
+    void redo();
+    bool canUndo() const { return m_history.canUndo(); }
+    bool canRedo() const { return m_history.canRedo(); }
 
     bool canBecomeFirstResponder() const override { return isEnabled(); }
     QLineEdit *editor() const { return m_editor; }
@@ -73,6 +84,7 @@ public:
     // Without notify, the change is reported by the edit that follows.
     void editorMarkedTextChanged(const QString &marked, bool notify = true);
     void editorReturnPressed();
+    void editorContextMenu(const QPoint &globalPos);
 
 protected:
     bool shouldBeginEditing() override;
@@ -83,6 +95,7 @@ protected:
 private:
     void notifyChanged();
     void updateClearButton();
+    void restore(const QString &text);
 
     QLineEdit *m_editor;
     Button *m_clear;
@@ -97,6 +110,7 @@ private:
     std::function<void()> m_began;
     std::function<void()> m_ended;
     std::function<bool()> m_shouldReturn;
+    TextHistory m_history;
 };
 
 } // namespace ui

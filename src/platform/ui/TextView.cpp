@@ -1,8 +1,12 @@
 #include "TextView.h"
 
 #include "Font.h"
+#include "ScrollView.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -22,7 +26,9 @@ public:
     {
         setFrameShape(QFrame::NoFrame);
         setFocusPolicy(Qt::ClickFocus);
-        setContextMenuPolicy(Qt::NoContextMenu);
+        setContextMenuPolicy(Qt::DefaultContextMenu);
+        // The view keeps its own history: changes go through its hook.
+        setUndoRedoEnabled(false);
         setAcceptDrops(false);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -47,7 +53,23 @@ protected:
         }
         event->accept();
         if (event->matches(QKeySequence::Paste)) {
-            QPlainTextEdit::keyPressEvent(event); // reaches insertFromMimeData below
+            m_owner->paste();
+            return;
+        }
+        if (event->matches(QKeySequence::Cut)) {
+            m_owner->cut();
+            return;
+        }
+        if (event->matches(QKeySequence::Copy)) {
+            m_owner->copy();
+            return;
+        }
+        if (event->matches(QKeySequence::Undo)) {
+            m_owner->undo();
+            return;
+        }
+        if (event->matches(QKeySequence::Redo)) {
+            m_owner->redo();
             return;
         }
         const QString current = m_owner->text();
@@ -93,7 +115,7 @@ protected:
             QPlainTextEdit::keyPressEvent(event);
             return;
         default:
-            if (event->matches(QKeySequence::SelectAll) || event->matches(QKeySequence::Copy))
+            if (event->matches(QKeySequence::SelectAll))
                 QPlainTextEdit::keyPressEvent(event);
         }
     }
@@ -102,6 +124,25 @@ protected:
     {
         if (m_owner->isFirstResponder() && source->hasText())
             m_owner->replace(m_owner->selectedRange(), source->text());
+    }
+
+    bool focusNextPrevChild(bool next) override
+    {
+        // Tab leaves a note for the next input, as in a desktop form; a tab
+        // character has no place in a note.
+        if (m_owner->isFirstResponder())
+            focusNextInput(m_owner, next);
+        return true;
+    }
+
+    void contextMenuEvent(QContextMenuEvent *event) override
+    {
+        // A read-only view still offers copying.
+        if (m_owner->isEditable() && !m_owner->isFirstResponder() &&
+            !m_owner->becomeFirstResponder())
+            return;
+        m_owner->editorContextMenu(event->globalPos());
+        event->accept();
     }
 
     void inputMethodEvent(QInputMethodEvent *event) override
@@ -161,6 +202,7 @@ QString TextView::text() const
 
 void TextView::setText(const QString &text)
 {
+    m_history.clear();
     m_editor->setPlainText(text);
 }
 
@@ -224,6 +266,7 @@ bool TextView::replace(TextRange range, const QString &replacement)
     range.length = qBound(0, range.length, size - range.location);
     if (m_shouldChange && !m_shouldChange(range, replacement))
         return false;
+    m_history.record(text());
     const int now = int(text().size());
     range.location = qBound(0, range.location, now);
     range.length = qBound(0, range.length, now - range.location);
@@ -245,6 +288,74 @@ void TextView::editorMarkedTextChanged(const QString &marked, bool notify)
         notifyChanged();
 }
 
+void TextView::cut()
+{
+    if (!m_editable || !m_editor->textCursor().hasSelection())
+        return;
+    copy();
+    replace(selectedRange(), QString());
+}
+
+void TextView::copy()
+{
+    const QTextCursor cursor = m_editor->textCursor();
+    if (cursor.hasSelection())
+        QGuiApplication::clipboard()->setText(
+            cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
+}
+
+void TextView::paste()
+{
+    const QString pasted = QGuiApplication::clipboard()->text();
+    if (m_editable && !pasted.isEmpty())
+        replace(selectedRange(), pasted);
+}
+
+void TextView::undo()
+{
+    if (m_editable && m_history.canUndo())
+        restore(m_history.takeUndo(text()));
+}
+
+void TextView::redo()
+{
+    if (m_editable && m_history.canRedo())
+        restore(m_history.takeRedo(text()));
+}
+
+void TextView::restore(const QString &text)
+{
+    m_history.setRestoring(true);
+    replace({0, int(this->text().size())}, text);
+    m_history.setRestoring(false);
+}
+
+void TextView::editorContextMenu(const QPoint &globalPos)
+{
+    QPointer<TextView> self(this);
+    auto run = [self](void (TextView::*command)()) {
+        return [self, command] {
+            if (self)
+                (self.data()->*command)();
+        };
+    };
+    const bool selection = m_editor->textCursor().hasSelection();
+    popupEditMenu(
+        m_editor, globalPos,
+        {{QStringLiteral("撤销"), m_editable && canUndo(), run(&TextView::undo)},
+         {QStringLiteral("重做"), m_editable && canRedo(), run(&TextView::redo)},
+         {},
+         {QStringLiteral("剪切"), m_editable && selection, run(&TextView::cut)},
+         {QStringLiteral("拷贝"), selection, run(&TextView::copy)},
+         {QStringLiteral("粘贴"), m_editable && !QGuiApplication::clipboard()->text().isEmpty(),
+          run(&TextView::paste)},
+         {},
+         {QStringLiteral("全选"), !text().isEmpty(), [self] {
+              if (self)
+                  self->m_editor->selectAll();
+          }}});
+}
+
 void TextView::notifyChanged()
 {
     if (m_changed) {
@@ -261,6 +372,7 @@ bool TextView::shouldBeginEditing()
 void TextView::didBeginEditing()
 {
     m_editor->setFocus(Qt::OtherFocusReason);
+    ScrollView::revealInScrollViews(this);
     if (m_began) {
         auto handler = m_began;
         handler();

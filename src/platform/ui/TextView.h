@@ -49,12 +49,22 @@ public:
     bool replace(TextRange range, const QString &replacement);
     TextRange selectedRange() const;
 
+    // The edit keys and the edit menu; every change goes through replace().
+    void cut();
+    void copy();
+    void paste();
+    void undo();
+    void redo();
+    bool canUndo() const { return m_history.canUndo(); }
+    bool canRedo() const { return m_history.canRedo(); }
+
     bool canBecomeFirstResponder() const override { return isEnabled() && m_editable; }
     QPlainTextEdit *editor() const { return m_editor; }
 
     // Called by the editor; not for screens.
     // Without notify, the change is reported by the edit that follows.
     void editorMarkedTextChanged(const QString &marked, bool notify = true);
+    void editorContextMenu(const QPoint &globalPos);
 
 protected:
     bool shouldBeginEditing() override;
@@ -64,6 +74,7 @@ protected:
 
 private:
     void notifyChanged();
+    void restore(const QString &text);
 
     QPlainTextEdit *m_editor;
     QString m_marked;
@@ -75,6 +86,7 @@ private:
     std::function<void()> m_changed;
     std::function<void()> m_began;
     std::function<void()> m_ended;
+    TextHistory m_history;
 };
 
 } // namespace ui

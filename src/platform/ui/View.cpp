@@ -220,6 +220,24 @@ View *View::viewWithTag(qint64 tag)
     return nullptr;
 }
 
+bool View::receivesTouches() const
+{
+    for (const View *view = this; view; view = view->superview()) {
+        if (!view->m_interaction)
+            return false;
+    }
+    return true;
+}
+
+std::function<void()> View::defaultAction() const
+{
+    for (const View *view = this; view; view = view->superview()) {
+        if (view->m_defaultAction)
+            return view->m_defaultAction;
+    }
+    return {};
+}
+
 void View::setVisible(bool visible)
 {
     m_hidden = !visible;
@@ -534,7 +552,7 @@ bool View::event(QEvent *event)
 
 void View::mousePressEvent(QMouseEvent *event)
 {
-    if (!handlesTaps() || event->button() != Qt::LeftButton) {
+    if (!handlesTaps() || event->button() != Qt::LeftButton || !receivesTouches()) {
         event->ignore();
         return;
     }

@@ -88,6 +88,10 @@ public:
 
     bool isUserInteractionEnabled() const { return m_interaction; }
     void setUserInteractionEnabled(bool enabled);
+    // This view and every view above it take touches. Events sent straight to
+    // a view (a double click's second press) skip the hit test that would
+    // otherwise have passed them by.
+    bool receivesTouches() const;
 
     Autoresizing autoresizing() const { return m_autoresizing; }
     void setAutoresizing(Autoresizing mask) { m_autoresizing = mask; }
@@ -124,6 +128,11 @@ public:
     static View *firstResponder();
     // Ends editing of the first responder when it is this view or inside it.
     bool endEditing();
+    // What the return key does in a field inside this view when the field
+    // itself does nothing with it (a screen's one action: sign in, done...).
+    void setDefaultAction(std::function<void()> action) { m_defaultAction = std::move(action); }
+    // The default action of this view or the nearest view above it.
+    std::function<void()> defaultAction() const;
 
     // Used by scroll views: subviews are placed at (frame origin - bounds origin).
     void setBoundsOrigin(const QPointF &origin);
@@ -180,6 +189,7 @@ private:
     Autoresizing m_autoresizing;
     std::function<void()> m_layoutHandler;
     std::function<void()> m_tapHandler;
+    std::function<void()> m_defaultAction;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(View::Autoresizing)

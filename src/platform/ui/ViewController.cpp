@@ -113,15 +113,22 @@ bool ViewController::presentViewController(ViewController *screen, bool animated
 {
     if (!screen || screen == this)
         return false;
+    // A refused screen that nobody owns would be lost: callers hand over a
+    // new screen and keep no pointer to it.
+    auto refuse = [screen] {
+        if (!screen->parent() && !screen->m_presenter)
+            screen->deleteLater();
+        return false;
+    };
     if (m_presented) {
         qWarning("ui: a screen that already presents another cannot present a second one");
-        return false;
+        return refuse();
     }
     Window *window = isViewLoaded() ? view()->hostWindow() : nullptr;
     if (!window)
         window = Window::keyWindow();
     if (!window)
-        return false;
+        return refuse();
 
     m_presented = screen;
     screen->m_presenter = this;

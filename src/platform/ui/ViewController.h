@@ -87,7 +87,8 @@ public:
     PresentationStyle modalPresentationStyle() const { return m_style; }
     void setModalPresentationStyle(PresentationStyle style) { m_style = style; }
     // Shows `screen` above everything of this screen's window (modal band).
-    // Refused while this screen already presents one.
+    // Refused while this screen already presents one; a refused screen that
+    // has no owner is deleted later.
     bool presentViewController(ViewController *screen, bool animated,
                                std::function<void()> completion = {});
     // Dismisses the screen this one presents, or, when it presents none, this

@@ -9,13 +9,14 @@ namespace ui {
 
 // The app's one window, the size of the logical screen. Its direct subviews
 // are kept in bands, back to front: the root screen, overlays that screens add
-// (tagged so that signing out can remove them), the window's HUD, pop-ups,
-// modal screens, and system alerts on top.
+// (tagged so that signing out can remove them), pop-ups, modal screens, the
+// window's HUD (progress shows over whatever screen asked for it), and system
+// alerts on top.
 class Window : public View
 {
     Q_OBJECT
 public:
-    enum class Layer { Root = 0, Overlay = 1, Hud = 2, Popup = 3, Modal = 4, Alert = 5 };
+    enum class Layer { Root = 0, Overlay = 1, Popup = 2, Modal = 3, Hud = 4, Alert = 5 };
 
     Window();
     ~Window() override;
