@@ -37,6 +37,8 @@ private slots:
     void depositPaidByTheOwner();
     void followUpHandsOutOwnersOneByOne();
     void colleaguesDataNeedsAnAssignment();
+    void pagesOfTheChannelTypes_data();
+    void pagesOfTheChannelTypes();
 
 private:
     QJsonObject call(const QString &method, const WireParams &params = {});
@@ -370,6 +372,40 @@ void TestErpMethods::colleaguesDataNeedsAnAssignment()
              1);
     QCOMPARE(data("sorvan.erp.appvisit.del_visit_userid", {{"id", id}}).value("ret").toInt(), 1);
     QCOMPARE(code("sorvan.erp.appvisit.del_visit_userid", {{"id", id}}), 1);
+}
+
+void TestErpMethods::pagesOfTheChannelTypes_data()
+{
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("rowCount");
+    QTest::addColumn<int>("rows");
+
+    // The demo data has three channel types.
+    QTest::newRow("first page") << "1"
+                                << "2" << 2;
+    QTest::newRow("last page") << "2"
+                               << "2" << 1;
+    QTest::newRow("past the end") << "3"
+                                  << "2" << 0;
+    QTest::newRow("bad numbers") << "x"
+                                 << "y" << 3;
+    // Page times size is beyond 64 bits: still just a page past the end.
+    QTest::newRow("largest page") << "9223372036854775807"
+                                  << "100" << 0;
+    QTest::newRow("largest page, default size") << "9223372036854775807"
+                                                << "" << 0;
+    QTest::newRow("large page") << "92233720368547758"
+                                << "100" << 0;
+}
+
+void TestErpMethods::pagesOfTheChannelTypes()
+{
+    QFETCH(QString, current);
+    QFETCH(QString, rowCount);
+    QFETCH(int, rows);
+    const QJsonObject answer =
+        data("sorvan.erp.channel.sel_channel_type", {{"current", current}, {"rowCount", rowCount}});
+    QCOMPARE(answer.value("rows").toArray().size(), rows);
 }
 
 QTEST_GUILESS_MAIN(TestErpMethods)

@@ -15,6 +15,10 @@ QJsonArray pageOf(const QJsonArray &rows, const QString &current, const QString 
     const qint64 first = pageOk && page >= 1 ? page : 1;
     const qint64 count = sizeOk && size >= 1 && size <= 100 ? size : fallbackSize;
     QJsonArray result;
+    // Such a page lies past the end whatever its size; leaving it here keeps
+    // the products below within 64 bits for any page number a client sends.
+    if (first > rows.size())
+        return result;
     for (qint64 i = (first - 1) * count; i < rows.size() && i < first * count; ++i)
         result.append(rows.at(i));
     return result;
