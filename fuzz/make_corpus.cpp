@@ -131,6 +131,11 @@ int main(int argc, char **argv)
         {"channels", {{"method", "sorvan.erp.super.get_channel"}}},
         {"channel_types",
          {{"method", "sorvan.erp.channel.sel_channel_type"}, {"current", "1"}, {"rowCount", "30"}}},
+        // A page number whose product with the page size is beyond 64 bits.
+        {"far_page",
+         {{"method", "sorvan.erp.channel.sel_channel_type"},
+          {"current", "9223372036854775807"},
+          {"rowCount", "100"}}},
         {"my_tickets",
          {{"method", "sorvan.erp.appticket.my_ticket_list"}, {"fair_id", fair}, {"page", "1"}}},
         {"communities", {{"method", "sorvan.erp.xiaoqu.get_sel_list"}, {"name", "花园"}}},
