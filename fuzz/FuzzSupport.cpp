@@ -31,7 +31,7 @@ void init()
     done = true;
     // Made before the environment changes, so it lands in the system's
     // temporary folder. libFuzzer ends a run with exit(), so the folder goes
-    // then; a crash leaves it behind beside the crash file.
+    // then; a crash leaves it behind.
     g_home = new QTemporaryDir;
     std::atexit([] { g_home->remove(); });
     const QByteArray home = g_home->path().toUtf8();
