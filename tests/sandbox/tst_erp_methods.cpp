@@ -41,6 +41,8 @@ private slots:
     void paging_data();
     void paging();
     void hugePageNumberOnAPagedMethod();
+    void pagesOfTheChannelTypes_data();
+    void pagesOfTheChannelTypes();
 
 private:
     QJsonObject call(const QString &method, const WireParams &params = {});
@@ -422,6 +424,40 @@ void TestErpMethods::hugePageNumberOnAPagedMethod()
              {{"fair_id", "301"}, {"current", "9223372036854775807"}, {"rowCount", "30"}});
     QVERIFY(list.value("rows").isArray());
     QVERIFY(list.value("rows").toArray().isEmpty());
+}
+
+void TestErpMethods::pagesOfTheChannelTypes_data()
+{
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("rowCount");
+    QTest::addColumn<int>("rows");
+
+    // The demo data has three channel types.
+    QTest::newRow("first page") << "1"
+                                << "2" << 2;
+    QTest::newRow("last page") << "2"
+                               << "2" << 1;
+    QTest::newRow("past the end") << "3"
+                                  << "2" << 0;
+    QTest::newRow("bad numbers") << "x"
+                                 << "y" << 3;
+    // Page times size is beyond 64 bits: still just a page past the end.
+    QTest::newRow("largest page") << "9223372036854775807"
+                                  << "100" << 0;
+    QTest::newRow("largest page, default size") << "9223372036854775807"
+                                                << "" << 0;
+    QTest::newRow("large page") << "92233720368547758"
+                                << "100" << 0;
+}
+
+void TestErpMethods::pagesOfTheChannelTypes()
+{
+    QFETCH(QString, current);
+    QFETCH(QString, rowCount);
+    QFETCH(int, rows);
+    const QJsonObject answer =
+        data("sorvan.erp.channel.sel_channel_type", {{"current", current}, {"rowCount", rowCount}});
+    QCOMPARE(answer.value("rows").toArray().size(), rows);
 }
 
 QTEST_GUILESS_MAIN(TestErpMethods)
