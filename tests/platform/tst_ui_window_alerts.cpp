@@ -25,6 +25,7 @@ private slots:
     void actionSheetGroupIsRoundedWithDividers_data();
     void actionSheetGroupIsRoundedWithDividers();
     void longAlertTextKeepsTheButtonsOnScreen();
+    void twoAlertButtonsArePartedByALine();
     void animationsJumpToTheirEndWhenSwitchedOff();
     void animationsRunInVirtualTimeAndEndExactly();
     void animationOfAGoneViewJustStops();
@@ -226,6 +227,29 @@ void TestWindowAlerts::actionSheetGroupIsRoundedWithDividers()
         QVERIFY2(line != QColor(Qt::white) && line != dimmed, qPrintable(line.name()));
     }
     QVERIFY(answerAlert(QStringLiteral("动作0")));
+}
+
+void TestWindowAlerts::twoAlertButtonsArePartedByALine()
+{
+    UiHarness ui;
+    ui.setRoot(new ui::ViewController);
+    auto *alert = new ui::AlertView(QStringLiteral("提示"), QStringLiteral("确认要退出登录吗？"),
+                                    QStringLiteral("取消"), {QStringLiteral("退出")});
+    QVERIFY(alert->show());
+    settle();
+    const QImage shot = ui.window()->grab().toImage();
+    const QRectF left = alert->buttons().at(0)->convertToWindow(alert->buttons().at(0)->bounds());
+    const QRectF right = alert->buttons().at(1)->convertToWindow(alert->buttons().at(1)->bounds());
+    const QColor button = shot.pixelColor(left.center().toPoint() + QPoint(0, 12));
+    // Between the two buttons, across their whole height, a line of another
+    // colour than theirs: the half-point gap must survive rounding to pixels.
+    int linePixels = 0;
+    for (int x = int(left.right()) - 2; x <= int(right.left()) + 2; ++x) {
+        if (shot.pixelColor(x, int(left.center().y()) + 12) != button)
+            ++linePixels;
+    }
+    QCOMPARE(linePixels, 1);
+    QVERIFY(answerAlert(QStringLiteral("取消")));
 }
 
 void TestWindowAlerts::longAlertTextKeepsTheButtonsOnScreen()

@@ -9,6 +9,8 @@
 
 #include <QPointer>
 
+#include <cmath>
+
 namespace ui {
 
 namespace {
@@ -159,9 +161,12 @@ void AlertView::layoutSubviews()
     // Two buttons side by side, cancel on the left; otherwise one per row,
     // the cancel button last.
     if (m_buttons.size() == 2) {
-        const qreal w = (kAlertWidth - 0.5) / 2;
+        // The left button ends on a whole point, so the half-point line after
+        // it still covers a pixel once the frames are rounded.
+        const qreal w = std::floor((kAlertWidth - 0.5) / 2);
         m_buttons.at(0)->setFrame(QRectF(0, y + 0.5, w, kAlertButtonHeight));
-        m_buttons.at(1)->setFrame(QRectF(w + 0.5, y + 0.5, w, kAlertButtonHeight));
+        m_buttons.at(1)->setFrame(
+            QRectF(w + 0.5, y + 0.5, kAlertWidth - w - 0.5, kAlertButtonHeight));
         y += kAlertButtonHeight + 0.5;
     } else {
         QList<Button *> order = m_buttons;
