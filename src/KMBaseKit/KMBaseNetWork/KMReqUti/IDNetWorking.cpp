@@ -20,6 +20,9 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <array>
+#include <cstring>
+
 #include <openssl/provider.h>
 
 namespace {
@@ -158,9 +161,41 @@ QNetworkReply *track(QNetworkReply *reply, IDNetWorkingSuccessBlock success,
     return reply;
 }
 
+// name=value with the value's UTF-8 bytes percent-encoded as
+// QUrl::toPercentEncoding does (all but A-Z a-z 0-9 - . _ ~), in one pass:
+// the Base64 of a large call is mostly letters, with "+", "/" and CR LF.
 QByteArray encodeField(const char *name, const QString &value)
 {
-    return QByteArray(name) + '=' + QUrl::toPercentEncoding(value);
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    static const auto kKept = [] {
+        std::array<bool, 256> kept{};
+        for (int c = 0; c < 256; ++c) {
+            kept[size_t(c)] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                              (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
+                              c == '~';
+        }
+        return kept;
+    }();
+    const QByteArray utf8 = value.toUtf8();
+    const qsizetype nameLength = qsizetype(std::strlen(name));
+    QByteArray field(nameLength + 1 + utf8.size() * 3, Qt::Uninitialized);
+    char *out = field.data();
+    std::memcpy(out, name, size_t(nameLength));
+    out += nameLength;
+    *out++ = '=';
+    for (const char c : utf8) {
+        const auto u = uchar(c);
+        if (kKept[u]) {
+            *out++ = c;
+        } else {
+            out[0] = '%';
+            out[1] = kHex[u >> 4];
+            out[2] = kHex[u & 0xF];
+            out += 3;
+        }
+    }
+    field.truncate(out - field.constData());
+    return field;
 }
 
 struct TlsCache

@@ -154,18 +154,36 @@ bool unmixKey(const QByteArray &mixed, QByteArray *ciphertext, QByteArray *key)
 
 QString base64EncodeString(const QByteArray &bytes)
 {
-    const QByteArray plain = bytes.toBase64();
-    const qsizetype fullGroups = bytes.size() / 3;
-    const qsizetype breaks = fullGroups / 77;
-    QByteArray out;
-    out.reserve(plain.size() + breaks * 2);
-    for (qsizetype line = 0; line < breaks; ++line) {
-        out.append(plain.constData() + line * kBase64LineLength, kBase64LineLength);
-        out.append("\r\n");
+    // One pass straight into the text, breaks included: this runs over every
+    // request body.
+    const qsizetype groups = (bytes.size() + 2) / 3;
+    const qsizetype breaks = bytes.size() / 3 / 77;
+    QString out(groups * 4 + breaks * 2, Qt::Uninitialized);
+    char16_t *dst = reinterpret_cast<char16_t *>(out.data());
+    const auto *src = reinterpret_cast<const uchar *>(bytes.constData());
+    const qsizetype whole = bytes.size() / 3;
+    for (qsizetype g = 0; g < whole; ++g, src += 3) {
+        const quint32 v = quint32(src[0]) << 16 | quint32(src[1]) << 8 | src[2];
+        dst[0] = char16_t(kAlphabet[v >> 18]);
+        dst[1] = char16_t(kAlphabet[(v >> 12) & 63]);
+        dst[2] = char16_t(kAlphabet[(v >> 6) & 63]);
+        dst[3] = char16_t(kAlphabet[v & 63]);
+        dst += 4;
+        // A CR LF after every full line of 77 groups, the last one too.
+        if ((g + 1) % 77 == 0) {
+            *dst++ = u'\r';
+            *dst++ = u'\n';
+        }
     }
-    out.append(plain.constData() + breaks * kBase64LineLength,
-               plain.size() - breaks * kBase64LineLength);
-    return QString::fromLatin1(out);
+    const qsizetype rest = bytes.size() - whole * 3;
+    if (rest > 0) {
+        const quint32 v = quint32(src[0]) << 16 | (rest > 1 ? quint32(src[1]) << 8 : 0);
+        dst[0] = char16_t(kAlphabet[v >> 18]);
+        dst[1] = char16_t(kAlphabet[(v >> 12) & 63]);
+        dst[2] = rest > 1 ? char16_t(kAlphabet[(v >> 6) & 63]) : u'=';
+        dst[3] = u'=';
+    }
+    return out;
 }
 
 std::optional<QByteArray> base64DecodeString(const QByteArray &text)

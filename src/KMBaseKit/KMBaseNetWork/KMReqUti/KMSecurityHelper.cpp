@@ -14,6 +14,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -72,11 +73,11 @@ QMutex g_uuidLock;
 
 } // namespace
 
-int KMSecurityHelper::compareParamKeys(const QString &a, const QString &b)
+namespace {
+
+// The order of compareParamKeys on keys folded beforehand.
+int compareFoldedKeys(QStringView fa, const QString &a, QStringView fb, const QString &b)
 {
-    // Width and case are folded first, so a full-width digit takes part in a
-    // number like its ASCII form.
-    const QString fa = foldKey(a), fb = foldKey(b);
     qsizetype i = 0, j = 0;
     while (i < fa.size() && j < fb.size()) {
         if (isAsciiDigit(fa.at(i)) && isAsciiDigit(fb.at(j))) {
@@ -95,6 +96,15 @@ int KMSecurityHelper::compareParamKeys(const QString &a, const QString &b)
     return exact < 0 ? -1 : (exact > 0 ? 1 : 0);
 }
 
+} // namespace
+
+int KMSecurityHelper::compareParamKeys(const QString &a, const QString &b)
+{
+    // Width and case are folded first, so a full-width digit takes part in a
+    // number like its ASCII form.
+    return compareFoldedKeys(foldKey(a), a, foldKey(b), b);
+}
+
 QString KMSecurityHelper::paramValueText(const QVariant &value)
 {
     switch (value.typeId()) {
@@ -111,18 +121,32 @@ QString KMSecurityHelper::paramValueText(const QVariant &value)
 
 QString KMSecurityHelper::securityHelperFactoryParamerString(const QVariantMap &params)
 {
-    QStringList keys = params.keys();
-    std::sort(keys.begin(), keys.end(),
-              [](const QString &a, const QString &b) { return compareParamKeys(a, b) < 0; });
-    QString text;
-    for (const QString &key : std::as_const(keys)) {
-        text += key;
-        text += QLatin1Char('=');
-        text += paramValueText(params.value(key));
-        text += QLatin1Char('&');
+    struct Pair
+    {
+        QString folded;
+        QString key;
+        QString value;
+    };
+    // Each key is folded once, not at every comparison of the sort.
+    std::vector<Pair> pairs;
+    pairs.reserve(size_t(params.size()));
+    qsizetype length = 0;
+    for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        pairs.push_back(Pair{foldKey(it.key()), it.key(), paramValueText(it.value())});
+        length += it.key().size() + pairs.back().value.size() + 2;
     }
-    if (text.endsWith(QLatin1Char('&')))
-        text.chop(1);
+    std::sort(pairs.begin(), pairs.end(), [](const Pair &a, const Pair &b) {
+        return compareFoldedKeys(a.folded, a.key, b.folded, b.key) < 0;
+    });
+    QString text;
+    text.reserve(length);
+    for (const Pair &pair : pairs) {
+        if (!text.isEmpty())
+            text += QLatin1Char('&');
+        text += pair.key;
+        text += QLatin1Char('=');
+        text += pair.value;
+    }
     return text;
 }
 
