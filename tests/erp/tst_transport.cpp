@@ -219,15 +219,15 @@ void TestTransport::clientCertificateGoesToErpCallsOnly()
     KMAppConfig::setCurrent(config);
     const QString target = QStringLiteral("https://%1/kmapi/").arg(m_certServer.hostAndPort());
 
-    // A map look-up presents nothing, so this server turns it away. Qt keeps
-    // one connection setup per host and port whatever the TLS settings, so
-    // the look-up names the server differently.
+    // A map look-up presents nothing, so this server turns it away.
     Outcome map;
-    plainGet(QStringLiteral("https://localhost:%1/place/v2/search").arg(m_certServer.serverPort()),
-             &map);
+    plainGet(QStringLiteral("https://%1/place/v2/search").arg(m_certServer.hostAndPort()), &map);
     QTRY_COMPARE_WITH_TIMEOUT(map.successes + map.failures, 1, 20000);
     QCOMPARE(map.failures, 1);
     QVERIFY(m_certServer.requests().isEmpty());
+    // Qt keeps one connection set-up per host and port, whatever the TLS
+    // settings of the request that made it; the ERP call must start afresh.
+    IDNetWorking::networkAccessManager()->clearConnectionCache();
 
     Outcome erp;
     post(target, {{"method", "x"}}, &erp);
