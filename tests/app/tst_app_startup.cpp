@@ -7,7 +7,7 @@
 #include "UIView+KMHUD.h"
 
 #include "IDNetWorking.h"
-#include "KMBaseReq.h"
+#include "KMCheckTicketReq.h"
 #include "KMPayHelper.h"
 #include "KMRequestHelper.h"
 #include "KMUser.h"
@@ -152,7 +152,7 @@ void TestAppStartup::sessionEndReturnsToSignIn()
 
     world.erp.endSession(QStringLiteral("sorvan.erp.scene.is_open"), code);
     KMBaseReq::checkTicketReqForIsOpenStateFinishRequest(
-        [](bool, const QString &, const QString &) { QFAIL("a session end calls no completion"); });
+        qApp, [](const auto &) { QFAIL("a session end calls no completion"); });
     world.advance();
 
     QVERIFY(qobject_cast<KMLoginVC *>(world.topScreen()));

@@ -1,11 +1,10 @@
 #include "KMRequestHelper.h"
 
-#include "KMBaseReq.h"
+#include "KMLoginReq.h"
 #include "KMUser.h"
 #include "Logger.h"
 #include "Scheduler.h"
 
-#include <QPointer>
 #include <QRandomGenerator>
 
 KMRequestHelper *KMRequestHelper::sharedInstance()
@@ -27,14 +26,11 @@ void KMRequestHelper::setRegid()
     if (m_isRequesting)
         return;
     m_isRequesting = true;
-    QPointer<KMRequestHelper> guard(this);
-    KMBaseReq::loginReqForSetRegid(m_regid, [guard](bool ok, const QString &) {
-        if (!guard)
-            return;
-        if (ok)
-            guard->m_isRequesting = false;
+    KMBaseReq::loginReqForSetRegid(m_regid, this, [this](const KMReply<> &reply) {
+        if (reply.ok)
+            m_isRequesting = false;
         else
-            guard->retryRequestSysn();
+            retryRequestSysn();
     });
 }
 

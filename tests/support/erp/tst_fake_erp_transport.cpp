@@ -2,7 +2,7 @@
 #include "FakeErpTransport.h"
 #include "IDNetWorking.h"
 #include "KMAppDelegate.h"
-#include "KMBaseReq.h"
+#include "KMLoginReq.h"
 #include "KMUser.h"
 #include "SettingsStore.h"
 #include "VirtualScheduler.h"
@@ -289,22 +289,20 @@ void TestFakeErpTransport::servesTheAppsClient()
     kemoUser()->setSid(QStringLiteral("sid-7"));
     kemoUser()->setSkey(QStringLiteral("skey-7"));
     m_fake->setSigningKey(QStringLiteral("skey-7"));
-    m_fake->answerOk(KMApiLastestVersion, QJsonObject{{"client_version", 12}});
+    m_fake->answerOk(QStringLiteral("sorvan.erp.appticket.lastest_version"),
+                     QJsonObject{{"client_version", 12}});
 
     QString version;
-    KMBaseReq::loginReqForCheckNewVersionFinishRequest(
-        [&](bool ok, const QString &first, const QString &, const QString &, const QString &) {
-            version = ok ? first : QStringLiteral("failed");
-        });
+    KMBaseReq::loginReqForCheckNewVersionFinishRequest(qApp, [&](const auto &reply) {
+        version = reply.ok ? reply.value.first : QStringLiteral("failed");
+    });
     QTRY_COMPARE_WITH_TIMEOUT(version, QStringLiteral("12"), 2000);
     QCOMPARE(m_fake->lastCall().signature, RecordedErpCall::Signature::Valid);
     QCOMPARE(m_fake->lastCall().form.value("sid"), QStringLiteral("sid-7"));
 
     m_fake->setSessionEnded(1005);
     KMBaseReq::loginReqForCheckNewVersionFinishRequest(
-        [&](bool, const QString &, const QString &, const QString &, const QString &) {
-            version = QStringLiteral("called");
-        });
+        qApp, [&](const auto &) { version = QStringLiteral("called"); });
     QTRY_COMPARE_WITH_TIMEOUT(delegate.alerts.size(), 1, 2000);
     QCoreApplication::processEvents();
     QCOMPARE(version, QStringLiteral("12"));

@@ -1,6 +1,12 @@
 #include "KMBaseReqSupport.h"
 
+#include "IDConstStrings.h"
+#include "IDNetWorking.h"
 #include "KMInterface.h"
+#include "KMUser.h"
+
+#include <QNetworkReply>
+#include <QPointer>
 
 namespace kmreq {
 
@@ -58,51 +64,47 @@ QJsonValue dataAt(const QJsonObject &json, const char *key)
     return data(json).toObject().value(QLatin1String(key));
 }
 
-QNetworkReply *post(const QVariantMap &params, KMBaseReq::AnswerHandler answer,
-                    KMBaseReq::FailureHandler failed)
+QNetworkReply *postTo(const QString &url, const QVariantMap &params, QObject *context,
+                      AnswerHandler answer, FailureHandler failed, bool reportSessionEnd)
 {
-    return KMBaseReq::postRequest(KMInterface::sharedInterface().commonDomain(), params,
-                                  std::move(answer), std::move(failed));
+    Q_ASSERT(context);
+    // The one guard of every completion: a receiver that is gone by the time
+    // the answer comes gets nothing.
+    const QPointer<QObject> receiver(context);
+    const QString sid = kemoUser()->sid();
+    return IDNetWorking::postWithUrl(
+        url, false, params,
+        [answer, receiver, reportSessionEnd, sid](const QByteArray &body, const QString &) {
+            KMBaseParser::parserUtilityWithData(
+                body,
+                [&](uint state, qint64 code, const QJsonObject &json, const QString &msg) {
+                    if (state == KMParserStateSessionEnded && !reportSessionEnd)
+                        return;
+                    if (receiver)
+                        answer({state, code, json, msg});
+                },
+                sid);
+        },
+        [failed, receiver](const IDNetWorkingError &error) {
+            if (!receiver)
+                return;
+            failed(error.kind == IDNetWorkingError::InvalidParameter ? IDConstStringIllegalParameter
+                                                                     : IDConstStringRequestTimeout);
+        });
 }
 
-QNetworkReply *tripleRequest(const QVariantMap &params, KMFinishTripleBlock finish,
-                             std::function<Triple(const QJsonObject &json)> read)
+QNetworkReply *post(const QVariantMap &params, QObject *context, AnswerHandler answer,
+                    FailureHandler failed)
 {
-    return post(
-        params,
-        [finish, read](uint state, const QJsonObject &json, const QString &msg, qint64) {
-            if (state == KMParserStateSuccess) {
-                const Triple t = read(json);
-                finish(true, t.first, t.second, t.third, msg);
-            } else {
-                finish(false, QString(), QString(), QString(), msg);
-            }
-        },
-        [finish](const QString &msg) { finish(false, QString(), QString(), QString(), msg); });
+    return postTo(KMInterface::sharedInterface().commonDomain(), params, context, std::move(answer),
+                  std::move(failed));
 }
 
-QNetworkReply *commandRequest(const QVariantMap &params, KMFinishRequestBlock finish)
+QNetworkReply *commandRequest(const QVariantMap &params, QObject *context,
+                              KMFinishRequestBlock finish)
 {
-    return post(
-        params,
-        [finish](uint state, const QJsonObject &, const QString &msg, qint64) {
-            finish(state == KMParserStateSuccess, msg);
-        },
-        [finish](const QString &msg) { finish(false, msg); });
-}
-
-QNetworkReply *flagRequest(const QVariantMap &params, KMFinishFlagBlock finish,
-                           std::function<bool(const QJsonObject &json)> flag)
-{
-    return post(
-        params,
-        [finish, flag](uint state, const QJsonObject &json, const QString &msg, qint64) {
-            if (state == KMParserStateSuccess)
-                finish(true, flag(json), msg);
-            else
-                finish(false, false, msg);
-        },
-        [finish](const QString &msg) { finish(false, false, msg); });
+    return request<KMNoValue>(params, context, std::move(finish),
+                              [](const QJsonObject &) { return KMNoValue{}; });
 }
 
 } // namespace kmreq
