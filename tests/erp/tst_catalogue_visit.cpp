@@ -180,7 +180,7 @@ void TestCatalogueVisit::operations_data()
     QTest::newRow("not attending")
         << "no_come" << QByteArray(R"({"params":{"current":"1","rowCount":"30","fair_id":"12"}})")
         << QByteArray(
-               R"({"code":0,"msg":"ok","data":{"rows":[{"contacts_mobile":"13812345678"}]}})")
+               R"({"code":0,"msg":"ok","data":{"rows":[{"id":5,"contacts_mobile":"13812345678"}]}})")
         << "current=1&fair_id=12&method=sorvan.erp.appvisit.getlist_no_come&rowCount=30"
         << "YES | [{nil,'138****5678',0}] | 'ok'";
     QTest::newRow("winner")

@@ -116,10 +116,17 @@ void KMBaseReq::getUnAttendCustomersWithParamer(
     const QVariantMap &params, QObject *context,
     KMFinishResultBlock<QList<KMCustomerModel>> finishRequest)
 {
-    request<QList<KMCustomerModel>>(callerKeysThenMethod(params, KMApiGetlistNoCome), context,
-                                    std::move(finishRequest), [](const QJsonObject &json) {
-                                        return KMCustomerModel::listFromJson(dataAt(json, "rows"));
-                                    });
+    request<QList<KMCustomerModel>>(
+        callerKeysThenMethod(params, KMApiGetlistNoCome), context, std::move(finishRequest),
+        [](const QJsonObject &json) {
+            // The follow-up lists fill the owner record
+            // by field name, not by the ticket list's
+            // key map.
+            QList<KMCustomerModel> owners;
+            for (const QJsonValue &row : dataAt(json, "rows").toArray())
+                owners.append(KMCustomerModel::fromJsonByFieldName(row.toObject()));
+            return owners;
+        });
 }
 
 void KMBaseReq::randomWinUserInfoWithFairId(const QString &fairId, QObject *context,
