@@ -2,6 +2,7 @@
 // text, signature, cipher with a fresh key, Base64, form encoding.
 #include "CoreFakes.h"
 #include "IDNetWorking.h"
+#include "KMRequestContext.h"
 #include "KMUser.h"
 #include "SecureStore.h"
 #include "SettingsStore.h"
@@ -22,6 +23,7 @@ void signIn()
 void BM_TypicalCall(benchmark::State &state)
 {
     signIn();
+    const KMRequestContext request = KMRequestContext::erp(QString());
     const QVariantMap params{{"method", "sorvan.erp.scene.tickets_review"},
                              {"ticket_num", "KM20261212000123"},
                              {"entrance_id", 3},
@@ -29,18 +31,19 @@ void BM_TypicalCall(benchmark::State &state)
                              {"bar_code", "0"},
                              {"refund", "0"}};
     for (auto _ : state)
-        benchmark::DoNotOptimize(IDNetWorking::formBody(params));
+        benchmark::DoNotOptimize(IDNetWorking::formBody(request, params));
 }
 BENCHMARK(BM_TypicalCall);
 
 void BM_EightKilobyteCall(benchmark::State &state)
 {
     signIn();
+    const KMRequestContext request = KMRequestContext::erp(QString());
     QVariantMap params{{"method", "sorvan.erp.appcustomer.edit"}};
     for (int i = 0; i < 64; ++i)
         params.insert(QStringLiteral("field_%1").arg(i), QString(120, QLatin1Char('x')));
     for (auto _ : state)
-        benchmark::DoNotOptimize(IDNetWorking::formBody(params));
+        benchmark::DoNotOptimize(IDNetWorking::formBody(request, params));
 }
 BENCHMARK(BM_EightKilobyteCall);
 

@@ -196,7 +196,7 @@ void TestAppStartup::registrationIdWaitsForTheSignedInRoot()
 
     world.ui.push().completeRegistration(QStringLiteral("REGID-42"));
     world.advance();
-    QCOMPARE(KMRequestHelper::sharedInstance()->regid(), QStringLiteral("REGID-42"));
+    QCOMPARE(kemoUser()->regid(), QStringLiteral("REGID-42"));
     QCOMPARE(world.erp.callCount(QStringLiteral("sorvan.erp.appticket.setregid")), 0);
     QVERIFY(world.ui.log().lines().contains(QStringLiteral("regid =REGID-42")));
 

@@ -4,6 +4,7 @@
 #include "KMAppDelegate.h"
 #include "KMCheckTicketReq.h"
 #include "KMCustomerReq.h"
+#include "KMErpState.h"
 #include "KMLoginReq.h"
 #include "KMMapReq.h"
 #include "KMSecurityHelper.h"
@@ -919,6 +920,7 @@ void TestSandboxCatalogue::initTestCase()
     platform::SettingsStore::setInstance(&m_settings);
     platform::SecureStore::setInstance(&m_secure);
     setKemoDelegate(&m_delegate);
+    resetErpState();
     IDNetWorking::setNetworkAccessManager(&m_network);
     KMAppConfig config;
     config.erpHost = m_sandbox.host();
@@ -927,7 +929,6 @@ void TestSandboxCatalogue::initTestCase()
     config.mapKey = kMapKey;
     KMAppConfig::setCurrent(config);
 
-    kemoUser()->kemoAccountRemove();
     kemoUser()->setAccount(kAccount);
     kemoUser()->setPassword(kPassword);
     const qsizetype mark = m_sandbox.logMark();
@@ -953,13 +954,10 @@ void TestSandboxCatalogue::initTestCase()
 
 void TestSandboxCatalogue::cleanupTestCase()
 {
-    IDNetWorking::cancelAllRequest();
-    IDNetWorking::setNetworkAccessManager(nullptr);
+    resetErpState();
     setKemoDelegate(nullptr);
-    kemoUser()->kemoAccountRemove();
     platform::SecureStore::setInstance(nullptr);
     platform::SettingsStore::setInstance(nullptr);
-    KMAppConfig::setCurrent(KMAppConfig());
     QCOMPARE(m_sandbox.stop(), 0);
 }
 

@@ -3,9 +3,8 @@
 #include "IDNetWorking.h"
 #include "KMAppConfig.h"
 #include "KMAppDelegate.h"
-#include "KMInterface.h"
+#include "KMErpState.h"
 #include "KMLoginReq.h"
-#include "KMRequestHelper.h"
 #include "KMSecurityHelper.h"
 #include "KMUser.h"
 #include "SandboxProcess.h"
@@ -103,18 +102,16 @@ void TestSandboxEndToEnd::initTestCase()
 void TestSandboxEndToEnd::init()
 {
     // A manager per case, so no pooled connection carries one case's TLS into the next.
+    resetErpState();
     m_network = std::make_unique<QNetworkAccessManager>();
     IDNetWorking::setNetworkAccessManager(m_network.get());
     useServer(m_sandbox.host(), m_sandbox.caPath());
     m_delegate = RecordingDelegate();
-    kemoUser()->kemoAccountRemove();
-    KMRequestHelper::sharedInstance()->setRegid(QString());
 }
 
 void TestSandboxEndToEnd::cleanup()
 {
-    IDNetWorking::cancelAllRequest();
-    IDNetWorking::setNetworkAccessManager(nullptr);
+    resetErpState();
     m_network.reset();
 }
 
@@ -123,7 +120,6 @@ void TestSandboxEndToEnd::cleanupTestCase()
     setKemoDelegate(nullptr);
     platform::SecureStore::setInstance(nullptr);
     platform::SettingsStore::setInstance(nullptr);
-    KMAppConfig::setCurrent(KMAppConfig());
     QCOMPARE(m_sandbox.stop(), 0);
 }
 
@@ -133,7 +129,6 @@ void TestSandboxEndToEnd::useServer(const QString &host, const QString &caPath)
     config.erpHost = host;
     config.caBundlePath = caPath;
     KMAppConfig::setCurrent(config);
-    KMInterface::sharedInterface().initDomain();
 }
 
 std::optional<QString> TestSandboxEndToEnd::signIn(const QString &account, const QString &password)

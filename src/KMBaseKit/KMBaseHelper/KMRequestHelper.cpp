@@ -15,18 +15,20 @@ KMRequestHelper *KMRequestHelper::sharedInstance()
 
 void KMRequestHelper::setRegid()
 {
-    if (kemoUser()->password().isEmpty()) {
+    const KMUser *user = kemoUser();
+    if (user->password().isEmpty()) {
         m_isRequesting = false;
         return;
     }
-    if (m_regid.isEmpty()) {
+    const QString regid = user->regid();
+    if (regid.isEmpty()) {
         platform::Logger::error(QStringLiteral("regid为空"));
         return;
     }
     if (m_isRequesting)
         return;
     m_isRequesting = true;
-    KMBaseReq::loginReqForSetRegid(m_regid, this, [this](const KMReply<> &reply) {
+    KMBaseReq::loginReqForSetRegid(regid, this, [this](const KMReply<> &reply) {
         if (reply.ok)
             m_isRequesting = false;
         else

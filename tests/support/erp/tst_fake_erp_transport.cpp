@@ -2,7 +2,9 @@
 #include "FakeErpTransport.h"
 #include "IDNetWorking.h"
 #include "KMAppDelegate.h"
+#include "KMErpState.h"
 #include "KMLoginReq.h"
+#include "KMRequestContext.h"
 #include "KMUser.h"
 #include "SettingsStore.h"
 #include "VirtualScheduler.h"
@@ -285,6 +287,7 @@ void TestFakeErpTransport::servesTheAppsClient()
     platform::SettingsStore::setInstance(&settings);
     platform::SecureStore::setInstance(&secure);
     setKemoDelegate(&delegate);
+    resetErpState();
     IDNetWorking::setNetworkAccessManager(m_fake.get());
     kemoUser()->setSid(QStringLiteral("sid-7"));
     kemoUser()->setSkey(QStringLiteral("skey-7"));
@@ -308,7 +311,7 @@ void TestFakeErpTransport::servesTheAppsClient()
     QCOMPARE(version, QStringLiteral("12"));
     QVERIFY(kemoUser()->sid().isEmpty());
 
-    IDNetWorking::setNetworkAccessManager(nullptr);
+    resetErpState();
     setKemoDelegate(nullptr);
     platform::SecureStore::setInstance(nullptr);
     platform::SettingsStore::setInstance(nullptr);
@@ -332,6 +335,7 @@ void TestFakeErpTransport::valuesKeepEqualsAndLineBreaks()
     testsupport::MemorySecureStore secure;
     platform::SettingsStore::setInstance(&settings);
     platform::SecureStore::setInstance(&secure);
+    resetErpState();
     IDNetWorking::setNetworkAccessManager(m_fake.get());
     kemoUser()->setSid(QStringLiteral("sid-8"));
     kemoUser()->setSkey(QStringLiteral("skey-8"));
@@ -340,7 +344,8 @@ void TestFakeErpTransport::valuesKeepEqualsAndLineBreaks()
 
     int successes = 0, failures = 0;
     IDNetWorking::postWithUrl(
-        kCommon.toString(), false, {{"method", kIsOpen}, {"note", value}, {"z", "last"}},
+        KMRequestContext::erp(kCommon.toString()), false,
+        {{"method", kIsOpen}, {"note", value}, {"z", "last"}},
         [&](const QByteArray &, const QString &) { ++successes; },
         [&](const IDNetWorkingError &) { ++failures; });
     QTRY_COMPARE_WITH_TIMEOUT(successes + failures, 1, 2000);
@@ -352,9 +357,7 @@ void TestFakeErpTransport::valuesKeepEqualsAndLineBreaks()
     QCOMPARE(call.params.pairs.size(), 3);
     QCOMPARE(call.signature, RecordedErpCall::Signature::Valid);
 
-    kemoUser()->setSid(QString());
-    kemoUser()->setSkey(QString());
-    IDNetWorking::setNetworkAccessManager(nullptr);
+    resetErpState();
     platform::SecureStore::setInstance(nullptr);
     platform::SettingsStore::setInstance(nullptr);
 }

@@ -3,6 +3,7 @@
 #include "IDConstStrings.h"
 #include "IDNetWorking.h"
 #include "KMInterface.h"
+#include "KMRequestContext.h"
 #include "KMUser.h"
 
 #include <QNetworkReply>
@@ -11,6 +12,22 @@
 namespace kmreq {
 
 namespace {
+
+// The session whose end was already reported.
+QString g_endedSid;
+
+void tellAppSessionEnded(qint64 code, const QString &msg, const QString &sid)
+{
+    if (!sid.isEmpty() && sid == g_endedSid)
+        return;
+    g_endedSid = sid;
+    KMAppDelegate *delegate = kemoDelegate();
+    if (!delegate)
+        return;
+    const bool signature = code == 1011 || code == 1012;
+    delegate->showSessionEndAlert(signature ? QStringLiteral("签名错误，请重新登录") : msg);
+    delegate->setupLoginViewController();
+}
 
 bool isNullValue(const QVariant &value)
 {
@@ -64,6 +81,23 @@ QJsonValue dataAt(const QJsonObject &json, const char *key)
     return data(json).toObject().value(QLatin1String(key));
 }
 
+Answer judge(const QByteArray &body, const QString &sid)
+{
+    Answer answer;
+    KMBaseParser::parserUtilityWithData(
+        body, [&answer](uint state, qint64 code, const QJsonObject &json, const QString &msg) {
+            answer = {state, code, json, msg};
+        });
+    if (answer.state == KMParserStateSessionEnded)
+        tellAppSessionEnded(answer.code, answer.message, sid);
+    return answer;
+}
+
+void forgetEndedSession()
+{
+    g_endedSid.clear();
+}
+
 QNetworkReply *postTo(const QString &url, const QVariantMap &params, QObject *context,
                       AnswerHandler answer, FailureHandler failed, bool reportSessionEnd)
 {
@@ -71,19 +105,16 @@ QNetworkReply *postTo(const QString &url, const QVariantMap &params, QObject *co
     // The one guard of every completion: a receiver that is gone by the time
     // the answer comes gets nothing.
     const QPointer<QObject> receiver(context);
-    const QString sid = kemoUser()->sid();
+    const KMRequestContext request = KMRequestContext::erp(url);
     return IDNetWorking::postWithUrl(
-        url, false, params,
-        [answer, receiver, reportSessionEnd, sid](const QByteArray &body, const QString &) {
-            KMBaseParser::parserUtilityWithData(
-                body,
-                [&](uint state, qint64 code, const QJsonObject &json, const QString &msg) {
-                    if (state == KMParserStateSessionEnded && !reportSessionEnd)
-                        return;
-                    if (receiver)
-                        answer({state, code, json, msg});
-                },
-                sid);
+        request, false, params,
+        [answer, receiver, reportSessionEnd, sid = request.sid](const QByteArray &body,
+                                                                const QString &) {
+            const Answer judged = judge(body, sid);
+            if (judged.state == KMParserStateSessionEnded && !reportSessionEnd)
+                return;
+            if (receiver)
+                answer(judged);
         },
         [failed, receiver](const IDNetWorkingError &error) {
             if (!receiver)

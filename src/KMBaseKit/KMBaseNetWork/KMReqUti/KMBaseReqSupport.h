@@ -52,6 +52,13 @@ QNetworkReply *postTo(const QString &url, const QVariantMap &params, QObject *co
 QNetworkReply *post(const QVariantMap &params, QObject *context, AnswerHandler answer,
                     FailureHandler failed);
 
+// Judges one answer body of a request sent under `sid`. A session end is
+// reported to the app (alert, then back to sign-in) once per session: the
+// answers of requests that were in flight together end it only once.
+Answer judge(const QByteArray &body, const QString &sid);
+// Forgets which session already ended.
+void forgetEndedSession();
+
 template <class T> KMReply<T> failure(const QString &msg, qint64 code, T empty)
 {
     return {false, code, msg, std::move(empty)};

@@ -4,6 +4,7 @@
 #include "KMAppConfig.h"
 #include "KMJsonText.h"
 #include "KMRecordValues.h"
+#include "KMRequestContext.h"
 #include "KMSecurityHelper.h"
 #include "Logger.h"
 
@@ -57,7 +58,7 @@ void KMBaseReq::other_requestForPoiSearchWithLocationCoorDinate(const KMCoordina
             finishBlock({false, -1, kMapFailed, {}});
     };
     IDNetWorking::normalGetWithUrl(
-        QString::fromUtf8(url), false,
+        KMRequestContext::plain(QString::fromUtf8(url)), false,
         [finishBlock, fail, coordinate, receiver](const QByteArray &body, const QString &) {
             if (!receiver)
                 return;
@@ -107,7 +108,7 @@ void KMBaseReq::other_requestforSearchWithCity(const QString &city, const QStrin
                            "&scope=1&output=json&ak=" + queryValue(config.mapKey) +
                            "&mcode=" + queryValue(KMSecurityHelper::bundleIdentifier());
     IDNetWorking::normalGetWithUrl(
-        QString::fromUtf8(url), false,
+        KMRequestContext::plain(QString::fromUtf8(url)), false,
         [finishBlock, receiver](const QByteArray &body, const QString &) {
             if (!receiver)
                 return;
