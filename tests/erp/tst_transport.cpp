@@ -2,7 +2,6 @@
 #include "IDNetWorking.h"
 #include "KMCipher.h"
 #include "KMRequestContext.h"
-#include "KMRequestHelper.h"
 #include "KMSecurityHelper.h"
 #include "KMUser.h"
 #include "TestTlsServer.h"
@@ -11,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrlQuery>
 
 namespace {
 
@@ -80,6 +80,7 @@ private Q_SLOTS:
     void cancelAllFailsEachRunningTaskOnce();
     void unsafeParameterIsNeverSent();
     void unknownMethodDoesNothing();
+    void formFieldsComeFromTheRequest();
 
 private:
     TestTlsServer m_server;
@@ -433,6 +434,29 @@ void TestTransport::unknownMethodDoesNothing()
              nullptr);
     QCoreApplication::processEvents();
     QVERIFY(!called);
+}
+
+void TestTransport::formFieldsComeFromTheRequest()
+{
+    ErpTestEnv env;
+    KMUser *user = kemoUser();
+    user->setSid(QStringLiteral("account-sid"));
+    user->setSkey(QStringLiteral("account-key"));
+    user->setRegid(QStringLiteral("account-reg"));
+    KMRequestContext request;
+    request.sid = QStringLiteral("S1");
+    request.devid = QStringLiteral("D1");
+    request.regid = QStringLiteral("R1");
+
+    const QUrlQuery form(QString::fromLatin1(IDNetWorking::formBody(request, {{"method", "m"}})));
+    QCOMPARE(form.queryItemValue(QStringLiteral("sid")), QStringLiteral("S1"));
+    QCOMPARE(form.queryItemValue(QStringLiteral("devid")), QStringLiteral("D1"));
+    QCOMPARE(form.queryItemValue(QStringLiteral("regid")), QStringLiteral("R1"));
+    // No signing key in the request: the parameters travel unsigned.
+    const auto plain = kmcipher::decryptParamText(
+        form.queryItemValue(QStringLiteral("param"), QUrl::FullyDecoded).toLatin1());
+    QVERIFY(plain);
+    QCOMPARE(QString::fromUtf8(*plain), QStringLiteral("method=m"));
 }
 
 QTEST_GUILESS_MAIN(TestTransport)
