@@ -53,11 +53,9 @@ void BM_OwnerPage_AnswerToRecords(benchmark::State &state)
     for (auto _ : state) {
         QList<KMCustomerModel> owners;
         KMBaseParser::parserUtilityWithData(
-            body,
-            [&owners](uint, qint64, const QJsonObject &json, const QString &) {
+            body, [&owners](uint, qint64, const QJsonObject &json, const QString &) {
                 owners = KMCustomerModel::listFromJson(json.value("data").toObject().value("list"));
-            },
-            QString());
+            });
         benchmark::DoNotOptimize(owners);
     }
     state.SetItemsProcessed(state.iterations() * kRows);

@@ -2,6 +2,7 @@
 // text, signature, cipher with a fresh key, Base64, form encoding.
 #include "CoreFakes.h"
 #include "IDNetWorking.h"
+#include "KMRequestContext.h"
 #include "KMSecurityHelper.h"
 #include "KMUser.h"
 #include "SecureStore.h"
@@ -100,18 +101,20 @@ BENCHMARK(BM_EightKilobyteCall_CryptoFloor);
 void BM_TypicalCall(benchmark::State &state)
 {
     signIn();
+    const KMRequestContext request = KMRequestContext::erp(QString());
     const QVariantMap &params = typicalParams();
     for (auto _ : state)
-        benchmark::DoNotOptimize(IDNetWorking::formBody(params));
+        benchmark::DoNotOptimize(IDNetWorking::formBody(request, params));
 }
 BENCHMARK(BM_TypicalCall);
 
 void BM_EightKilobyteCall(benchmark::State &state)
 {
     signIn();
+    const KMRequestContext request = KMRequestContext::erp(QString());
     const QVariantMap &params = eightKilobyteParams();
     for (auto _ : state)
-        benchmark::DoNotOptimize(IDNetWorking::formBody(params));
+        benchmark::DoNotOptimize(IDNetWorking::formBody(request, params));
 }
 BENCHMARK(BM_EightKilobyteCall);
 

@@ -112,7 +112,7 @@ bool AppDelegate::application(const LaunchOptions &)
     // id it already holds (made in an earlier run) goes with those at once.
     const QString knownRegid = platform::PushClient::instance().registrationId();
     if (!knownRegid.isEmpty())
-        KMRequestHelper::sharedInstance()->setRegid(knownRegid);
+        kemoUser()->setRegid(knownRegid);
 
     if (m_logSink)
         platform::Logger::setSink(m_logSink);
@@ -232,10 +232,9 @@ void AppDelegate::pushRequestSucceeded(const QString &operation, const QVariantM
         return;
     const QString regid = data.value(QStringLiteral("regid")).toString();
     platform::Logger::error(QStringLiteral("regid =%1").arg(regid));
-    KMRequestHelper *helper = KMRequestHelper::sharedInstance();
-    helper->setRegid(regid);
+    kemoUser()->setRegid(regid);
     if (m_isLoginState)
-        helper->setRegid();
+        KMRequestHelper::sharedInstance()->setRegid();
 }
 
 void AppDelegate::pushRequestFailed(const QString &operation, int code, const QVariantMap &data)

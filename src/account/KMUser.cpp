@@ -106,11 +106,13 @@ void KMUser::kemoAccountRemove()
     forgetStoredPassword(store);
     const uint netType = m_netType;
     const QString account = m_account;
+    const QString regid = m_regid;
     // Reset in place rather than replace the object: nobody may hold a
     // dangling account.
     clear();
     m_netType = netType;
     m_account = account;
+    m_regid = regid;
 }
 
 void KMUser::clear()

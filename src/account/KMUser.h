@@ -6,8 +6,14 @@
 #include <QVariantMap>
 
 #define KM_USER_TEXT(name, setter)                                                                 \
-    QString name() const { return m_##name; }                                                      \
-    void setter(const QString &value) { m_##name = value; }
+    QString name() const                                                                           \
+    {                                                                                              \
+        return m_##name;                                                                           \
+    }                                                                                              \
+    void setter(const QString &value)                                                              \
+    {                                                                                              \
+        m_##name = value;                                                                          \
+    }
 
 // The one signed-in staff account. Its durable part lives in the settings
 // store; the password only ever lives in memory.
@@ -37,6 +43,8 @@ public:
     KM_USER_TEXT(client_download, setClient_download)
     KM_USER_TEXT(client_upremark, setClient_upremark)
     KM_USER_TEXT(currentAgent, setCurrentAgent)
+    // The push registration id of this device; it outlives the session.
+    KM_USER_TEXT(regid, setRegid)
 
     // 5 means "no network"; nothing assigns it yet, so it stays 0.
     uint netType() const { return m_netType; }
@@ -48,7 +56,7 @@ public:
     // Restores the stored session of `account`, if any.
     void kemoAccountRead();
     // Ends the session: the stored session goes, the object keeps only
-    // `account` and `netType`.
+    // `account`, `netType` and the push id.
     void kemoAccountRemove();
 
     // The app's User-Agent: the system agent + "/VERSION/KMIOS/ACCOUNT".
@@ -70,7 +78,7 @@ private:
     QString m_account, m_password, m_sid, m_employee_name, m_city_name, m_adcodes, m_company_id,
         m_company_name, m_department_id, m_department_name, m_last_login_time, m_skey, m_job,
         m_must_chpwd, m_start_order, m_chkey, m_device, m_client_version, m_client_download,
-        m_client_upremark, m_currentAgent, m_poiSearchCity;
+        m_client_upremark, m_currentAgent, m_poiSearchCity, m_regid;
     uint m_netType = 0;
 };
 

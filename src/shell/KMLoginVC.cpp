@@ -7,7 +7,7 @@
 #include "UIView+QLKit.h"
 
 #include "IDConstStrings.h"
-#include "KMBaseReq.h"
+#include "KMLoginReq.h"
 #include "KMUser.h"
 
 #include "Font.h"
@@ -149,16 +149,13 @@ void KMLoginVC::didClickLoginBtn()
     }
 
     sv_showActivityMessage(root, IDConstStringRequesting);
-    QPointer<KMLoginVC> self(this);
     KMBaseReq::loginReqForPhoneCodeWithAccount(
-        account, password, [self](bool ok, const QString &msg, const QString &) {
-            if (!self)
-                return;
-            if (ok) {
-                sv_hideHUD(self->view());
-                self->jumpVerifyCodeVC(0);
+        account, password, this, [this](const KMReply<QString> &reply) {
+            if (reply.ok) {
+                sv_hideHUD(view());
+                jumpVerifyCodeVC(0);
             } else {
-                sv_showError(self->view(), msg, kToastSeconds);
+                sv_showError(view(), reply.message, kToastSeconds);
             }
         });
 }

@@ -16,8 +16,10 @@
 #include "UIView+KMHUD.h"
 #include "UIView+QLKit.h"
 
-#include "KMBaseReq.h"
+#include "KMCheckTicketReq.h"
 #include "KMJsonText.h"
+#include "KMLoginReq.h"
+#include "KMMapReq.h"
 #include "KMUser.h"
 #include "KMUserdefalutKeys.h"
 
@@ -334,22 +336,19 @@ void KMMainVC::turnToCashClicked()
 void KMMainVC::loadEntranceListForType(qint64 type)
 {
     sv_showActivityMessage(view(), QStringLiteral("加载中"));
-    QPointer<KMMainVC> weakSelf(this);
-    KMBaseReq::ticketEntranceListRequest([weakSelf, type](bool ok,
-                                                          const QList<KMTicketEntrance> &gates,
-                                                          const QString &msg) {
-        if (!weakSelf)
-            return;
-        KMMainVC *self = weakSelf;
-        if (!ok) {
-            sv_showMessage(self->view(), msg, 1.2);
+    KMBaseReq::ticketEntranceListRequest(this, [this, type](
+                                                   const KMReply<QList<KMTicketEntrance>> &reply) {
+        if (!reply.ok) {
+            sv_showMessage(view(), reply.message, 1.2);
             return;
         }
-        sv_hideHUD(self->view());
+        sv_hideHUD(view());
+        const QList<KMTicketEntrance> &gates = reply.value;
         if (gates.size() < 2) {
-            self->openScanner(type, gates.isEmpty() ? std::nullopt : std::optional(gates.first()));
+            openScanner(type, gates.isEmpty() ? std::nullopt : std::optional(gates.first()));
             return;
         }
+        QPointer<KMMainVC> weakSelf(this);
         auto *chooser = new KMChooseTicketGateController(gates);
         chooser->setModalPresentationStyle(ui::ViewController::PresentationStyle::OverFullScreen);
         chooser->sureHandle = [weakSelf, type](KMChooseTicketGateController *from,
@@ -359,7 +358,7 @@ void KMMainVC::loadEntranceListForType(qint64 type)
                     weakSelf->openScanner(type, gate);
             });
         };
-        self->presentViewController(chooser, true);
+        presentViewController(chooser, true);
     });
 }
 
@@ -379,26 +378,23 @@ void KMMainVC::openScanner(qint64 type, const std::optional<KMTicketEntrance> &g
 
 void KMMainVC::checkNewVersion()
 {
-    QPointer<KMMainVC> weakSelf(this);
     KMBaseReq::loginReqForCheckNewVersionFinishRequest(
-        [weakSelf](bool ok, const QString &version, const QString &download, const QString &remark,
-                   const QString &) {
+        this, [this](const KMReply<KMTextTriple> &reply) {
+            const QString &version = reply.value.first;
             // A failed check shows nothing here.
-            if (!weakSelf || !ok || version.isNull())
+            if (!reply.ok || version.isNull())
                 return;
             if (km_isLocalVersionCurrent(km_localVersion(), version))
                 return;
-            km_presentNewVersionAlert(weakSelf, remark, download);
+            km_presentNewVersionAlert(this, reply.value.third, reply.value.second);
         });
 }
 
 void KMMainVC::checkIsCheckTicketOpen()
 {
-    QPointer<KMMainVC> weakSelf(this);
     KMBaseReq::checkTicketReqForIsOpenStateFinishRequest(
-        [weakSelf](bool ok, const QString &isOpen, const QString &) {
-            if (weakSelf)
-                weakSelf->configActionBtns(ok && kmIntegerValue(isOpen) == 1);
+        this, [this](const KMReply<QString> &reply) {
+            configActionBtns(reply.ok && kmIntegerValue(reply.value) == 1);
         });
 }
 
@@ -415,9 +411,9 @@ void KMMainVC::preLocateCurrentLocationInfo()
 void KMMainVC::startPoiSearchWithLocationCoorDinate(const KMCoordinate &coordinate)
 {
     KMBaseReq::other_requestForPoiSearchWithLocationCoorDinate(
-        coordinate, [](bool ok, const QList<KMPoiInfo> &, const std::optional<KMPoiInfo> &,
-                       const QString &city, const QString &) {
-            if (!ok || city.isEmpty())
+        coordinate, this, [](const KMReply<KMPoiAnswer> &reply) {
+            const QString &city = reply.value.city;
+            if (!reply.ok || city.isEmpty())
                 return;
             kemoUser()->setPoiSearchCity(city);
             platform::SettingsStore::instance().setValue(

@@ -8,7 +8,7 @@
 #include "UIColor+QLKit.h"
 #include "UIView+KMHUD.h"
 
-#include "KMBaseReq.h"
+#include "KMLoginReq.h"
 #include "KMUser.h"
 
 #include "Font.h"
@@ -169,24 +169,19 @@ void KMSetMainVC::didSelectRow(ui::TableView *table, const ui::IndexPath &path)
 void KMSetMainVC::checkVersion()
 {
     sv_showActivityMessage(view(), QStringLiteral("检查新版本"));
-    QPointer<KMSetMainVC> weakSelf(this);
     KMBaseReq::loginReqForCheckNewVersionFinishRequest(
-        [weakSelf](bool ok, const QString &version, const QString &download, const QString &remark,
-                   const QString &msg) {
-            if (!weakSelf)
-                return;
-            KMSetMainVC *self = weakSelf;
+        this, [this](const KMReply<KMTextTriple> &reply) {
             // A failed check knows no version: it must not claim the app is current.
-            if (!ok) {
-                sv_showError(self->view(), msg, 1.2);
+            if (!reply.ok) {
+                sv_showError(view(), reply.message, 1.2);
                 return;
             }
-            if (km_isLocalVersionCurrent(km_localVersion(), version)) {
-                sv_showSuccess(self->view(), QStringLiteral("已是最新版本"), 1.2);
+            if (km_isLocalVersionCurrent(km_localVersion(), reply.value.first)) {
+                sv_showSuccess(view(), QStringLiteral("已是最新版本"), 1.2);
                 return;
             }
-            sv_hideHUD(self->view());
-            km_presentNewVersionAlert(self, remark, download);
+            sv_hideHUD(view());
+            km_presentNewVersionAlert(this, reply.value.third, reply.value.second);
         });
 }
 
@@ -205,16 +200,13 @@ void KMSetMainVC::askToSignOut()
 void KMSetMainVC::existAccount()
 {
     sv_showActivityMessage(ui::Window::keyWindow(), QStringLiteral("注销中，请稍后"));
-    QPointer<KMSetMainVC> weakSelf(this);
-    KMBaseReq::loginReqForExistAcccountFinishRequest([weakSelf](bool ok, const QString &msg) {
-        if (!weakSelf)
-            return;
-        if (ok) {
+    KMBaseReq::loginReqForExistAcccountFinishRequest(this, [](const KMReply<> &reply) {
+        if (reply.ok) {
             sv_hideHUD(ui::Window::keyWindow());
             if (KMAppDelegate *delegate = kemoDelegate())
                 delegate->setupLoginViewController();
         } else {
-            sv_showError(ui::Window::keyWindow(), msg, 1.2);
+            sv_showError(ui::Window::keyWindow(), reply.message, 1.2);
         }
     });
 }

@@ -4,7 +4,7 @@
 #include "UIView+KMHUD.h"
 
 #include "IDConstStrings.h"
-#include "KMBaseReq.h"
+#include "KMLoginReq.h"
 #include "KMRegularExpressionHelper.h"
 #include "KMSecurityHelper.h"
 #include "KMUser.h"
@@ -180,14 +180,11 @@ void KMUpdatePwVC::doneHandle()
         {QStringLiteral("newpwd"), MD5Hash(confirmation)},
         {QStringLiteral("method"), QStringLiteral("sorvan.erp.appticket.reset_pwd")}};
     sv_showActivityMessage(root, IDConstStringRequesting);
-    QPointer<KMUpdatePwVC> self(this);
-    KMBaseReq::loginReqForResetPasswordWithParamer(params, [self](bool ok, const QString &msg) {
-        if (!self)
-            return;
-        if (ok)
-            self->changeSucceeded();
+    KMBaseReq::loginReqForResetPasswordWithParamer(params, this, [this](const KMReply<> &reply) {
+        if (reply.ok)
+            changeSucceeded();
         else
-            sv_showError(self->view(), msg, kToastSeconds);
+            sv_showError(view(), reply.message, kToastSeconds);
     });
 }
 

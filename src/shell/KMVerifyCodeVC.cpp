@@ -5,7 +5,7 @@
 #include "UIView+KMHUD.h"
 
 #include "IDConstStrings.h"
-#include "KMBaseReq.h"
+#include "KMLoginReq.h"
 #include "KMSecurityHelper.h"
 #include "KMUser.h"
 
@@ -108,40 +108,33 @@ void KMVerifyCodeVC::doneBtnClick()
     params.insert(QStringLiteral("smscode"), code);
     params.insert(QStringLiteral("ip"), KMBaseReq::getIPAddress());
 
-    QPointer<KMVerifyCodeVC> self(this);
-    KMBaseReq::loginReqForLoginWithParamer(
-        params, [self](bool ok, const QString &msg, const QString &mustChangePassword) {
-            if (!self)
-                return;
-            if (!ok) {
-                sv_showError(self->view(), msg, kToastSeconds);
-                return;
-            }
-            sv_hideHUD(self->view());
-            if (mustChangePassword == QLatin1String("1"))
-                self->jumpUpdatePwVC();
-            else
-                self->loginSuccess();
-        });
+    KMBaseReq::loginReqForLoginWithParamer(params, this, [this](const KMReply<QString> &reply) {
+        if (!reply.ok) {
+            sv_showError(view(), reply.message, kToastSeconds);
+            return;
+        }
+        sv_hideHUD(view());
+        // The value is `must_chpwd`.
+        if (reply.value == QLatin1String("1"))
+            jumpUpdatePwVC();
+        else
+            loginSuccess();
+    });
 }
 
 void KMVerifyCodeVC::reSendPhoneCode()
 {
     ui::View *root = view();
     sv_showActivityMessage(root, IDConstStringRequesting);
-    QPointer<KMVerifyCodeVC> self(this);
     KMBaseReq::loginReqForPhoneCodeWithAccount(
-        kemoUser()->account(), kemoUser()->password(),
-        [self](bool ok, const QString &msg, const QString &) {
-            if (!self)
-                return;
-            if (!ok) {
-                sv_showError(self->view(), msg, kToastSeconds);
+        kemoUser()->account(), kemoUser()->password(), this, [this](const KMReply<QString> &reply) {
+            if (!reply.ok) {
+                sv_showError(view(), reply.message, kToastSeconds);
                 return;
             }
-            sv_showSuccess(self->view(), IDConstStringRequestSucceeded, kToastSeconds);
-            self->verifyInputView()->resetTimeCount();
-            self->tellDelegate();
+            sv_showSuccess(view(), IDConstStringRequestSucceeded, kToastSeconds);
+            verifyInputView()->resetTimeCount();
+            tellDelegate();
         });
 }
 

@@ -4,9 +4,8 @@
 
 #include "IDNetWorking.h"
 #include "KMAppConfig.h"
-#include "KMInterface.h"
+#include "KMErpState.h"
 #include "KMPayHelper.h"
-#include "KMRequestHelper.h"
 #include "KMUser.h"
 #include "KMUserdefalutKeys.h"
 
@@ -21,17 +20,9 @@
 namespace {
 int g_sessions = 0;
 
-void blankAccount()
+void firstStart()
 {
-    KMUser *user = kemoUser();
-    user->kemoAccountRemove();
-    user->setAccount(QString());
-    user->setNetType(0);
-    user->setCurrentAgent(QString());
-    KMRequestHelper *helper = KMRequestHelper::sharedInstance();
-    helper->setRegid(QString());
-    helper->setIsRequesting(false);
-    helper->setSyncRandomTime(0);
+    resetErpState();
     KMPayHelper::sharedInstance()->setPayHelperBlock({});
     KMPayHelper::sharedInstance()->setCodePayHelperBlock({});
 }
@@ -46,13 +37,12 @@ AppTestWorld::AppTestWorld()
     // unknown signal) point at real faults of object lifetimes.
     QTest::failOnWarning(QRegularExpression(QStringLiteral("^QObject::(dis)?connect")));
     platform::SecureStore::setInstance(&secure);
+    firstStart();
     KMAppConfig config;
     config.erpHost = QStringLiteral("erp.test");
     config.crashAppId = QStringLiteral("0a1b2c3d4e");
     KMAppConfig::setCurrent(config);
-    KMInterface::sharedInterface().initDomain();
     IDNetWorking::setNetworkAccessManager(&erp);
-    blankAccount();
 }
 
 AppTestWorld::~AppTestWorld()
@@ -60,10 +50,8 @@ AppTestWorld::~AppTestWorld()
     IDNetWorking::cancelAllRequest();
     app.reset();
     testsupport::settle();
-    IDNetWorking::setNetworkAccessManager(nullptr);
-    blankAccount();
+    firstStart();
     platform::SecureStore::setInstance(nullptr);
-    KMAppConfig::setCurrent(KMAppConfig());
 }
 
 void AppTestWorld::storeSession(const QString &account, const QString &sid, const QString &skey)

@@ -7,7 +7,6 @@
 
 #include "IDNetWorking.h"
 #include "KMAppConfig.h"
-#include "KMInterface.h"
 #include "KMUser.h"
 #include "KMUserdefalutKeys.h"
 
@@ -62,7 +61,6 @@ void TestAppEndToEnd::signInWithSmsCodeToTheMainScreen()
     config.caBundlePath = m_sandbox.caPath();
     config.crashAppId = QStringLiteral("0a1b2c3d4e");
     KMAppConfig::setCurrent(config);
-    KMInterface::sharedInterface().initDomain();
 
     AppDelegate &app = world.launch();
     QVERIFY(qobject_cast<KMLoginVC *>(world.topScreen()));

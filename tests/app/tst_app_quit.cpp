@@ -1,6 +1,7 @@
 #include "AppNetwork.h"
 
 #include "IDNetWorking.h"
+#include "KMRequestContext.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -19,10 +20,11 @@ int requestThenQuit(int argc, char *argv[])
     QApplication app(argc, argv);
     AppNetwork network;
     IDNetWorking::setTimeoutMs(5000);
-    IDNetWorking::postWithUrl(QStringLiteral("https://127.0.0.1:9/kmapi/login"), false, {}, {},
-                              [&app](const IDNetWorkingError &) {
-                                  QTimer::singleShot(0, &app, &QCoreApplication::quit);
-                              });
+    IDNetWorking::postWithUrl(
+        KMRequestContext::erp(QStringLiteral("https://127.0.0.1:9/kmapi/login")), false, {}, {},
+        [&app](const IDNetWorkingError &) {
+            QTimer::singleShot(0, &app, &QCoreApplication::quit);
+        });
     return app.exec();
 }
 

@@ -7,7 +7,7 @@
 #include "UIView+KMHUD.h"
 
 #include "IDNetWorking.h"
-#include "KMBaseReq.h"
+#include "KMCheckTicketReq.h"
 #include "KMPayHelper.h"
 #include "KMRequestHelper.h"
 #include "KMUser.h"
@@ -152,7 +152,7 @@ void TestAppStartup::sessionEndReturnsToSignIn()
 
     world.erp.endSession(QStringLiteral("sorvan.erp.scene.is_open"), code);
     KMBaseReq::checkTicketReqForIsOpenStateFinishRequest(
-        [](bool, const QString &, const QString &) { QFAIL("a session end calls no completion"); });
+        qApp, [](const auto &) { QFAIL("a session end calls no completion"); });
     world.advance();
 
     QVERIFY(qobject_cast<KMLoginVC *>(world.topScreen()));
@@ -196,7 +196,7 @@ void TestAppStartup::registrationIdWaitsForTheSignedInRoot()
 
     world.ui.push().completeRegistration(QStringLiteral("REGID-42"));
     world.advance();
-    QCOMPARE(KMRequestHelper::sharedInstance()->regid(), QStringLiteral("REGID-42"));
+    QCOMPARE(kemoUser()->regid(), QStringLiteral("REGID-42"));
     QCOMPARE(world.erp.callCount(QStringLiteral("sorvan.erp.appticket.setregid")), 0);
     QVERIFY(world.ui.log().lines().contains(QStringLiteral("regid =REGID-42")));
 

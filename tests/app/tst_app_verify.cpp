@@ -5,7 +5,7 @@
 #include "KMUpdatePwVC.h"
 #include "KMVerifyCodeVC.h"
 
-#include "KMBaseReq.h"
+#include "KMLoginReq.h"
 #include "KMSecurityHelper.h"
 #include "KMUser.h"
 #include "KMUserdefalutKeys.h"

@@ -226,6 +226,41 @@ QString show(const KMPoiInfo &r)
     return fields({show(r.name), show(r.address), number(r.pt.latitude), number(r.pt.longitude)});
 }
 
+QString show(const KMVisitItemInfo &r)
+{
+    return fields({show(r.infoId), show(r.fairId), show(r.contactName), show(r.visitNum),
+                   show(r.ticketType), number(r.sendTime), show(r.fairTimeData),
+                   show(r.countInfo)});
+}
+
+QString show(const KMVisitLocker &r)
+{
+    return fields({show(r.items), show(r.count)});
+}
+
+QString show(const KMAssignMember &r)
+{
+    return fields({show(r.mermberId), show(r.fairId), show(r.patchId), show(r.otherId),
+                   show(r.mermberName), show(r.numberId)});
+}
+
+QString show(const KMBusLine &r)
+{
+    return fields({show(r.lineId), show(r.pickName)});
+}
+
+QString show(const KMWinInfo &r)
+{
+    return fields({show(r.infoId), show(r.winId), show(r.fairId), show(r.contactName),
+                   show(r.checkState), show(r.orderCount), number(r.time), show(r.visitState)});
+}
+
+QString show(const KMBusCustomer &r)
+{
+    return fields({show(r.contactsId), show(r.ticketNum), show(r.contactsName), show(r.isArrive),
+                   number(r.sendTime), show(r.pickName)});
+}
+
 void verifyOperationRow(const CatalogueLookup &lookup)
 {
     QFETCH(QString, op);

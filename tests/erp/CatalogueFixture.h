@@ -7,6 +7,7 @@
 #include "KMFairModels.h"
 #include "KMGiftModels.h"
 #include "KMPoiInfo.h"
+#include "KMVisitModels.h"
 #include "VirtualScheduler.h"
 
 #include <QJsonArray>
@@ -89,6 +90,12 @@ QString show(const SVSourceItem &record);
 QString show(const SVChannelItem &record);
 QString show(const KMFairItem &record);
 QString show(const KMPoiInfo &record);
+QString show(const KMVisitItemInfo &record);
+QString show(const KMVisitLocker &record);
+QString show(const KMAssignMember &record);
+QString show(const KMBusLine &record);
+QString show(const KMWinInfo &record);
+QString show(const KMBusCustomer &record);
 
 template <class T> QString show(const std::optional<T> &value)
 {

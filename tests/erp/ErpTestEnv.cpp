@@ -1,7 +1,7 @@
 #include "ErpTestEnv.h"
 
 #include "IDNetWorking.h"
-#include "KMRequestHelper.h"
+#include "KMErpState.h"
 #include "KMUser.h"
 
 void FakeAppDelegate::setupLoginViewController()
@@ -11,36 +11,18 @@ void FakeAppDelegate::setupLoginViewController()
     kemoUser()->kemoAccountRemove();
 }
 
-void resetAccount()
-{
-    KMUser *user = kemoUser();
-    user->kemoAccountRemove();
-    user->setAccount(QString());
-    user->setNetType(0);
-    KMRequestHelper *helper = KMRequestHelper::sharedInstance();
-    helper->setRegid(QString());
-    helper->setIsRequesting(false);
-    helper->setSyncRandomTime(0);
-}
-
 ErpTestEnv::ErpTestEnv() : m_settings(std::make_unique<platform::JsonSettingsStore>(settingsPath()))
 {
     platform::SettingsStore::setInstance(m_settings.get());
     platform::SecureStore::setInstance(&secure);
     setKemoDelegate(&delegate);
-    resetAccount();
-    KMAppConfig::setCurrent(KMAppConfig());
-    IDNetWorking::setTimeoutMs(30000);
-    IDNetWorking::setSystemCaSource({});
+    resetErpState();
     IDNetWorking::setNetworkAccessManager(&m_network);
 }
 
 ErpTestEnv::~ErpTestEnv()
 {
-    IDNetWorking::cancelAllRequest();
-    IDNetWorking::setNetworkAccessManager(nullptr);
-    IDNetWorking::setSystemCaSource({});
-    resetAccount();
+    resetErpState();
     setKemoDelegate(nullptr);
     platform::SecureStore::setInstance(nullptr);
     platform::SettingsStore::setInstance(nullptr);

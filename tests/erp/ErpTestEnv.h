@@ -24,7 +24,8 @@ public:
 };
 
 // One clean world per test case: settings in a temporary folder, an
-// in-memory secure store, a blank account, the fake delegate installed.
+// in-memory secure store, the ERP client as at a first start, the fake
+// delegate installed.
 class ErpTestEnv
 {
 public:
@@ -45,6 +46,3 @@ private:
     // A manager of its own, so no connection outlives the case that made it.
     QNetworkAccessManager m_network;
 };
-
-// Blank account, as after a first start.
-void resetAccount();

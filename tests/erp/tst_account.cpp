@@ -19,8 +19,10 @@ int readBackMain(const QString &settingsPath)
     KMUser *user = kemoUser();
     user->setAccount(store.value(KMUserDefaultsKeyOfUserAccount).toString());
     user->kemoAccountRead();
-    const QJsonObject out{{"account", user->account()},   {"sid", user->sid()},
-                          {"skey", user->skey()},         {"password", user->password()},
+    const QJsonObject out{{"account", user->account()},
+                          {"sid", user->sid()},
+                          {"skey", user->skey()},
+                          {"password", user->password()},
                           {"employee_name", user->employee_name()},
                           {"city", user->poiSearchCity()}};
     std::printf("%s\n", QJsonDocument(out).toJson(QJsonDocument::Compact).constData());
@@ -58,14 +60,14 @@ void TestAccount::storedAndReadBackByAFreshProcess()
     KMUser *user = kemoUser();
     user->setAccount(QStringLiteral("13800000001"));
     user->setPassword(QStringLiteral("secret-pw"));
-    user->kemoAccountSave({{"sid", "SID"}, {"skey", "SKEY"}, {"employee_name", "李四"},
-                           {"unknown_key", "ignored"}},
-                          false);
+    user->kemoAccountSave(
+        {{"sid", "SID"}, {"skey", "SKEY"}, {"employee_name", "李四"}, {"unknown_key", "ignored"}},
+        false);
     env.settings().setValue(km_userDefaluts(KMUserDefaultsKeyOfLocationCityS), "杭州市");
 
     QFile file(env.settingsPath());
-    QCOMPARE(file.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup |
-                                   QFile::WriteOther),
+    QCOMPARE(file.permissions() &
+                 (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
              QFile::Permissions());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(!file.readAll().contains("secret-pw"));
@@ -104,10 +106,13 @@ void TestAccount::removeKeepsOnlyAccountAndNetType()
     user->setSid(QStringLiteral("s"));
     user->setSkey(QStringLiteral("k"));
     user->setEmployee_name(QStringLiteral("e"));
+    user->setRegid(QStringLiteral("REG"));
     user->kemoAccountSave({{"sid", "s"}}, false);
     user->kemoAccountRemove();
     QCOMPARE(user->account(), QStringLiteral("a2"));
     QCOMPARE(user->netType(), 5u);
+    // The push id belongs to the device: the next sign-in uploads it again.
+    QCOMPARE(user->regid(), QStringLiteral("REG"));
     QVERIFY(user->password().isEmpty());
     QVERIFY(user->sid().isEmpty());
     QVERIFY(user->skey().isEmpty());

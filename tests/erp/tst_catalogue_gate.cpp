@@ -1,5 +1,5 @@
 #include "CatalogueFixture.h"
-#include "KMBaseReq.h"
+#include "KMCheckTicketReq.h"
 
 #include <QTest>
 
@@ -17,84 +17,80 @@ KMTicketEntrance entranceOf(const QVariantMap &input)
 std::function<void(Done)> gateOperation(const QString &op, const QVariantMap &in)
 {
     const auto code = [](Done done) {
-        return [done](bool ok, qint64 code, const std::optional<KMCheckTicketResultModel> &result,
-                      const QString &msg) { done(completion(ok, code, result, msg)); };
+        return [done](const KMReply<std::optional<KMCheckTicketResultModel>> &reply) {
+            done(completion(reply.ok, reply.code, reply.value, reply.message));
+        };
     };
     if (op == "is_open")
         return [](Done done) {
-            KMBaseReq::checkTicketReqForIsOpenStateFinishRequest(
-                [done](bool ok, const QString &r, const QString &msg) {
-                    done(completion(ok, r, msg));
-                });
+            KMBaseReq::checkTicketReqForIsOpenStateFinishRequest(qApp, [done](const auto &reply) {
+                done(completion(reply.ok, reply.value, reply.message));
+            });
         };
     if (op == "entrances")
         return [](Done done) {
-            KMBaseReq::ticketEntranceListRequest(
-                [done](bool ok, const QList<KMTicketEntrance> &r, const QString &msg) {
-                    done(completion(ok, r, msg));
-                });
+            KMBaseReq::ticketEntranceListRequest(qApp, [done](const auto &reply) {
+                done(completion(reply.ok, reply.value, reply.message));
+            });
         };
     if (op == "review")
         return [in, code](Done done) {
             KMBaseReq::ticketsReviewReqForTicketNumber(
                 textArg(in, "ticket"), entranceOf(in), textArg(in, "source"),
-                textArg(in, "barCode"), in.value("refund").toBool(), code(done));
+                textArg(in, "barCode"), in.value("refund").toBool(), qApp, code(done));
         };
     if (op == "seller")
         return [in, code](Done done) {
-            KMBaseReq::checkSellerExhibitorCode(textArg(in, "code"), entranceOf(in), code(done));
+            KMBaseReq::checkSellerExhibitorCode(textArg(in, "code"), entranceOf(in), qApp,
+                                                code(done));
         };
     if (op == "categories")
         return [](Done done) {
-            KMBaseReq::checkTicketReqForBlackListFinishRequest(
-                [done](bool ok, const QList<KMCheckTicketBlackListModel> &r, const QString &msg) {
-                    done(completion(ok, r, msg));
-                });
+            KMBaseReq::checkTicketReqForBlackListFinishRequest(qApp, [done](const auto &reply) {
+                done(completion(reply.ok, reply.value, reply.message));
+            });
         };
     if (op == "categorize")
         return [in](Done done) {
             KMBaseReq::checkTicketReqForCategorizeWithTicket_num(
                 textArg(in, "ticket"), textArg(in, "count"), textArg(in, "state"),
-                textArg(in, "note"),
-                [done](bool ok, const QString &msg) { done(completion(ok, msg)); });
+                textArg(in, "note"), qApp,
+                [done](const auto &reply) { done(completion(reply.ok, reply.message)); });
         };
     if (op == "refund" || op == "refund_list")
         return [in, op](Done done) {
-            const auto finish = [done](bool ok, const QString &msg, const QJsonObject &r) {
-                done(completion(ok, msg, r));
+            const auto finish = [done](const KMReply<QJsonObject> &reply) {
+                done(completion(reply.ok, reply.message, reply.value));
             };
             if (op == "refund")
-                KMBaseReq::ticketRefundWithParamer(mapArg(in, "params"), finish);
+                KMBaseReq::ticketRefundWithParamer(mapArg(in, "params"), qApp, finish);
             else
-                KMBaseReq::ticketRefundListWithParamer(mapArg(in, "params"), finish);
+                KMBaseReq::ticketRefundListWithParamer(mapArg(in, "params"), qApp, finish);
         };
     if (op == "gift_code")
         return [in](Done done) {
-            KMBaseReq::appGiftSmsCodeReqFor(
-                textArg(in, "phone"), [done](bool ok, const QJsonValue &r, const QString &msg) {
-                    done(completion(ok, r, msg));
-                });
+            KMBaseReq::appGiftSmsCodeReqFor(textArg(in, "phone"), qApp, [done](const auto &reply) {
+                done(completion(reply.ok, reply.value, reply.message));
+            });
         };
     if (op == "gifts")
         return [in](Done done) {
             KMBaseReq::userGiftsReqForCode(
-                textArg(in, "giftCode"), textArg(in, "smsCode"),
-                [done](bool ok, const QList<KMGiftItem> &r, const QString &msg) {
-                    done(completion(ok, r, msg));
+                textArg(in, "giftCode"), textArg(in, "smsCode"), qApp, [done](const auto &reply) {
+                    done(completion(reply.ok, reply.value, reply.message));
                 });
         };
     if (op == "grant")
         return [in](Done done) {
             KMBaseReq::grantGiftsReqPrizeIds(
-                textArg(in, "prizeIds"), textArg(in, "giftCode"),
-                [done](bool ok, const QString &msg) { done(completion(ok, msg)); });
+                textArg(in, "prizeIds"), textArg(in, "giftCode"), qApp,
+                [done](const auto &reply) { done(completion(reply.ok, reply.message)); });
         };
     if (op == "member")
         return [in](Done done) {
             KMBaseReq::getMemberForPhoneNumber(
-                textArg(in, "phone"),
-                [done](bool ok, qint64 code, qint64 state, const QString &msg) {
-                    done(completion(ok, code, state, msg));
+                textArg(in, "phone"), qApp, [done](const auto &reply) {
+                    done(completion(reply.ok, reply.code, reply.value, reply.message));
                 });
         };
     return {};

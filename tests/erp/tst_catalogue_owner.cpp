@@ -1,5 +1,6 @@
 #include "CatalogueFixture.h"
-#include "KMBaseReq.h"
+#include "KMCustomerReq.h"
+#include "KMMapReq.h"
 #include "KMUser.h"
 
 #include <QNetworkRequest>
@@ -15,55 +16,55 @@ std::function<void(Done)> ownerOperation(const QString &op, const QVariantMap &i
     if (op == "owner")
         return [in](Done done) {
             KMBaseReq::customerReqForGetUserInfo(
-                textArg(in, "id"), [done](bool ok, const std::optional<KMCustomerEditModel> &r,
-                                          const QString &msg) { done(completion(ok, r, msg)); });
+                textArg(in, "id"), qApp, [done](const auto &reply) {
+                    done(completion(reply.ok, reply.value, reply.message));
+                });
         };
     if (op == "update")
         return [in](Done done) {
             KMBaseReq::customerReqForUpdateUserInfo(
-                mapArg(in, "params"),
-                [done](bool ok, const QString &msg) { done(completion(ok, msg)); });
+                mapArg(in, "params"), qApp,
+                [done](const auto &reply) { done(completion(reply.ok, reply.message)); });
         };
     if (op == "options")
         return [](Done done) {
             KMBaseReq::customerReqForUserInfoPublicConfigWithFinishBlock(
-                [done](bool ok, const QString &msg, const QJsonArray &age, const QJsonArray &term,
-                       const QJsonArray &progress, const QJsonArray &urgent,
-                       const QJsonArray &sex) {
-                    done(completion(ok, msg, age, term, progress, urgent, sex));
+                qApp, [done](const auto &reply) {
+                    done(completion(reply.ok, reply.message, reply.value.ageGroup,
+                                    reply.value.houseTerm, reply.value.progress, reply.value.urgent,
+                                    reply.value.sex));
                 });
         };
     if (op == "gardens")
         return [in](Done done) {
             KMBaseReq::customerReqForGardenSearch(
-                textArg(in, "key"), in.value("page").toInt(),
-                [done](bool ok, const QString &msg, const QList<KMGardenModel> &r) {
-                    done(completion(ok, msg, r));
+                textArg(in, "key"), in.value("page").toInt(), qApp, [done](const auto &reply) {
+                    done(completion(reply.ok, reply.message, reply.value));
                 });
         };
     if (op == "garden_add")
         return [in](Done done) {
             KMBaseReq::customerReqForGardenAdd(
-                textArg(in, "name"), textArg(in, "addr"), textArg(in, "point"),
-                [done](bool ok, const QString &msg, const QJsonValue &r) {
-                    done(completion(ok, msg, r));
+                textArg(in, "name"), textArg(in, "addr"), textArg(in, "point"), qApp,
+                [done](const auto &reply) {
+                    done(completion(reply.ok, reply.message, reply.value));
                 });
         };
     if (op == "nearby")
         return [in](Done done) {
             const KMCoordinate at{in.value("lat").toDouble(), in.value("lng").toDouble()};
             KMBaseReq::other_requestForPoiSearchWithLocationCoorDinate(
-                at,
-                [done](bool ok, const QList<KMPoiInfo> &places,
-                       const std::optional<KMPoiInfo> &current, const QString &city,
-                       const QString &msg) { done(completion(ok, places, current, city, msg)); });
+                at, qApp, [done](const auto &reply) {
+                    done(completion(reply.ok, reply.value.places, reply.value.current,
+                                    reply.value.city, reply.message));
+                });
         };
     if (op == "search")
         return [in](Done done) {
             KMBaseReq::other_requestforSearchWithCity(
-                textArg(in, "city"), textArg(in, "key"), in.value("count").toInt(),
-                [done](bool ok, const QList<KMPoiInfo> &places, const QString &msg) {
-                    done(completion(ok, places, msg));
+                textArg(in, "city"), textArg(in, "key"), in.value("count").toInt(), qApp,
+                [done](const auto &reply) {
+                    done(completion(reply.ok, reply.value, reply.message));
                 });
         };
     return {};

@@ -1,5 +1,5 @@
 #include "CatalogueFixture.h"
-#include "KMBaseReq.h"
+#include "KMCustomerReq.h"
 
 #include <QNetworkReply>
 #include <QPointer>
@@ -11,15 +11,17 @@ using Done = std::function<void(QString)>;
 
 KMFinishPairBlock<QString, QString> textPair(Done done)
 {
-    return [done](bool ok, const QString &a, const QString &b, const QString &msg) {
-        done(completion(ok, a, b, msg));
+    return [done](const KMReply<std::pair<QString, QString>> &reply) {
+        done(completion(reply.ok, reply.value.first, reply.value.second, reply.message));
     };
 }
 
 KMFinishTripleBlock triple(Done done)
 {
-    return [done](bool ok, const QString &a, const QString &b, const QString &c,
-                  const QString &msg) { done(completion(ok, a, b, c, msg)); };
+    return [done](const KMReply<KMTextTriple> &reply) {
+        done(completion(reply.ok, reply.value.first, reply.value.second, reply.value.third,
+                        reply.message));
+    };
 }
 
 std::function<void(Done)> saleOperation(const QString &op, const QVariantMap &in)
@@ -28,89 +30,87 @@ std::function<void(Done)> saleOperation(const QString &op, const QVariantMap &in
     if (op == "fairs")
         return [in](Done done) {
             KMBaseReq::cutomerReqForActivity(
-                in.value("limited").toBool(),
-                [done](bool ok, const QList<KMActivityListModel> &r, const QString &msg) {
-                    done(completion(ok, r, msg));
+                in.value("limited").toBool(), qApp, [done](const auto &reply) {
+                    done(completion(reply.ok, reply.value, reply.message));
                 });
         };
     if (op == "fair_info")
         return [in](Done done) {
-            KMBaseReq::customerReqForTicket_fair_infoWithTicketNum(textArg(in, "ticket"),
+            KMBaseReq::customerReqForTicket_fair_infoWithTicketNum(textArg(in, "ticket"), qApp,
                                                                    textPair(done));
         };
     if (op == "my_tickets")
         return [in](Done done) {
             KMBaseReq::customerReqForMyTicketListWithFair_id(
-                textArg(in, "fair"), textArg(in, "ticket"), in.value("page").toInt(),
-                [done](bool ok, int total, int size, const QList<KMCustomerModel> &list,
-                       const QString &msg) { done(completion(ok, total, size, list, msg)); });
+                textArg(in, "fair"), textArg(in, "ticket"), in.value("page").toInt(), qApp,
+                [done](const auto &reply) {
+                    done(completion(reply.ok, reply.value.pageTotal, reply.value.pageSize,
+                                    reply.value.list, reply.message));
+                });
         };
     if (op == "add_ticket")
         return [params](Done done) {
-            KMBaseReq::customerReqForTicketAddWithParamer(
-                params, [done](bool ok, const QJsonObject &r, const QString &msg) {
-                    done(completion(ok, r, msg));
-                });
+            KMBaseReq::customerReqForTicketAddWithParamer(params, qApp, [done](const auto &reply) {
+                done(completion(reply.ok, reply.value, reply.message));
+            });
         };
     if (op == "new_customer")
         return [params](Done done) {
-            KMBaseReq::customerReqForNewCustomerWithParamer(params, textPair(done));
+            KMBaseReq::customerReqForNewCustomerWithParamer(params, qApp, textPair(done));
         };
     if (op == "prepay")
         return [params](Done done) {
-            KMBaseReq::customerReqForTicketPrepayCodeWithParamer(params, textPair(done));
+            KMBaseReq::customerReqForTicketPrepayCodeWithParamer(params, qApp, textPair(done));
         };
     if (op == "prepay_refresh")
         return [params](Done done) {
-            KMBaseReq::customerReqForTicketPrepayCodeRefreshWithParamer(params, textPair(done));
+            KMBaseReq::customerReqForTicketPrepayCodeRefreshWithParamer(params, qApp,
+                                                                        textPair(done));
         };
     if (op == "pay_state")
         return [in](Done done) {
-            KMBaseReq::customerReqForOrderPayStateWithOrder_ids(textArg(in, "orders"),
+            KMBaseReq::customerReqForOrderPayStateWithOrder_ids(textArg(in, "orders"), qApp,
                                                                 triple(done));
         };
     if (op == "settlement")
         return [in](Done done) {
-            KMBaseReq::customerReqForTicketSettlementWithFair_id(textArg(in, "fair"),
-                                                                 textArg(in, "ids"), triple(done));
+            KMBaseReq::customerReqForTicketSettlementWithFair_id(
+                textArg(in, "fair"), textArg(in, "ids"), qApp, triple(done));
         };
     if (op == "cancel")
         return [in](Done done) {
             KMBaseReq::customerReqForCancelTicketWithTicket_no(
-                textArg(in, "ticket"),
-                [done](bool ok, const QString &msg) { done(completion(ok, msg)); });
+                textArg(in, "ticket"), qApp,
+                [done](const auto &reply) { done(completion(reply.ok, reply.message)); });
         };
     if (op == "channels")
         return [](Done done) {
-            KMBaseReq::customerReqForChannelFinishRequest(
-                [done](bool ok, const QList<KMGiftActivityModel> &a,
-                       const QList<KMChannelTypeModel> &c,
-                       const QString &msg) { done(completion(ok, a, c, msg)); });
+            KMBaseReq::customerReqForChannelFinishRequest(qApp, [done](const auto &reply) {
+                done(completion(reply.ok, reply.value.first, reply.value.second, reply.message));
+            });
         };
     if (op == "sources")
         return [params](Done done) {
-            KMBaseReq::getChannelTypesWithParamer(
-                params, [done](bool ok, const QList<SVSourceItem> &r, const QString &msg) {
-                    done(completion(ok, r, msg));
-                });
+            KMBaseReq::getChannelTypesWithParamer(params, qApp, [done](const auto &reply) {
+                done(completion(reply.ok, reply.value, reply.message));
+            });
         };
     if (op == "source_channels")
         return [params](Done done) {
-            KMBaseReq::getChannelItemsWithParamer(
-                params, [done](bool ok, const QList<SVChannelItem> &r, const QString &msg) {
-                    done(completion(ok, r, msg));
-                });
+            KMBaseReq::getChannelItemsWithParamer(params, qApp, [done](const auto &reply) {
+                done(completion(reply.ok, reply.value, reply.message));
+            });
         };
     if (op == "virtual")
         return [in](Done done) {
-            KMBaseReq::getVirtualNumForPhone(textArg(in, "phone"), triple(done));
+            KMBaseReq::getVirtualNumForPhone(textArg(in, "phone"), qApp, triple(done));
         };
     if (op == "unbind")
         return [in](Done done) {
-            KMBaseReq::unBindVirtualNumForId(textArg(in, "bindId"), textArg(in, "platform"),
-                                             [done](bool ok, bool flag, const QString &msg) {
-                                                 done(completion(ok, flag, msg));
-                                             });
+            KMBaseReq::unBindVirtualNumForId(
+                textArg(in, "bindId"), textArg(in, "platform"), qApp, [done](const auto &reply) {
+                    done(completion(reply.ok, reply.value, reply.message));
+                });
         };
     return {};
 }
@@ -312,19 +312,17 @@ void TestCatalogueSale::fairInfoLookUpCanBeCancelled()
     testsupport::FakeErpTransport::Answer late;
     late.body = R"({"code":0,"msg":"ok","data":{"fairtype_name":"购物票"}})";
     late.delayMs = 1000;
-    f.fake.answer(KMApiTicketFairInfo, late);
+    f.fake.answer(QStringLiteral("sorvan.erp.appticket.ticket_fair_info"), late);
 
     QStringList results;
     QPointer<QNetworkReply> first = KMBaseReq::customerReqForTicket_fair_infoWithTicketNum(
-        QStringLiteral("WX1"),
-        [&results](bool ok, const QString &name, const QString &, const QString &msg) {
-            results << completion(ok, name, msg);
+        QStringLiteral("WX1"), qApp, [&results](const auto &reply) {
+            results << completion(reply.ok, reply.value.first, reply.message);
         });
     QVERIFY(first);
     QPointer<QNetworkReply> second = KMBaseReq::customerReqForTicket_fair_infoWithTicketNum(
-        QStringLiteral("WX12"),
-        [&results](bool ok, const QString &name, const QString &, const QString &msg) {
-            results << completion(ok, name, msg);
+        QStringLiteral("WX12"), qApp, [&results](const auto &reply) {
+            results << completion(reply.ok, reply.value.first, reply.message);
         });
     first->abort();
     QCOMPARE(results, QStringList{"NO | nil | '请求超时，请稍后重试'"});

@@ -1,5 +1,5 @@
 #include "CatalogueFixture.h"
-#include "KMBaseReq.h"
+#include "KMVisitReq.h"
 
 #include <QTest>
 
@@ -7,10 +7,10 @@ namespace {
 
 using Done = std::function<void(QString)>;
 
-KMFinishResultBlock<QJsonValue> raw(Done done)
+// Any reply with a value: (ok, value, message).
+auto valued(Done done)
 {
-    return
-        [done](bool ok, const QJsonValue &r, const QString &msg) { done(completion(ok, r, msg)); };
+    return [done](const auto &reply) { done(completion(reply.ok, reply.value, reply.message)); };
 }
 
 std::function<void(Done)> visitOperation(const QString &op, const QVariantMap &in)
@@ -19,53 +19,66 @@ std::function<void(Done)> visitOperation(const QString &op, const QVariantMap &i
     const QString fair = textArg(in, "fair");
     if (op == "locker")
         return [params, in](Done done) {
-            KMBaseReq::getVisitInfoWithWithParamer(params, in.value("own").toBool(), raw(done));
+            KMBaseReq::getVisitInfoWithWithParamer(params, in.value("own").toBool(), qApp,
+                                                   valued(done));
         };
     if (op == "add")
-        return [params](Done done) { KMBaseReq::addVisitResultWithParamer(params, raw(done)); };
+        return [params](Done done) {
+            KMBaseReq::addVisitResultWithParamer(params, qApp, valued(done));
+        };
     if (op == "sms")
-        return [params](Done done) { KMBaseReq::getVisitSMSWithParamer(params, raw(done)); };
+        return
+            [params](Done done) { KMBaseReq::getVisitSMSWithParamer(params, qApp, valued(done)); };
     if (op == "bus_lines")
-        return [fair](Done done) { KMBaseReq::getBusLinesWithFairId(fair, raw(done)); };
+        return [fair](Done done) { KMBaseReq::getBusLinesWithFairId(fair, qApp, valued(done)); };
     if (op == "others")
-        return [fair](Done done) { KMBaseReq::getOtherVisitMembersWithFairId(fair, raw(done)); };
+        return [fair](Done done) {
+            KMBaseReq::getOtherVisitMembersWithFairId(fair, qApp, valued(done));
+        };
     if (op == "patched")
-        return [fair](Done done) { KMBaseReq::getOwnPatchedMembersWithFairId(fair, raw(done)); };
+        return [fair](Done done) {
+            KMBaseReq::getOwnPatchedMembersWithFairId(fair, qApp, valued(done));
+        };
     if (op == "patch")
-        return [params](Done done) { KMBaseReq::addPatchMemberWithParamer(params, raw(done)); };
+        return [params](Done done) {
+            KMBaseReq::addPatchMemberWithParamer(params, qApp, valued(done));
+        };
     if (op == "unpatch")
         return [in](Done done) {
             KMBaseReq::deletePatchedMemberWithMemberId(
-                textArg(in, "id"), [done](bool ok, bool flag, const QString &msg) {
-                    done(completion(ok, flag, msg));
+                textArg(in, "id"), qApp, [done](const auto &reply) {
+                    done(completion(reply.ok, reply.value, reply.message));
                 });
         };
     if (op == "no_come")
-        return
-            [params](Done done) { KMBaseReq::getUnAttendCustomersWithParamer(params, raw(done)); };
+        return [params](Done done) {
+            KMBaseReq::getUnAttendCustomersWithParamer(params, qApp, valued(done));
+        };
     if (op == "winner")
-        return [fair](Done done) { KMBaseReq::randomWinUserInfoWithFairId(fair, raw(done)); };
+        return
+            [fair](Done done) { KMBaseReq::randomWinUserInfoWithFairId(fair, qApp, valued(done)); };
     if (op == "set_winner")
         return [params](Done done) {
-            KMBaseReq::setFairWinWithParamer(
-                params, [done](bool ok, const QString &msg) { done(completion(ok, msg)); });
+            KMBaseReq::setFairWinWithParamer(params, qApp, [done](const auto &reply) {
+                done(completion(reply.ok, reply.message));
+            });
         };
     if (op == "bus_fairs")
         return [params](Done done) {
-            KMBaseReq::getPickCarFairListWithParamer(
-                params, [done](bool ok, const QList<KMFairItem> &r, const QString &msg) {
-                    done(completion(ok, r, msg));
-                });
+            KMBaseReq::getPickCarFairListWithParamer(params, qApp, [done](const auto &reply) {
+                done(completion(reply.ok, reply.value, reply.message));
+            });
         };
     if (op == "bus_owners")
         return [params](Done done) {
-            KMBaseReq::getBusCustomersWithParamer(
-                params, [done](bool ok, const QJsonValue &rows, const QJsonValue &bus,
-                               const QString &msg) { done(completion(ok, rows, bus, msg)); });
+            KMBaseReq::getBusCustomersWithParamer(params, qApp, [done](const auto &reply) {
+                done(completion(reply.ok, reply.value.first, reply.value.second, reply.message));
+            });
         };
     if (op == "bus_virtual")
-        return
-            [params](Done done) { KMBaseReq::getCustomerVirtualNumWithParamer(params, raw(done)); };
+        return [params](Done done) {
+            KMBaseReq::getCustomerVirtualNumWithParamer(params, qApp, valued(done));
+        };
     return {};
 }
 
@@ -92,7 +105,7 @@ void TestCatalogueVisit::operations_data()
     QTest::newRow("own owners")
         << "locker" << QByteArray(R"({"own":true,"params":{"fair_id":"12","visit_result":"3"}})")
         << locker << "fair_id=12&method=sorvan.erp.appvisit.get_locker&visit_result=3"
-        << R"(YES | {"count":[3,4],"data":[{"id":1}]} | 'ok')";
+        << "YES | {[{'1',nil,nil,0,0,0,[],[3,4]}],[3,4]} | 'ok'";
     QTest::newRow("a colleague's owners: the request's method wins")
         << "locker"
         << QByteArray(
@@ -100,12 +113,12 @@ void TestCatalogueVisit::operations_data()
               "visit_other":"1","other_user_id":"u5"}})")
         << locker
         << "fair_id=12&method=sorvan.erp.appvisit.get_locker_new&other_user_id=u5&visit_other=1"
-        << R"(YES | {"count":[3,4],"data":[{"id":1}]} | 'ok')";
+        << "YES | {[{'1',nil,nil,0,0,0,[],[3,4]}],[3,4]} | 'ok'";
     QTest::newRow("own owners refused")
         << "locker" << QByteArray(R"({"own":true,"params":{"fair_id":"12"}})")
         << QByteArray(R"({"code":3,"msg":"已无待回访业主"})")
         << "fair_id=12&method=sorvan.erp.appvisit.get_locker"
-        << "NO | null | '已无待回访业主'";
+        << "NO | {[],[]} | '已无待回访业主'";
     QTest::newRow("visit result")
         << "add"
         << QByteArray(
@@ -113,13 +126,13 @@ void TestCatalogueVisit::operations_data()
         << QByteArray(R"({"code":0,"msg":"已保存","data":[]})")
         << "fair_id=12&id=1&is_sms=0&method=sorvan.erp.appvisit.add&reason=出差&state=3&"
            "visit_num=1"
-        << "YES | [] | '已保存'";
+        << "YES | {[],[]} | '已保存'";
     QTest::newRow("sms text is the first element")
         << "sms"
         << QByteArray(R"({"params":{"fair_id":"12","state":"2","way":"1","pick_car_id":"4"}})")
         << QByteArray(R"({"code":0,"msg":"ok","data":["您好，欢迎参展","x"]})")
         << "fair_id=12&method=sorvan.erp.appvisit.get_msg_content&pick_car_id=4&state=2&way=1"
-        << "YES | \"您好，欢迎参展\" | 'ok'";
+        << "YES | '您好，欢迎参展' | 'ok'";
     QTest::newRow("sms empty list") << "sms" << QByteArray(R"({"params":{"fair_id":"12"}})")
                                     << QByteArray(R"({"code":0,"msg":"ok","data":[]})")
                                     << "fair_id=12&method=sorvan.erp.appvisit.get_msg_content"
@@ -128,22 +141,24 @@ void TestCatalogueVisit::operations_data()
         << "bus_lines" << QByteArray(R"({"fair":"12"})")
         << QByteArray(R"({"code":0,"msg":"ok","data":[{"id":4,"pick_name":"1号线"}]})")
         << "fair_id=12&method=sorvan.erp.appvisit.get_all_pick_car"
-        << R"(YES | [{"id":4,"pick_name":"1号线"}] | 'ok')";
+        << "YES | [{'4','1号线'}] | 'ok'";
     QTest::newRow("colleagues")
         << "others" << QByteArray(R"({"fair":"12"})")
-        << QByteArray(R"({"code":0,"msg":"ok","data":{"rows":[{"user_id":"u5"}]}})")
+        << QByteArray(
+               R"({"code":0,"msg":"ok","data":{"rows":[{"id":7,"my_userid":"u5","employee_name":"李芳"}]}})")
         << "fair_id=12&method=sorvan.erp.appvisit.getlist_other"
-        << R"(YES | [{"user_id":"u5"}] | 'ok')";
+        << "YES | [{'7',nil,'u5',nil,'李芳',nil}] | 'ok'";
     QTest::newRow("hand-overs without rows")
         << "patched" << QByteArray(R"({"fair":"12"})")
         << QByteArray(R"({"code":0,"msg":"ok","data":{}})")
         << "fair_id=12&method=sorvan.erp.appvisit.getlist_visit_userid"
-        << "YES | nil | 'ok'";
+        << "YES | [] | 'ok'";
     QTest::newRow("hand over")
         << "patch" << QByteArray(R"({"params":{"fair_id":"12","idno":"E0042"}})")
-        << QByteArray(R"({"code":0,"msg":"ok","data":{"one_visit_data":{"id":8,"name":"钱七"}}})")
+        << QByteArray(
+               R"({"code":0,"msg":"ok","data":{"one_visit_data":{"id":8,"employee_name":"钱七","idno":"E0042"}}})")
         << "fair_id=12&idno=E0042&method=sorvan.erp.appvisit.add_visit_userid"
-        << R"(YES | {"id":8,"name":"钱七"} | 'ok')";
+        << "YES | {'8',nil,nil,nil,'钱七','E0042'} | 'ok'";
     QTest::newRow("hand-over delete ret 1")
         << "unpatch" << QByteArray(R"({"id":"8"})")
         << QByteArray(R"({"code":0,"msg":"ok","data":{"ret":"1"}})")
@@ -165,14 +180,14 @@ void TestCatalogueVisit::operations_data()
     QTest::newRow("not attending")
         << "no_come" << QByteArray(R"({"params":{"current":"1","rowCount":"30","fair_id":"12"}})")
         << QByteArray(
-               R"({"code":0,"msg":"ok","data":{"rows":[{"contacts_mobile":"13812345678"}]}})")
+               R"({"code":0,"msg":"ok","data":{"rows":[{"id":5,"contacts_mobile":"13812345678"}]}})")
         << "current=1&fair_id=12&method=sorvan.erp.appvisit.getlist_no_come&rowCount=30"
-        << R"(YES | [{"contacts_mobile":"13812345678"}] | 'ok')";
+        << "YES | [{nil,'138****5678',0}] | 'ok'";
     QTest::newRow("winner")
         << "winner" << QByteArray(R"({"fair":"12"})")
         << QByteArray(R"({"code":0,"msg":"ok","data":{"win_id":3}})")
         << "fair_id=12&method=sorvan.erp.appvisit.get_fair_order_win_user_random_new"
-        << R"(YES | {"win_id":3} | 'ok')";
+        << "YES | {nil,'3',nil,nil,0,0,0,nil} | 'ok'";
     QTest::newRow("set winner")
         << "set_winner"
         << QByteArray(
@@ -191,10 +206,11 @@ void TestCatalogueVisit::operations_data()
         << "bus_owners"
         << QByteArray(
                R"({"params":{"current":"1","rowCount":"30","fair_id":"12","time":"2024-03-01"}})")
-        << QByteArray(R"({"code":0,"msg":"ok","data":{"rows":[{"id":1}]}})")
+        << QByteArray(
+               R"({"code":0,"msg":"ok","data":{"rows":[{"contacts_id":1,"is_arrive":"2","send_time":"1700000000"}]}})")
         << "current=1&fair_id=12&method=sorvan.erp.appmypickcar.mypickCarOwnerList&rowCount=30&"
            "time=2024-03-01"
-        << R"(YES | [{"id":1}] | nil | 'ok')";
+        << "YES | [{'1',nil,nil,2,1700000000,nil}] | nil | 'ok'";
     QTest::newRow("bus owners session end")
         << "bus_owners" << QByteArray(R"({"params":{"fair_id":"12"}})")
         << QByteArray(R"({"code":1012,"msg":"x"})")
@@ -204,7 +220,7 @@ void TestCatalogueVisit::operations_data()
         << "bus_virtual" << QByteArray(R"({"params":{"contacts_id":"C7"}})")
         << QByteArray(R"({"code":0,"msg":"ok","data":{"virtualNum":17000000002}})")
         << "contacts_id=C7&method=sorvan.erp.appmypickcar.getPhoneVirtualNum"
-        << "YES | 17000000002 | 'ok'";
+        << "YES | '17000000002' | 'ok'";
 }
 
 void TestCatalogueVisit::operations()

@@ -1,5 +1,6 @@
 #include "ErpTestEnv.h"
 #include "KMBaseParser.h"
+#include "KMBaseReqSupport.h"
 #include "KMUser.h"
 
 #include <QTest>
@@ -12,6 +13,7 @@ private Q_SLOTS:
     void answers_data();
     void answers();
     void sessionEndsOncePerSession();
+    void endedSessionIsForgottenByTheNextWorld();
 };
 
 void TestParser::answers_data()
@@ -24,27 +26,29 @@ void TestParser::answers_data()
 
     const QString failed = QStringLiteral("请求失败，请稍后重试");
     const QString signature = QStringLiteral("签名错误，请重新登录");
-    QTest::newRow("number 0") << QByteArray(R"({"code":0,"msg":"ok","data":{}})") << 0u
-                              << qint64(0) << "ok" << QString();
-    QTest::newRow("text 0") << QByteArray(R"({"code":"0","msg":"ok"})") << 0u << qint64(0)
-                            << "ok" << QString();
+    QTest::newRow("number 0") << QByteArray(R"({"code":0,"msg":"ok","data":{}})") << 0u << qint64(0)
+                              << "ok" << QString();
+    QTest::newRow("text 0") << QByteArray(R"({"code":"0","msg":"ok"})") << 0u << qint64(0) << "ok"
+                            << QString();
     QTest::newRow("refusal") << QByteArray(R"({"code":"97","msg":"押金票"})") << 1u << qint64(97)
                              << "押金票" << QString();
     QTest::newRow("numeric refusal") << QByteArray(R"({"code":2001,"msg":"无此票"})") << 1u
                                      << qint64(2001) << "无此票" << QString();
-    QTest::newRow("1005") << QByteArray(R"({"code":1005,"msg":"登录已过期"})") << 2u
-                          << qint64(1005) << "登录已过期" << "登录已过期";
+    QTest::newRow("1005") << QByteArray(R"({"code":1005,"msg":"登录已过期"})") << 2u << qint64(1005)
+                          << "登录已过期"
+                          << "登录已过期";
     QTest::newRow("1007 as text") << QByteArray(R"({"code":"1007","msg":"已在别处登录"})") << 2u
-                                  << qint64(1007) << "已在别处登录" << "已在别处登录";
-    QTest::newRow("1011") << QByteArray(R"({"code":1011,"msg":"sign error"})") << 2u
-                          << qint64(1011) << "sign error" << signature;
+                                  << qint64(1007) << "已在别处登录"
+                                  << "已在别处登录";
+    QTest::newRow("1011") << QByteArray(R"({"code":1011,"msg":"sign error"})") << 2u << qint64(1011)
+                          << "sign error" << signature;
     QTest::newRow("1012") << QByteArray(R"({"code":"1012"})") << 2u << qint64(1012) << QString()
                           << signature;
     QTest::newRow("empty body") << QByteArray() << 1u << qint64(-1) << failed << QString();
     QTest::newRow("not JSON") << QByteArray("<html>502</html>") << 1u << qint64(-1) << failed
                               << QString();
-    QTest::newRow("truncated JSON") << QByteArray(R"({"code":0,"msg":"o)") << 1u << qint64(-1)
-                                    << failed << QString();
+    QTest::newRow("truncated JSON")
+        << QByteArray(R"({"code":0,"msg":"o)") << 1u << qint64(-1) << failed << QString();
     QTest::newRow("array") << QByteArray("[0]") << 1u << qint64(-1) << failed << QString();
     QTest::newRow("missing code") << QByteArray(R"({"msg":"x","data":{}})") << 1u << qint64(-1)
                                   << failed << QString();
@@ -52,10 +56,10 @@ void TestParser::answers_data()
                                << QString();
     QTest::newRow("bool code") << QByteArray(R"({"code":false})") << 1u << qint64(-1) << failed
                                << QString();
-    QTest::newRow("code 00 is not 0") << QByteArray(R"({"code":"00","msg":"m"})") << 1u
-                                      << qint64(0) << "m" << QString();
-    QTest::newRow("numeric msg") << QByteArray(R"({"code":5,"msg":12})") << 1u << qint64(5)
-                                 << "12" << QString();
+    QTest::newRow("code 00 is not 0")
+        << QByteArray(R"({"code":"00","msg":"m"})") << 1u << qint64(0) << "m" << QString();
+    QTest::newRow("numeric msg") << QByteArray(R"({"code":5,"msg":12})") << 1u << qint64(5) << "12"
+                                 << QString();
 }
 
 void TestParser::answers()
@@ -83,6 +87,15 @@ void TestParser::answers()
     QCOMPARE(gotState, state);
     QCOMPARE(gotCode, code);
     QCOMPARE(gotMsg, msg);
+    // The answer check only judges...
+    QVERIFY(env.delegate.alerts.isEmpty());
+    QCOMPARE(env.delegate.loginSwitches, 0);
+
+    // ...and the request layer tells the app of a session end.
+    const kmreq::Answer judged = kmreq::judge(body, kemoUser()->sid());
+    QCOMPARE(judged.state, state);
+    QCOMPARE(judged.code, code);
+    QCOMPARE(judged.message, msg);
     if (alert.isEmpty()) {
         QVERIFY(env.delegate.alerts.isEmpty());
         QCOMPARE(env.delegate.loginSwitches, 0);
@@ -97,17 +110,25 @@ void TestParser::sessionEndsOncePerSession()
 {
     ErpTestEnv env;
     kemoUser()->setSid(QStringLiteral("session-a"));
-    auto ignore = [](uint, qint64, const QJsonObject &, const QString &) {};
     // Two answers to requests sent under the same session.
-    KMBaseParser::parserUtilityWithData(R"({"code":1005,"msg":"过期"})", ignore,
-                                        QStringLiteral("session-a"));
-    KMBaseParser::parserUtilityWithData(R"({"code":1011})", ignore, QStringLiteral("session-a"));
+    kmreq::judge(R"({"code":1005,"msg":"过期"})", QStringLiteral("session-a"));
+    kmreq::judge(R"({"code":1011})", QStringLiteral("session-a"));
     QCOMPARE(env.delegate.loginSwitches, 1);
     QCOMPARE(env.delegate.alerts, QStringList{QStringLiteral("过期")});
     // A later session ends on its own.
-    KMBaseParser::parserUtilityWithData(R"({"code":1007,"msg":"别处登录"})", ignore,
-                                        QStringLiteral("session-b"));
+    kmreq::judge(R"({"code":1007,"msg":"别处登录"})", QStringLiteral("session-b"));
     QCOMPARE(env.delegate.loginSwitches, 2);
+}
+
+void TestParser::endedSessionIsForgottenByTheNextWorld()
+{
+    // Each world starts as a first start does: a session id that ended in
+    // an earlier one ends again.
+    for (int world = 0; world < 2; ++world) {
+        ErpTestEnv env;
+        kmreq::judge(R"({"code":1005,"msg":"过期"})", QStringLiteral("session-a"));
+        QCOMPARE(env.delegate.loginSwitches, 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestParser)

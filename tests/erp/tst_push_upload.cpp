@@ -56,7 +56,7 @@ void TestPushUpload::retrySchedule()
     useServer(env, R"({"code":5,"msg":"稍后"})");
     kemoUser()->setPassword(QStringLiteral("typed"));
     KMRequestHelper *helper = KMRequestHelper::sharedInstance();
-    helper->setRegid(QStringLiteral("REG"));
+    kemoUser()->setRegid(QStringLiteral("REG"));
     const int before = uploads();
 
     helper->setRegid();
@@ -89,7 +89,7 @@ void TestPushUpload::noPasswordNoUpload()
     testsupport::VirtualScheduler clock;
     useServer(env, R"({"code":0})");
     KMRequestHelper *helper = KMRequestHelper::sharedInstance();
-    helper->setRegid(QStringLiteral("REG"));
+    kemoUser()->setRegid(QStringLiteral("REG"));
     helper->setIsRequesting(true);
     const int before = uploads();
     helper->setRegid(); // a restored session: no password typed in this run
@@ -117,7 +117,7 @@ void TestPushUpload::oneUploadAtATime()
     useServer(env, R"({"code":0})");
     kemoUser()->setPassword(QStringLiteral("typed"));
     KMRequestHelper *helper = KMRequestHelper::sharedInstance();
-    helper->setRegid(QStringLiteral("REG"));
+    kemoUser()->setRegid(QStringLiteral("REG"));
     const int before = uploads();
     helper->setRegid();
     helper->setRegid();
@@ -135,7 +135,7 @@ void TestPushUpload::sessionEndRetriesOnceThenStops()
     user->setPassword(QStringLiteral("typed"));
     user->setSid(QStringLiteral("sid-push"));
     KMRequestHelper *helper = KMRequestHelper::sharedInstance();
-    helper->setRegid(QStringLiteral("REG"));
+    kemoUser()->setRegid(QStringLiteral("REG"));
     const int before = uploads();
     helper->setRegid();
     QTRY_COMPARE_WITH_TIMEOUT(clock.pendingCount(), 1, 10000);

@@ -6,6 +6,7 @@
 #include "KMGiftModels.h"
 #include "KMLocalPathHelper.h"
 #include "KMUser.h"
+#include "KMVisitModels.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,6 +58,45 @@ QByteArray readArchiveInFreshProcess(const QString &account)
     return child.readAllStandardOutput().trimmed();
 }
 
+// A follow-up or bus record as texts, fields in declaration order; a missing
+// text is "nil".
+QStringList followUpFields(const QString &kind, const QJsonObject &object)
+{
+    auto t = [](const QString &v) { return v.isNull() ? QStringLiteral("nil") : v; };
+    auto n = [](double v) { return QString::number(v, 'g', 17); };
+    auto a = [](const QJsonArray &v) {
+        return QString::fromUtf8(QJsonDocument(v).toJson(QJsonDocument::Compact));
+    };
+    if (kind == "visit") {
+        const KMVisitItemInfo r = KMVisitItemInfo::fromJson(object);
+        return {t(r.infoId),     t(r.fairId),         t(r.contactId),     n(r.visitNum),
+                n(r.sendTime),   t(r.contactName),    t(r.contactMobile), t(r.ticketNum),
+                n(r.ticketType), t(r.ticketTypeName), a(r.fairTimeData),  a(r.countInfo)};
+    }
+    if (kind == "winner") {
+        const KMWinInfo r = KMWinInfo::fromJson(object);
+        return {t(r.contactName),  t(r.contactId),   t(r.contactMobile), n(r.checkState),
+                n(r.time),         n(r.orderCount),  n(r.prizeLevel),    n(r.totalVisitCount),
+                n(r.visitedCound), n(r.lostedCount), t(r.giftName),      n(r.useableNum),
+                t(r.infoId),       t(r.winId),       t(r.fairId),        t(r.giftId),
+                t(r.issue),        t(r.issueTime),   t(r.visitTime),     t(r.visitUid),
+                t(r.visitState),   t(r.visitNote),   t(r.visitTrick),    n(r.isSms),
+                t(r.smsTime),      t(r.smsTxt)};
+    }
+    if (kind == "member") {
+        const KMAssignMember r = KMAssignMember::fromJson(object);
+        return {t(r.mermberId), t(r.fairId),      t(r.patchId),
+                t(r.otherId),   t(r.mermberName), t(r.numberId)};
+    }
+    if (kind == "bus") {
+        const KMBusCustomer r = KMBusCustomer::fromJson(object);
+        return {t(r.fairId),    t(r.ticketId), t(r.way),          t(r.pickCarId),
+                t(r.renNum),    n(r.isArrive), t(r.pickName),     t(r.contactsId),
+                t(r.ticketNum), n(r.sendTime), t(r.contactsName), t(r.contactsMobile)};
+    }
+    return {};
+}
+
 } // namespace
 
 class TestRecords : public QObject
@@ -71,6 +111,9 @@ private Q_SLOTS:
     void maskedMobile();
     void numbersAndTextsCrossOver();
     void mapperRecords();
+    void followUpRecords_data();
+    void followUpRecords();
+    void visitAnswerCountsGoToTheFirstItem();
     void formRowDefaults();
     void activityArchiveReadByAFreshProcess();
     void activityArchiveKeys();
@@ -206,6 +249,91 @@ void TestRecords::mapperRecords()
     QVERIFY(byName.mId.isNull());
     QCOMPARE(byName.hztappRestartTime, 0.0);
     QCOMPARE(byName.contacts_mobile_secret(), QStringLiteral("138****5678"));
+}
+
+void TestRecords::followUpRecords_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QStringList>("fields");
+
+    QTest::newRow("visit item, numbers for texts")
+        << "visit" << QByteArray(R"({"id":31,"fair_id":12,"contacts_id":7001,"visit_num":"2",
+            "send_time":"1700000000","contacts_name":"张三","contacts_mobile":13812345678,
+            "ticket_num":88001,"ticket_type":"3","ticket_type_name":"VIP",
+            "fair_time_data":[{"value":"3月1日"}],"count":[9],"other":"x"})")
+        << QStringList{"31",
+                       "12",
+                       "7001",
+                       "2",
+                       "1700000000",
+                       "张三",
+                       "13812345678",
+                       "88001",
+                       "3",
+                       "VIP",
+                       R"([{"value":"3月1日"}])",
+                       "[]"};
+    QTest::newRow("visit item, nothing given")
+        << "visit" << QByteArray("{}")
+        << QStringList{"nil", "nil", "nil", "0", "0", "nil", "nil", "nil", "0", "nil", "[]", "[]"};
+    QTest::newRow("winner, texts for numbers and the misspelt keys")
+        << "winner"
+        << QByteArray(R"({"contacts_name":"王五","contacts_id":9,"contacts_mobile":"139",
+            "jianpiao_state":"1","time":1700000000,"order_count":"2","pirze_level":3,
+            "contacts_count":"4","visit_count":5,"visit_lost_count":"6","gift_name":"伞",
+            "useable_num":7,"id":41,"win_id":3,"fair_id":"12","gift_id":8,"issue":"一期",
+            "issue_id":"2024","visit_time":"t","visit_uid":11,"visit_state":2,"visit_note":"周六",
+            "visit_trick":"话术","is_sms":"1","sms_time":"s","sms_txt":"您好"})")
+        << QStringList{"王五", "9",  "139", "1",    "1700000000", "2",  "3", "4",    "5",
+                       "6",    "伞", "7",   "41",   "3",          "12", "8", "一期", "2024",
+                       "t",    "11", "2",   "周六", "话术",       "1",  "s", "您好"};
+    QTest::newRow("winner without a win id")
+        << "winner" << QByteArray(R"({"contacts_name":"王五","win_id":null})")
+        << QStringList{"王五", "nil", "nil", "0",   "0",   "0",   "0",   "0",   "0",
+                       "0",    "nil", "0",   "nil", "nil", "nil", "nil", "nil", "nil",
+                       "nil",  "nil", "nil", "nil", "nil", "0",   "nil", "nil"};
+    QTest::newRow("hand-over") << "member"
+                               << QByteArray(
+                                      R"({"id":8,"fair_id":12,"my_userid":"101","other_userid":102,
+            "employee_name":"李芳","idno":"E0042","name":"ignored"})")
+                               << QStringList{"8", "12", "101", "102", "李芳", "E0042"};
+    QTest::newRow("hand-over, nothing given")
+        << "member" << QByteArray("{}") << QStringList{"nil", "nil", "nil", "nil", "nil", "nil"};
+    QTest::newRow("bus owner")
+        << "bus"
+        << QByteArray(R"({"fair_id":12,"ticket_id":5,"way":"1","pick_car_id":71,"ren_num":2,
+            "is_arrive":"2","pick_name":"1号线","contacts_id":1002,"ticket_num":"88001",
+            "send_time":"1700000000.5","contacts_name":"赵六","contacts_mobile":"13900000002"})")
+        << QStringList{"12",    "5",    "1",     "71",           "2",    "2",
+                       "1号线", "1002", "88001", "1700000000.5", "赵六", "13900000002"};
+    QTest::newRow("bus owner, nothing given")
+        << "bus" << QByteArray("{}") << QStringList{"nil", "nil", "nil", "nil", "nil", "0",
+                                                    "nil", "nil", "nil", "0",   "nil", "nil"};
+}
+
+void TestRecords::followUpRecords()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, json);
+    QFETCH(QStringList, fields);
+    QCOMPARE(followUpFields(kind, objectOf(json)), fields);
+}
+
+void TestRecords::visitAnswerCountsGoToTheFirstItem()
+{
+    const KMVisitLocker locker =
+        KMVisitLocker::fromJson(objectOf(R"({"data":[{"id":1},{"id":2}],"count":[0,1,2,3]})"));
+    QCOMPARE(locker.items.size(), 2);
+    QCOMPARE(locker.count, QJsonArray({0, 1, 2, 3}));
+    QCOMPARE(locker.items.at(0).countInfo, locker.count);
+    QVERIFY(locker.items.at(1).countInfo.isEmpty());
+
+    // No item left: the counters still come with the answer.
+    const KMVisitLocker empty =
+        KMVisitLocker::fromJson(objectOf(R"({"data":[],"count":[0,0,4,5]})"));
+    QVERIFY(empty.items.isEmpty());
+    QCOMPARE(empty.count, QJsonArray({0, 0, 4, 5}));
 }
 
 void TestRecords::formRowDefaults()

@@ -1,7 +1,7 @@
 #include "ErpTestEnv.h"
 #include "IDNetWorking.h"
-#include "KMBaseReq.h"
 #include "KMCipher.h"
+#include "KMLoginReq.h"
 #include "KMSecurityHelper.h"
 #include "KMUser.h"
 #include "KMUserdefalutKeys.h"
@@ -106,12 +106,11 @@ void TestRequests::phoneCode()
     answerWith(answer);
     Reply r;
     KMBaseReq::loginReqForPhoneCodeWithAccount(
-        QStringLiteral("13800000001"), QStringLiteral("Abc12345"),
-        [&r](bool ok, const QString &msg, const QString &result) {
+        QStringLiteral("13800000001"), QStringLiteral("Abc12345"), qApp, [&r](const auto &reply) {
             ++r.calls;
-            r.ok = ok;
-            r.msg = msg;
-            r.result = result;
+            r.ok = reply.ok;
+            r.msg = reply.message;
+            r.result = reply.value;
         });
     QTRY_COMPARE_WITH_TIMEOUT(r.calls, 1, 10000);
     QCOMPARE(r.ok, ok);
@@ -150,13 +149,12 @@ void TestRequests::signIn()
                              {"smscode", "123456"},
                              {"ip", "10.0.0.2"}};
     Reply r;
-    KMBaseReq::loginReqForLoginWithParamer(
-        params, [&r](bool ok, const QString &msg, const QString &result) {
-            ++r.calls;
-            r.ok = ok;
-            r.msg = msg;
-            r.result = result;
-        });
+    KMBaseReq::loginReqForLoginWithParamer(params, qApp, [&r](const auto &reply) {
+        ++r.calls;
+        r.ok = reply.ok;
+        r.msg = reply.message;
+        r.result = reply.value;
+    });
     QTRY_COMPARE_WITH_TIMEOUT(r.calls, 1, 10000);
     QVERIFY(r.ok);
     QVERIFY(r.msg.isNull());
@@ -203,12 +201,11 @@ void TestRequests::signInWithoutUserInfo()
     // A code-0 answer without a session id is no sign-in.
     answerWith(R"({"code":0,"data":{"device":"d"}})");
     Reply r;
-    KMBaseReq::loginReqForLoginWithParamer({{"account", "a"}},
-                                           [&r](bool ok, const QString &msg, const QString &) {
-                                               ++r.calls;
-                                               r.ok = ok;
-                                               r.msg = msg;
-                                           });
+    KMBaseReq::loginReqForLoginWithParamer({{"account", "a"}}, qApp, [&r](const auto &reply) {
+        ++r.calls;
+        r.ok = reply.ok;
+        r.msg = reply.message;
+    });
     QTRY_COMPARE_WITH_TIMEOUT(r.calls, 1, 10000);
     QVERIFY(!r.ok);
     QCOMPARE(r.msg, QStringLiteral("请求失败，请稍后重试"));
@@ -218,12 +215,11 @@ void TestRequests::signInWithoutUserInfo()
     answerWith(R"({"code":0,"data":{"sid":"S2","user_info":"nope"}})");
     kemoUser()->setAccount(QStringLiteral("a"));
     r = {};
-    KMBaseReq::loginReqForLoginWithParamer({{"account", "a"}},
-                                           [&r](bool ok, const QString &, const QString &result) {
-                                               ++r.calls;
-                                               r.ok = ok;
-                                               r.result = result;
-                                           });
+    KMBaseReq::loginReqForLoginWithParamer({{"account", "a"}}, qApp, [&r](const auto &reply) {
+        ++r.calls;
+        r.ok = reply.ok;
+        r.result = reply.value;
+    });
     QTRY_COMPARE_WITH_TIMEOUT(r.calls, 1, 10000);
     QVERIFY(r.ok);
     QCOMPARE(kemoUser()->sid(), QStringLiteral("S2"));
@@ -238,11 +234,11 @@ void TestRequests::resetPassword()
     kemoUser()->setSkey(QStringLiteral("k"));
     Reply r;
     KMBaseReq::loginReqForResetPasswordWithParamer(
-        {{"method", "sorvan.erp.appticket.reset_pwd"}, {"oldpwd", "o"}, {"newpwd", "n"}},
-        [&r](bool ok, const QString &msg) {
+        {{"method", "sorvan.erp.appticket.reset_pwd"}, {"oldpwd", "o"}, {"newpwd", "n"}}, qApp,
+        [&r](const auto &reply) {
             ++r.calls;
-            r.ok = ok;
-            r.msg = msg;
+            r.ok = reply.ok;
+            r.msg = reply.message;
         });
     QTRY_COMPARE_WITH_TIMEOUT(r.calls, 1, 10000);
     QVERIFY(r.ok);
@@ -259,10 +255,10 @@ void TestRequests::signOutSendsSignedEmptyText()
     kemoUser()->setSid(QStringLiteral("s"));
     kemoUser()->setSkey(QStringLiteral("k"));
     Reply r;
-    KMBaseReq::loginReqForExistAcccountFinishRequest([&r](bool ok, const QString &msg) {
+    KMBaseReq::loginReqForExistAcccountFinishRequest(qApp, [&r](const auto &reply) {
         ++r.calls;
-        r.ok = ok;
-        r.msg = msg;
+        r.ok = reply.ok;
+        r.msg = reply.message;
     });
     QTRY_COMPARE_WITH_TIMEOUT(r.calls, 1, 10000);
     QVERIFY(r.ok);
@@ -295,12 +291,11 @@ void TestRequests::versionCheck()
     int calls = 0;
     bool gotOk = !ok;
     QStringList got;
-    KMBaseReq::loginReqForCheckNewVersionFinishRequest(
-        [&](bool o, const QString &a, const QString &b, const QString &c, const QString &m) {
-            ++calls;
-            gotOk = o;
-            got = {a, b, c, m};
-        });
+    KMBaseReq::loginReqForCheckNewVersionFinishRequest(qApp, [&](const auto &reply) {
+        ++calls;
+        gotOk = reply.ok;
+        got = {reply.value.first, reply.value.second, reply.value.third, reply.message};
+    });
     QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 10000);
     QCOMPARE(gotOk, ok);
     QCOMPARE(got, results);
@@ -314,10 +309,10 @@ void TestRequests::setRegidReportsSessionEnd()
     kemoUser()->setSid(QStringLiteral("sid-regid"));
     kemoUser()->setSkey(QStringLiteral("skey-regid"));
     Reply r;
-    KMBaseReq::loginReqForSetRegid(QStringLiteral("R1"), [&r](bool ok, const QString &msg) {
+    KMBaseReq::loginReqForSetRegid(QStringLiteral("R1"), qApp, [&r](const auto &reply) {
         ++r.calls;
-        r.ok = ok;
-        r.msg = msg;
+        r.ok = reply.ok;
+        r.msg = reply.message;
     });
     QTRY_COMPARE_WITH_TIMEOUT(r.calls, 1, 10000);
     QVERIFY(!r.ok);
@@ -345,15 +340,14 @@ void TestRequests::sessionEndSilencesTheCompletionAndCancelsTheRest()
     });
     int versionCalls = 0;
     QString versionMsg;
-    KMBaseReq::loginReqForCheckNewVersionFinishRequest(
-        [&](bool, const QString &, const QString &, const QString &, const QString &m) {
-            ++versionCalls;
-            versionMsg = m;
-        });
+    KMBaseReq::loginReqForCheckNewVersionFinishRequest(qApp, [&](const auto &reply) {
+        ++versionCalls;
+        versionMsg = reply.message;
+    });
     QTRY_COMPARE_WITH_TIMEOUT(m_server.requests().size() > 0, true, 10000);
     int signOutCalls = 0;
     KMBaseReq::loginReqForExistAcccountFinishRequest(
-        [&signOutCalls](bool, const QString &) { ++signOutCalls; });
+        qApp, [&signOutCalls](const auto &) { ++signOutCalls; });
     QTRY_COMPARE_WITH_TIMEOUT(m_env->delegate.loginSwitches, 1, 10000);
     QCOMPARE(m_env->delegate.alerts, QStringList{QStringLiteral("签名错误，请重新登录")});
     QTRY_COMPARE(versionCalls, 1);
@@ -367,10 +361,10 @@ void TestRequests::illegalParameterIsRefusedLocally()
 {
     const int before = m_server.requests().size();
     Reply r;
-    KMBaseReq::loginReqForSetRegid(QStringLiteral("a&b"), [&r](bool ok, const QString &msg) {
+    KMBaseReq::loginReqForSetRegid(QStringLiteral("a&b"), qApp, [&r](const auto &reply) {
         ++r.calls;
-        r.ok = ok;
-        r.msg = msg;
+        r.ok = reply.ok;
+        r.msg = reply.message;
     });
     QTRY_COMPARE(r.calls, 1);
     QVERIFY(!r.ok);

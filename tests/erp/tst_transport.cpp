@@ -1,7 +1,7 @@
 #include "ErpTestEnv.h"
 #include "IDNetWorking.h"
 #include "KMCipher.h"
-#include "KMRequestHelper.h"
+#include "KMRequestContext.h"
 #include "KMSecurityHelper.h"
 #include "KMUser.h"
 #include "TestTlsServer.h"
@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrlQuery>
 
 namespace {
 
@@ -24,7 +25,7 @@ struct Outcome
 QNetworkReply *post(const QString &url, const QVariantMap &params, Outcome *out)
 {
     return IDNetWorking::postWithUrl(
-        url, false, params,
+        KMRequestContext::erp(url), false, params,
         [out](const QByteArray &body, const QString &) {
             ++out->successes;
             out->body = body;
@@ -38,7 +39,7 @@ QNetworkReply *post(const QString &url, const QVariantMap &params, Outcome *out)
 Outcome *plainGet(const QString &url, Outcome *out)
 {
     IDNetWorking::normalGetWithUrl(
-        url, false,
+        KMRequestContext::plain(url), false,
         [out](const QByteArray &body, const QString &) {
             ++out->successes;
             out->body = body;
@@ -79,6 +80,7 @@ private Q_SLOTS:
     void cancelAllFailsEachRunningTaskOnce();
     void unsafeParameterIsNeverSent();
     void unknownMethodDoesNothing();
+    void formFieldsComeFromTheRequest();
 
 private:
     TestTlsServer m_server;
@@ -344,7 +346,7 @@ void TestTransport::fieldsAfterSignIn()
     user->setSid(QStringLiteral("S+/=1"));
     user->setSkey(QStringLiteral("key-1"));
     user->getUserAgent();
-    KMRequestHelper::sharedInstance()->setRegid(QStringLiteral("reg 9"));
+    user->setRegid(QStringLiteral("reg 9"));
     m_server.setHandler([](const TestTlsServer::Request &) { return TestTlsServer::Answer{}; });
 
     Outcome out;
@@ -370,8 +372,9 @@ void TestTransport::plainGetSendsNothingOfTheApp()
     m_server.setHandler([](const TestTlsServer::Request &) { return TestTlsServer::Answer{}; });
     Outcome out;
     IDNetWorking::normalGetWithUrl(
-        QStringLiteral("https://%1/place/v2/search?q=a").arg(m_server.hostAndPort()), false,
-        [&out](const QByteArray &, const QString &) { ++out.successes; },
+        KMRequestContext::plain(
+            QStringLiteral("https://%1/place/v2/search?q=a").arg(m_server.hostAndPort())),
+        false, [&out](const QByteArray &, const QString &) { ++out.successes; },
         [&out](const IDNetWorkingError &) { ++out.failures; });
     QTRY_COMPARE_WITH_TIMEOUT(out.successes, 1, 10000);
     const TestTlsServer::Request request = m_server.requests().last();
@@ -425,11 +428,35 @@ void TestTransport::unknownMethodDoesNothing()
     env.useServer(m_server.hostAndPort(), m_server.caPath());
     bool called = false;
     QCOMPARE(IDNetWorking::_requestWithUrl(
-                 url(), false, 3, {}, [&](const QByteArray &, const QString &) { called = true; },
+                 KMRequestContext::erp(url()), false, 3, {},
+                 [&](const QByteArray &, const QString &) { called = true; },
                  [&](const IDNetWorkingError &) { called = true; }),
              nullptr);
     QCoreApplication::processEvents();
     QVERIFY(!called);
+}
+
+void TestTransport::formFieldsComeFromTheRequest()
+{
+    ErpTestEnv env;
+    KMUser *user = kemoUser();
+    user->setSid(QStringLiteral("account-sid"));
+    user->setSkey(QStringLiteral("account-key"));
+    user->setRegid(QStringLiteral("account-reg"));
+    KMRequestContext request;
+    request.sid = QStringLiteral("S1");
+    request.devid = QStringLiteral("D1");
+    request.regid = QStringLiteral("R1");
+
+    const QUrlQuery form(QString::fromLatin1(IDNetWorking::formBody(request, {{"method", "m"}})));
+    QCOMPARE(form.queryItemValue(QStringLiteral("sid")), QStringLiteral("S1"));
+    QCOMPARE(form.queryItemValue(QStringLiteral("devid")), QStringLiteral("D1"));
+    QCOMPARE(form.queryItemValue(QStringLiteral("regid")), QStringLiteral("R1"));
+    // No signing key in the request: the parameters travel unsigned.
+    const auto plain = kmcipher::decryptParamText(
+        form.queryItemValue(QStringLiteral("param"), QUrl::FullyDecoded).toLatin1());
+    QVERIFY(plain);
+    QCOMPARE(QString::fromUtf8(*plain), QStringLiteral("method=m"));
 }
 
 QTEST_GUILESS_MAIN(TestTransport)

@@ -2,9 +2,14 @@
 #include "IDNetWorking.h"
 #include "KMAppConfig.h"
 #include "KMAppDelegate.h"
-#include "KMBaseReq.h"
+#include "KMCheckTicketReq.h"
+#include "KMCustomerReq.h"
+#include "KMErpState.h"
+#include "KMLoginReq.h"
+#include "KMMapReq.h"
 #include "KMSecurityHelper.h"
 #include "KMUser.h"
+#include "KMVisitReq.h"
 #include "SandboxProcess.h"
 #include "SettingsStore.h"
 
@@ -193,20 +198,18 @@ QJsonObject triple(const char *a, const QString &first, const char *b, const QSt
 Operation isOpen()
 {
     return [](const Finish &done) {
-        KMBaseReq::checkTicketReqForIsOpenStateFinishRequest(
-            [done](bool ok, const QString &isOpen, const QString &msg) {
-                done(ok, msg, textsOf({{"is_open", isOpen}}));
-            });
+        KMBaseReq::checkTicketReqForIsOpenStateFinishRequest(qApp, [done](const auto &reply) {
+            done(reply.ok, reply.message, textsOf({{"is_open", reply.value}}));
+        });
     };
 }
 
 Operation entrances()
 {
     return [](const Finish &done) {
-        KMBaseReq::ticketEntranceListRequest([done](bool ok, const QList<KMTicketEntrance> &gates,
-                                                    const QString &msg) {
-            done(ok, msg,
-                 {{"gates", arrayOf(gates, [](const KMTicketEntrance &g) {
+        KMBaseReq::ticketEntranceListRequest(qApp, [done](const auto &reply) {
+            done(reply.ok, reply.message,
+                 {{"gates", arrayOf(reply.value, [](const KMTicketEntrance &g) {
                        QJsonObject gate = textsOf(
                            {{"entranceId", g.entranceId}, {"fairId", g.fairId}, {"name", g.name}});
                        gate.insert(QStringLiteral("createTime"), g.createTime);
@@ -229,13 +232,12 @@ Operation ticketsReview(const QString &ticket, const QString &entranceId,
     return [=](const Finish &done) {
         // The refund card sends the scanned code, the ticket number, back as the bar code.
         KMBaseReq::ticketsReviewReqForTicketNumber(
-            ticket, gate(entranceId), source, refund ? ticket : QString(), refund,
-            [done](bool ok, qint64 code, const std::optional<KMCheckTicketResultModel> &result,
-                   const QString &msg) {
-                QJsonObject seen{{"code", code}};
-                if (result)
-                    seen.insert(QStringLiteral("info"), toJson(*result));
-                done(ok, msg, seen);
+            ticket, gate(entranceId), source, refund ? ticket : QString(), refund, qApp,
+            [done](const auto &reply) {
+                QJsonObject seen{{"code", reply.code}};
+                if (reply.value)
+                    seen.insert(QStringLiteral("info"), toJson(*reply.value));
+                done(reply.ok, reply.message, seen);
             });
     };
 }
@@ -243,25 +245,22 @@ Operation ticketsReview(const QString &ticket, const QString &entranceId,
 Operation merchantCode(const QString &code, const QString &entranceId)
 {
     return [=](const Finish &done) {
-        KMBaseReq::checkSellerExhibitorCode(code, gate(entranceId),
-                                            [done](bool ok, qint64 answer,
-                                                   const std::optional<KMCheckTicketResultModel> &,
-                                                   const QString &msg) {
-                                                done(ok, msg, {{"code", answer}});
-                                            });
+        KMBaseReq::checkSellerExhibitorCode(
+            code, gate(entranceId), qApp, [done](const auto &reply) {
+                done(reply.ok, reply.message, {{"code", reply.code}});
+            });
     };
 }
 
 Operation categories()
 {
     return [](const Finish &done) {
-        KMBaseReq::checkTicketReqForBlackListFinishRequest(
-            [done](bool ok, const QList<KMCheckTicketBlackListModel> &list, const QString &msg) {
-                done(ok, msg,
-                     {{"categories", arrayOf(list, [](const KMCheckTicketBlackListModel &c) {
-                           return textsOf({{"mCode", c.mCode}, {"mName", c.mName}});
-                       })}});
-            });
+        KMBaseReq::checkTicketReqForBlackListFinishRequest(qApp, [done](const auto &reply) {
+            done(reply.ok, reply.message,
+                 {{"categories", arrayOf(reply.value, [](const KMCheckTicketBlackListModel &c) {
+                       return textsOf({{"mCode", c.mCode}, {"mName", c.mName}});
+                   })}});
+        });
     };
 }
 
@@ -270,7 +269,8 @@ Operation categorize(const QString &ticket, const QString &count, const QString 
 {
     return [=](const Finish &done) {
         KMBaseReq::checkTicketReqForCategorizeWithTicket_num(
-            ticket, count, state, note, [done](bool ok, const QString &msg) { done(ok, msg, {}); });
+            ticket, count, state, note, qApp,
+            [done](const auto &reply) { done(reply.ok, reply.message, {}); });
     };
 }
 
@@ -278,10 +278,8 @@ Operation ticketRefund(const QString &ticket, const QString &get)
 {
     return [=](const Finish &done) {
         KMBaseReq::ticketRefundWithParamer(
-            {{"ticket_num", ticket}, {"get", get}},
-            [done](bool ok, const QString &msg, const QJsonObject &answer) {
-                done(ok, msg, answer);
-            });
+            {{"ticket_num", ticket}, {"get", get}}, qApp,
+            [done](const auto &reply) { done(reply.ok, reply.message, reply.value); });
     };
 }
 
@@ -289,66 +287,61 @@ Operation refundList(const QString &fairId)
 {
     return [=](const Finish &done) {
         KMBaseReq::ticketRefundListWithParamer(
-            {{"fair_id", fairId}, {"current", "1"}, {"rowCount", "30"}},
-            [done](bool ok, const QString &msg, const QJsonObject &answer) {
-                done(ok, msg, answer);
-            });
+            {{"fair_id", fairId}, {"current", "1"}, {"rowCount", "30"}}, qApp,
+            [done](const auto &reply) { done(reply.ok, reply.message, reply.value); });
     };
 }
 
 Operation giftSmsCode(const QString &phone)
 {
     return [=](const Finish &done) {
-        KMBaseReq::appGiftSmsCodeReqFor(
-            phone, [done](bool ok, const QJsonValue &code, const QString &msg) {
-                done(ok, msg, {{"code", code}});
-            });
+        KMBaseReq::appGiftSmsCodeReqFor(phone, qApp, [done](const auto &reply) {
+            done(reply.ok, reply.message, {{"code", reply.value}});
+        });
     };
 }
 
 Operation userGifts(const QString &giftCode, const QString &smsCode = {})
 {
     return [=](const Finish &done) {
-        KMBaseReq::userGiftsReqForCode(
-            giftCode, smsCode, [done](bool ok, const QList<KMGiftItem> &gifts, const QString &msg) {
-                done(ok, msg,
-                     {{"gifts", arrayOf(gifts, [](const KMGiftItem &g) { return toJson(g); })}});
-            });
+        KMBaseReq::userGiftsReqForCode(giftCode, smsCode, qApp, [done](const auto &reply) {
+            done(reply.ok, reply.message,
+                 {{"gifts", arrayOf(reply.value, [](const KMGiftItem &g) { return toJson(g); })}});
+        });
     };
 }
 
 Operation grantGifts(const QString &prizeIds, const QString &giftCode)
 {
     return [=](const Finish &done) {
-        KMBaseReq::grantGiftsReqPrizeIds(
-            prizeIds, giftCode, [done](bool ok, const QString &msg) { done(ok, msg, {}); });
+        KMBaseReq::grantGiftsReqPrizeIds(prizeIds, giftCode, qApp, [done](const auto &reply) {
+            done(reply.ok, reply.message, {});
+        });
     };
 }
 
 Operation member(const QString &phone)
 {
     return [=](const Finish &done) {
-        KMBaseReq::getMemberForPhoneNumber(
-            phone, [done](bool ok, qint64 code, qint64 state, const QString &msg) {
-                done(ok, msg, {{"code", code}, {"state", state}});
-            });
+        KMBaseReq::getMemberForPhoneNumber(phone, qApp, [done](const auto &reply) {
+            done(reply.ok, reply.message, {{"code", reply.code}, {"state", reply.value}});
+        });
     };
 }
 
 Operation activities(bool limited)
 {
     return [=](const Finish &done) {
-        KMBaseReq::cutomerReqForActivity(
-            limited, [done](bool ok, const QList<KMActivityListModel> &list, const QString &msg) {
-                done(ok, msg,
-                     {{"count", list.size()},
-                      {"activities", arrayOf(list, [](const KMActivityListModel &a) {
-                           return textsOf({{"mId", a.mId},
-                                           {"fairtype_id", a.fairtype_id},
-                                           {"fair_name", a.fair_name},
-                                           {"adcodes", a.adcodes}});
-                       })}});
-            });
+        KMBaseReq::cutomerReqForActivity(limited, qApp, [done](const auto &reply) {
+            done(reply.ok, reply.message,
+                 {{"count", reply.value.size()},
+                  {"activities", arrayOf(reply.value, [](const KMActivityListModel &a) {
+                       return textsOf({{"mId", a.mId},
+                                       {"fairtype_id", a.fairtype_id},
+                                       {"fair_name", a.fair_name},
+                                       {"adcodes", a.adcodes}});
+                   })}});
+        });
     };
 }
 
@@ -356,8 +349,10 @@ Operation ticketType(const QString &ticket)
 {
     return [=](const Finish &done) {
         KMBaseReq::customerReqForTicket_fair_infoWithTicketNum(
-            ticket, [done](bool ok, const QString &name, const QString &icon, const QString &msg) {
-                done(ok, msg, textsOf({{"fairtype_name", name}, {"ico_url", icon}}));
+            ticket, qApp, [done](const auto &reply) {
+                done(reply.ok, reply.message,
+                     textsOf(
+                         {{"fairtype_name", reply.value.first}, {"ico_url", reply.value.second}}));
             });
     };
 }
@@ -366,14 +361,12 @@ Operation myTickets(const QString &fairId, const QString &ticket, int page)
 {
     return [=](const Finish &done) {
         KMBaseReq::customerReqForMyTicketListWithFair_id(
-            fairId, ticket, page,
-            [done](bool ok, int pageTotal, int pageSize, const QList<KMCustomerModel> &list,
-                   const QString &msg) {
-                done(ok, msg,
-                     {{"page_total", pageTotal},
-                      {"page_size", pageSize},
-                      {"owners",
-                       arrayOf(list, [](const KMCustomerModel &c) { return toJson(c); })}});
+            fairId, ticket, page, qApp, [done](const auto &reply) {
+                done(reply.ok, reply.message,
+                     {{"page_total", reply.value.pageTotal},
+                      {"page_size", reply.value.pageSize},
+                      {"owners", arrayOf(reply.value.list,
+                                         [](const KMCustomerModel &c) { return toJson(c); })}});
             });
     };
 }
@@ -382,19 +375,17 @@ Operation addTicket(const QVariantMap &form)
 {
     return [=](const Finish &done) {
         KMBaseReq::customerReqForTicketAddWithParamer(
-            form,
-            [done](bool ok, const QJsonObject &data, const QString &msg) { done(ok, msg, data); });
+            form, qApp, [done](const auto &reply) { done(reply.ok, reply.message, reply.value); });
     };
 }
 
 Operation newCustomer(const QVariantMap &form)
 {
     return [=](const Finish &done) {
-        KMBaseReq::customerReqForNewCustomerWithParamer(
-            form,
-            [done](bool ok, const QString &ticketId, const QString &fairId, const QString &msg) {
-                done(ok, msg, textsOf({{"ticket_id", ticketId}, {"fair_id", fairId}}));
-            });
+        KMBaseReq::customerReqForNewCustomerWithParamer(form, qApp, [done](const auto &reply) {
+            done(reply.ok, reply.message,
+                 textsOf({{"ticket_id", reply.value.first}, {"fair_id", reply.value.second}}));
+        });
     };
 }
 
@@ -402,13 +393,14 @@ Operation prepay(const QString &ticketId, const QString &payParty)
 {
     return [=](const Finish &done) {
         KMBaseReq::customerReqForTicketPrepayCodeWithParamer(
-            {{"method", KMApiOwnerPrepay},
+            {{"method", QStringLiteral("sorvan.erp.appticket.owner_prepay")},
              {"fair_id", kFair},
              {"ticket_id", ticketId},
              {"pay_party", payParty},
              {"channel", "1"}},
-            [done](bool ok, const QString &qr, const QString &order, const QString &msg) {
-                done(ok, msg, textsOf({{"qr_code", qr}, {"order_id", order}}));
+            qApp, [done](const auto &reply) {
+                done(reply.ok, reply.message,
+                     textsOf({{"qr_code", reply.value.first}, {"order_id", reply.value.second}}));
             });
     };
 }
@@ -417,9 +409,12 @@ Operation refreshQr(const QString &orderId, const QString &payParty)
 {
     return [=](const Finish &done) {
         KMBaseReq::customerReqForTicketPrepayCodeRefreshWithParamer(
-            {{"method", KMApiRefreshQrcode}, {"order_id", orderId}, {"pay_party", payParty}},
-            [done](bool ok, const QString &qr, const QString &order, const QString &msg) {
-                done(ok, msg, textsOf({{"qr_code", qr}, {"order_id", order}}));
+            {{"method", QStringLiteral("sorvan.erp.appticket.refresh_qrcode")},
+             {"order_id", orderId},
+             {"pay_party", payParty}},
+            qApp, [done](const auto &reply) {
+                done(reply.ok, reply.message,
+                     textsOf({{"qr_code", reply.value.first}, {"order_id", reply.value.second}}));
             });
     };
 }
@@ -428,9 +423,10 @@ Operation payState(const QString &orderIds)
 {
     return [=](const Finish &done) {
         KMBaseReq::customerReqForOrderPayStateWithOrder_ids(
-            orderIds, [done](bool ok, const QString &oid, const QString &state, const QString &time,
-                             const QString &msg) {
-                done(ok, msg, triple("oid", oid, "pay_state", state, "pay_time", time));
+            orderIds, qApp, [done](const auto &reply) {
+                done(reply.ok, reply.message,
+                     triple("oid", reply.value.first, "pay_state", reply.value.second, "pay_time",
+                            reply.value.third));
             });
     };
 }
@@ -439,10 +435,10 @@ Operation settlement(const QString &ticketId)
 {
     return [=](const Finish &done) {
         KMBaseReq::customerReqForTicketSettlementWithFair_id(
-            kFair, ticketId,
-            [done](bool ok, const QString &param, const QString &order, const QString &myNo,
-                   const QString &msg) {
-                done(ok, msg, triple("ali_param", param, "order_id", order, "ali_my_no", myNo));
+            kFair, ticketId, qApp, [done](const auto &reply) {
+                done(reply.ok, reply.message,
+                     triple("ali_param", reply.value.first, "order_id", reply.value.second,
+                            "ali_my_no", reply.value.third));
             });
     };
 }
@@ -451,18 +447,14 @@ Operation cancelPay(const QString &ticket)
 {
     return [=](const Finish &done) {
         KMBaseReq::customerReqForCancelTicketWithTicket_no(
-            ticket, [done](bool ok, const QString &msg) { done(ok, msg, {}); });
+            ticket, qApp, [done](const auto &reply) { done(reply.ok, reply.message, {}); });
     };
 }
 
 Operation channels()
 {
     return [](const Finish &done) {
-        KMBaseReq::customerReqForChannelFinishRequest([done](
-                                                          bool ok,
-                                                          const QList<KMGiftActivityModel> &gifts,
-                                                          const QList<KMChannelTypeModel> &types,
-                                                          const QString &msg) {
+        KMBaseReq::customerReqForChannelFinishRequest(qApp, [done](const auto &reply) {
             const auto type = [](const KMChannelTypeModel &t) {
                 QJsonObject object = textsOf({{"mId", t.mId}, {"name", t.name}, {"note", t.note}});
                 object.insert(QStringLiteral("channels"),
@@ -474,14 +466,14 @@ Operation channels()
                               }));
                 return object;
             };
-            done(ok, msg,
-                 {{"activities", arrayOf(gifts,
+            done(reply.ok, reply.message,
+                 {{"activities", arrayOf(reply.value.first,
                                          [](const KMGiftActivityModel &a) {
                                              return textsOf({{"mId", a.mId},
                                                              {"activity_name", a.activity_name},
                                                              {"activity_note", a.activity_note}});
                                          })},
-                  {"types", arrayOf(types, type)}});
+                  {"types", arrayOf(reply.value.second, type)}});
         });
     };
 }
@@ -490,11 +482,12 @@ Operation sources(int page)
 {
     return [=](const Finish &done) {
         KMBaseReq::getChannelTypesWithParamer(
-            {{"current", QString::number(page)}, {"rowCount", "30"}},
-            [done](bool ok, const QList<SVSourceItem> &list, const QString &msg) {
-                done(ok, msg, {{"sources", arrayOf(list, [](const SVSourceItem &s) {
-                                    return textsOf({{"sourceId", s.sourceId}, {"name", s.name}});
-                                })}});
+            {{"current", QString::number(page)}, {"rowCount", "30"}}, qApp,
+            [done](const auto &reply) {
+                done(reply.ok, reply.message,
+                     {{"sources", arrayOf(reply.value, [](const SVSourceItem &s) {
+                           return textsOf({{"sourceId", s.sourceId}, {"name", s.name}});
+                       })}});
             });
     };
 }
@@ -503,14 +496,15 @@ Operation sourceChannels(const QString &typeId, int page)
 {
     return [=](const Finish &done) {
         KMBaseReq::getChannelItemsWithParamer(
-            {{"current", QString::number(page)}, {"type_id", typeId}, {"rowCount", "30"}},
-            [done](bool ok, const QList<SVChannelItem> &list, const QString &msg) {
-                done(ok, msg, {{"channels", arrayOf(list, [](const SVChannelItem &c) {
-                                    return textsOf({{"channelId", c.channelId},
-                                                    {"typeId", c.typeId},
-                                                    {"channelCode", c.channelCode},
-                                                    {"name", c.name}});
-                                })}});
+            {{"current", QString::number(page)}, {"type_id", typeId}, {"rowCount", "30"}}, qApp,
+            [done](const auto &reply) {
+                done(reply.ok, reply.message,
+                     {{"channels", arrayOf(reply.value, [](const SVChannelItem &c) {
+                           return textsOf({{"channelId", c.channelId},
+                                           {"typeId", c.typeId},
+                                           {"channelCode", c.channelCode},
+                                           {"name", c.name}});
+                       })}});
             });
     };
 }
@@ -518,32 +512,29 @@ Operation sourceChannels(const QString &typeId, int page)
 Operation virtualNumber(const QString &phone)
 {
     return [=](const Finish &done) {
-        KMBaseReq::getVirtualNumForPhone(
-            phone, [done](bool ok, const QString &number, const QString &bindId,
-                          const QString &platform, const QString &msg) {
-                done(ok, msg, triple("virtualNum", number, "bindId", bindId, "platform", platform));
-            });
+        KMBaseReq::getVirtualNumForPhone(phone, qApp, [done](const auto &reply) {
+            done(reply.ok, reply.message,
+                 triple("virtualNum", reply.value.first, "bindId", reply.value.second, "platform",
+                        reply.value.third));
+        });
     };
 }
 
 Operation releaseVirtualNumber(const QString &bindId, const QString &platform)
 {
     return [=](const Finish &done) {
-        KMBaseReq::unBindVirtualNumForId(bindId, platform,
-                                         [done](bool ok, bool flag, const QString &msg) {
-                                             done(ok, msg, {{"flag", flag}});
-                                         });
+        KMBaseReq::unBindVirtualNumForId(bindId, platform, qApp, [done](const auto &reply) {
+            done(reply.ok, reply.message, {{"flag", reply.value}});
+        });
     };
 }
 
 Operation ownerRecord(const QString &contactsId)
 {
     return [=](const Finish &done) {
-        KMBaseReq::customerReqForGetUserInfo(
-            contactsId,
-            [done](bool ok, const std::optional<KMCustomerEditModel> &record, const QString &msg) {
-                done(ok, msg, record ? toJson(*record) : QJsonObject());
-            });
+        KMBaseReq::customerReqForGetUserInfo(contactsId, qApp, [done](const auto &reply) {
+            done(reply.ok, reply.message, reply.value ? toJson(*reply.value) : QJsonObject());
+        });
     };
 }
 
@@ -551,7 +542,7 @@ Operation changeOwner(const QVariantMap &change)
 {
     return [=](const Finish &done) {
         KMBaseReq::customerReqForUpdateUserInfo(
-            change, [done](bool ok, const QString &msg) { done(ok, msg, {}); });
+            change, qApp, [done](const auto &reply) { done(reply.ok, reply.message, {}); });
     };
 }
 
@@ -559,14 +550,13 @@ Operation optionLists()
 {
     return [](const Finish &done) {
         KMBaseReq::customerReqForUserInfoPublicConfigWithFinishBlock(
-            [done](bool ok, const QString &msg, const QJsonArray &age, const QJsonArray &houseTerm,
-                   const QJsonArray &progress, const QJsonArray &urgent, const QJsonArray &sex) {
-                done(ok, msg,
-                     {{"age_group", age},
-                      {"house_term", houseTerm},
-                      {"progress", progress},
-                      {"urgent", urgent},
-                      {"sex", sex}});
+            qApp, [done](const auto &reply) {
+                done(reply.ok, reply.message,
+                     {{"age_group", reply.value.ageGroup},
+                      {"house_term", reply.value.houseTerm},
+                      {"progress", reply.value.progress},
+                      {"urgent", reply.value.urgent},
+                      {"sex", reply.value.sex}});
             });
     };
 }
@@ -574,26 +564,25 @@ Operation optionLists()
 Operation communities(const QString &key, int page)
 {
     return [=](const Finish &done) {
-        KMBaseReq::customerReqForGardenSearch(
-            key, page, [done](bool ok, const QString &msg, const QList<KMGardenModel> &list) {
-                done(ok, msg, {{"communities", arrayOf(list, [](const KMGardenModel &g) {
-                                    return textsOf({{"mId", g.mId},
-                                                    {"name", g.name},
-                                                    {"addr", g.addr},
-                                                    {"area_code_name", g.area_code_name},
-                                                    {"jp", g.jp}});
-                                })}});
-            });
+        KMBaseReq::customerReqForGardenSearch(key, page, qApp, [done](const auto &reply) {
+            done(reply.ok, reply.message,
+                 {{"communities", arrayOf(reply.value, [](const KMGardenModel &g) {
+                       return textsOf({{"mId", g.mId},
+                                       {"name", g.name},
+                                       {"addr", g.addr},
+                                       {"area_code_name", g.area_code_name},
+                                       {"jp", g.jp}});
+                   })}});
+        });
     };
 }
 
 Operation addCommunity(const QString &name, const QString &addr, const QString &point)
 {
     return [=](const Finish &done) {
-        KMBaseReq::customerReqForGardenAdd(
-            name, addr, point, [done](bool ok, const QString &msg, const QJsonValue &id) {
-                done(ok, msg, {{"id", id}});
-            });
+        KMBaseReq::customerReqForGardenAdd(name, addr, point, qApp, [done](const auto &reply) {
+            done(reply.ok, reply.message, {{"id", reply.value}});
+        });
     };
 }
 
@@ -601,15 +590,13 @@ Operation nearby(double latitude, double longitude)
 {
     return [=](const Finish &done) {
         KMBaseReq::other_requestForPoiSearchWithLocationCoorDinate(
-            {latitude, longitude},
-            [done](bool ok, const QList<KMPoiInfo> &places, const std::optional<KMPoiInfo> &current,
-                   const QString &city, const QString &msg) {
-                QJsonObject seen{
-                    {"places", arrayOf(places, [](const KMPoiInfo &p) { return toJson(p); })},
-                    {"city", text(city)}};
-                if (current)
-                    seen.insert(QStringLiteral("current"), toJson(*current));
-                done(ok, msg, seen);
+            {latitude, longitude}, qApp, [done](const auto &reply) {
+                QJsonObject seen{{"places", arrayOf(reply.value.places,
+                                                    [](const KMPoiInfo &p) { return toJson(p); })},
+                                 {"city", text(reply.value.city)}};
+                if (reply.value.current)
+                    seen.insert(QStringLiteral("current"), toJson(*reply.value.current));
+                done(reply.ok, reply.message, seen);
             });
     };
 }
@@ -618,22 +605,109 @@ Operation searchPlaces(const QString &city, const QString &keyword, int count)
 {
     return [=](const Finish &done) {
         KMBaseReq::other_requestforSearchWithCity(
-            city, keyword, count,
-            [done](bool ok, const QList<KMPoiInfo> &places, const QString &msg) {
-                done(ok, msg,
-                     {{"places", arrayOf(places, [](const KMPoiInfo &p) { return toJson(p); })}});
+            city, keyword, count, qApp, [done](const auto &reply) {
+                done(reply.ok, reply.message,
+                     {{"places",
+                       arrayOf(reply.value, [](const KMPoiInfo &p) { return toJson(p); })}});
             });
     };
 }
 
-// The follow-up and bus requests hand their answer data on raw.
-using RawRequest = void (*)(const QVariantMap &, KMFinishResultBlock<QJsonValue>);
+// The follow-up and bus records laid out under the answer's own keys, so
+// that the tables name the fields the sandbox must send.
+QJsonObject toJson(const KMVisitItemInfo &v)
+{
+    QJsonObject item = textsOf({{"id", v.infoId},
+                                {"fair_id", v.fairId},
+                                {"contacts_id", v.contactId},
+                                {"contacts_name", v.contactName},
+                                {"contacts_mobile", v.contactMobile},
+                                {"ticket_num", v.ticketNum},
+                                {"ticket_type_name", v.ticketTypeName}});
+    item.insert(QStringLiteral("visit_num"), v.visitNum);
+    item.insert(QStringLiteral("send_time"), v.sendTime);
+    item.insert(QStringLiteral("ticket_type"), v.ticketType);
+    item.insert(QStringLiteral("fair_time_data"), v.fairTimeData);
+    return item;
+}
 
-Operation raw(RawRequest request, const QVariantMap &params)
+QJsonObject toJson(const KMAssignMember &m)
+{
+    return textsOf({{"id", m.mermberId},
+                    {"fair_id", m.fairId},
+                    {"my_userid", m.patchId},
+                    {"other_userid", m.otherId},
+                    {"employee_name", m.mermberName},
+                    {"idno", m.numberId}});
+}
+
+QJsonObject toJson(const KMBusLine &l)
+{
+    return textsOf({{"id", l.lineId}, {"pick_name", l.pickName}});
+}
+
+QJsonObject toJson(const KMWinInfo &w)
+{
+    QJsonObject winner = textsOf({{"contacts_name", w.contactName},
+                                  {"contacts_id", w.contactId},
+                                  {"contacts_mobile", w.contactMobile},
+                                  {"gift_name", w.giftName},
+                                  {"id", w.infoId},
+                                  {"win_id", w.winId},
+                                  {"fair_id", w.fairId},
+                                  {"sms_txt", w.smsTxt}});
+    winner.insert(QStringLiteral("jianpiao_state"), w.checkState);
+    winner.insert(QStringLiteral("time"), w.time);
+    winner.insert(QStringLiteral("order_count"), w.orderCount);
+    return winner;
+}
+
+QJsonObject toJson(const KMBusCustomer &c)
+{
+    QJsonObject owner = textsOf({{"fair_id", c.fairId},
+                                 {"ticket_id", c.ticketId},
+                                 {"way", c.way},
+                                 {"pick_car_id", c.pickCarId},
+                                 {"ren_num", c.renNum},
+                                 {"pick_name", c.pickName},
+                                 {"contacts_id", c.contactsId},
+                                 {"ticket_num", c.ticketNum},
+                                 {"contacts_name", c.contactsName},
+                                 {"contacts_mobile", c.contactsMobile}});
+    owner.insert(QStringLiteral("is_arrive"), c.isArrive);
+    owner.insert(QStringLiteral("send_time"), c.sendTime);
+    return owner;
+}
+
+QJsonObject toJson(const KMVisitLocker &l)
+{
+    return {{"data", arrayOf(l.items, [](const KMVisitItemInfo &v) { return toJson(v); })},
+            {"count", l.count}};
+}
+
+QJsonValue seenValue(const QString &value)
+{
+    return text(value);
+}
+
+template <class T> QJsonValue seenValue(const T &record)
+{
+    return toJson(record);
+}
+
+template <class T> QJsonValue seenValue(const QList<T> &list)
+{
+    return arrayOf(list, [](const T &item) { return toJson(item); });
+}
+
+template <class T>
+using ParamsRequest = void (*)(const QVariantMap &, QObject *, KMFinishResultBlock<T>);
+
+template <class T> Operation raw(ParamsRequest<T> request, const QVariantMap &params)
 {
     return [=](const Finish &done) {
-        request(params, [done](bool ok, const QJsonValue &data, const QString &msg) {
-            done(ok, msg, {{"data", data}});
+        request(params, qApp, [done](const KMReply<T> &reply) {
+            done(reply.ok, reply.message, {{"data", seenValue(reply.value)}});
         });
     };
 }
@@ -642,19 +716,19 @@ Operation visitInfo(const QVariantMap &params, bool own)
 {
     return [=](const Finish &done) {
         KMBaseReq::getVisitInfoWithWithParamer(
-            params, own, [done](bool ok, const QJsonValue &data, const QString &msg) {
-                done(ok, msg, {{"data", data}});
+            params, own, qApp, [done](const KMReply<KMVisitLocker> &reply) {
+                done(reply.ok, reply.message, {{"data", toJson(reply.value)}});
             });
     };
 }
 
-using FairRequest = void (*)(const QString &, KMFinishResultBlock<QJsonValue>);
+template <class T> using FairRequest = void (*)(const QString &, QObject *, KMFinishResultBlock<T>);
 
-Operation byFair(FairRequest request, const QString &fairId)
+template <class T> Operation byFair(FairRequest<T> request, const QString &fairId)
 {
     return [=](const Finish &done) {
-        request(fairId, [done](bool ok, const QJsonValue &data, const QString &msg) {
-            done(ok, msg, {{"data", data}});
+        request(fairId, qApp, [done](const KMReply<T> &reply) {
+            done(reply.ok, reply.message, {{"data", seenValue(reply.value)}});
         });
     };
 }
@@ -662,10 +736,9 @@ Operation byFair(FairRequest request, const QString &fairId)
 Operation removeHelper(const QString &id)
 {
     return [=](const Finish &done) {
-        KMBaseReq::deletePatchedMemberWithMemberId(id,
-                                                   [done](bool ok, bool flag, const QString &msg) {
-                                                       done(ok, msg, {{"flag", flag}});
-                                                   });
+        KMBaseReq::deletePatchedMemberWithMemberId(id, qApp, [done](const auto &reply) {
+            done(reply.ok, reply.message, {{"flag", reply.value}});
+        });
     };
 }
 
@@ -673,30 +746,29 @@ Operation recordWinner(const QVariantMap &params)
 {
     return [=](const Finish &done) {
         KMBaseReq::setFairWinWithParamer(
-            params, [done](bool ok, const QString &msg) { done(ok, msg, {}); });
+            params, qApp, [done](const auto &reply) { done(reply.ok, reply.message, {}); });
     };
 }
 
 Operation busFairs()
 {
     return [](const Finish &done) {
-        KMBaseReq::getPickCarFairListWithParamer(
-            {}, [done](bool ok, const QList<KMFairItem> &fairs, const QString &msg) {
-                done(ok, msg,
-                     {{"fairs", arrayOf(fairs, [](const KMFairItem &f) {
-                           QJsonObject fair = textsOf({{"fairId", f.fairId},
-                                                       {"fairName", f.fairName},
-                                                       {"address", f.address},
-                                                       {"typeId", f.typeId}});
-                           fair.insert(QStringLiteral("startTime"), f.startTime);
-                           fair.insert(QStringLiteral("endTime"), f.endTime);
-                           fair.insert(QStringLiteral("dateItems"),
-                                       arrayOf(f.dateItems, [](const KMFairDateItem &d) {
-                                           return textsOf({{"key", d.key}, {"value", d.value}});
-                                       }));
-                           return fair;
-                       })}});
-            });
+        KMBaseReq::getPickCarFairListWithParamer({}, qApp, [done](const auto &reply) {
+            done(reply.ok, reply.message,
+                 {{"fairs", arrayOf(reply.value, [](const KMFairItem &f) {
+                       QJsonObject fair = textsOf({{"fairId", f.fairId},
+                                                   {"fairName", f.fairName},
+                                                   {"address", f.address},
+                                                   {"typeId", f.typeId}});
+                       fair.insert(QStringLiteral("startTime"), f.startTime);
+                       fair.insert(QStringLiteral("endTime"), f.endTime);
+                       fair.insert(QStringLiteral("dateItems"),
+                                   arrayOf(f.dateItems, [](const KMFairDateItem &d) {
+                                       return textsOf({{"key", d.key}, {"value", d.value}});
+                                   }));
+                       return fair;
+                   })}});
+        });
     };
 }
 
@@ -704,10 +776,11 @@ Operation busOwners(const QString &day)
 {
     return [=](const Finish &done) {
         KMBaseReq::getBusCustomersWithParamer(
-            {{"current", "1"}, {"rowCount", "30"}, {"fair_id", kFair}, {"time", day}},
-            [done](bool ok, const QJsonValue &rows, const QJsonValue &pickName,
-                   const QString &msg) {
-                done(ok, msg, {{"rows", rows}, {"pick_name", pickName}});
+            {{"current", "1"}, {"rowCount", "30"}, {"fair_id", kFair}, {"time", day}}, qApp,
+            [done](const KMReply<std::pair<QList<KMBusCustomer>, QString>> &reply) {
+                done(reply.ok, reply.message,
+                     {{"rows", seenValue(reply.value.first)},
+                      {"pick_name", text(reply.value.second)}});
             });
     };
 }
@@ -715,21 +788,19 @@ Operation busOwners(const QString &day)
 Operation versionCheck()
 {
     return [](const Finish &done) {
-        KMBaseReq::loginReqForCheckNewVersionFinishRequest(
-            [done](bool ok, const QString &version, const QString &download, const QString &remark,
-                   const QString &msg) {
-                done(ok, msg,
-                     triple("client_version", version, "client_download", download,
-                            "client_upremark", remark));
-            });
+        KMBaseReq::loginReqForCheckNewVersionFinishRequest(qApp, [done](const auto &reply) {
+            done(reply.ok, reply.message,
+                 triple("client_version", reply.value.first, "client_download", reply.value.second,
+                        "client_upremark", reply.value.third));
+        });
     };
 }
 
 Operation uploadRegid(const QString &regid)
 {
     return [=](const Finish &done) {
-        KMBaseReq::loginReqForSetRegid(regid,
-                                       [done](bool ok, const QString &msg) { done(ok, msg, {}); });
+        KMBaseReq::loginReqForSetRegid(
+            regid, qApp, [done](const auto &reply) { done(reply.ok, reply.message, {}); });
     };
 }
 
@@ -849,6 +920,7 @@ void TestSandboxCatalogue::initTestCase()
     platform::SettingsStore::setInstance(&m_settings);
     platform::SecureStore::setInstance(&m_secure);
     setKemoDelegate(&m_delegate);
+    resetErpState();
     IDNetWorking::setNetworkAccessManager(&m_network);
     KMAppConfig config;
     config.erpHost = m_sandbox.host();
@@ -857,26 +929,24 @@ void TestSandboxCatalogue::initTestCase()
     config.mapKey = kMapKey;
     KMAppConfig::setCurrent(config);
 
-    kemoUser()->kemoAccountRemove();
     kemoUser()->setAccount(kAccount);
     kemoUser()->setPassword(kPassword);
     const qsizetype mark = m_sandbox.logMark();
     Report code;
-    KMBaseReq::loginReqForPhoneCodeWithAccount(
-        kAccount, kPassword, [&code](bool ok, const QString &msg, const QString &) {
-            code = {true, ok, msg, {}};
-        });
+    KMBaseReq::loginReqForPhoneCodeWithAccount(kAccount, kPassword, qApp,
+                                               [&code](const auto &reply) {
+                                                   code = {true, reply.ok, reply.message, {}};
+                                               });
     QTRY_VERIFY_WITH_TIMEOUT(code.done, kWaitMs);
     QVERIFY2(code.ok, qPrintable(code.msg));
     Report signedIn;
-    KMBaseReq::loginReqForLoginWithParamer(
-        {{"account", kAccount},
-         {"password", MD5Hash(kPassword)},
-         {"smscode", m_sandbox.smsCode(kAccount, mark)},
-         {"ip", KMBaseReq::getIPAddress()}},
-        [&signedIn](bool ok, const QString &msg, const QString &) {
-            signedIn = {true, ok, msg, {}};
-        });
+    KMBaseReq::loginReqForLoginWithParamer({{"account", kAccount},
+                                            {"password", MD5Hash(kPassword)},
+                                            {"smscode", m_sandbox.smsCode(kAccount, mark)},
+                                            {"ip", KMBaseReq::getIPAddress()}},
+                                           qApp, [&signedIn](const auto &reply) {
+                                               signedIn = {true, reply.ok, reply.message, {}};
+                                           });
     QTRY_VERIFY_WITH_TIMEOUT(signedIn.done, kWaitMs);
     QVERIFY2(signedIn.ok, qPrintable(signedIn.msg));
     QVERIFY(!kemoUser()->skey().isEmpty());
@@ -884,13 +954,10 @@ void TestSandboxCatalogue::initTestCase()
 
 void TestSandboxCatalogue::cleanupTestCase()
 {
-    IDNetWorking::cancelAllRequest();
-    IDNetWorking::setNetworkAccessManager(nullptr);
+    resetErpState();
     setKemoDelegate(nullptr);
-    kemoUser()->kemoAccountRemove();
     platform::SecureStore::setInstance(nullptr);
     platform::SettingsStore::setInstance(nullptr);
-    KMAppConfig::setCurrent(KMAppConfig());
     QCOMPARE(m_sandbox.stop(), 0);
 }
 
@@ -939,7 +1006,7 @@ QVariantMap TestSandboxCatalogue::registration(const QString &ticket, const QStr
                      {"owner_name", QStringLiteral("新业主")},
                      {"owner_phone", phone},
                      {"ticket_address", QStringLiteral("杭州国际博览中心")},
-                     {"method", KMApiAddSuperTicket},
+                     {"method", QStringLiteral("sorvan.erp.super.add_super_ticket")},
                      {"pay_state", payState},
                      {"channel_type", "31"},
                      {"channel_code", "XQ3101"},

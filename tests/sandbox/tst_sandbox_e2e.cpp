@@ -3,9 +3,8 @@
 #include "IDNetWorking.h"
 #include "KMAppConfig.h"
 #include "KMAppDelegate.h"
-#include "KMBaseReq.h"
-#include "KMInterface.h"
-#include "KMRequestHelper.h"
+#include "KMErpState.h"
+#include "KMLoginReq.h"
 #include "KMSecurityHelper.h"
 #include "KMUser.h"
 #include "SandboxProcess.h"
@@ -103,18 +102,16 @@ void TestSandboxEndToEnd::initTestCase()
 void TestSandboxEndToEnd::init()
 {
     // A manager per case, so no pooled connection carries one case's TLS into the next.
+    resetErpState();
     m_network = std::make_unique<QNetworkAccessManager>();
     IDNetWorking::setNetworkAccessManager(m_network.get());
     useServer(m_sandbox.host(), m_sandbox.caPath());
     m_delegate = RecordingDelegate();
-    kemoUser()->kemoAccountRemove();
-    KMRequestHelper::sharedInstance()->setRegid(QString());
 }
 
 void TestSandboxEndToEnd::cleanup()
 {
-    IDNetWorking::cancelAllRequest();
-    IDNetWorking::setNetworkAccessManager(nullptr);
+    resetErpState();
     m_network.reset();
 }
 
@@ -123,7 +120,6 @@ void TestSandboxEndToEnd::cleanupTestCase()
     setKemoDelegate(nullptr);
     platform::SecureStore::setInstance(nullptr);
     platform::SettingsStore::setInstance(nullptr);
-    KMAppConfig::setCurrent(KMAppConfig());
     QCOMPARE(m_sandbox.stop(), 0);
 }
 
@@ -133,7 +129,6 @@ void TestSandboxEndToEnd::useServer(const QString &host, const QString &caPath)
     config.erpHost = host;
     config.caBundlePath = caPath;
     KMAppConfig::setCurrent(config);
-    KMInterface::sharedInterface().initDomain();
 }
 
 std::optional<QString> TestSandboxEndToEnd::signIn(const QString &account, const QString &password)
@@ -142,10 +137,9 @@ std::optional<QString> TestSandboxEndToEnd::signIn(const QString &account, const
     kemoUser()->setPassword(password);
     const qsizetype mark = m_sandbox.logMark();
     Outcome code;
-    KMBaseReq::loginReqForPhoneCodeWithAccount(
-        account, password, [&](bool ok, const QString &msg, const QString &life) {
-            code = {true, ok, msg, life};
-        });
+    KMBaseReq::loginReqForPhoneCodeWithAccount(account, password, qApp, [&](const auto &reply) {
+        code = {true, reply.ok, reply.message, reply.value};
+    });
     if (!QTest::qWaitFor([&] { return code.done; }, kWaitMs) || !code.ok)
         return std::nullopt;
     const QString sms = m_sandbox.smsCode(account, mark);
@@ -155,8 +149,8 @@ std::optional<QString> TestSandboxEndToEnd::signIn(const QString &account, const
          {"password", MD5Hash(password)},
          {"smscode", sms},
          {"ip", KMBaseReq::getIPAddress()}},
-        [&](bool ok, const QString &msg, const QString &mustChange) {
-            signedIn = {true, ok, msg, mustChange};
+        qApp, [&](const auto &reply) {
+            signedIn = {true, reply.ok, reply.message, reply.value};
         });
     if (!QTest::qWaitFor([&] { return signedIn.done; }, kWaitMs) || !signedIn.ok)
         return std::nullopt;
@@ -166,10 +160,9 @@ std::optional<QString> TestSandboxEndToEnd::signIn(const QString &account, const
 Outcome TestSandboxEndToEnd::versionCheck()
 {
     Outcome outcome;
-    KMBaseReq::loginReqForCheckNewVersionFinishRequest(
-        [&](bool ok, const QString &version, const QString &, const QString &, const QString &msg) {
-            outcome = {true, ok, msg, version};
-        });
+    KMBaseReq::loginReqForCheckNewVersionFinishRequest(qApp, [&](const auto &reply) {
+        outcome = {true, reply.ok, reply.message, reply.value.first};
+    });
     return outcome;
 }
 
@@ -191,10 +184,9 @@ void TestSandboxEndToEnd::signInWithSmsCodeAndCallSigned()
 {
     // The code's lifetime reaches the screen as text.
     Outcome code;
-    KMBaseReq::loginReqForPhoneCodeWithAccount(
-        kAccount, kPassword, [&](bool ok, const QString &msg, const QString &life) {
-            code = {true, ok, msg, life};
-        });
+    KMBaseReq::loginReqForPhoneCodeWithAccount(kAccount, kPassword, qApp, [&](const auto &reply) {
+        code = {true, reply.ok, reply.message, reply.value};
+    });
     QTRY_VERIFY_WITH_TIMEOUT(code.done, kWaitMs);
     QVERIFY(code.ok);
     QCOMPARE(code.result, QStringLiteral("300"));
@@ -217,9 +209,8 @@ void TestSandboxEndToEnd::refusedSignInTellsWhy()
 {
     Outcome code;
     KMBaseReq::loginReqForPhoneCodeWithAccount(
-        kAccount, QStringLiteral("wrong-password"),
-        [&](bool ok, const QString &msg, const QString &life) {
-            code = {true, ok, msg, life};
+        kAccount, QStringLiteral("wrong-password"), qApp, [&](const auto &reply) {
+            code = {true, reply.ok, reply.message, reply.value};
         });
     QTRY_VERIFY_WITH_TIMEOUT(code.done, kWaitMs);
     QVERIFY(!code.ok);
@@ -230,8 +221,8 @@ void TestSandboxEndToEnd::refusedSignInTellsWhy()
                                             {"password", MD5Hash(kPassword)},
                                             {"smscode", "000000"},
                                             {"ip", ""}},
-                                           [&](bool ok, const QString &msg, const QString &) {
-                                               signedIn = {true, ok, msg, {}};
+                                           qApp, [&](const auto &reply) {
+                                               signedIn = {true, reply.ok, reply.message, {}};
                                            });
     QTRY_VERIFY_WITH_TIMEOUT(signedIn.done, kWaitMs);
     QVERIFY(!signedIn.ok);
@@ -294,13 +285,15 @@ void TestSandboxEndToEnd::signOutEndsTheSessionOnTheServer()
     same.sid = kemoUser()->sid();
     same.skey = kemoUser()->skey();
     Outcome out;
-    KMBaseReq::loginReqForExistAcccountFinishRequest([&](bool ok, const QString &msg) {
-        out = {true, ok, msg, {}};
+    KMBaseReq::loginReqForExistAcccountFinishRequest(qApp, [&](const auto &reply) {
+        out = {true, reply.ok, reply.message, {}};
     });
     QTRY_VERIFY_WITH_TIMEOUT(out.done, kWaitMs);
     QVERIFY2(out.ok, qPrintable(out.msg));
     QVERIFY(out.msg.isNull());
-    QCOMPARE(wireCall(same, QString(), {{"method", KMApiLastestVersion}}), 1005);
+    QCOMPARE(wireCall(same, QString(),
+                      {{"method", QStringLiteral("sorvan.erp.appticket.lastest_version")}}),
+             1005);
 }
 
 void TestSandboxEndToEnd::forcedPasswordChange()
@@ -311,12 +304,13 @@ void TestSandboxEndToEnd::forcedPasswordChange()
     QCOMPARE(*mustChange, QStringLiteral("1"));
 
     Outcome reset;
-    KMBaseReq::loginReqForResetPasswordWithParamer({{"method", KMApiResetPwd},
-                                                    {"oldpwd", MD5Hash("Change2024a")},
-                                                    {"newpwd", MD5Hash("Renewed2024x")}},
-                                                   [&](bool ok, const QString &msg) {
-                                                       reset = {true, ok, msg, {}};
-                                                   });
+    KMBaseReq::loginReqForResetPasswordWithParamer(
+        {{"method", QStringLiteral("sorvan.erp.appticket.reset_pwd")},
+         {"oldpwd", MD5Hash("Change2024a")},
+         {"newpwd", MD5Hash("Renewed2024x")}},
+        qApp, [&](const auto &reply) {
+            reset = {true, reply.ok, reply.message, {}};
+        });
     QTRY_VERIFY_WITH_TIMEOUT(reset.done, kWaitMs);
     QVERIFY2(reset.ok, qPrintable(reset.msg));
 
@@ -331,8 +325,8 @@ void TestSandboxEndToEnd::pushIdUpload()
 {
     QVERIFY(signIn(kAccount, kPassword));
     Outcome upload;
-    KMBaseReq::loginReqForSetRegid(QStringLiteral("190e35f7e0a"), [&](bool ok, const QString &msg) {
-        upload = {true, ok, msg, {}};
+    KMBaseReq::loginReqForSetRegid(QStringLiteral("190e35f7e0a"), qApp, [&](const auto &reply) {
+        upload = {true, reply.ok, reply.message, {}};
     });
     QTRY_VERIFY_WITH_TIMEOUT(upload.done, kWaitMs);
     QVERIFY2(upload.ok, qPrintable(upload.msg));
@@ -355,10 +349,9 @@ void TestSandboxEndToEnd::serverWithAnotherCaIsRefused()
     useServer(m_sandbox.host(), anotherCa ? other.caPath() : QString());
     const qsizetype mark = m_sandbox.logMark();
     Outcome code;
-    KMBaseReq::loginReqForPhoneCodeWithAccount(
-        kAccount, kPassword, [&](bool ok, const QString &msg, const QString &life) {
-            code = {true, ok, msg, life};
-        });
+    KMBaseReq::loginReqForPhoneCodeWithAccount(kAccount, kPassword, qApp, [&](const auto &reply) {
+        code = {true, reply.ok, reply.message, reply.value};
+    });
     QTRY_VERIFY_WITH_TIMEOUT(code.done, kWaitMs);
     QVERIFY(!code.ok);
     QCOMPARE(code.msg, IDConstStringRequestTimeout);

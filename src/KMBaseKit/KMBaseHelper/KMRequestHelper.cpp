@@ -1,11 +1,10 @@
 #include "KMRequestHelper.h"
 
-#include "KMBaseReq.h"
+#include "KMLoginReq.h"
 #include "KMUser.h"
 #include "Logger.h"
 #include "Scheduler.h"
 
-#include <QPointer>
 #include <QRandomGenerator>
 
 KMRequestHelper *KMRequestHelper::sharedInstance()
@@ -16,25 +15,24 @@ KMRequestHelper *KMRequestHelper::sharedInstance()
 
 void KMRequestHelper::setRegid()
 {
-    if (kemoUser()->password().isEmpty()) {
+    const KMUser *user = kemoUser();
+    if (user->password().isEmpty()) {
         m_isRequesting = false;
         return;
     }
-    if (m_regid.isEmpty()) {
+    const QString regid = user->regid();
+    if (regid.isEmpty()) {
         platform::Logger::error(QStringLiteral("regid为空"));
         return;
     }
     if (m_isRequesting)
         return;
     m_isRequesting = true;
-    QPointer<KMRequestHelper> guard(this);
-    KMBaseReq::loginReqForSetRegid(m_regid, [guard](bool ok, const QString &) {
-        if (!guard)
-            return;
-        if (ok)
-            guard->m_isRequesting = false;
+    KMBaseReq::loginReqForSetRegid(regid, this, [this](const KMReply<> &reply) {
+        if (reply.ok)
+            m_isRequesting = false;
         else
-            guard->retryRequestSysn();
+            retryRequestSysn();
     });
 }
 

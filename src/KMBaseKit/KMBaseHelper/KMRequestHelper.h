@@ -3,8 +3,8 @@
 #include <QObject>
 #include <QString>
 
-// Holds the push registration id for the process and uploads it, one upload
-// at a time, retrying until the server takes it.
+// Uploads the account's push registration id, one upload at a time,
+// retrying until the server takes it.
 class KMRequestHelper : public QObject
 {
     Q_OBJECT
@@ -12,8 +12,6 @@ class KMRequestHelper : public QObject
 public:
     static KMRequestHelper *sharedInstance();
 
-    QString regid() const { return m_regid; }
-    void setRegid(const QString &regid) { m_regid = regid; }
     bool isRequesting() const { return m_isRequesting; }
     void setIsRequesting(bool value) { m_isRequesting = value; }
     int syncRandomTime() const { return m_syncRandomTime; }
@@ -30,7 +28,6 @@ public:
 private:
     KMRequestHelper() = default;
 
-    QString m_regid;
     bool m_isRequesting = false;
     int m_syncRandomTime = 0;
 };

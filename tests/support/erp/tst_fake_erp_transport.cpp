@@ -2,7 +2,9 @@
 #include "FakeErpTransport.h"
 #include "IDNetWorking.h"
 #include "KMAppDelegate.h"
-#include "KMBaseReq.h"
+#include "KMErpState.h"
+#include "KMLoginReq.h"
+#include "KMRequestContext.h"
 #include "KMUser.h"
 #include "SettingsStore.h"
 #include "VirtualScheduler.h"
@@ -285,32 +287,31 @@ void TestFakeErpTransport::servesTheAppsClient()
     platform::SettingsStore::setInstance(&settings);
     platform::SecureStore::setInstance(&secure);
     setKemoDelegate(&delegate);
+    resetErpState();
     IDNetWorking::setNetworkAccessManager(m_fake.get());
     kemoUser()->setSid(QStringLiteral("sid-7"));
     kemoUser()->setSkey(QStringLiteral("skey-7"));
     m_fake->setSigningKey(QStringLiteral("skey-7"));
-    m_fake->answerOk(KMApiLastestVersion, QJsonObject{{"client_version", 12}});
+    m_fake->answerOk(QStringLiteral("sorvan.erp.appticket.lastest_version"),
+                     QJsonObject{{"client_version", 12}});
 
     QString version;
-    KMBaseReq::loginReqForCheckNewVersionFinishRequest(
-        [&](bool ok, const QString &first, const QString &, const QString &, const QString &) {
-            version = ok ? first : QStringLiteral("failed");
-        });
+    KMBaseReq::loginReqForCheckNewVersionFinishRequest(qApp, [&](const auto &reply) {
+        version = reply.ok ? reply.value.first : QStringLiteral("failed");
+    });
     QTRY_COMPARE_WITH_TIMEOUT(version, QStringLiteral("12"), 2000);
     QCOMPARE(m_fake->lastCall().signature, RecordedErpCall::Signature::Valid);
     QCOMPARE(m_fake->lastCall().form.value("sid"), QStringLiteral("sid-7"));
 
     m_fake->setSessionEnded(1005);
     KMBaseReq::loginReqForCheckNewVersionFinishRequest(
-        [&](bool, const QString &, const QString &, const QString &, const QString &) {
-            version = QStringLiteral("called");
-        });
+        qApp, [&](const auto &) { version = QStringLiteral("called"); });
     QTRY_COMPARE_WITH_TIMEOUT(delegate.alerts.size(), 1, 2000);
     QCoreApplication::processEvents();
     QCOMPARE(version, QStringLiteral("12"));
     QVERIFY(kemoUser()->sid().isEmpty());
 
-    IDNetWorking::setNetworkAccessManager(nullptr);
+    resetErpState();
     setKemoDelegate(nullptr);
     platform::SecureStore::setInstance(nullptr);
     platform::SettingsStore::setInstance(nullptr);
@@ -334,6 +335,7 @@ void TestFakeErpTransport::valuesKeepEqualsAndLineBreaks()
     testsupport::MemorySecureStore secure;
     platform::SettingsStore::setInstance(&settings);
     platform::SecureStore::setInstance(&secure);
+    resetErpState();
     IDNetWorking::setNetworkAccessManager(m_fake.get());
     kemoUser()->setSid(QStringLiteral("sid-8"));
     kemoUser()->setSkey(QStringLiteral("skey-8"));
@@ -342,7 +344,8 @@ void TestFakeErpTransport::valuesKeepEqualsAndLineBreaks()
 
     int successes = 0, failures = 0;
     IDNetWorking::postWithUrl(
-        kCommon.toString(), false, {{"method", kIsOpen}, {"note", value}, {"z", "last"}},
+        KMRequestContext::erp(kCommon.toString()), false,
+        {{"method", kIsOpen}, {"note", value}, {"z", "last"}},
         [&](const QByteArray &, const QString &) { ++successes; },
         [&](const IDNetWorkingError &) { ++failures; });
     QTRY_COMPARE_WITH_TIMEOUT(successes + failures, 1, 2000);
@@ -354,9 +357,7 @@ void TestFakeErpTransport::valuesKeepEqualsAndLineBreaks()
     QCOMPARE(call.params.pairs.size(), 3);
     QCOMPARE(call.signature, RecordedErpCall::Signature::Valid);
 
-    kemoUser()->setSid(QString());
-    kemoUser()->setSkey(QString());
-    IDNetWorking::setNetworkAccessManager(nullptr);
+    resetErpState();
     platform::SecureStore::setInstance(nullptr);
     platform::SettingsStore::setInstance(nullptr);
 }

@@ -1,9 +1,8 @@
 #include "IDNetWorking.h"
 
 #include "KMAppConfig.h"
-#include "KMRequestHelper.h"
+#include "KMRequestContext.h"
 #include "KMSecurityHelper.h"
-#include "KMUser.h"
 #include "Logger.h"
 
 #include <QCoreApplication>
@@ -219,40 +218,38 @@ void loadOpenSslProviders()
 
 } // namespace
 
-QByteArray IDNetWorking::formBody(const QVariantMap &params)
+QByteArray IDNetWorking::formBody(const KMRequestContext &request, const QVariantMap &params)
 {
-    KMUser *user = kemoUser();
     const QString text = KMSecurityHelper::signParamText(
-        KMSecurityHelper::securityHelperFactoryParamerString(params), user->skey());
+        KMSecurityHelper::securityHelperFactoryParamerString(params), request.skey);
     QByteArrayList fields;
     fields << encodeField("param", KMSecurityHelper::securityHelperEncrypt(text));
-    const QString devid = KMSecurityHelper::get_uuid();
-    if (!devid.isEmpty())
-        fields << encodeField("devid", devid);
-    if (!user->sid().isEmpty())
-        fields << encodeField("sid", user->sid());
-    const QString regid = KMRequestHelper::sharedInstance()->regid();
-    if (!regid.isEmpty())
-        fields << encodeField("regid", regid);
+    if (!request.devid.isEmpty())
+        fields << encodeField("devid", request.devid);
+    if (!request.sid.isEmpty())
+        fields << encodeField("sid", request.sid);
+    if (!request.regid.isEmpty())
+        fields << encodeField("regid", request.regid);
     return fields.join('&');
 }
 
-QNetworkReply *IDNetWorking::postWithUrl(const QString &url, bool refreshCache,
+QNetworkReply *IDNetWorking::postWithUrl(const KMRequestContext &request, bool refreshCache,
                                          const QVariantMap &params,
                                          IDNetWorkingSuccessBlock success,
                                          IDNetWorkingFailBlock fail)
 {
-    return _requestWithUrl(url, refreshCache, POST, params, std::move(success), std::move(fail));
+    return _requestWithUrl(request, refreshCache, POST, params, std::move(success),
+                           std::move(fail));
 }
 
-QNetworkReply *IDNetWorking::getWithUrl(const QString &url, bool refreshCache,
+QNetworkReply *IDNetWorking::getWithUrl(const KMRequestContext &request, bool refreshCache,
                                         const QVariantMap &params, IDNetWorkingSuccessBlock success,
                                         IDNetWorkingFailBlock fail)
 {
-    return _requestWithUrl(url, refreshCache, GET, params, std::move(success), std::move(fail));
+    return _requestWithUrl(request, refreshCache, GET, params, std::move(success), std::move(fail));
 }
 
-QNetworkReply *IDNetWorking::_requestWithUrl(const QString &url, bool, int httpMedth,
+QNetworkReply *IDNetWorking::_requestWithUrl(const KMRequestContext &context, bool, int httpMedth,
                                              const QVariantMap &params,
                                              IDNetWorkingSuccessBlock success,
                                              IDNetWorkingFailBlock fail)
@@ -272,16 +269,15 @@ QNetworkReply *IDNetWorking::_requestWithUrl(const QString &url, bool, int httpM
         }
         return nullptr;
     }
-    const QByteArray body = formBody(params);
-    QUrl target(url);
+    const QByteArray body = formBody(context, params);
+    QUrl target(context.url);
     if (httpMedth == GET)
         target.setQuery(QString::fromLatin1(body), QUrl::StrictMode);
     QNetworkRequest request(target);
     request.setTransferTimeout(g_timeoutMs);
-    request.setSslConfiguration(sslConfiguration(true));
-    const QString agent = kemoUser()->currentAgent();
-    if (!agent.isEmpty())
-        request.setHeader(QNetworkRequest::UserAgentHeader, agent);
+    request.setSslConfiguration(context.tls);
+    if (!context.userAgent.isEmpty())
+        request.setHeader(QNetworkRequest::UserAgentHeader, context.userAgent);
     QNetworkReply *reply = nullptr;
     if (httpMedth == POST) {
         request.setHeader(QNetworkRequest::ContentTypeHeader,
@@ -293,13 +289,13 @@ QNetworkReply *IDNetWorking::_requestWithUrl(const QString &url, bool, int httpM
     return track(reply, std::move(success), std::move(fail));
 }
 
-QNetworkReply *IDNetWorking::normalGetWithUrl(const QString &url, bool,
+QNetworkReply *IDNetWorking::normalGetWithUrl(const KMRequestContext &context, bool,
                                               IDNetWorkingSuccessBlock success,
                                               IDNetWorkingFailBlock fail)
 {
-    QNetworkRequest request{QUrl(url)};
+    QNetworkRequest request{QUrl(context.url)};
     request.setTransferTimeout(g_timeoutMs);
-    request.setSslConfiguration(sslConfiguration(false));
+    request.setSslConfiguration(context.tls);
     return track(manager()->get(request), std::move(success), std::move(fail));
 }
 
@@ -351,10 +347,10 @@ int IDNetWorking::timeoutMs()
     return g_timeoutMs;
 }
 
-QSslConfiguration IDNetWorking::sslConfiguration(bool withClientCertificate)
+QSslConfiguration IDNetWorking::sslConfiguration(const KMAppConfig &config,
+                                                 bool withClientCertificate)
 {
     static TlsCache cache;
-    const KMAppConfig &config = KMAppConfig::current();
     if (!cache.valid || cache.caSourceGeneration != g_caSourceGeneration ||
         cache.caBundle != config.caBundlePath ||
         cache.clientCertificate != config.clientCertificatePath ||

@@ -10,6 +10,8 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+struct KMAppConfig;
+struct KMRequestContext;
 
 struct IDNetWorkingError
 {
@@ -37,29 +39,30 @@ class IDNetWorking
 public:
     enum HttpMethod { GET = 1, POST = 2 };
 
-    // The ERP POST: the parameters enciphered (and signed once a signing key
-    // is held) into `param`, with `devid`, `sid` and `regid`.
-    static QNetworkReply *postWithUrl(const QString &url, bool refreshCache,
+    // The ERP POST to `request.url`: the parameters enciphered (and signed
+    // once the request carries a signing key) into `param`, with `devid`,
+    // `sid` and `regid`.
+    static QNetworkReply *postWithUrl(const KMRequestContext &request, bool refreshCache,
                                       const QVariantMap &params, IDNetWorkingSuccessBlock success,
                                       IDNetWorkingFailBlock fail);
     // The same fields as a query string.
-    static QNetworkReply *getWithUrl(const QString &url, bool refreshCache,
+    static QNetworkReply *getWithUrl(const KMRequestContext &request, bool refreshCache,
                                      const QVariantMap &params, IDNetWorkingSuccessBlock success,
                                      IDNetWorkingFailBlock fail);
     // Returns nullptr and calls nothing for a method other than GET and POST;
     // returns nullptr and fails (later, never inside the call) when a value
     // cannot travel unambiguously.
-    static QNetworkReply *_requestWithUrl(const QString &url, bool refreshCache, int httpMedth,
-                                          const QVariantMap &params,
+    static QNetworkReply *_requestWithUrl(const KMRequestContext &request, bool refreshCache,
+                                          int httpMedth, const QVariantMap &params,
                                           IDNetWorkingSuccessBlock success,
                                           IDNetWorkingFailBlock fail);
-    // A plain GET of a full URL: no form fields, no app User-Agent.
-    static QNetworkReply *normalGetWithUrl(const QString &url, bool refreshCache,
+    // A plain GET of `request.url`: no form fields, no app User-Agent.
+    static QNetworkReply *normalGetWithUrl(const KMRequestContext &request, bool refreshCache,
                                            IDNetWorkingSuccessBlock success,
                                            IDNetWorkingFailBlock fail);
 
     // The form fields of an ERP call, URL-encoded, in a fixed order.
-    static QByteArray formBody(const QVariantMap &params);
+    static QByteArray formBody(const KMRequestContext &request, const QVariantMap &params);
 
     static QList<QNetworkReply *> allTasks();
     // Every running call ends through its fail block with Cancelled.
@@ -75,7 +78,8 @@ public:
     // Server certificates are verified against the system CAs plus the
     // configured bundle; the configured PKCS#12 client certificate, if any,
     // is presented when the server asks.
-    static QSslConfiguration sslConfiguration(bool withClientCertificate);
+    static QSslConfiguration sslConfiguration(const KMAppConfig &config,
+                                              bool withClientCertificate);
     // Where the system CAs come from: QSslConfiguration::systemCaCertificates
     // unless a test stands in a store of its own. An empty function restores it.
     using CaSource = std::function<QList<QSslCertificate>()>;

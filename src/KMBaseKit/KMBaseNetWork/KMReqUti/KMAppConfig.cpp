@@ -1,7 +1,5 @@
 #include "KMAppConfig.h"
 
-#include "KMInterface.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -43,6 +41,11 @@ QString KMAppConfig::defaultPath()
            QStringLiteral("/sorvan-kemo.ini");
 }
 
+QString KMAppConfig::erpBaseUrl() const
+{
+    return QStringLiteral("https://%1/kmapi/").arg(erpHost);
+}
+
 const KMAppConfig &KMAppConfig::current()
 {
     return currentConfig();
@@ -51,5 +54,4 @@ const KMAppConfig &KMAppConfig::current()
 void KMAppConfig::setCurrent(const KMAppConfig &config)
 {
     currentConfig() = config;
-    KMInterface::sharedInterface().initDomain();
 }

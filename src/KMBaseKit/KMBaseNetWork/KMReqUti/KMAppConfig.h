@@ -19,6 +19,9 @@ struct KMAppConfig
     QString mapKey;
     QString crashAppId;
 
+    // The ERP web service's base URL: "https://" + host + "/kmapi/".
+    QString erpBaseUrl() const;
+
     // Missing file or keys leave the fields empty; relative paths are taken
     // from the file's own folder.
     static KMAppConfig load(const QString &path);

@@ -2,31 +2,8 @@
 
 #include "IDConstStrings.h"
 #include "KMJsonText.h"
-#include "KMUser.h"
 
 #include <QJsonDocument>
-
-namespace {
-
-// The session whose end was already handled: several answers ending one
-// session (requests that were in flight together) alert and switch once.
-QString g_endedSid;
-
-void endSession(qint64 code, const QString &msg, const QString &requestSid)
-{
-    if (!requestSid.isEmpty() && requestSid == g_endedSid)
-        return;
-    g_endedSid = requestSid;
-    KMAppDelegate *delegate = kemoDelegate();
-    if (!delegate)
-        return;
-    const bool signature = code == 1011 || code == 1012;
-    delegate->showSessionEndAlert(signature ? QStringLiteral("签名错误，请重新登录")
-                                            : msg);
-    delegate->setupLoginViewController();
-}
-
-} // namespace
 
 bool KMBaseParser::isSessionEndCode(qint64 code)
 {
@@ -34,12 +11,6 @@ bool KMBaseParser::isSessionEndCode(qint64 code)
 }
 
 void KMBaseParser::parserUtilityWithData(const QByteArray &data, const KMFinishParserBlock &finish)
-{
-    parserUtilityWithData(data, finish, kemoUser()->sid());
-}
-
-void KMBaseParser::parserUtilityWithData(const QByteArray &data, const KMFinishParserBlock &finish,
-                                         const QString &requestSid)
 {
     if (data.isEmpty()) {
         finish(KMParserStateRefused, -1, {}, IDConstStringRequestFailed);
@@ -62,7 +33,6 @@ void KMBaseParser::parserUtilityWithData(const QByteArray &data, const KMFinishP
     if (codeText == QLatin1String("0")) {
         state = KMParserStateSuccess;
     } else if (isSessionEndCode(code)) {
-        endSession(code, msg, requestSid);
         state = KMParserStateSessionEnded;
     }
     finish(state, code, json, msg);

@@ -9,23 +9,20 @@
 enum KMParserState : uint {
     KMParserStateSuccess = 0,
     KMParserStateRefused = 1,
-    // The server ended the session; the user has already been sent to sign-in.
+    // The server ended the session.
     KMParserStateSessionEnded = 2,
 };
 
 using KMFinishParserBlock =
     std::function<void(uint state, qint64 code, const QJsonObject &json, const QString &msg)>;
 
-// Judges one ERP answer body.
+// Judges one ERP answer body, and does nothing else: what a session end
+// means for the app is the request layer's to report.
 class KMBaseParser
 {
 public:
-    // Calls `finish` exactly once, before returning. `requestSid` is the
-    // session the request was sent under (the current one when not given):
-    // the answers of one session end it only once.
+    // Calls `finish` exactly once, before returning.
     static void parserUtilityWithData(const QByteArray &data, const KMFinishParserBlock &finish);
-    static void parserUtilityWithData(const QByteArray &data, const KMFinishParserBlock &finish,
-                                      const QString &requestSid);
 
     static bool isSessionEndCode(qint64 code);
 };

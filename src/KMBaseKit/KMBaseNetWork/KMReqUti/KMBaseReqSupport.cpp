@@ -1,10 +1,33 @@
 #include "KMBaseReqSupport.h"
 
+#include "IDConstStrings.h"
+#include "IDNetWorking.h"
 #include "KMInterface.h"
+#include "KMRequestContext.h"
+#include "KMUser.h"
+
+#include <QNetworkReply>
+#include <QPointer>
 
 namespace kmreq {
 
 namespace {
+
+// The session whose end was already reported.
+QString g_endedSid;
+
+void tellAppSessionEnded(qint64 code, const QString &msg, const QString &sid)
+{
+    if (!sid.isEmpty() && sid == g_endedSid)
+        return;
+    g_endedSid = sid;
+    KMAppDelegate *delegate = kemoDelegate();
+    if (!delegate)
+        return;
+    const bool signature = code == 1011 || code == 1012;
+    delegate->showSessionEndAlert(signature ? QStringLiteral("签名错误，请重新登录") : msg);
+    delegate->setupLoginViewController();
+}
 
 bool isNullValue(const QVariant &value)
 {
@@ -58,51 +81,61 @@ QJsonValue dataAt(const QJsonObject &json, const char *key)
     return data(json).toObject().value(QLatin1String(key));
 }
 
-QNetworkReply *post(const QVariantMap &params, KMBaseReq::AnswerHandler answer,
-                    KMBaseReq::FailureHandler failed)
+Answer judge(const QByteArray &body, const QString &sid)
 {
-    return KMBaseReq::postRequest(KMInterface::sharedInterface().commonDomain(), params,
-                                  std::move(answer), std::move(failed));
+    Answer answer;
+    KMBaseParser::parserUtilityWithData(
+        body, [&answer](uint state, qint64 code, const QJsonObject &json, const QString &msg) {
+            answer = {state, code, json, msg};
+        });
+    if (answer.state == KMParserStateSessionEnded)
+        tellAppSessionEnded(answer.code, answer.message, sid);
+    return answer;
 }
 
-QNetworkReply *tripleRequest(const QVariantMap &params, KMFinishTripleBlock finish,
-                             std::function<Triple(const QJsonObject &json)> read)
+void forgetEndedSession()
 {
-    return post(
-        params,
-        [finish, read](uint state, const QJsonObject &json, const QString &msg, qint64) {
-            if (state == KMParserStateSuccess) {
-                const Triple t = read(json);
-                finish(true, t.first, t.second, t.third, msg);
-            } else {
-                finish(false, QString(), QString(), QString(), msg);
-            }
-        },
-        [finish](const QString &msg) { finish(false, QString(), QString(), QString(), msg); });
+    g_endedSid.clear();
 }
 
-QNetworkReply *commandRequest(const QVariantMap &params, KMFinishRequestBlock finish)
+QNetworkReply *postTo(const QString &url, const QVariantMap &params, QObject *context,
+                      AnswerHandler answer, FailureHandler failed, bool reportSessionEnd)
 {
-    return post(
-        params,
-        [finish](uint state, const QJsonObject &, const QString &msg, qint64) {
-            finish(state == KMParserStateSuccess, msg);
+    Q_ASSERT(context);
+    // The one guard of every completion: a receiver that is gone by the time
+    // the answer comes gets nothing.
+    const QPointer<QObject> receiver(context);
+    const KMRequestContext request = KMRequestContext::erp(url);
+    return IDNetWorking::postWithUrl(
+        request, false, params,
+        [answer, receiver, reportSessionEnd, sid = request.sid](const QByteArray &body,
+                                                                const QString &) {
+            const Answer judged = judge(body, sid);
+            if (judged.state == KMParserStateSessionEnded && !reportSessionEnd)
+                return;
+            if (receiver)
+                answer(judged);
         },
-        [finish](const QString &msg) { finish(false, msg); });
+        [failed, receiver](const IDNetWorkingError &error) {
+            if (!receiver)
+                return;
+            failed(error.kind == IDNetWorkingError::InvalidParameter ? IDConstStringIllegalParameter
+                                                                     : IDConstStringRequestTimeout);
+        });
 }
 
-QNetworkReply *flagRequest(const QVariantMap &params, KMFinishFlagBlock finish,
-                           std::function<bool(const QJsonObject &json)> flag)
+QNetworkReply *post(const QVariantMap &params, QObject *context, AnswerHandler answer,
+                    FailureHandler failed)
 {
-    return post(
-        params,
-        [finish, flag](uint state, const QJsonObject &json, const QString &msg, qint64) {
-            if (state == KMParserStateSuccess)
-                finish(true, flag(json), msg);
-            else
-                finish(false, false, msg);
-        },
-        [finish](const QString &msg) { finish(false, false, msg); });
+    return postTo(KMInterface::sharedInterface().commonDomain(), params, context, std::move(answer),
+                  std::move(failed));
+}
+
+QNetworkReply *commandRequest(const QVariantMap &params, QObject *context,
+                              KMFinishRequestBlock finish)
+{
+    return request<KMNoValue>(params, context, std::move(finish),
+                              [](const QJsonObject &) { return KMNoValue{}; });
 }
 
 } // namespace kmreq

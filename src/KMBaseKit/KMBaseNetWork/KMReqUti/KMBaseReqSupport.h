@@ -1,6 +1,7 @@
 #pragma once
 
-#include "KMBaseReq.h"
+#include "KMBaseParser.h"
+#include "KMReply.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -10,9 +11,10 @@
 #include <functional>
 
 class QNetworkReply;
+class QObject;
 
 // Shared by the request groups: how parameters are built and how one answer
-// becomes one completion.
+// becomes one reply.
 namespace kmreq {
 
 // A null text leaves its key out; an empty one is sent empty.
@@ -29,69 +31,57 @@ QVariantMap callerKeysOnly(const QVariantMap &caller);
 QJsonValue data(const QJsonObject &json);
 QJsonValue dataAt(const QJsonObject &json, const char *key);
 
-// Posts to the common endpoint. `answer` gets every judged answer but a
-// session end; `failed` a transport failure or a local refusal.
-QNetworkReply *post(const QVariantMap &params, KMBaseReq::AnswerHandler answer,
-                    KMBaseReq::FailureHandler failed);
-
-// The usual shapes: `read` builds the results of a success from the whole
-// answer; refusals and failures give empty results.
-template <class T>
-QNetworkReply *resultRequest(const QVariantMap &params, KMFinishResultBlock<T> finish,
-                             std::function<T(const QJsonObject &json)> read)
+// One judged answer.
+struct Answer
 {
-    return post(
-        params,
-        [finish, read](uint state, const QJsonObject &json, const QString &msg, qint64) {
-            if (state == KMParserStateSuccess)
-                finish(true, read(json), msg);
-            else
-                finish(false, T{}, msg);
-        },
-        [finish](const QString &msg) { finish(false, T{}, msg); });
-}
-
-template <class T>
-QNetworkReply *msgResultRequest(const QVariantMap &params, KMFinishMsgResultBlock<T> finish,
-                                std::function<T(const QJsonObject &json)> read)
-{
-    return post(
-        params,
-        [finish, read](uint state, const QJsonObject &json, const QString &msg, qint64) {
-            if (state == KMParserStateSuccess)
-                finish(true, msg, read(json));
-            else
-                finish(false, msg, T{});
-        },
-        [finish](const QString &msg) { finish(false, msg, T{}); });
-}
-
-template <class A, class B>
-QNetworkReply *pairRequest(const QVariantMap &params, KMFinishPairBlock<A, B> finish,
-                           std::function<std::pair<A, B>(const QJsonObject &json)> read)
-{
-    return post(
-        params,
-        [finish, read](uint state, const QJsonObject &json, const QString &msg, qint64) {
-            if (state == KMParserStateSuccess) {
-                const std::pair<A, B> results = read(json);
-                finish(true, results.first, results.second, msg);
-            } else {
-                finish(false, A{}, B{}, msg);
-            }
-        },
-        [finish](const QString &msg) { finish(false, A{}, B{}, msg); });
-}
-
-struct Triple
-{
-    QString first, second, third;
+    uint state = KMParserStateRefused;
+    qint64 code = -1;
+    QJsonObject json;
+    QString message;
 };
-QNetworkReply *tripleRequest(const QVariantMap &params, KMFinishTripleBlock finish,
-                             std::function<Triple(const QJsonObject &json)> read);
-QNetworkReply *commandRequest(const QVariantMap &params, KMFinishRequestBlock finish);
-// `flag` decides the flag of a success; failures report false.
-QNetworkReply *flagRequest(const QVariantMap &params, KMFinishFlagBlock finish,
-                           std::function<bool(const QJsonObject &json)> flag);
+using AnswerHandler = std::function<void(const Answer &answer)>;
+using FailureHandler = std::function<void(const QString &msg)>;
+
+// The shape every ERP call shares: post, judge the answer, report. Both
+// handlers run only while `context` lives. `answer` gets the judged answer
+// (a session end only with `reportSessionEnd`); `failed` gets the message of
+// a transport failure or a local refusal.
+QNetworkReply *postTo(const QString &url, const QVariantMap &params, QObject *context,
+                      AnswerHandler answer, FailureHandler failed, bool reportSessionEnd = false);
+// The same to the common endpoint.
+QNetworkReply *post(const QVariantMap &params, QObject *context, AnswerHandler answer,
+                    FailureHandler failed);
+
+// Judges one answer body of a request sent under `sid`. A session end is
+// reported to the app (alert, then back to sign-in) once per session: the
+// answers of requests that were in flight together end it only once.
+Answer judge(const QByteArray &body, const QString &sid);
+// Forgets which session already ended.
+void forgetEndedSession();
+
+template <class T> KMReply<T> failure(const QString &msg, qint64 code, T empty)
+{
+    return {false, code, msg, std::move(empty)};
+}
+
+// The usual shape: `read` builds the value of a success from the whole
+// answer; refusals and failures give `empty`.
+template <class T>
+QNetworkReply *request(const QVariantMap &params, QObject *context, KMFinishResultBlock<T> finish,
+                       std::function<T(const QJsonObject &json)> read, T empty = T{})
+{
+    return post(
+        params, context,
+        [finish, read, empty](const Answer &a) {
+            if (a.state == KMParserStateSuccess)
+                finish({true, a.code, a.message, read(a.json)});
+            else
+                finish(failure(a.message, a.code, empty));
+        },
+        [finish, empty](const QString &msg) { finish(failure(msg, -1, empty)); });
+}
+
+QNetworkReply *commandRequest(const QVariantMap &params, QObject *context,
+                              KMFinishRequestBlock finish);
 
 } // namespace kmreq

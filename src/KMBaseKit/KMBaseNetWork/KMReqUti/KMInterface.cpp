@@ -8,32 +8,27 @@ KMInterface &KMInterface::sharedInterface()
     return shared;
 }
 
-KMInterface::KMInterface()
+QString KMInterface::domain() const
 {
-    initDomain();
-}
-
-void KMInterface::initDomain()
-{
-    m_domain = QStringLiteral("https://%1/kmapi/").arg(KMAppConfig::current().erpHost);
+    return KMAppConfig::current().erpBaseUrl();
 }
 
 QString KMInterface::commonDomain() const
 {
-    return m_domain;
+    return domain();
 }
 
 QString KMInterface::send_login_smscode() const
 {
-    return m_domain + QStringLiteral("send_login_smscode");
+    return domain() + QStringLiteral("send_login_smscode");
 }
 
 QString KMInterface::login() const
 {
-    return m_domain + QStringLiteral("login");
+    return domain() + QStringLiteral("login");
 }
 
 QString KMInterface::login_out() const
 {
-    return m_domain + QStringLiteral("login_out");
+    return domain() + QStringLiteral("login_out");
 }

@@ -2,16 +2,14 @@
 
 #include <QString>
 
-// The ERP web service's base URL and the endpoints derived from it.
+// The ERP endpoints, under the base URL the configuration owns.
 class KMInterface
 {
 public:
     static KMInterface &sharedInterface();
 
-    // "https://" + the configured host + "/kmapi/".
-    void initDomain();
-    QString domain() const { return m_domain; }
-    void setDomain(const QString &domain) { m_domain = domain; }
+    // The configuration's `erpBaseUrl()`.
+    QString domain() const;
 
     QString commonDomain() const;
     QString send_login_smscode() const;
@@ -19,7 +17,5 @@ public:
     QString login_out() const;
 
 private:
-    KMInterface();
-
-    QString m_domain;
+    KMInterface() = default;
 };

@@ -1,6 +1,7 @@
-#include "KMBaseReq.h"
+#include "KMLoginReq.h"
 
 #include "IDConstStrings.h"
+#include "KMBaseReqSupport.h"
 #include "KMInterface.h"
 #include "KMJsonText.h"
 #include "KMSecurityHelper.h"
@@ -10,6 +11,9 @@
 #include <QNetworkInterface>
 
 namespace {
+
+const QString KMApiLastestVersion = QStringLiteral("sorvan.erp.appticket.lastest_version");
+const QString KMApiSetRegid = QStringLiteral("sorvan.erp.appticket.setregid");
 
 QJsonObject dataOf(const QJsonObject &json)
 {
@@ -64,37 +68,43 @@ QVariantMap fillAccount(const QJsonObject &data)
 
 } // namespace
 
+using kmreq::Answer;
+
 void KMBaseReq::loginReqForPhoneCodeWithAccount(const QString &account, const QString &password,
+                                                QObject *context,
                                                 KMFinishMsgResultBlock<QString> finishRequest)
 {
     const QVariantMap params{{QStringLiteral("account"), account},
                              {QStringLiteral("password"), MD5Hash(password)}};
-    postRequest(
-        KMInterface::sharedInterface().send_login_smscode(), params,
-        [finishRequest](uint state, const QJsonObject &json, const QString &msg, qint64) {
-            if (state == KMParserStateSuccess)
-                finishRequest(true, QString(), kmText(dataOf(json).value(QStringLiteral("life"))));
+    kmreq::postTo(
+        KMInterface::sharedInterface().send_login_smscode(), params, context,
+        [finishRequest](const Answer &a) {
+            if (a.state == KMParserStateSuccess)
+                finishRequest({true, a.code, QString(),
+                               kmText(dataOf(a.json).value(QStringLiteral("life")))});
             else
-                finishRequest(false, msg, QString());
+                finishRequest({false, a.code, a.message, QString()});
         },
-        [finishRequest](const QString &msg) { finishRequest(false, msg, QString()); });
+        [finishRequest](const QString &msg) {
+            finishRequest({false, -1, msg, QString()});
+        });
 }
 
-void KMBaseReq::loginReqForLoginWithParamer(const QVariantMap &params,
+void KMBaseReq::loginReqForLoginWithParamer(const QVariantMap &params, QObject *context,
                                             KMFinishMsgResultBlock<QString> finishRequest)
 {
-    postRequest(
-        KMInterface::sharedInterface().login(), params,
-        [finishRequest](uint state, const QJsonObject &json, const QString &msg, qint64) {
-            if (state != KMParserStateSuccess) {
-                finishRequest(false, msg, QString());
+    kmreq::postTo(
+        KMInterface::sharedInterface().login(), params, context,
+        [finishRequest](const Answer &a) {
+            if (a.state != KMParserStateSuccess) {
+                finishRequest({false, a.code, a.message, QString()});
                 return;
             }
-            const QJsonObject data = dataOf(json);
+            const QJsonObject data = dataOf(a.json);
             // Without a session id nothing after this could be signed or
             // accepted: that is a failed sign-in, not a successful one.
             if (kmRawText(data.value(QStringLiteral("sid"))).isEmpty()) {
-                finishRequest(false, IDConstStringRequestFailed, QString());
+                finishRequest({false, a.code, IDConstStringRequestFailed, QString()});
                 return;
             }
             const QVariantMap info = fillAccount(data);
@@ -102,71 +112,76 @@ void KMBaseReq::loginReqForLoginWithParamer(const QVariantMap &params,
             // By its text: the number 1 forces the change as "1" does.
             const bool mustChange = user->must_chpwd() == QLatin1String("1");
             user->kemoAccountSave(info, mustChange);
-            finishRequest(true, QString(), user->must_chpwd());
-        },
-        [finishRequest](const QString &msg) { finishRequest(false, msg, QString()); });
-}
-
-void KMBaseReq::loginReqForResetPasswordWithParamer(const QVariantMap &params,
-                                                    KMFinishRequestBlock finishRequest)
-{
-    postRequest(
-        KMInterface::sharedInterface().commonDomain(), params,
-        [finishRequest](uint state, const QJsonObject &, const QString &msg, qint64) {
-            if (state == KMParserStateSuccess)
-                finishRequest(true, QString());
-            else
-                finishRequest(false, msg);
-        },
-        [finishRequest](const QString &msg) { finishRequest(false, msg); });
-}
-
-void KMBaseReq::loginReqForExistAcccountFinishRequest(KMFinishRequestBlock finishRequest)
-{
-    postRequest(
-        KMInterface::sharedInterface().login_out(), {},
-        [finishRequest](uint state, const QJsonObject &, const QString &msg, qint64) {
-            if (state == KMParserStateSuccess)
-                finishRequest(true, QString());
-            else
-                finishRequest(false, msg);
-        },
-        [finishRequest](const QString &msg) { finishRequest(false, msg); });
-}
-
-void KMBaseReq::loginReqForCheckNewVersionFinishRequest(KMFinishTripleBlock finishRequest)
-{
-    const QVariantMap params{{QStringLiteral("method"), KMApiLastestVersion}};
-    postRequest(
-        KMInterface::sharedInterface().commonDomain(), params,
-        [finishRequest](uint state, const QJsonObject &json, const QString &msg, qint64) {
-            if (state != KMParserStateSuccess) {
-                finishRequest(false, QString(), QString(), QString(), msg);
-                return;
-            }
-            const QJsonObject data = dataOf(json);
-            finishRequest(true, kmText(data.value(QStringLiteral("client_version"))),
-                          kmRawText(data.value(QStringLiteral("client_download"))),
-                          kmRawText(data.value(QStringLiteral("client_upremark"))), msg);
+            finishRequest({true, a.code, QString(), user->must_chpwd()});
         },
         [finishRequest](const QString &msg) {
-            finishRequest(false, QString(), QString(), QString(), msg);
+            finishRequest({false, -1, msg, QString()});
         });
 }
 
-void KMBaseReq::loginReqForSetRegid(const QString &regid, KMFinishRequestBlock finishRequest)
+namespace {
+
+// Success carries no message; a refusal the server's.
+void plainCommand(const QString &url, const QVariantMap &params, QObject *context,
+                  KMFinishRequestBlock finishRequest)
+{
+    kmreq::postTo(
+        url, params, context,
+        [finishRequest](const Answer &a) {
+            if (a.state == KMParserStateSuccess)
+                finishRequest({true, a.code, QString(), {}});
+            else
+                finishRequest({false, a.code, a.message, {}});
+        },
+        [finishRequest](const QString &msg) {
+            finishRequest({false, -1, msg, {}});
+        });
+}
+
+} // namespace
+
+void KMBaseReq::loginReqForResetPasswordWithParamer(const QVariantMap &params, QObject *context,
+                                                    KMFinishRequestBlock finishRequest)
+{
+    plainCommand(KMInterface::sharedInterface().commonDomain(), params, context,
+                 std::move(finishRequest));
+}
+
+void KMBaseReq::loginReqForExistAcccountFinishRequest(QObject *context,
+                                                      KMFinishRequestBlock finishRequest)
+{
+    plainCommand(KMInterface::sharedInterface().login_out(), {}, context, std::move(finishRequest));
+}
+
+void KMBaseReq::loginReqForCheckNewVersionFinishRequest(QObject *context,
+                                                        KMFinishTripleBlock finishRequest)
+{
+    kmreq::request<KMTextTriple>(kmreq::withMethod(KMApiLastestVersion), context,
+                                 std::move(finishRequest), [](const QJsonObject &json) {
+                                     const QJsonObject data = dataOf(json);
+                                     return KMTextTriple{
+                                         kmText(data.value(QStringLiteral("client_version"))),
+                                         kmRawText(data.value(QStringLiteral("client_download"))),
+                                         kmRawText(data.value(QStringLiteral("client_upremark")))};
+                                 });
+}
+
+void KMBaseReq::loginReqForSetRegid(const QString &regid, QObject *context,
+                                    KMFinishRequestBlock finishRequest)
 {
     const QVariantMap params{{QStringLiteral("method"), KMApiSetRegid},
                              {QStringLiteral("regid"), regid}};
-    postRequest(
-        KMInterface::sharedInterface().commonDomain(), params,
-        [finishRequest](uint state, const QJsonObject &, const QString &msg, qint64) {
-            if (state == KMParserStateSessionEnded)
-                finishRequest(false, QStringLiteral(""));
+    kmreq::postTo(
+        KMInterface::sharedInterface().commonDomain(), params, context,
+        [finishRequest](const Answer &a) {
+            if (a.state == KMParserStateSessionEnded)
+                finishRequest({false, a.code, QStringLiteral(""), {}});
             else
-                finishRequest(state == KMParserStateSuccess, msg);
+                finishRequest({a.state == KMParserStateSuccess, a.code, a.message, {}});
         },
-        [finishRequest](const QString &msg) { finishRequest(false, msg); },
+        [finishRequest](const QString &msg) {
+            finishRequest({false, -1, msg, {}});
+        },
         /*reportSessionEnd=*/true);
 }
 
@@ -187,16 +202,16 @@ QString KMBaseReq::getIPAddress()
     for (const QNetworkInterface &iface : all) {
         const auto flags = iface.flags();
         const auto type = iface.type();
-        const bool eligible = flags.testFlag(QNetworkInterface::IsUp) &&
-                              !flags.testFlag(QNetworkInterface::IsLoopBack) &&
-                              (type == QNetworkInterface::Wifi ||
-                               type == QNetworkInterface::Ethernet ||
-                               type == QNetworkInterface::Phonet || type == QNetworkInterface::Ppp);
+        const bool eligible =
+            flags.testFlag(QNetworkInterface::IsUp) &&
+            !flags.testFlag(QNetworkInterface::IsLoopBack) &&
+            (type == QNetworkInterface::Wifi || type == QNetworkInterface::Ethernet ||
+             type == QNetworkInterface::Phonet || type == QNetworkInterface::Ppp);
         for (const QNetworkAddressEntry &address : iface.addressEntries()) {
             const QHostAddress ip = address.ip();
-            entries.append({iface.name(), eligible,
-                            ip.protocol() == QAbstractSocket::IPv4Protocol ? ip.toString()
-                                                                           : QString()});
+            entries.append(
+                {iface.name(), eligible,
+                 ip.protocol() == QAbstractSocket::IPv4Protocol ? ip.toString() : QString()});
         }
     }
     return pickIPAddress(entries);

@@ -1,14 +1,16 @@
-#include "KMBaseReq.h"
+#include "KMMapReq.h"
 
 #include "IDNetWorking.h"
 #include "KMAppConfig.h"
 #include "KMJsonText.h"
 #include "KMRecordValues.h"
+#include "KMRequestContext.h"
 #include "KMSecurityHelper.h"
 #include "Logger.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QUrl>
 
 namespace {
@@ -41,18 +43,25 @@ std::optional<QJsonObject> acceptedAnswer(const QByteArray &body)
 } // namespace
 
 void KMBaseReq::other_requestForPoiSearchWithLocationCoorDinate(const KMCoordinate &coordinate,
+                                                                QObject *context,
                                                                 KMFinishPoiBlock finishBlock)
 {
+    const QPointer<QObject> receiver(context);
     const KMAppConfig &config = KMAppConfig::current();
     const QByteArray url = config.mapBase.toUtf8() +
                            "/geocoder/v2/?location=" + coordinateText(coordinate.latitude) + ',' +
                            coordinateText(coordinate.longitude) +
                            "&output=json&pois=1&ak=" + queryValue(config.mapKey) +
                            "&mcode=" + queryValue(KMSecurityHelper::bundleIdentifier());
-    auto fail = [finishBlock] { finishBlock(false, {}, std::nullopt, QString(), kMapFailed); };
+    auto fail = [finishBlock, receiver] {
+        if (receiver)
+            finishBlock({false, -1, kMapFailed, {}});
+    };
     IDNetWorking::normalGetWithUrl(
-        QString::fromUtf8(url), false,
-        [finishBlock, fail, coordinate](const QByteArray &body, const QString &) {
+        KMRequestContext::plain(QString::fromUtf8(url)), false,
+        [finishBlock, fail, coordinate, receiver](const QByteArray &body, const QString &) {
+            if (!receiver)
+                return;
             const std::optional<QJsonObject> answer = acceptedAnswer(body);
             if (!answer) {
                 fail();
@@ -80,14 +89,16 @@ void KMBaseReq::other_requestForPoiSearchWithLocationCoorDinate(const KMCoordina
             } else if (!places.isEmpty()) {
                 current = places.first();
             }
-            finishBlock(true, places, current, city, QString());
+            finishBlock({true, 0, QString(), {places, current, city}});
         },
         [fail](const IDNetWorkingError &) { fail(); });
 }
 
 void KMBaseReq::other_requestforSearchWithCity(const QString &city, const QString &keyS, int count,
+                                               QObject *context,
                                                KMFinishResultBlock<QList<KMPoiInfo>> finishBlock)
 {
+    const QPointer<QObject> receiver(context);
     const KMAppConfig &config = KMAppConfig::current();
     // Each value is encoded on its own, so "&", "=", "+" or "#" in a keyword
     // is searched for instead of changing the query.
@@ -97,14 +108,16 @@ void KMBaseReq::other_requestforSearchWithCity(const QString &city, const QStrin
                            "&scope=1&output=json&ak=" + queryValue(config.mapKey) +
                            "&mcode=" + queryValue(KMSecurityHelper::bundleIdentifier());
     IDNetWorking::normalGetWithUrl(
-        QString::fromUtf8(url), false,
-        [finishBlock](const QByteArray &body, const QString &) {
+        KMRequestContext::plain(QString::fromUtf8(url)), false,
+        [finishBlock, receiver](const QByteArray &body, const QString &) {
+            if (!receiver)
+                return;
             const std::optional<QJsonObject> answer = acceptedAnswer(body);
             if (!answer) {
                 const QJsonObject json = QJsonDocument::fromJson(body).object();
                 platform::Logger::error(QStringLiteral("搜索位置错误=%1")
                                             .arg(kmText(json.value(QLatin1String("message")))));
-                finishBlock(false, {}, kMapFailed);
+                finishBlock({false, -1, kMapFailed, {}});
                 return;
             }
             QList<KMPoiInfo> places;
@@ -116,7 +129,10 @@ void KMBaseReq::other_requestforSearchWithCity(const QString &city, const QStrin
                                {kmFieldDouble(location.value(QLatin1String("lat"))),
                                 kmFieldDouble(location.value(QLatin1String("lng")))}});
             }
-            finishBlock(true, places, QString());
+            finishBlock({true, 0, QString(), places});
         },
-        [finishBlock](const IDNetWorkingError &) { finishBlock(false, {}, kMapFailed); });
+        [finishBlock, receiver](const IDNetWorkingError &) {
+            if (receiver)
+                finishBlock({false, -1, kMapFailed, {}});
+        });
 }

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "KMCheckTicketModels.h"
+#include "KMGiftModels.h"
+#include "KMReply.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+class QObject;
+
+// Gates, tickets and gifts. Every operation delivers its reply to its
+// completion only while `context` lives.
+namespace KMBaseReq {
+
+// Value: `is_open` as text.
+void checkTicketReqForIsOpenStateFinishRequest(QObject *context,
+                                               KMFinishResultBlock<QString> finishRequest);
+void ticketEntranceListRequest(QObject *context,
+                               KMFinishResultBlock<QList<KMTicketEntrance>> finishRequest);
+// `source` is sent only when not null ("10" at the card gate); with
+// `refund` also refund_deposit "1" and unique_code = barCode.
+void ticketsReviewReqForTicketNumber(const QString &ticketNumber, const KMTicketEntrance &entrance,
+                                     const QString &source, const QString &barCode, bool refund,
+                                     QObject *context, KMFinishCodeBlock finishRequest);
+void checkSellerExhibitorCode(const QString &code, const KMTicketEntrance &entrance,
+                              QObject *context, KMFinishCodeBlock finishRequest);
+// Sorted by code; never empty on success.
+void checkTicketReqForBlackListFinishRequest(
+    QObject *context, KMFinishResultBlock<QList<KMCheckTicketBlackListModel>> finishRequest);
+void checkTicketReqForCategorizeWithTicket_num(const QString &ticket_num,
+                                               const QString &ticket_count, const QString &state,
+                                               const QString &note, QObject *context,
+                                               KMFinishRequestBlock finishRequest);
+// The caller's keys win over "method". Value: the whole answer.
+void ticketRefundWithParamer(const QVariantMap &params, QObject *context,
+                             KMFinishMsgResultBlock<QJsonObject> finishRequest);
+void ticketRefundListWithParamer(const QVariantMap &params, QObject *context,
+                                 KMFinishMsgResultBlock<QJsonObject> finishRequest);
+// Value: `code` of data as the answer gives it.
+void appGiftSmsCodeReqFor(const QString &phone, QObject *context,
+                          KMFinishResultBlock<QJsonValue> finishRequest);
+void userGiftsReqForCode(const QString &giftCode, const QString &smsCode, QObject *context,
+                         KMFinishResultBlock<QList<KMGiftItem>> finishRequest);
+void grantGiftsReqPrizeIds(const QString &prizeIds, const QString &giftCode, QObject *context,
+                           KMFinishRequestBlock finishRequest);
+void getMemberForPhoneNumber(const QString &phone, QObject *context,
+                             KMFinishMemberBlock finishRequest);
+
+} // namespace KMBaseReq

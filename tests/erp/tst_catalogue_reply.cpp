@@ -1,0 +1,165 @@
+#include "CatalogueFixture.h"
+#include "KMCheckTicketReq.h"
+#include "KMCustomerReq.h"
+#include "KMLoginReq.h"
+#include "KMMapReq.h"
+#include "KMVisitReq.h"
+
+#include <QTest>
+
+namespace {
+
+using Done = std::function<void(QString)>;
+
+// The flag, code and message of any reply.
+auto outcome(Done done)
+{
+    return [done](const auto &reply) { done(completion(reply.ok, reply.code, reply.message)); };
+}
+
+// One operation of each completion shape, `text` as its one free parameter.
+void start(const QString &op, const QString &text, QObject *receiver, Done done)
+{
+    if (op == "is_open")
+        KMBaseReq::checkTicketReqForIsOpenStateFinishRequest(receiver, outcome(done));
+    else if (op == "categorize")
+        KMBaseReq::checkTicketReqForCategorizeWithTicket_num(text, "1", "2", QString(), receiver,
+                                                             outcome(done));
+    else if (op == "review")
+        KMBaseReq::ticketsReviewReqForTicketNumber(text, {}, QString(), QString(), false, receiver,
+                                                   outcome(done));
+    else if (op == "member")
+        KMBaseReq::getMemberForPhoneNumber(text, receiver, outcome(done));
+    else if (op == "pay_state")
+        KMBaseReq::customerReqForOrderPayStateWithOrder_ids(text, receiver, outcome(done));
+    else if (op == "bus_owners")
+        KMBaseReq::getBusCustomersWithParamer({{"fair_id", text}}, receiver, outcome(done));
+    else if (op == "regid")
+        KMBaseReq::loginReqForSetRegid(text, receiver, outcome(done));
+    else if (op == "search")
+        KMBaseReq::other_requestforSearchWithCity(text, "花园", 10, receiver, outcome(done));
+}
+
+} // namespace
+
+class TestCatalogueReply : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void replyOnlyWhileTheReceiverLives_data();
+    void replyOnlyWhileTheReceiverLives();
+    void replyCode_data();
+    void replyCode();
+};
+
+void TestCatalogueReply::replyOnlyWhileTheReceiverLives_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("receiverLives");
+
+    const QByteArray ok = R"({"code":0,"msg":"ok","data":{}})";
+    const QByteArray refused = R"({"code":3,"msg":"no"})";
+    for (const bool lives : {true, false}) {
+        const char *who = lives ? "receiver lives" : "receiver gone";
+        auto row = [who](const char *what) -> QTestData & {
+            return QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(what, who)));
+        };
+        row("result") << "is_open"
+                      << "" << ok << lives;
+        row("command refused") << "categorize"
+                               << "T1" << refused << lives;
+        row("command refused locally") << "categorize"
+                                       << "T1&x=1" << ok << lives;
+        row("gate check 97") << "review"
+                             << "T1" << QByteArray(R"({"code":97,"data":{}})") << lives;
+        row("member transport") << "member"
+                                << "138" << QByteArray("!transport") << lives;
+        row("triple") << "pay_state"
+                      << "7" << ok << lives;
+        row("records") << "bus_owners"
+                       << "12" << ok << lives;
+        row("push id") << "regid"
+                       << "R" << refused << lives;
+        row("map") << "search"
+                   << "杭州" << QByteArray(R"({"status":0,"results":[]})") << lives;
+    }
+}
+
+void TestCatalogueReply::replyOnlyWhileTheReceiverLives()
+{
+    QFETCH(QString, op);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, receiverLives);
+
+    CatalogueFixture f;
+    f.answerWith(answer);
+    auto *receiver = new QObject;
+    int replies = 0;
+    start(op, text, receiver, [&replies](const QString &) { ++replies; });
+    if (!receiverLives)
+        delete receiver;
+    QVERIFY(QTest::qWaitFor([&] { return f.fake.pendingReplies() == 0; }, 5000));
+    // A local refusal and a completion queued behind the answer.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(replies, receiverLives ? 1 : 0);
+    if (receiverLives)
+        delete receiver;
+}
+
+void TestCatalogueReply::replyCode_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("result");
+
+    QTest::newRow("success") << "is_open"
+                             << "" << QByteArray(R"({"code":"0","msg":"ok"})") << "YES | 0 | 'ok'";
+    QTest::newRow("refusal: the answer's code")
+        << "categorize"
+        << "T1" << QByteArray(R"({"code":"3","msg":"no"})") << "NO | 3 | 'no'";
+    QTest::newRow("gate check with a pending refund")
+        << "review"
+        << "T1" << QByteArray(R"({"code":97,"msg":"押金","data":{}})") << "NO | 97 | '押金'";
+    QTest::newRow("broken answer")
+        << "member"
+        << "138" << QByteArray(R"({"msg":"x"})") << "NO | -1 | '请求失败，请稍后重试'";
+    QTest::newRow("transport failure")
+        << "pay_state"
+        << "7" << QByteArray("!transport") << "NO | -1 | '请求超时，请稍后重试'";
+    QTest::newRow("refused before sending")
+        << "categorize"
+        << "T1&x=1" << QByteArray(R"({"code":0})") << "NO | -1 | '参数包含非法字符'";
+    QTest::newRow("push id: session end")
+        << "regid"
+        << "R" << QByteArray(R"({"code":1005})") << "NO | 1005 | ''";
+    QTest::newRow("map found") << "search"
+                               << "杭州" << QByteArray(R"({"status":0,"results":[]})")
+                               << "YES | 0 | nil";
+    QTest::newRow("map refused") << "search"
+                                 << "杭州" << QByteArray(R"({"status":2})")
+                                 << "NO | -1 | '获取周边信息失败，请稍后重试'";
+}
+
+void TestCatalogueReply::replyCode()
+{
+    QFETCH(QString, op);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, result);
+
+    CatalogueFixture f;
+    f.answerWith(answer);
+    QString seen = QStringLiteral("none");
+    start(op, text, qApp, [&seen](const QString &reply) { seen = reply; });
+    QVERIFY(QTest::qWaitFor([&] { return seen != QLatin1String("none"); }, 5000));
+    QCOMPARE(seen, result);
+}
+
+QTEST_GUILESS_MAIN(TestCatalogueReply)
+#include "tst_catalogue_reply.moc"
