@@ -2,7 +2,8 @@
 
 #include <QString>
 
-inline const QString KMUserDefaultsKeyOfUserAccount = QStringLiteral("KMUserDefaultsKeyOfUserAccount");
+inline const QString KMUserDefaultsKeyOfUserAccount =
+    QStringLiteral("KMUserDefaultsKeyOfUserAccount");
 // Never written: passwords do not go to disk. Removed wherever it is found.
 inline const QString KMUserDefaultsKeyOfUserPassword =
     QStringLiteral("KMUserDefaultsKeyOfUserPassword");

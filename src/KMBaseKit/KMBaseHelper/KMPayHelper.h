@@ -20,7 +20,10 @@ public:
     PayHelperBlock payHelperBlock() const { return m_payHelperBlock; }
     void setPayHelperBlock(PayHelperBlock block) { m_payHelperBlock = std::move(block); }
     CodePayHelperBlock codePayHelperBlock() const { return m_codePayHelperBlock; }
-    void setCodePayHelperBlock(CodePayHelperBlock block) { m_codePayHelperBlock = std::move(block); }
+    void setCodePayHelperBlock(CodePayHelperBlock block)
+    {
+        m_codePayHelperBlock = std::move(block);
+    }
 
 private:
     KMPayHelper() = default;

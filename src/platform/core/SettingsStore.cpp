@@ -59,8 +59,7 @@ bool writeJsonObjectFileOwnerOnly(const QString &path, const QVariantMap &values
 
 JsonSettingsStore::JsonSettingsStore(const QString &path)
     : m_path(path), m_values(readJsonObjectFile(path))
-{
-}
+{}
 
 QVariant JsonSettingsStore::value(const QString &key) const
 {

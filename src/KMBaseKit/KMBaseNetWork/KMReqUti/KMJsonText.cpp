@@ -64,7 +64,8 @@ qint64 kmIntegerValue(const QString &text)
         if (c < u'0' || c > u'9')
             break;
         if (value > (std::numeric_limits<qint64>::max() - 9) / 10)
-            return negative ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+            return negative ? std::numeric_limits<qint64>::min()
+                            : std::numeric_limits<qint64>::max();
         value = value * 10 + (c - u'0');
     }
     return negative ? -value : value;
