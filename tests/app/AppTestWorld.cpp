@@ -36,6 +36,8 @@ AppTestWorld::AppTestWorld()
     // Qt's warnings of broken connections (a null sender or receiver, an
     // unknown signal) point at real faults of object lifetimes.
     QTest::failOnWarning(QRegularExpression(QStringLiteral("^QObject::(dis)?connect")));
+    // Every picture a screen names must be in the app.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^ui::Images: no picture named")));
     platform::SecureStore::setInstance(&secure);
     firstStart();
     KMAppConfig config;

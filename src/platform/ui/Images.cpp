@@ -49,6 +49,10 @@ QImage Images::named(const QString &name)
         if (!found.isNull())
             break;
     }
+    // Said once per name: a screen that asks for a picture the app lacks
+    // shows an empty place, and the screen tests fail on this warning.
+    if (found.isNull())
+        qWarning("ui::Images: no picture named \"%s\"", qUtf8Printable(name));
     cache().insert(name, found);
     return found;
 }
