@@ -68,6 +68,7 @@ public:
     void pushRequestSucceeded(const QString &operation, const QVariantMap &data);
     void pushRequestFailed(const QString &operation, int code, const QVariantMap &data);
     void pushMessageReceived(const QVariantMap &message);
+    void paymentFinished(const QVariantMap &result);
 
     ui::Window *window() const { return m_window.get(); }
     // The alert made last by KMAlertView; null once it has gone.

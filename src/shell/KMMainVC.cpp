@@ -56,13 +56,16 @@ ui::Button *quickButton(ui::View *superview, const QString &title, const QString
 KMMainVC::KMMainVC(QObject *parent) : ui::ViewController(parent)
 {}
 
-KMMainVC::~KMMainVC() = default;
+KMMainVC::~KMMainVC()
+{
+    // The look-up this screen started ends with it.
+    if (locationService()->isRunning())
+        locationService()->stopUserLocationService();
+}
 
 platform::LocationService *KMMainVC::locationService()
 {
-    if (!m_locationService)
-        m_locationService = platform::LocationService::make();
-    return m_locationService.get();
+    return &platform::LocationService::instance();
 }
 
 void KMMainVC::viewDidLoad()
@@ -84,24 +87,23 @@ void KMMainVC::viewDidLoad()
 
 void KMMainVC::viewWillAppear(bool)
 {
-    QPointer<KMMainVC> weakSelf(this);
-    platform::LocationService::Delegate delegate;
-    delegate.didUpdateUserLocation = [weakSelf](double latitude, double longitude) {
-        if (!weakSelf)
-            return;
-        weakSelf->locationService()->stopUserLocationService();
-        weakSelf->startPoiSearchWithLocationCoorDinate(KMCoordinate{latitude, longitude});
-    };
-    delegate.didFailToLocateUser = [weakSelf](const QString &) {
-        if (weakSelf)
-            weakSelf->locationService()->stopUserLocationService();
-    };
-    locationService()->setDelegate(delegate);
+    platform::LocationService *service = locationService();
+    // Only while on screen: the fix belongs to this screen's city look-up.
+    m_locationConnections = {
+        connect(service, &platform::LocationService::didUpdateUserLocation, this,
+                [this](double latitude, double longitude) {
+                    locationService()->stopUserLocationService();
+                    startPoiSearchWithLocationCoorDinate(KMCoordinate{latitude, longitude});
+                }),
+        connect(service, &platform::LocationService::didFailToLocateUser, this,
+                [this](const QString &) { locationService()->stopUserLocationService(); })};
 }
 
 void KMMainVC::viewWillDisappear(bool)
 {
-    locationService()->clearDelegate();
+    for (const QMetaObject::Connection &connection : std::as_const(m_locationConnections))
+        disconnect(connection);
+    m_locationConnections.clear();
 }
 
 void KMMainVC::configNavigationItem()

@@ -73,5 +73,5 @@ private:
     QPointer<ui::Button> m_checkTicketBtn;
     QPointer<ui::Button> m_virtualCallBtn;
     KMMainBottomMenuView *m_menuView = nullptr;
-    std::unique_ptr<platform::LocationService> m_locationService;
+    QList<QMetaObject::Connection> m_locationConnections;
 };

@@ -2,12 +2,12 @@
 #include "Button.h"
 #include "CollectionView.h"
 #include "Controls.h"
+#include "DialogPaymentClient.h"
 #include "Font.h"
 #include "Images.h"
 #include "ImageView.h"
 #include "Label.h"
 #include "NavigationController.h"
-#include "PaymentClient.h"
 #include "Pickers.h"
 #include "TableView.h"
 #include "TextField.h"
@@ -385,7 +385,7 @@ void TestGallery::alertsAndSheets()
     checkPng(renderToPng(ui.window(), QStringLiteral("gallery-action-sheet")));
     sheet->dismiss();
     platform::DialogPaymentClient payment([](const QUrl &) {});
-    payment.pay(QStringLiteral("订单 20180803-0001 押金 ¥100"), QStringLiteral("sorvankemo"), {});
+    payment.pay(QStringLiteral("订单 20180803-0001 押金 ¥100"), QStringLiteral("sorvankemo"));
     checkPng(renderToPng(ui.window(), QStringLiteral("gallery-payment-panel")));
 }
 

@@ -513,10 +513,9 @@ void TestMainScreen::cityLookUp()
                                   QJsonObject{{QStringLiteral("city"), answeredCity}}},
                                  {QStringLiteral("pois"), QJsonArray()}}}});
     f.launch();
-    FakeLocationService *service = FakeLocationService::last;
-    QVERIFY(service);
-    QCOMPARE(service->starts, 1);
-    QVERIFY(service->hasDelegate());
+    testsupport::FakeLocationService *service = &f.world.ui.location();
+    QCOMPARE(service->starts(), 1);
+    QVERIFY(service->hasListener());
     if (event == QLatin1String("fix"))
         service->fix(31.2304, 121.4737);
     else
@@ -533,7 +532,7 @@ void TestMainScreen::cityLookUp()
     // Off screen the service reports to nobody.
     QVERIFY(tapText(QStringLiteral("我的业主")));
     f.world.advance(400);
-    QVERIFY(!service->hasDelegate());
+    QVERIFY(!service->hasListener());
 }
 
 void TestMainScreen::knownCityStartsNoLookUp()
@@ -544,7 +543,7 @@ void TestMainScreen::knownCityStartsNoLookUp()
                                    QStringLiteral("杭州市"));
     kemoUser()->setPoiSearchCity(QStringLiteral("杭州市"));
     f.launch();
-    QVERIFY(!FakeLocationService::last || FakeLocationService::last->starts == 0);
+    QCOMPARE(f.world.ui.location().starts(), 0);
     QCOMPARE(f.world.erp.callCount(QStringLiteral("/geocoder/v2/")), 0);
     kemoUser()->setPoiSearchCity(QString());
 }
