@@ -53,8 +53,10 @@ void KMCustomerInputCell::createUI()
     m_inputTextField->setFont(ui::systemFont(17));
     m_inputTextField->setClearButtonMode(ui::TextField::ClearButtonMode::WhileEditing);
     m_inputTextField->setShouldBeginEditingHook([this] { return textFieldShouldBeginEditing(); });
-    m_inputTextField->setChangedHandler([this] { textFieldDidChange(); });
-    m_inputTextField->setEndEditingHandler([this] { textFieldDidEndEditing(); });
+    connect(m_inputTextField, &ui::TextField::textChanged, this,
+            &KMCustomerInputCell::textFieldDidChange);
+    connect(m_inputTextField, &ui::TextField::editingDidEnd, this,
+            &KMCustomerInputCell::textFieldDidEndEditing);
 }
 
 void KMCustomerInputCell::layoutSubviews()

@@ -24,8 +24,10 @@ void KMMarkInputCell::createUI()
     m_textView->setShouldChangeHook([this](ui::TextRange range, const QString &replacement) {
         return shouldChangeText(range, replacement);
     });
-    m_textView->setBeginEditingHandler([this] { textViewDidBeginEditing(); });
-    m_textView->setEndEditingHandler([this] { textViewDidEndEditing(); });
+    connect(m_textView, &ui::TextView::editingDidBegin, this,
+            &KMMarkInputCell::textViewDidBeginEditing);
+    connect(m_textView, &ui::TextView::editingDidEnd, this,
+            &KMMarkInputCell::textViewDidEndEditing);
 }
 
 void KMMarkInputCell::layoutSubviews()

@@ -215,7 +215,7 @@ void TestView::endEditingResignsOnlyInsideTheView()
     auto *field = new ui::TextField(form);
     field->setFrame(QRectF(10, 10, 200, 40));
     int ended = 0;
-    field->setEndEditingHandler([&ended] { ++ended; });
+    QObject::connect(field, &ui::TextField::editingDidEnd, field, [&ended] { ++ended; });
     QVERIFY(field->becomeFirstResponder());
     QVERIFY(!other->endEditing());
     QVERIFY(field->isEditing());

@@ -184,12 +184,14 @@ SearchBar::SearchBar(View *superview) : View(QRectF(0, 0, 320, 44), superview)
     m_cancel->setTitle(QStringLiteral("取消"));
     m_cancel->hide();
     QPointer<SearchBar> self(this);
-    m_field->setChangedHandler([self] {
-        if (self && self->m_textChanged && !self->m_field->hasMarkedText()) {
-            auto handler = self->m_textChanged;
-            handler(self->m_field->text());
+    connect(m_field, &TextField::textChanged, this, [this] {
+        if (m_textChanged && !m_field->hasMarkedText()) {
+            auto handler = m_textChanged;
+            handler(m_field->text());
         }
     });
+    connect(m_field, &TextField::editingDidBegin, this, &SearchBar::editingDidBegin);
+    connect(m_field, &TextField::editingDidEnd, this, &SearchBar::editingDidEnd);
     m_field->setShouldReturnHook([self] {
         if (self && self->m_search) {
             auto handler = self->m_search;
@@ -226,16 +228,6 @@ void SearchBar::setShowsCancelButton(bool shows)
     m_showsCancel = shows;
     m_cancel->setHidden(!shows);
     layoutSubviews();
-}
-
-void SearchBar::setBeginEditingHandler(std::function<void()> handler)
-{
-    m_field->setBeginEditingHandler(std::move(handler));
-}
-
-void SearchBar::setEndEditingHandler(std::function<void()> handler)
-{
-    m_field->setEndEditingHandler(std::move(handler));
 }
 
 void SearchBar::layoutSubviews()

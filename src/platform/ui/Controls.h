@@ -105,11 +105,13 @@ public:
     {
         m_textChanged = std::move(handler);
     }
-    void setBeginEditingHandler(std::function<void()> handler);
-    void setEndEditingHandler(std::function<void()> handler);
     // The keyboard's search key.
     void setSearchHandler(std::function<void()> handler) { m_search = std::move(handler); }
     void setCancelHandler(std::function<void()> handler) { m_cancelHandler = std::move(handler); }
+
+signals:
+    void editingDidBegin();
+    void editingDidEnd();
 
 protected:
     void layoutSubviews() override;
