@@ -7,7 +7,7 @@ KMAlertView::KMAlertView(const QString &title, const QString &message, ClickedBl
     : ui::AlertView(title, message, cancelButtonTitle, otherButtonTitles),
       m_clickedBlock(std::move(clickedBlock))
 {
-    setClickHandler([this](int index) { alertView(index); });
+    connect(this, &ui::AlertView::clicked, this, &KMAlertView::alertView);
     if (AppDelegate *delegate = appDelegate()) {
         if (ui::AlertView *previous = delegate->currentAlertView())
             previous->dismiss();

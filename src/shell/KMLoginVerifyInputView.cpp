@@ -60,7 +60,7 @@ void KMLoginVerifyInputView::createUI()
     m_timeCountBtn->setTitleColor(QColor(128, 128, 128));
     m_timeCountBtn->setEnabled(false);
     m_timeCountBtn->setTitle(QStringLiteral("60S"));
-    m_timeCountBtn->setTapHandler([this] {
+    connect(m_timeCountBtn, &ui::View::tapped, this, [this] {
         if (didClickTimeCountBtnBlock)
             didClickTimeCountBtnBlock();
     });
@@ -69,13 +69,13 @@ void KMLoginVerifyInputView::createUI()
     const qreal bottom = frame().height() - 43;
     m_doneBtn =
         makeBottomButton(QStringLiteral("确认登录"), QRectF(24, bottom, buttonWidth, 43), this);
-    m_doneBtn->setTapHandler([this] {
+    connect(m_doneBtn, &ui::View::tapped, this, [this] {
         if (didClickDoneBtnBlock)
             didClickDoneBtnBlock();
     });
     m_cancelBtn = makeBottomButton(QStringLiteral("返回"),
                                    QRectF(screenWidth / 2 + 6, bottom, buttonWidth, 43), this);
-    m_cancelBtn->setTapHandler([this] {
+    connect(m_cancelBtn, &ui::View::tapped, this, [this] {
         if (didClickCancelBtnBlock)
             didClickCancelBtnBlock();
     });

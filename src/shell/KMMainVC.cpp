@@ -159,7 +159,7 @@ void KMMainVC::createUI()
     m_scanBtn->setBackgroundImage(QStringLiteral("KM_Main_Scan_Normal"), ui::Button::Normal);
     m_scanBtn->setBackgroundImage(QStringLiteral("KM_Main_Scan_High"), ui::Button::Highlighted);
     m_scanBtn->setFrame(QRectF(width / 4, centreY - side / 2, side, side));
-    m_scanBtn->setTapHandler([this] { didClickScanBtn(); });
+    connect(m_scanBtn, &ui::View::tapped, this, [this] { didClickScanBtn(); });
 
     m_scanTitleLabel = new ui::Label(QStringLiteral("扫一扫\n新增外推票"), view());
     m_scanTitleLabel->setTextColor(Qt::white);
@@ -173,12 +173,12 @@ void KMMainVC::createUI()
     m_addBtn =
         quickButton(view(), QStringLiteral("  新增"),
                     QStringLiteral("icon_homepage_increase_pressed"), ui::EdgeInsets(15, 0, 40, 0));
-    m_addBtn->setTapHandler([this] { didClickAddBtn(); });
+    connect(m_addBtn, &ui::View::tapped, this, [this] { didClickAddBtn(); });
 
     m_virtualCallBtn =
         quickButton(view(), QStringLiteral("  虚拟拨号"),
                     QStringLiteral("icon_homepage_call_normal"), ui::EdgeInsets(5, 0, 0, 0));
-    m_virtualCallBtn->setTapHandler([this] { didClickVirtualCallBtn(); });
+    connect(m_virtualCallBtn, &ui::View::tapped, this, [this] { didClickVirtualCallBtn(); });
 
     configActionBtns(false);
 }
@@ -208,7 +208,7 @@ void KMMainVC::configActionBtns(bool open)
                                        QStringLiteral("icon_homepage_scanning_pressed"),
                                        ui::EdgeInsets(5, 0, 10, 0));
         m_checkTicketBtn->setTitleInsets(ui::EdgeInsets(5, 0, 0, 0));
-        m_checkTicketBtn->setTapHandler([this] { didClickCheckTicketBtn(); });
+        connect(m_checkTicketBtn, &ui::View::tapped, this, [this] { didClickCheckTicketBtn(); });
         m_checkTicketBtn->setFrame(QRectF(2 * gap + 100, y, kQuickWidth, kQuickHeight));
         if (m_virtualCallBtn)
             m_virtualCallBtn->setFrame(QRectF(3 * gap + 200, y, kQuickWidth, kQuickHeight));

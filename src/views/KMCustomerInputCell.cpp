@@ -47,7 +47,7 @@ void KMCustomerInputCell::createUI()
     addCornerWithCornerRadius(m_bgView, 6, QColor(222, 223, 225));
 
     m_actBtn = new ui::Button(ui::Button::Type::Custom, m_bgView);
-    m_actBtn->setTapHandler([this] { actBtnClick(); });
+    connect(m_actBtn, &ui::View::tapped, this, [this] { actBtnClick(); });
 
     m_inputTextField = new ui::TextField(m_bgView);
     m_inputTextField->setFont(ui::systemFont(17));

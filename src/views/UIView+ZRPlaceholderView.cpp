@@ -158,7 +158,7 @@ void ZRPlaceholderContainer::layoutSubviews()
     }
 }
 
-void ZRPlaceholderContainer::tapped()
+void ZRPlaceholderContainer::handleTap()
 {
     if (m_tapHandle) {
         auto handle = m_tapHandle;

@@ -72,7 +72,7 @@ public:
 protected:
     void layoutSubviews() override;
     bool handlesTaps() const override { return true; }
-    void tapped() override;
+    void handleTap() override;
 
 private:
     ui::View *m_contentView;

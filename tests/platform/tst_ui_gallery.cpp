@@ -124,13 +124,13 @@ protected:
         search->setTitle(QStringLiteral("查找"));
         search->setFrame(QRectF(w - 90, 10, 75, 40));
         QPointer<OwnerListScreen> self(this);
-        search->setTapHandler([self] {
+        QObject::connect(search, &ui::View::tapped, search, [self] {
             if (!self)
                 return;
             auto *alert = new ui::AlertView(
                 QStringLiteral("提示"), QStringLiteral("查找“%1”？").arg(self->nameField->text()),
                 QStringLiteral("取消"), {QStringLiteral("查找")});
-            alert->setClickHandler([self](int index) {
+            QObject::connect(alert, &ui::AlertView::clicked, alert, [self](int index) {
                 if (self && index == 1)
                     self->showActions();
             });

@@ -185,7 +185,7 @@ void TestView::tapsPassThroughViewsThatIgnoreThem()
     UiHarness ui;
     int underTaps = 0;
     auto *under = new ui::View(QRectF(0, 0, 200, 200));
-    under->setTapHandler([&underTaps] { ++underTaps; });
+    QObject::connect(under, &ui::View::tapped, under, [&underTaps] { ++underTaps; });
     ui.window()->addSubview(under);
     auto *label = new ui::Label(QStringLiteral("说明"), under);
     label->setFrame(QRectF(10, 10, 100, 30));

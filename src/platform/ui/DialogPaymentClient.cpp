@@ -71,7 +71,7 @@ void DialogPaymentClient::pay(const QString &orderText, const QString &returnSch
         button->setFrame(QRectF(16, y, panel->frame().width() - 32, 48));
         QPointer<DialogPaymentClient> self(this);
         const QVariantMap result = outcome.result;
-        button->setTapHandler([self, returnScheme, result] {
+        connect(button, &ui::View::tapped, button, [self, returnScheme, result] {
             if (self)
                 self->finish(returnScheme, result);
         });

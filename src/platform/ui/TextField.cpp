@@ -88,7 +88,7 @@ TextField::TextField(View *superview) : View({}, superview)
     m_clear->setCornerRadius(8);
     m_clear->hide();
     QPointer<TextField> self(this);
-    m_clear->setTapHandler([self] {
+    connect(m_clear, &View::tapped, m_clear, [self] {
         if (!self || self->text().isEmpty())
             return;
         self->m_editing.recordExternalChange();
