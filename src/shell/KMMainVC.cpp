@@ -255,11 +255,11 @@ void KMMainVC::didClickMenu(qint64 index)
         pushScreen(new KMBusTransferController);
         break;
     case 3:
-        loadEntranceListForType(KMCodeScanFromTypeMerchantGate);
+        loadEntranceListForType(KMCodeScanFromType::KMCodeScanFromTypeMerchantGate);
         break;
     case 4: {
         auto *scanner = new KMCodeScanController;
-        scanner->setCodeScanFromType(KMCodeScanFromTypeGift);
+        scanner->setCodeScanFromType(KMCodeScanFromType::KMCodeScanFromTypeGift);
         scanner->setTopBarTitle(QStringLiteral("发放礼品"));
         pushScreen(scanner);
         break;
@@ -275,7 +275,7 @@ void KMMainVC::didClickMenu(qint64 index)
 void KMMainVC::didClickScanBtn()
 {
     auto *scanner = new KMCodeScanController;
-    scanner->setCodeScanFromType(KMCodeScanFromTypeNewTicket);
+    scanner->setCodeScanFromType(KMCodeScanFromType::KMCodeScanFromTypeNewTicket);
     pushScreen(scanner);
 }
 
@@ -297,14 +297,14 @@ void KMMainVC::didClickCheckTicketBtn()
         QStringLiteral("手机检票"), ui::ActionSheet::ActionStyle::Default,
         [weakSelf] {
             if (weakSelf)
-                weakSelf->loadEntranceListForType(KMCodeScanFromTypeOwnerGate);
+                weakSelf->loadEntranceListForType(KMCodeScanFromType::KMCodeScanFromTypeOwnerGate);
         },
         Qt::black);
     sheet->addAction(
         QStringLiteral("卡门"), ui::ActionSheet::ActionStyle::Default,
         [weakSelf] {
             if (weakSelf)
-                weakSelf->openScanner(KMCodeScanFromTypeCardGate, std::nullopt);
+                weakSelf->openScanner(KMCodeScanFromType::KMCodeScanFromTypeCardGate, std::nullopt);
         },
         Qt::black);
     sheet->addAction(QStringLiteral("取消"), ui::ActionSheet::ActionStyle::Cancel, {}, Qt::black);
@@ -319,7 +319,7 @@ void KMMainVC::turnToCashClicked()
         QStringLiteral("余额转现金"), ui::ActionSheet::ActionStyle::Default,
         [weakSelf] {
             if (weakSelf)
-                weakSelf->openScanner(KMCodeScanFromTypeTurnCash, std::nullopt);
+                weakSelf->openScanner(KMCodeScanFromType::KMCodeScanFromTypeTurnCash, std::nullopt);
         },
         Qt::black);
     sheet->addAction(
@@ -333,7 +333,7 @@ void KMMainVC::turnToCashClicked()
     sheet->show();
 }
 
-void KMMainVC::loadEntranceListForType(qint64 type)
+void KMMainVC::loadEntranceListForType(KMCodeScanFromType type)
 {
     sv_showActivityMessage(view(), QStringLiteral("加载中"));
     QPointer<KMMainVC> weakSelf(this);
@@ -365,15 +365,15 @@ void KMMainVC::loadEntranceListForType(qint64 type)
     });
 }
 
-void KMMainVC::openScanner(qint64 type, const std::optional<KMTicketEntrance> &gate)
+void KMMainVC::openScanner(KMCodeScanFromType type, const std::optional<KMTicketEntrance> &gate)
 {
     auto *scanner = new KMCodeScanController;
     scanner->setCodeScanFromType(type);
     scanner->setTicketEntrance(gate);
     if (gate) {
-        if (type == KMCodeScanFromTypeOwnerGate)
+        if (type == KMCodeScanFromType::KMCodeScanFromTypeOwnerGate)
             scanner->setTopBarTitle(QStringLiteral("业主-检票口 %1").arg(gate->name));
-        else if (type == KMCodeScanFromTypeMerchantGate)
+        else if (type == KMCodeScanFromType::KMCodeScanFromTypeMerchantGate)
             scanner->setTopBarTitle(QStringLiteral("商家-检票口 %1").arg(gate->name));
     }
     pushScreen(scanner);

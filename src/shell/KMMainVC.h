@@ -3,6 +3,8 @@
 #include "KMCheckTicketModels.h"
 #include "KMPoiInfo.h"
 
+#include "KMCodeScanController.h"
+
 #include "Button.h"
 #include "Label.h"
 #include "ViewController.h"
@@ -59,8 +61,8 @@ private:
     void didClickCheckTicketBtn();
     void didClickVirtualCallBtn();
     void turnToCashClicked();
-    void loadEntranceListForType(qint64 type);
-    void openScanner(qint64 type, const std::optional<KMTicketEntrance> &gate);
+    void loadEntranceListForType(KMCodeScanFromType type);
+    void openScanner(KMCodeScanFromType type, const std::optional<KMTicketEntrance> &gate);
     void checkNewVersion();
     void checkIsCheckTicketOpen();
     void preLocateCurrentLocationInfo();

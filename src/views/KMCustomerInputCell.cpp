@@ -99,10 +99,8 @@ void KMCustomerInputCell::animateActBtnWithNormal(bool normal)
 
 void KMCustomerInputCell::actBtnClick()
 {
-    if (didClickActBtnBlock && m_inputModel && !m_inputModel->methodS().isEmpty()) {
-        auto block = didClickActBtnBlock;
-        block(m_inputModel->methodS(), m_indexPath);
-    }
+    if (m_inputModel && m_inputModel->methodS() != KMRowAction::None)
+        emit didClickActBtnBlock(m_inputModel->methodS(), m_indexPath);
 }
 
 bool KMCustomerInputCell::textFieldShouldBeginEditing()
@@ -137,8 +135,5 @@ void KMCustomerInputCell::textFieldDidEndEditing()
     const QString text = m_inputTextField->text();
     if (m_inputModel)
         m_inputModel->setText(text);
-    if (didInputEndEditingBlock) {
-        auto block = didInputEndEditingBlock;
-        block(m_inputModel, text);
-    }
+    emit didInputEndEditingBlock(m_inputModel, text);
 }

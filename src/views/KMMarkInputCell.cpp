@@ -75,18 +75,12 @@ bool KMMarkInputCell::shouldChangeText(ui::TextRange range, const QString &repla
 
 void KMMarkInputCell::textViewDidBeginEditing()
 {
-    if (didInputBeginEditingBlock) {
-        auto block = didInputBeginEditingBlock;
-        block(this);
-    }
+    emit didInputBeginEditingBlock(this);
 }
 
 void KMMarkInputCell::textViewDidEndEditing()
 {
     if (m_inputModel)
         m_inputModel->setText(m_textView->text());
-    if (didInputEndEditingBlock) {
-        auto block = didInputEndEditingBlock;
-        block(this);
-    }
+    emit didInputEndEditingBlock(this);
 }

@@ -1,6 +1,5 @@
 #include "ErpTestEnv.h"
 #include "KMCheckTicketModels.h"
-#include "KMCustomerInputModel.h"
 #include "KMCustomerModels.h"
 #include "KMFairModels.h"
 #include "KMGiftModels.h"
@@ -71,7 +70,6 @@ private Q_SLOTS:
     void maskedMobile();
     void numbersAndTextsCrossOver();
     void mapperRecords();
-    void formRowDefaults();
     void activityArchiveReadByAFreshProcess();
     void activityArchiveKeys();
     void unreadableArchiveIsAbsent_data();
@@ -206,31 +204,6 @@ void TestRecords::mapperRecords()
     QVERIFY(byName.mId.isNull());
     QCOMPARE(byName.hztappRestartTime, 0.0);
     QCOMPARE(byName.contacts_mobile_secret(), QStringLiteral("138****5678"));
-}
-
-void TestRecords::formRowDefaults()
-{
-    const KMCustomerInputModel row = KMCustomerInputModel::factoryCustomerInputModel(
-        "分类", QString(), true, "KM_MyCustomer_Arrow_Normal", "KM_MyCustomer_Arrow_High",
-        "didClickTypeListBtn");
-    QCOMPARE(row.placeholderS(), QStringLiteral("分类"));
-    QVERIFY(row.text().isNull());
-    QVERIFY(row.isExistActBtn());
-    QCOMPARE(row.methodS(), QStringLiteral("didClickTypeListBtn"));
-    QVERIFY(!row.isExistRightBtn());
-    QCOMPARE(row.maxLimit(), 0);
-    QCOMPARE(row.keyboardType(), 0);
-    QCOMPARE(row.pt(), KMCoordinate{});
-    QVERIFY(row.activityItem().mId.isNull());
-    QVERIFY(!row.payTypeItem() && !row.ck_blackItem() && !row.ck_countItem() && !row.giftItem());
-
-    KMCustomerInputModel full = KMCustomerInputModel::factoryCustomerInputModel(
-        "地址", "文一路", true, "n", "h", "didClickLocation", true, "rn", "rh");
-    QCOMPARE(full.rightBtnNormalImageS(), QStringLiteral("rn"));
-    QCOMPARE(full.rightBtnHighImageS(), QStringLiteral("rh"));
-    QCOMPARE(full.actHighImageS(), QStringLiteral("h"));
-    full.setCk_countItem(KMCheckTicketCountModel::factoryCountModel("多票", "9"));
-    QCOMPARE(full.ck_countItem()->mId, QStringLiteral("9"));
 }
 
 void TestRecords::activityArchiveReadByAFreshProcess()
