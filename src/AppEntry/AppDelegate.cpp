@@ -76,12 +76,15 @@ AppDelegate::~AppDelegate()
 {
     if (kemoDelegate() == this)
         setKemoDelegate(nullptr);
+    if (appShell() == this)
+        setAppShell(nullptr);
     platform::AppUrls::setHandler({});
 }
 
 bool AppDelegate::application(const LaunchOptions &)
 {
     setKemoDelegate(this);
+    setAppShell(this);
     QPointer<AppDelegate> self(this);
     platform::AppUrls::setHandler(
         [self](const QUrl &url) { return self ? self->application(url, {}) : false; });
@@ -260,11 +263,6 @@ void AppDelegate::pushMessageReceived(const QVariantMap &message)
     block(payloadText(object.value(QStringLiteral("order_id"))),
           payloadText(object.value(QStringLiteral("pay_state"))),
           payloadText(object.value(QStringLiteral("party"))));
-}
-
-AppDelegate *appDelegate()
-{
-    return dynamic_cast<AppDelegate *>(kemoDelegate());
 }
 
 void UncaughtExceptionHandler(const QString &name, const QString &reason,

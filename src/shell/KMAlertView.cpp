@@ -1,6 +1,8 @@
 #include "KMAlertView.h"
 
-#include "AppDelegate.h"
+#include "KMAppShell.h"
+
+#include "Alerts.h"
 
 KMAlertView::KMAlertView(const QString &title, const QString &message, ClickedBlock clickedBlock,
                          const QString &cancelButtonTitle, const QStringList &otherButtonTitles)
@@ -8,10 +10,10 @@ KMAlertView::KMAlertView(const QString &title, const QString &message, ClickedBl
       m_clickedBlock(std::move(clickedBlock))
 {
     connect(this, &ui::AlertView::clicked, this, &KMAlertView::alertView);
-    if (AppDelegate *delegate = appDelegate()) {
-        if (ui::AlertView *previous = delegate->currentAlertView())
+    if (KMAppShell *shell = appShell()) {
+        if (ui::AlertView *previous = shell->currentAlertView())
             previous->dismiss();
-        delegate->setCurrentAlertView(this);
+        shell->setCurrentAlertView(this);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "KMVerifyCodeVC.h"
 
-#include "AppDelegate.h"
+#include "KMAppShell.h"
 #include "KMUpdatePwVC.h"
 #include "UIView+KMHUD.h"
 
@@ -154,6 +154,6 @@ void KMVerifyCodeVC::jumpUpdatePwVC()
 
 void KMVerifyCodeVC::loginSuccess()
 {
-    if (AppDelegate *delegate = appDelegate())
-        delegate->setupMainViewController();
+    if (KMAppShell *shell = appShell())
+        shell->setupMainViewController();
 }
