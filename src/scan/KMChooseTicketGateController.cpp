@@ -156,10 +156,7 @@ void KMChooseTicketGateController::sureClicked()
 {
     if (m_selectedGatePath < 0 || m_selectedGatePath >= m_entrances.size())
         return;
-    if (sureHandle) {
-        auto handle = sureHandle;
-        handle(this, m_entrances.at(m_selectedGatePath));
-    }
+    emit sureHandle(this, m_entrances.at(m_selectedGatePath));
 }
 
 int KMChooseTicketGateController::numberOfItems(ui::CollectionView *)

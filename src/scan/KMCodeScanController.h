@@ -35,8 +35,11 @@ public:
     QString topBarTitle() const { return m_topBarTitle; }
     void setTopBarTitle(const QString &title) { m_topBarTitle = title; }
 
-    std::function<void(const QString &code)> scannedHandle;
+signals:
+    // The code read in the return-code mode.
+    void scannedHandle(const QString &code);
 
+public:
 protected:
     void viewDidLoad() override;
 

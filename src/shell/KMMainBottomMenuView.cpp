@@ -74,8 +74,5 @@ void KMMainBottomMenuView::createUI(const QList<KMMainBottomMenuModel> &menuItem
 
 void KMMainBottomMenuView::didClickMenu(KMCenterButton *button)
 {
-    if (didClickMenuViewBlock) {
-        auto block = didClickMenuViewBlock;
-        block(button->tag());
-    }
+    emit didClickMenuViewBlock(button->tag());
 }

@@ -75,10 +75,8 @@ void KMMainVC::viewDidLoad()
     createUI();
     addRotationAnimation();
     QPointer<KMMainVC> weakSelf(this);
-    m_menuView->didClickMenuViewBlock = [weakSelf](qint64 index) {
-        if (weakSelf)
-            weakSelf->didClickMenu(index);
-    };
+    connect(m_menuView, &KMMainBottomMenuView::didClickMenuViewBlock, this,
+            &KMMainVC::didClickMenu);
     kemoUser()->getUserAgent();
     checkNewVersion();
     preLocateCurrentLocationInfo();
@@ -354,13 +352,13 @@ void KMMainVC::loadEntranceListForType(KMCodeScanFromType type)
         }
         auto *chooser = new KMChooseTicketGateController(gates);
         chooser->setModalPresentationStyle(ui::ViewController::PresentationStyle::OverFullScreen);
-        chooser->sureHandle = [weakSelf, type](KMChooseTicketGateController *from,
-                                               const KMTicketEntrance &gate) {
-            from->dismissViewController(false, [weakSelf, type, gate] {
-                if (weakSelf)
-                    weakSelf->openScanner(type, gate);
-            });
-        };
+        connect(chooser, &KMChooseTicketGateController::sureHandle, self,
+                [weakSelf, type](KMChooseTicketGateController *from, const KMTicketEntrance &gate) {
+                    from->dismissViewController(false, [weakSelf, type, gate] {
+                        if (weakSelf)
+                            weakSelf->openScanner(type, gate);
+                    });
+                });
         self->presentViewController(chooser, true);
     });
 }

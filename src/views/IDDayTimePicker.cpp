@@ -201,9 +201,6 @@ void IDDayTimePicker::didClickSelectDone()
     default:
         break;
     }
-    if (didSelectDateDoneBlock) {
-        auto block = didSelectDateDoneBlock;
-        block(m_pickerType, m_selectTimeStr, QString::number(picked.toSecsSinceEpoch()),
-              m_editModel);
-    }
+    emit didSelectDateDoneBlock(m_pickerType, m_selectTimeStr,
+                                QString::number(picked.toSecsSinceEpoch()), m_editModel);
 }

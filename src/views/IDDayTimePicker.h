@@ -38,10 +38,11 @@ public:
 
     // (picker type, text, Unix seconds as decimal text, the attached row model).
     // The seconds are 64-bit: a 32-bit count would run out in 2038.
-    std::function<void(int pickerType, const QString &text, const QString &unixSeconds,
-                       const KMCustomerEditCellModelPtr &editModel)>
-        didSelectDateDoneBlock;
+signals:
+    void didSelectDateDoneBlock(int pickerType, const QString &text, const QString &unixSeconds,
+                                const KMCustomerEditCellModelPtr &editModel);
 
+public:
     void showDayPickerView(bool animated = true);
     void hideDayPickerView(bool animated = true);
     // Unix seconds as text; 0, negative or no number shows now.

@@ -24,15 +24,15 @@ IDDayTimePicker *addPicker(UiHarness &ui, int type, const QString &defaultTime, 
 {
     auto *picker = new IDDayTimePicker(QRectF(0, 0, 375, 667), type, defaultTime);
     ui.window()->addSubview(picker);
-    picker->didSelectDateDoneBlock = [&done](int pickerType, const QString &text,
-                                             const QString &seconds,
-                                             const KMCustomerEditCellModelPtr &model) {
-        ++done.calls;
-        done.type = pickerType;
-        done.text = text;
-        done.seconds = seconds;
-        done.model = model;
-    };
+    QObject::connect(picker, &IDDayTimePicker::didSelectDateDoneBlock, picker,
+                     [&done](int pickerType, const QString &text, const QString &seconds,
+                             const KMCustomerEditCellModelPtr &model) {
+                         ++done.calls;
+                         done.type = pickerType;
+                         done.text = text;
+                         done.seconds = seconds;
+                         done.model = model;
+                     });
     settle();
     return picker;
 }
