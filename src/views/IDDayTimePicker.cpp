@@ -24,7 +24,7 @@ QString formatted(const QDateTime &moment, const QString &format)
 }
 } // namespace
 
-IDDayTimePicker::IDDayTimePicker(const QRectF &frame, int datePickerType,
+IDDayTimePicker::IDDayTimePicker(const QRectF &frame, PickerType datePickerType,
                                  const QString &defaultTimeS)
     : ui::View(frame), m_pickerType(datePickerType), m_defaultTimeS(defaultTimeS)
 {
@@ -62,7 +62,7 @@ void IDDayTimePicker::createUI()
     connect(this, &ui::View::tapped, this, [this] { hideDayPickerView(true); });
 
     const ui::DatePicker::Mode mode =
-        m_pickerType == Time ? ui::DatePicker::Mode::Time : ui::DatePicker::Mode::Date;
+        m_pickerType == PickerType::Time ? ui::DatePicker::Mode::Time : ui::DatePicker::Mode::Date;
     m_pickerView = new ui::DatePicker(mode, this);
     m_pickerView->setBackgroundColor(Qt::white);
     connect(m_pickerView, &ui::View::tapped, m_pickerView, [] {});
@@ -88,11 +88,11 @@ void IDDayTimePicker::createUI()
     m_topView->addSubview(line);
 
     switch (m_pickerType) {
-    case Date:
-    case Time:
+    case PickerType::Date:
+    case PickerType::Time:
         setRightButton(QStringLiteral("完成"), &IDDayTimePicker::didClickSelectDone);
         break;
-    case DateThenTime:
+    case PickerType::DateThenTime:
         setRightButton(QStringLiteral("下一步"), &IDDayTimePicker::didClickSelectHour);
         break;
     default:
@@ -189,13 +189,13 @@ void IDDayTimePicker::didClickSelectDone()
 {
     const QDateTime picked = m_pickerView->dateTime();
     switch (m_pickerType) {
-    case Date:
+    case PickerType::Date:
         m_selectTimeStr.append(formatted(picked, QStringLiteral("yyyy-MM-dd")));
         break;
-    case Time:
+    case PickerType::Time:
         m_selectTimeStr.append(formatted(picked, QStringLiteral("HH:mm")));
         break;
-    case DateThenTime:
+    case PickerType::DateThenTime:
         m_selectTimeStr.append(QLatin1Char(' ') + formatted(picked, QStringLiteral("HH:mm")));
         break;
     default:
