@@ -7,7 +7,7 @@ namespace testsupport {
 bool FakeUrlOpener::open(const QUrl &url)
 {
     m_requested.append(url);
-    if (!isAllowed(url))
+    if (!m_canOpen || !isAllowed(url))
         return false;
     m_opened.append(url);
     return true;

@@ -22,10 +22,13 @@ public:
     QList<QUrl> requested() const { return m_requested; }
     // Only those the rule let through.
     QList<QUrl> opened() const { return m_opened; }
+    // false: a desktop without a browser or dialler, where nothing opens.
+    void setCanOpen(bool canOpen) { m_canOpen = canOpen; }
 
 private:
     QList<QUrl> m_requested;
     QList<QUrl> m_opened;
+    bool m_canOpen = true;
 };
 
 class FakePushClient : public platform::PushClient
