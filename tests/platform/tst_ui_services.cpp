@@ -1,5 +1,6 @@
 #include "CrashReporter.h"
 #include "DialogPaymentClient.h"
+#include "LocationService.h"
 #include "PushClient.h"
 #include "UiHarness.h"
 #include "UrlOpener.h"
@@ -25,6 +26,8 @@ private slots:
     void pushInboxDeliversDroppedMessages();
     void uncaughtExceptionsReachHandlerAndReporter();
     void loggingReporterNamesAppVersionAndUser();
+    void eachServiceReturnsToItsDefault_data();
+    void eachServiceReturnsToItsDefault();
 };
 
 void TestServices::urlOpenerLetsOnlyPlainCallsAndWebAddressesOut_data()
@@ -206,6 +209,44 @@ void TestServices::loggingReporterNamesAppVersionAndUser()
     const QString line = ui.log().lines().first();
     for (const char *part : {"0123456789", "1.2.9", "10086", "std::out_of_range", "index 3"})
         QVERIFY2(line.contains(QLatin1String(part)), part);
+}
+
+namespace {
+// The installed service answers; nullptr brings back this machine's own.
+template <class Default, class Service> bool swapsBackToDefault(Service &fake)
+{
+    using Installed = typename Service::Installable;
+    Installed::setInstance(&fake);
+    const bool installed = &Installed::instance() == &fake;
+    Installed::setInstance(nullptr);
+    const bool back = dynamic_cast<Service *>(&Installed::instance()) != &fake &&
+                      dynamic_cast<Default *>(&Installed::instance()) != nullptr;
+    Installed::setInstance(&fake);
+    return installed && back;
+}
+} // namespace
+
+void TestServices::eachServiceReturnsToItsDefault_data()
+{
+    QTest::addColumn<QString>("service");
+    for (const char *name : {"urls", "push", "payment", "crashes", "location"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestServices::eachServiceReturnsToItsDefault()
+{
+    QFETCH(QString, service);
+    UiHarness ui;
+    if (service == QLatin1String("urls"))
+        QVERIFY(swapsBackToDefault<platform::DesktopUrlOpener>(ui.urls()));
+    else if (service == QLatin1String("push"))
+        QVERIFY(swapsBackToDefault<platform::LocalPushClient>(ui.push()));
+    else if (service == QLatin1String("payment"))
+        QVERIFY(swapsBackToDefault<platform::PaymentClient>(ui.payment()));
+    else if (service == QLatin1String("crashes"))
+        QVERIFY(swapsBackToDefault<platform::LoggingCrashReporter>(ui.crashes()));
+    else
+        QVERIFY(swapsBackToDefault<platform::FixedLocationService>(ui.location()));
 }
 
 QTEST_MAIN(TestServices)
