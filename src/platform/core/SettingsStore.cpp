@@ -12,21 +12,10 @@
 
 namespace platform {
 
-namespace {
-SettingsStore *g_override = nullptr;
-}
-
-SettingsStore &SettingsStore::instance()
+SettingsStore &SettingsStore::defaultInstance()
 {
-    if (g_override)
-        return *g_override;
     static JsonSettingsStore store(defaultPath());
     return store;
-}
-
-void SettingsStore::setInstance(SettingsStore *store)
-{
-    g_override = store;
 }
 
 QString SettingsStore::defaultPath()
@@ -59,8 +48,7 @@ bool writeJsonObjectFileOwnerOnly(const QString &path, const QVariantMap &values
 
 JsonSettingsStore::JsonSettingsStore(const QString &path)
     : m_path(path), m_values(readJsonObjectFile(path))
-{
-}
+{}
 
 QVariant JsonSettingsStore::value(const QString &key) const
 {
