@@ -76,12 +76,15 @@ AppDelegate::~AppDelegate()
 {
     if (kemoDelegate() == this)
         setKemoDelegate(nullptr);
+    if (appShell() == this)
+        setAppShell(nullptr);
     platform::AppUrls::setHandler({});
 }
 
 bool AppDelegate::application(const LaunchOptions &)
 {
     setKemoDelegate(this);
+    setAppShell(this);
     QPointer<AppDelegate> self(this);
     platform::AppUrls::setHandler(
         [self](const QUrl &url) { return self ? self->application(url, {}) : false; });
@@ -94,20 +97,16 @@ bool AppDelegate::application(const LaunchOptions &)
     crashes.start(KMAppConfig::current().crashAppId);
     crashes.setAppVersion(version);
 
-    platform::PushClient::Delegate push;
-    push.requestSucceeded = [self](const QString &operation, const QVariantMap &data) {
-        if (self)
-            self->pushRequestSucceeded(operation, data);
-    };
-    push.requestFailed = [self](const QString &operation, int code, const QVariantMap &data) {
-        if (self)
-            self->pushRequestFailed(operation, code, data);
-    };
-    push.messageReceived = [self](const QVariantMap &message) {
-        if (self)
-            self->pushMessageReceived(message);
-    };
-    platform::PushClient::instance().registerApp(push);
+    platform::PushClient &push = platform::PushClient::instance();
+    connect(&push, &platform::PushClient::requestSucceeded, this,
+            &AppDelegate::pushRequestSucceeded, Qt::UniqueConnection);
+    connect(&push, &platform::PushClient::requestFailed, this, &AppDelegate::pushRequestFailed,
+            Qt::UniqueConnection);
+    connect(&push, &platform::PushClient::messageReceived, this, &AppDelegate::pushMessageReceived,
+            Qt::UniqueConnection);
+    connect(&platform::PaymentClient::instance(), &platform::PaymentClient::paymentFinished, this,
+            &AppDelegate::paymentFinished, Qt::UniqueConnection);
+    push.registerApp();
     // The client's answer comes later, after the first screen's requests; an
     // id it already holds (made in an earlier run) goes with those at once.
     const QString knownRegid = platform::PushClient::instance().registrationId();
@@ -166,14 +165,17 @@ bool AppDelegate::applicationOpenUrl(const QUrl &url)
 {
     const QString host = url.host();
     if (host == QLatin1String("safepay")) {
-        platform::PaymentClient::instance().handlePaymentReturn(url, [](const QVariantMap &result) {
-            if (const auto block = KMPayHelper::sharedInstance()->payHelperBlock())
-                block(result);
-        });
+        platform::PaymentClient::instance().handlePaymentReturn(url);
     }
     if (host == QLatin1String("platformapi"))
-        platform::PaymentClient::instance().handleAuthReturn(url, [](const QVariantMap &) {});
+        platform::PaymentClient::instance().handleAuthReturn(url);
     return true;
+}
+
+void AppDelegate::paymentFinished(const QVariantMap &result)
+{
+    if (const auto block = KMPayHelper::sharedInstance()->payHelperBlock())
+        block(result);
 }
 
 void AppDelegate::setupLoginViewController()
@@ -260,11 +262,6 @@ void AppDelegate::pushMessageReceived(const QVariantMap &message)
     block(payloadText(object.value(QStringLiteral("order_id"))),
           payloadText(object.value(QStringLiteral("pay_state"))),
           payloadText(object.value(QStringLiteral("party"))));
-}
-
-AppDelegate *appDelegate()
-{
-    return dynamic_cast<AppDelegate *>(kemoDelegate());
 }
 
 void UncaughtExceptionHandler(const QString &name, const QString &reason,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KMAppDelegate.h"
+#include "KMAppShell.h"
 
 #include "Alerts.h"
 #include "Window.h"
@@ -26,7 +27,7 @@ inline constexpr qint64 KMOverlayViewTag = 201708030;
 // the push and payment clients hand the app. The services themselves (push,
 // payment, crash reports, settings, log sink) are chosen by whoever makes
 // the delegate: main() installs the real ones, tests install fakes.
-class AppDelegate : public QObject, public KMAppDelegate
+class AppDelegate : public QObject, public KMAppDelegate, public KMAppShell
 {
     Q_OBJECT
 
@@ -61,18 +62,19 @@ public:
     bool applicationOpenUrl(const QUrl &url);
 
     void setupLoginViewController() override;
-    void setupMainViewController();
+    void setupMainViewController() override;
     void showSessionEndAlert(const QString &title) override;
 
     // The push client's call-backs.
     void pushRequestSucceeded(const QString &operation, const QVariantMap &data);
     void pushRequestFailed(const QString &operation, int code, const QVariantMap &data);
     void pushMessageReceived(const QVariantMap &message);
+    void paymentFinished(const QVariantMap &result);
 
     ui::Window *window() const { return m_window.get(); }
     // The alert made last by KMAlertView; null once it has gone.
-    ui::AlertView *currentAlertView() const { return m_currentAlertView; }
-    void setCurrentAlertView(ui::AlertView *alert) { m_currentAlertView = alert; }
+    ui::AlertView *currentAlertView() const override { return m_currentAlertView; }
+    void setCurrentAlertView(ui::AlertView *alert) override { m_currentAlertView = alert; }
     bool isLoginState() const { return m_isLoginState; }
 
 private:
@@ -83,10 +85,6 @@ private:
     bool m_isLoginState = false;
     platform::Logger *m_logSink;
 };
-
-// The installed delegate as the shell's screens need it (kemoDelegate()
-// gives only what the ERP client uses); null when none is installed.
-AppDelegate *appDelegate();
 
 // Logs an exception nothing caught, with its name, reason and call stack.
 void UncaughtExceptionHandler(const QString &name, const QString &reason,

@@ -4,8 +4,9 @@
 #include "KMAppConfig.h"
 
 #include "CrashReporter.h"
+#include "DialogPaymentClient.h"
+#include "LocationService.h"
 #include "Logger.h"
-#include "PaymentClient.h"
 #include "PushClient.h"
 #include "SecureStore.h"
 #include "SettingsStore.h"
@@ -63,6 +64,8 @@ int main(int argc, char *argv[])
     platform::PaymentClient::setInstance(&payment);
     platform::DesktopUrlOpener urls;
     platform::UrlOpener::setInstance(&urls);
+    platform::FixedLocationService location;
+    platform::LocationService::setInstance(&location);
     platform::SystemLogger log("sorvan-kemo");
 
     int status = 0;
@@ -72,6 +75,7 @@ int main(int argc, char *argv[])
         status = app.exec();
     }
     platform::Logger::setSink(nullptr);
+    platform::LocationService::setInstance(nullptr);
     platform::UrlOpener::setInstance(nullptr);
     platform::PaymentClient::setInstance(nullptr);
     platform::PushClient::setInstance(nullptr);

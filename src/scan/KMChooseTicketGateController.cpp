@@ -88,7 +88,7 @@ void KMChooseTicketGateController::setupViews()
     m_closeButton = new ui::Button(ui::Button::Type::System, view());
     m_closeButton->setImage(QStringLiteral("btn_circle_close"), ui::Button::Normal);
     m_closeButton->setImage(QStringLiteral("btn_circle_close_pre"), ui::Button::Highlighted);
-    m_closeButton->setTapHandler([this] { closeClicked(); });
+    connect(m_closeButton, &ui::View::tapped, this, [this] { closeClicked(); });
 
     m_titleLabel = new ui::Label(QStringLiteral("选择检票口"), m_panel);
     m_titleLabel->setTextColor(colorWithHexString(QStringLiteral("#2a2a2a")));
@@ -111,7 +111,7 @@ void KMChooseTicketGateController::setupViews()
     m_sureButton->setBackgroundColor(colorWithHexString(QStringLiteral("#e25454")));
     m_sureButton->setCornerRadius(6);
     m_sureButton->setClipsToBounds(true);
-    m_sureButton->setTapHandler([this] { sureClicked(); });
+    connect(m_sureButton, &ui::View::tapped, this, [this] { sureClicked(); });
 
     view()->setLayoutHandler([this] { layoutPanel(); });
     layoutPanel();
@@ -156,10 +156,7 @@ void KMChooseTicketGateController::sureClicked()
 {
     if (m_selectedGatePath < 0 || m_selectedGatePath >= m_entrances.size())
         return;
-    if (sureHandle) {
-        auto handle = sureHandle;
-        handle(this, m_entrances.at(m_selectedGatePath));
-    }
+    emit sureHandle(this, m_entrances.at(m_selectedGatePath));
 }
 
 int KMChooseTicketGateController::numberOfItems(ui::CollectionView *)

@@ -49,9 +49,11 @@ public:
     ui::CollectionView *gateCollectionView() const { return m_gateCollectionView; }
     ui::View *panelView() const { return m_panel; }
 
-    std::function<void(KMChooseTicketGateController *chooser, const KMTicketEntrance &gate)>
-        sureHandle;
+signals:
+    // "确定" with a gate chosen.
+    void sureHandle(KMChooseTicketGateController *chooser, const KMTicketEntrance &gate);
 
+public:
     void closeClicked();
     void sureClicked();
 

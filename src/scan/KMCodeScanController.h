@@ -8,7 +8,7 @@
 #include <optional>
 
 // What a scanned code is for.
-enum KMCodeScanFromType : qint64 {
+enum class KMCodeScanFromType : qint64 {
     KMCodeScanFromTypeReturnCode = 0,   // handed back through scannedHandle
     KMCodeScanFromTypeNewTicket = 1,    // opens the new-owner form with it
     KMCodeScanFromTypeOwnerGate = 2,    // checked at an owner gate
@@ -26,8 +26,8 @@ class KMCodeScanController : public ui::ViewController
 public:
     explicit KMCodeScanController(QObject *parent = nullptr);
 
-    qint64 codeScanFromType() const { return m_codeScanFromType; }
-    void setCodeScanFromType(qint64 type) { m_codeScanFromType = type; }
+    KMCodeScanFromType codeScanFromType() const { return m_codeScanFromType; }
+    void setCodeScanFromType(KMCodeScanFromType type) { m_codeScanFromType = type; }
     // The gate of the owner- and merchant-gate modes; none when the expo has none.
     std::optional<KMTicketEntrance> ticketEntrance() const { return m_ticketEntrance; }
     void setTicketEntrance(const std::optional<KMTicketEntrance> &gate) { m_ticketEntrance = gate; }
@@ -35,13 +35,16 @@ public:
     QString topBarTitle() const { return m_topBarTitle; }
     void setTopBarTitle(const QString &title) { m_topBarTitle = title; }
 
-    std::function<void(const QString &code)> scannedHandle;
+signals:
+    // The code read in the return-code mode.
+    void scannedHandle(const QString &code);
 
+public:
 protected:
     void viewDidLoad() override;
 
 private:
-    qint64 m_codeScanFromType = KMCodeScanFromTypeReturnCode;
+    KMCodeScanFromType m_codeScanFromType = KMCodeScanFromType::KMCodeScanFromTypeReturnCode;
     std::optional<KMTicketEntrance> m_ticketEntrance;
     QString m_topBarTitle = QStringLiteral("扫一扫");
 };

@@ -147,7 +147,7 @@ void CKAlertViewController::viewDidLoad()
         button->setTitleFont(ui::systemFont(14));
         button->setTitleColor(kTextColor);
         button->setTitle(m_mutableActions.at(i)->title());
-        button->setTapHandler([self, button] {
+        connect(button, &ui::View::tapped, button, [self, button] {
             if (self)
                 self->didClickButton(button);
         });

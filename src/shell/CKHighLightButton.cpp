@@ -7,7 +7,7 @@
 CKHighLightButton::CKHighLightButton(ui::View *superview)
     : ui::Button(ui::Button::Type::Custom, superview)
 {
-    setHighlightHandler([this](bool highlighted) { highlightChanged(highlighted); });
+    connect(this, &ui::Button::highlightedChanged, this, &CKHighLightButton::highlightChanged);
 }
 
 void CKHighLightButton::highlightChanged(bool highlighted)

@@ -1,17 +1,19 @@
 #include "KMAlertView.h"
 
-#include "AppDelegate.h"
+#include "KMAppShell.h"
+
+#include "Alerts.h"
 
 KMAlertView::KMAlertView(const QString &title, const QString &message, ClickedBlock clickedBlock,
                          const QString &cancelButtonTitle, const QStringList &otherButtonTitles)
     : ui::AlertView(title, message, cancelButtonTitle, otherButtonTitles),
       m_clickedBlock(std::move(clickedBlock))
 {
-    setClickHandler([this](int index) { alertView(index); });
-    if (AppDelegate *delegate = appDelegate()) {
-        if (ui::AlertView *previous = delegate->currentAlertView())
+    connect(this, &ui::AlertView::clicked, this, &KMAlertView::alertView);
+    if (KMAppShell *shell = appShell()) {
+        if (ui::AlertView *previous = shell->currentAlertView())
             previous->dismiss();
-        delegate->setCurrentAlertView(this);
+        shell->setCurrentAlertView(this);
     }
 }
 

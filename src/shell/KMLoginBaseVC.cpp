@@ -34,7 +34,7 @@ ui::ImageView *KMLoginBaseVC::bgImageView()
         m_bgImageView = new ui::ImageView(QStringLiteral("KM_Login_bg"));
         m_bgImageView->setFrame(QRectF(QPointF(), ui::Screen::size()));
         QPointer<KMLoginBaseVC> self(this);
-        m_bgImageView->setTapHandler([self] {
+        connect(m_bgImageView, &ui::View::tapped, m_bgImageView, [self] {
             if (self)
                 self->didTapBgView();
         });

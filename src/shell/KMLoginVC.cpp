@@ -93,7 +93,7 @@ ui::Button *KMLoginVC::loginBtn()
         m_loginBtn->setBackgroundColor(Qt::white);
         addCornerWithCornerRadius(m_loginBtn, 5, Qt::transparent);
         QPointer<KMLoginVC> self(this);
-        m_loginBtn->setTapHandler([self] {
+        connect(m_loginBtn, &ui::View::tapped, m_loginBtn, [self] {
             if (self)
                 self->didClickLoginBtn();
         });

@@ -60,25 +60,17 @@ void KMLoginVerifyInputView::createUI()
     m_timeCountBtn->setTitleColor(QColor(128, 128, 128));
     m_timeCountBtn->setEnabled(false);
     m_timeCountBtn->setTitle(QStringLiteral("60S"));
-    m_timeCountBtn->setTapHandler([this] {
-        if (didClickTimeCountBtnBlock)
-            didClickTimeCountBtnBlock();
-    });
+    connect(m_timeCountBtn, &ui::View::tapped, this,
+            &KMLoginVerifyInputView::didClickTimeCountBtnBlock);
 
     const qreal buttonWidth = screenWidth / 2 - 30;
     const qreal bottom = frame().height() - 43;
     m_doneBtn =
         makeBottomButton(QStringLiteral("确认登录"), QRectF(24, bottom, buttonWidth, 43), this);
-    m_doneBtn->setTapHandler([this] {
-        if (didClickDoneBtnBlock)
-            didClickDoneBtnBlock();
-    });
+    connect(m_doneBtn, &ui::View::tapped, this, &KMLoginVerifyInputView::didClickDoneBtnBlock);
     m_cancelBtn = makeBottomButton(QStringLiteral("返回"),
                                    QRectF(screenWidth / 2 + 6, bottom, buttonWidth, 43), this);
-    m_cancelBtn->setTapHandler([this] {
-        if (didClickCancelBtnBlock)
-            didClickCancelBtnBlock();
-    });
+    connect(m_cancelBtn, &ui::View::tapped, this, &KMLoginVerifyInputView::didClickCancelBtnBlock);
 }
 
 void KMLoginVerifyInputView::invalidateTimer()

@@ -26,10 +26,12 @@ public:
     int timeCount() const { return m_timeCount; }
     bool isCounting() const { return m_countTimer != 0; }
 
-    std::function<void()> didClickDoneBtnBlock;
-    std::function<void()> didClickCancelBtnBlock;
-    std::function<void()> didClickTimeCountBtnBlock;
+signals:
+    void didClickDoneBtnBlock();
+    void didClickCancelBtnBlock();
+    void didClickTimeCountBtnBlock();
 
+public:
     void createUI();
     // A full 60-s count; leaves the button's title and state alone.
     void resetTimeCount();

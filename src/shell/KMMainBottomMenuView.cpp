@@ -59,7 +59,7 @@ void KMMainBottomMenuView::createUI(const QList<KMMainBottomMenuModel> &menuItem
         button->setTitleColor(Qt::black);
         button->setTitleFont(ui::systemFont(14));
         button->setTag(index);
-        button->setTapHandler([this, button] { didClickMenu(button); });
+        connect(button, &ui::View::tapped, this, [this, button] { didClickMenu(button); });
         if (index % 3 == 0) {
             x = margin;
             y = index == 0 ? 20 : y + side + 20;
@@ -74,8 +74,5 @@ void KMMainBottomMenuView::createUI(const QList<KMMainBottomMenuModel> &menuItem
 
 void KMMainBottomMenuView::didClickMenu(KMCenterButton *button)
 {
-    if (didClickMenuViewBlock) {
-        auto block = didClickMenuViewBlock;
-        block(button->tag());
-    }
+    emit didClickMenuViewBlock(button->tag());
 }

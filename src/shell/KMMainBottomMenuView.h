@@ -40,7 +40,9 @@ public:
     qreal contentHeight() const { return m_contentHeight; }
     QList<KMCenterButton *> buttons() const { return m_buttons; }
 
-    std::function<void(qint64 index)> didClickMenuViewBlock;
+signals:
+    // A menu button, by its tag.
+    void didClickMenuViewBlock(qint64 index);
 
 private:
     void createUI(const QList<KMMainBottomMenuModel> &menuItems);

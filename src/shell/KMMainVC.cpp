@@ -58,13 +58,16 @@ ui::Button *quickButton(ui::View *superview, const QString &title, const QString
 KMMainVC::KMMainVC(QObject *parent) : ui::ViewController(parent)
 {}
 
-KMMainVC::~KMMainVC() = default;
+KMMainVC::~KMMainVC()
+{
+    // The look-up this screen started ends with it.
+    if (locationService()->isRunning())
+        locationService()->stopUserLocationService();
+}
 
 platform::LocationService *KMMainVC::locationService()
 {
-    if (!m_locationService)
-        m_locationService = platform::LocationService::make();
-    return m_locationService.get();
+    return &platform::LocationService::instance();
 }
 
 void KMMainVC::viewDidLoad()
@@ -74,10 +77,8 @@ void KMMainVC::viewDidLoad()
     createUI();
     addRotationAnimation();
     QPointer<KMMainVC> weakSelf(this);
-    m_menuView->didClickMenuViewBlock = [weakSelf](qint64 index) {
-        if (weakSelf)
-            weakSelf->didClickMenu(index);
-    };
+    connect(m_menuView, &KMMainBottomMenuView::didClickMenuViewBlock, this,
+            &KMMainVC::didClickMenu);
     kemoUser()->getUserAgent();
     checkNewVersion();
     preLocateCurrentLocationInfo();
@@ -86,24 +87,23 @@ void KMMainVC::viewDidLoad()
 
 void KMMainVC::viewWillAppear(bool)
 {
-    QPointer<KMMainVC> weakSelf(this);
-    platform::LocationService::Delegate delegate;
-    delegate.didUpdateUserLocation = [weakSelf](double latitude, double longitude) {
-        if (!weakSelf)
-            return;
-        weakSelf->locationService()->stopUserLocationService();
-        weakSelf->startPoiSearchWithLocationCoorDinate(KMCoordinate{latitude, longitude});
-    };
-    delegate.didFailToLocateUser = [weakSelf](const QString &) {
-        if (weakSelf)
-            weakSelf->locationService()->stopUserLocationService();
-    };
-    locationService()->setDelegate(delegate);
+    platform::LocationService *service = locationService();
+    // Only while on screen: the fix belongs to this screen's city look-up.
+    m_locationConnections = {
+        connect(service, &platform::LocationService::didUpdateUserLocation, this,
+                [this](double latitude, double longitude) {
+                    locationService()->stopUserLocationService();
+                    startPoiSearchWithLocationCoorDinate(KMCoordinate{latitude, longitude});
+                }),
+        connect(service, &platform::LocationService::didFailToLocateUser, this,
+                [this](const QString &) { locationService()->stopUserLocationService(); })};
 }
 
 void KMMainVC::viewWillDisappear(bool)
 {
-    locationService()->clearDelegate();
+    for (const QMetaObject::Connection &connection : std::as_const(m_locationConnections))
+        disconnect(connection);
+    m_locationConnections.clear();
 }
 
 void KMMainVC::configNavigationItem()
@@ -159,7 +159,7 @@ void KMMainVC::createUI()
     m_scanBtn->setBackgroundImage(QStringLiteral("KM_Main_Scan_Normal"), ui::Button::Normal);
     m_scanBtn->setBackgroundImage(QStringLiteral("KM_Main_Scan_High"), ui::Button::Highlighted);
     m_scanBtn->setFrame(QRectF(width / 4, centreY - side / 2, side, side));
-    m_scanBtn->setTapHandler([this] { didClickScanBtn(); });
+    connect(m_scanBtn, &ui::View::tapped, this, [this] { didClickScanBtn(); });
 
     m_scanTitleLabel = new ui::Label(QStringLiteral("扫一扫\n新增外推票"), view());
     m_scanTitleLabel->setTextColor(Qt::white);
@@ -173,12 +173,12 @@ void KMMainVC::createUI()
     m_addBtn =
         quickButton(view(), QStringLiteral("  新增"),
                     QStringLiteral("icon_homepage_increase_pressed"), ui::EdgeInsets(15, 0, 40, 0));
-    m_addBtn->setTapHandler([this] { didClickAddBtn(); });
+    connect(m_addBtn, &ui::View::tapped, this, [this] { didClickAddBtn(); });
 
     m_virtualCallBtn =
         quickButton(view(), QStringLiteral("  虚拟拨号"),
                     QStringLiteral("icon_homepage_call_normal"), ui::EdgeInsets(5, 0, 0, 0));
-    m_virtualCallBtn->setTapHandler([this] { didClickVirtualCallBtn(); });
+    connect(m_virtualCallBtn, &ui::View::tapped, this, [this] { didClickVirtualCallBtn(); });
 
     configActionBtns(false);
 }
@@ -208,7 +208,7 @@ void KMMainVC::configActionBtns(bool open)
                                        QStringLiteral("icon_homepage_scanning_pressed"),
                                        ui::EdgeInsets(5, 0, 10, 0));
         m_checkTicketBtn->setTitleInsets(ui::EdgeInsets(5, 0, 0, 0));
-        m_checkTicketBtn->setTapHandler([this] { didClickCheckTicketBtn(); });
+        connect(m_checkTicketBtn, &ui::View::tapped, this, [this] { didClickCheckTicketBtn(); });
         m_checkTicketBtn->setFrame(QRectF(2 * gap + 100, y, kQuickWidth, kQuickHeight));
         if (m_virtualCallBtn)
             m_virtualCallBtn->setFrame(QRectF(3 * gap + 200, y, kQuickWidth, kQuickHeight));
@@ -255,11 +255,11 @@ void KMMainVC::didClickMenu(qint64 index)
         pushScreen(new KMBusTransferController);
         break;
     case 3:
-        loadEntranceListForType(KMCodeScanFromTypeMerchantGate);
+        loadEntranceListForType(KMCodeScanFromType::KMCodeScanFromTypeMerchantGate);
         break;
     case 4: {
         auto *scanner = new KMCodeScanController;
-        scanner->setCodeScanFromType(KMCodeScanFromTypeGift);
+        scanner->setCodeScanFromType(KMCodeScanFromType::KMCodeScanFromTypeGift);
         scanner->setTopBarTitle(QStringLiteral("发放礼品"));
         pushScreen(scanner);
         break;
@@ -275,7 +275,7 @@ void KMMainVC::didClickMenu(qint64 index)
 void KMMainVC::didClickScanBtn()
 {
     auto *scanner = new KMCodeScanController;
-    scanner->setCodeScanFromType(KMCodeScanFromTypeNewTicket);
+    scanner->setCodeScanFromType(KMCodeScanFromType::KMCodeScanFromTypeNewTicket);
     pushScreen(scanner);
 }
 
@@ -297,14 +297,14 @@ void KMMainVC::didClickCheckTicketBtn()
         QStringLiteral("手机检票"), ui::ActionSheet::ActionStyle::Default,
         [weakSelf] {
             if (weakSelf)
-                weakSelf->loadEntranceListForType(KMCodeScanFromTypeOwnerGate);
+                weakSelf->loadEntranceListForType(KMCodeScanFromType::KMCodeScanFromTypeOwnerGate);
         },
         Qt::black);
     sheet->addAction(
         QStringLiteral("卡门"), ui::ActionSheet::ActionStyle::Default,
         [weakSelf] {
             if (weakSelf)
-                weakSelf->openScanner(KMCodeScanFromTypeCardGate, std::nullopt);
+                weakSelf->openScanner(KMCodeScanFromType::KMCodeScanFromTypeCardGate, std::nullopt);
         },
         Qt::black);
     sheet->addAction(QStringLiteral("取消"), ui::ActionSheet::ActionStyle::Cancel, {}, Qt::black);
@@ -319,7 +319,7 @@ void KMMainVC::turnToCashClicked()
         QStringLiteral("余额转现金"), ui::ActionSheet::ActionStyle::Default,
         [weakSelf] {
             if (weakSelf)
-                weakSelf->openScanner(KMCodeScanFromTypeTurnCash, std::nullopt);
+                weakSelf->openScanner(KMCodeScanFromType::KMCodeScanFromTypeTurnCash, std::nullopt);
         },
         Qt::black);
     sheet->addAction(
@@ -333,7 +333,7 @@ void KMMainVC::turnToCashClicked()
     sheet->show();
 }
 
-void KMMainVC::loadEntranceListForType(qint64 type)
+void KMMainVC::loadEntranceListForType(KMCodeScanFromType type)
 {
     sv_showActivityMessage(view(), QStringLiteral("加载中"));
     KMBaseReq::ticketEntranceListRequest(this, [this, type](
@@ -351,26 +351,26 @@ void KMMainVC::loadEntranceListForType(qint64 type)
         QPointer<KMMainVC> weakSelf(this);
         auto *chooser = new KMChooseTicketGateController(gates);
         chooser->setModalPresentationStyle(ui::ViewController::PresentationStyle::OverFullScreen);
-        chooser->sureHandle = [weakSelf, type](KMChooseTicketGateController *from,
-                                               const KMTicketEntrance &gate) {
-            from->dismissViewController(false, [weakSelf, type, gate] {
-                if (weakSelf)
-                    weakSelf->openScanner(type, gate);
-            });
-        };
+        connect(chooser, &KMChooseTicketGateController::sureHandle, this,
+                [weakSelf, type](KMChooseTicketGateController *from, const KMTicketEntrance &gate) {
+                    from->dismissViewController(false, [weakSelf, type, gate] {
+                        if (weakSelf)
+                            weakSelf->openScanner(type, gate);
+                    });
+                });
         presentViewController(chooser, true);
     });
 }
 
-void KMMainVC::openScanner(qint64 type, const std::optional<KMTicketEntrance> &gate)
+void KMMainVC::openScanner(KMCodeScanFromType type, const std::optional<KMTicketEntrance> &gate)
 {
     auto *scanner = new KMCodeScanController;
     scanner->setCodeScanFromType(type);
     scanner->setTicketEntrance(gate);
     if (gate) {
-        if (type == KMCodeScanFromTypeOwnerGate)
+        if (type == KMCodeScanFromType::KMCodeScanFromTypeOwnerGate)
             scanner->setTopBarTitle(QStringLiteral("业主-检票口 %1").arg(gate->name));
-        else if (type == KMCodeScanFromTypeMerchantGate)
+        else if (type == KMCodeScanFromType::KMCodeScanFromTypeMerchantGate)
             scanner->setTopBarTitle(QStringLiteral("商家-检票口 %1").arg(gate->name));
     }
     pushScreen(scanner);

@@ -3,6 +3,8 @@
 #include "KMCheckTicketModels.h"
 #include "KMPoiInfo.h"
 
+#include "KMCodeScanController.h"
+
 #include "Button.h"
 #include "Label.h"
 #include "ViewController.h"
@@ -59,8 +61,8 @@ private:
     void didClickCheckTicketBtn();
     void didClickVirtualCallBtn();
     void turnToCashClicked();
-    void loadEntranceListForType(qint64 type);
-    void openScanner(qint64 type, const std::optional<KMTicketEntrance> &gate);
+    void loadEntranceListForType(KMCodeScanFromType type);
+    void openScanner(KMCodeScanFromType type, const std::optional<KMTicketEntrance> &gate);
     void checkNewVersion();
     void checkIsCheckTicketOpen();
     void preLocateCurrentLocationInfo();
@@ -73,5 +75,5 @@ private:
     QPointer<ui::Button> m_checkTicketBtn;
     QPointer<ui::Button> m_virtualCallBtn;
     KMMainBottomMenuView *m_menuView = nullptr;
-    std::unique_ptr<platform::LocationService> m_locationService;
+    QList<QMetaObject::Connection> m_locationConnections;
 };

@@ -49,6 +49,7 @@ void KMUpdatePwVC::viewDidLoad()
                     {QStringLiteral("确认密码")}};
     m_placeholderArray = {{QStringLiteral("填写原密码"), QStringLiteral("填写新密码")},
                           {QStringLiteral("再次确认密码")}};
+    m_values = {{QString(), QString()}, {QString()}};
     createUI();
 }
 
@@ -114,6 +115,13 @@ ui::TableViewCell *KMUpdatePwVC::cellForRow(ui::TableView *table, const ui::Inde
     cell->configTextInputCell(m_dataSource.value(path.section).value(path.row),
                               m_placeholderArray.value(path.section).value(path.row),
                               !(path.section == 0 && path.row == 0));
+    ui::TextField *field = cell->inputTextView();
+    disconnect(field, &ui::TextField::textChanged, this, nullptr);
+    field->setText(m_values.value(path.section).value(path.row));
+    connect(field, &ui::TextField::textChanged, this, [this, field, path] {
+        if (path.section < m_values.size() && path.row < m_values[path.section].size())
+            m_values[path.section][path.row] = field->text();
+    });
     return cell;
 }
 
@@ -156,9 +164,9 @@ void KMUpdatePwVC::doneHandle()
 {
     ui::View *root = view();
     root->endEditing();
-    const QString oldPassword = m_oldPassCell ? m_oldPassCell->getInputText() : QString();
-    const QString newPassword = m_passCell ? m_passCell->getInputText() : QString();
-    const QString confirmation = m_surePassCell ? m_surePassCell->getInputText() : QString();
+    const QString oldPassword = m_values.value(0).value(0);
+    const QString newPassword = m_values.value(0).value(1);
+    const QString confirmation = m_values.value(1).value(0);
     if (oldPassword.isEmpty()) {
         sv_showError(root, QStringLiteral("原始密码不能为空"), kToastSeconds);
         return;

@@ -53,6 +53,8 @@ private:
     ui::TableView *m_tableView = nullptr;
     QList<QStringList> m_dataSource;
     QList<QStringList> m_placeholderArray;
+    // What was typed, by row: the cells are handed out again on a reload.
+    QList<QStringList> m_values;
     QPointer<KMTextInputCell> m_oldPassCell;
     QPointer<KMTextInputCell> m_passCell;
     QPointer<KMTextInputCell> m_surePassCell;

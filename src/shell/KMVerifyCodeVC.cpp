@@ -1,6 +1,6 @@
 #include "KMVerifyCodeVC.h"
 
-#include "AppDelegate.h"
+#include "KMAppShell.h"
 #include "KMUpdatePwVC.h"
 #include "UIView+KMHUD.h"
 
@@ -49,19 +49,16 @@ void KMVerifyCodeVC::viewDidLoad()
     createUI();
     QPointer<KMVerifyCodeVC> self(this);
     KMLoginVerifyInputView *input = verifyInputView();
-    input->didClickCancelBtnBlock = [self] {
-        if (self)
-            self->back();
-    };
-    input->didClickDoneBtnBlock = [self] {
+    connect(input, &KMLoginVerifyInputView::didClickCancelBtnBlock, this, &KMVerifyCodeVC::back);
+    connect(input, &KMLoginVerifyInputView::didClickDoneBtnBlock, this,
+            &KMVerifyCodeVC::doneBtnClick);
+    // The return key signs in, as the done button does.
+    view()->setDefaultAction([self] {
         if (self)
             self->doneBtnClick();
-    };
-    view()->setDefaultAction(input->didClickDoneBtnBlock);
-    input->didClickTimeCountBtnBlock = [self] {
-        if (self)
-            self->reSendPhoneCode();
-    };
+    });
+    connect(input, &KMLoginVerifyInputView::didClickTimeCountBtnBlock, this,
+            &KMVerifyCodeVC::reSendPhoneCode);
     if (m_countTime < 1)
         tellDelegate();
     else
@@ -147,6 +144,6 @@ void KMVerifyCodeVC::jumpUpdatePwVC()
 
 void KMVerifyCodeVC::loginSuccess()
 {
-    if (AppDelegate *delegate = appDelegate())
-        delegate->setupMainViewController();
+    if (KMAppShell *shell = appShell())
+        shell->setupMainViewController();
 }

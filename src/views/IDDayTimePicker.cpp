@@ -24,7 +24,7 @@ QString formatted(const QDateTime &moment, const QString &format)
 }
 } // namespace
 
-IDDayTimePicker::IDDayTimePicker(const QRectF &frame, int datePickerType,
+IDDayTimePicker::IDDayTimePicker(const QRectF &frame, PickerType datePickerType,
                                  const QString &defaultTimeS)
     : ui::View(frame), m_pickerType(datePickerType), m_defaultTimeS(defaultTimeS)
 {
@@ -59,18 +59,18 @@ void IDDayTimePicker::createUI()
 {
     setBackgroundColor(QColor(0, 0, 0, int(0.4 * 255)));
     // A tap on the dimmed part closes the sheet; the sheet itself keeps its taps.
-    setTapHandler([this] { hideDayPickerView(true); });
+    connect(this, &ui::View::tapped, this, [this] { hideDayPickerView(true); });
 
     const ui::DatePicker::Mode mode =
-        m_pickerType == Time ? ui::DatePicker::Mode::Time : ui::DatePicker::Mode::Date;
+        m_pickerType == PickerType::Time ? ui::DatePicker::Mode::Time : ui::DatePicker::Mode::Date;
     m_pickerView = new ui::DatePicker(mode, this);
     m_pickerView->setBackgroundColor(Qt::white);
-    m_pickerView->setTapHandler([] {});
+    connect(m_pickerView, &ui::View::tapped, m_pickerView, [] {});
     m_pickerView->setDateTime(startDate(m_defaultTimeS));
 
     m_topView = new ui::View(QRectF(), this);
     m_topView->setBackgroundColor(Qt::white);
-    m_topView->setTapHandler([] {});
+    connect(m_topView, &ui::View::tapped, m_topView, [] {});
 
     m_timeLabel = new ui::Label(QStringLiteral("选择日期"), m_topView);
     m_timeLabel->setFrame(QRectF(10, 0, 180, kBarHeight));
@@ -88,11 +88,11 @@ void IDDayTimePicker::createUI()
     m_topView->addSubview(line);
 
     switch (m_pickerType) {
-    case Date:
-    case Time:
+    case PickerType::Date:
+    case PickerType::Time:
         setRightButton(QStringLiteral("完成"), &IDDayTimePicker::didClickSelectDone);
         break;
-    case DateThenTime:
+    case PickerType::DateThenTime:
         setRightButton(QStringLiteral("下一步"), &IDDayTimePicker::didClickSelectHour);
         break;
     default:
@@ -104,7 +104,9 @@ void IDDayTimePicker::createUI()
 void IDDayTimePicker::setRightButton(const QString &title, void (IDDayTimePicker::*action)())
 {
     m_rightBtn->setTitle(title);
-    m_rightBtn->setTapHandler([this, action] { (this->*action)(); });
+    // The button's one action changes from "next" to "done".
+    disconnect(m_rightBtn, &ui::View::tapped, this, nullptr);
+    connect(m_rightBtn, &ui::View::tapped, this, [this, action] { (this->*action)(); });
 }
 
 void IDDayTimePicker::layoutSubviews()
@@ -187,21 +189,18 @@ void IDDayTimePicker::didClickSelectDone()
 {
     const QDateTime picked = m_pickerView->dateTime();
     switch (m_pickerType) {
-    case Date:
+    case PickerType::Date:
         m_selectTimeStr.append(formatted(picked, QStringLiteral("yyyy-MM-dd")));
         break;
-    case Time:
+    case PickerType::Time:
         m_selectTimeStr.append(formatted(picked, QStringLiteral("HH:mm")));
         break;
-    case DateThenTime:
+    case PickerType::DateThenTime:
         m_selectTimeStr.append(QLatin1Char(' ') + formatted(picked, QStringLiteral("HH:mm")));
         break;
     default:
         break;
     }
-    if (didSelectDateDoneBlock) {
-        auto block = didSelectDateDoneBlock;
-        block(m_pickerType, m_selectTimeStr, QString::number(picked.toSecsSinceEpoch()),
-              m_editModel);
-    }
+    emit didSelectDateDoneBlock(m_pickerType, m_selectTimeStr,
+                                QString::number(picked.toSecsSinceEpoch()), m_editModel);
 }

@@ -21,14 +21,14 @@ class IDDayTimePicker : public ui::View
 {
     Q_OBJECT
 public:
-    enum PickerType { Date = 0, Time = 1, DateThenTime = 2 };
+    enum class PickerType : int { Date = 0, Time = 1, DateThenTime = 2 };
 
     // `defaultTimeS` is a date text ("2018-08-03", "09:05", "2018-08-03 09:05")
     // or empty for now.
-    IDDayTimePicker(const QRectF &frame, int datePickerType, const QString &defaultTimeS);
+    IDDayTimePicker(const QRectF &frame, PickerType datePickerType, const QString &defaultTimeS);
     ~IDDayTimePicker() override;
 
-    int pickerType() const { return m_pickerType; }
+    PickerType pickerType() const { return m_pickerType; }
     QString defaultTimeS() const { return m_defaultTimeS; }
     // What has been collected since the sheet was last hidden.
     QString selectTimeStr() const { return m_selectTimeStr; }
@@ -38,10 +38,12 @@ public:
 
     // (picker type, text, Unix seconds as decimal text, the attached row model).
     // The seconds are 64-bit: a 32-bit count would run out in 2038.
-    std::function<void(int pickerType, const QString &text, const QString &unixSeconds,
-                       const KMCustomerEditCellModelPtr &editModel)>
-        didSelectDateDoneBlock;
+signals:
+    void didSelectDateDoneBlock(PickerType pickerType, const QString &text,
+                                const QString &unixSeconds,
+                                const KMCustomerEditCellModelPtr &editModel);
 
+public:
     void showDayPickerView(bool animated = true);
     void hideDayPickerView(bool animated = true);
     // Unix seconds as text; 0, negative or no number shows now.
@@ -63,7 +65,7 @@ private:
     void placeSheet(qreal pickerDrop, qreal barDrop);
     static QDateTime startDate(const QString &defaultTimeS);
 
-    int m_pickerType;
+    PickerType m_pickerType;
     QString m_defaultTimeS;
     QString m_selectTimeStr;
     KMCustomerEditCellModelPtr m_editModel;

@@ -47,14 +47,16 @@ void KMCustomerInputCell::createUI()
     addCornerWithCornerRadius(m_bgView, 6, QColor(222, 223, 225));
 
     m_actBtn = new ui::Button(ui::Button::Type::Custom, m_bgView);
-    m_actBtn->setTapHandler([this] { actBtnClick(); });
+    connect(m_actBtn, &ui::View::tapped, this, [this] { actBtnClick(); });
 
     m_inputTextField = new ui::TextField(m_bgView);
     m_inputTextField->setFont(ui::systemFont(17));
     m_inputTextField->setClearButtonMode(ui::TextField::ClearButtonMode::WhileEditing);
     m_inputTextField->setShouldBeginEditingHook([this] { return textFieldShouldBeginEditing(); });
-    m_inputTextField->setChangedHandler([this] { textFieldDidChange(); });
-    m_inputTextField->setEndEditingHandler([this] { textFieldDidEndEditing(); });
+    connect(m_inputTextField, &ui::TextField::textChanged, this,
+            &KMCustomerInputCell::textFieldDidChange);
+    connect(m_inputTextField, &ui::TextField::editingDidEnd, this,
+            &KMCustomerInputCell::textFieldDidEndEditing);
 }
 
 void KMCustomerInputCell::layoutSubviews()
@@ -97,10 +99,8 @@ void KMCustomerInputCell::animateActBtnWithNormal(bool normal)
 
 void KMCustomerInputCell::actBtnClick()
 {
-    if (didClickActBtnBlock && m_inputModel && !m_inputModel->methodS().isEmpty()) {
-        auto block = didClickActBtnBlock;
-        block(m_inputModel->methodS(), m_indexPath);
-    }
+    if (m_inputModel && m_inputModel->methodS() != KMRowAction::None)
+        emit didClickActBtnBlock(m_inputModel->methodS(), m_indexPath);
 }
 
 bool KMCustomerInputCell::textFieldShouldBeginEditing()
@@ -135,8 +135,5 @@ void KMCustomerInputCell::textFieldDidEndEditing()
     const QString text = m_inputTextField->text();
     if (m_inputModel)
         m_inputModel->setText(text);
-    if (didInputEndEditingBlock) {
-        auto block = didInputEndEditingBlock;
-        block(m_inputModel, text);
-    }
+    emit didInputEndEditingBlock(m_inputModel, text);
 }

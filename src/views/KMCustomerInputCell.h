@@ -37,10 +37,11 @@ public:
     KMCustomerInputModelPtr inputModel() const { return m_inputModel; }
     ui::IndexPath indexPath() const { return m_indexPath; }
 
+signals:
     // Asks the screen to run the row's operation.
-    std::function<void(const QString &methodS, const ui::IndexPath &indexPath)> didClickActBtnBlock;
-    std::function<void(const KMCustomerInputModelPtr &model, const QString &text)>
-        didInputEndEditingBlock;
+    void didClickActBtnBlock(KMRowAction methodS, const ui::IndexPath &indexPath);
+    // After the field's text went into the row model.
+    void didInputEndEditingBlock(const KMCustomerInputModelPtr &model, const QString &text);
 
 protected:
     void layoutSubviews() override;

@@ -24,8 +24,10 @@ void KMMarkInputCell::createUI()
     m_textView->setShouldChangeHook([this](ui::TextRange range, const QString &replacement) {
         return shouldChangeText(range, replacement);
     });
-    m_textView->setBeginEditingHandler([this] { textViewDidBeginEditing(); });
-    m_textView->setEndEditingHandler([this] { textViewDidEndEditing(); });
+    connect(m_textView, &ui::TextView::editingDidBegin, this,
+            &KMMarkInputCell::textViewDidBeginEditing);
+    connect(m_textView, &ui::TextView::editingDidEnd, this,
+            &KMMarkInputCell::textViewDidEndEditing);
 }
 
 void KMMarkInputCell::layoutSubviews()
@@ -73,18 +75,12 @@ bool KMMarkInputCell::shouldChangeText(ui::TextRange range, const QString &repla
 
 void KMMarkInputCell::textViewDidBeginEditing()
 {
-    if (didInputBeginEditingBlock) {
-        auto block = didInputBeginEditingBlock;
-        block(this);
-    }
+    emit didInputBeginEditingBlock(this);
 }
 
 void KMMarkInputCell::textViewDidEndEditing()
 {
     if (m_inputModel)
         m_inputModel->setText(m_textView->text());
-    if (didInputEndEditingBlock) {
-        auto block = didInputEndEditingBlock;
-        block(this);
-    }
+    emit didInputEndEditingBlock(this);
 }

@@ -18,8 +18,10 @@ public:
     PlaceholderTextView *textView() const { return m_textView; }
     KMCustomerInputModelPtr inputModel() const { return m_inputModel; }
 
-    std::function<void(KMMarkInputCell *cell)> didInputEndEditingBlock;
-    std::function<void(KMMarkInputCell *cell)> didInputBeginEditingBlock;
+signals:
+    // After the note went into the row model.
+    void didInputEndEditingBlock(KMMarkInputCell *cell);
+    void didInputBeginEditingBlock(KMMarkInputCell *cell);
 
 protected:
     void layoutSubviews() override;

@@ -26,11 +26,8 @@ bool PlaceholderTextView::eventFilter(QObject *watched, QEvent *event)
             m_pressed = false;
             auto *mouse = static_cast<QMouseEvent *>(event);
             // A drag (selecting text) is no tap.
-            if ((mouse->position() - m_pressAt).manhattanLength() < 8 && tapPoint) {
-                const QPointF inView = editor()->viewport()->mapTo(this, mouse->position());
-                auto handler = tapPoint;
-                handler(inView);
-            }
+            if ((mouse->position() - m_pressAt).manhattanLength() < 8)
+                emit tapPoint(editor()->viewport()->mapTo(this, mouse->position()));
         }
     }
     return ui::TextView::eventFilter(watched, event);

@@ -21,8 +21,9 @@ public:
     // Space above and below the text.
     void setTopEdge(qreal edge);
 
-    // Runs on each single tap, with the tap's place in the view.
-    std::function<void(QPointF point)> tapPoint;
+signals:
+    // Each single tap, with the tap's place in the view.
+    void tapPoint(QPointF point);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

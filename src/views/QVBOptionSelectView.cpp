@@ -158,10 +158,7 @@ bool QVBOptionSelectView::beforeShowWidth(double width, ui::View *target)
         m_cover->setBackgroundColor(m_coverColor);
         m_cover->setAlpha(0);
         km_tapHandle(m_cover, [this] {
-            if (dismissAct) {
-                auto act = dismissAct;
-                act();
-            }
+            emit dismissAct();
             dismiss();
         });
     }
@@ -465,10 +462,7 @@ void QVBOptionSelectView::deleteRow(const ui::IndexPath &path)
 {
     if (!canEdit)
         return;
-    if (removeOption) {
-        auto remove = removeOption;
-        remove(path);
-    }
+    emit removeOption(path);
     reloadData();
     const double visible = std::floor(qMin<double>(rowCount(), maxLine));
     if (visible <= 0) {
@@ -516,10 +510,7 @@ qreal QVBOptionSelectView::heightForRow(ui::TableView *, const ui::IndexPath &)
 
 void QVBOptionSelectView::didSelectRow(ui::TableView *, const ui::IndexPath &path)
 {
-    if (selectedOption) {
-        auto selected = selectedOption;
-        selected(path);
-    }
+    emit selectedOption(path);
     if (!multiSelect)
         dismiss();
 }

@@ -24,10 +24,6 @@ public:
     std::function<ui::TableViewCell *(const ui::IndexPath &)> cell;
     std::function<int()> rowNumber;
     std::function<float()> optionCellHeight;
-    std::function<void(const ui::IndexPath &)> selectedOption;
-    // Runs when the cover is tapped, before the list closes.
-    std::function<void()> dismissAct;
-    std::function<void(const ui::IndexPath &)> removeOption;
 
     bool multiSelect = false;
     bool canEdit = false;
@@ -79,6 +75,12 @@ public:
     QPointF arrow3() const { return m_arrow3; }
     // The arrow drawn now, or nullptr.
     ui::View *arrowView() const;
+
+signals:
+    void selectedOption(const ui::IndexPath &path);
+    // The cover was tapped; the list closes after this.
+    void dismissAct();
+    void removeOption(const ui::IndexPath &path);
 
 private:
     // TableViewSource

@@ -70,7 +70,7 @@ KMHUDView::KMHUDView(ui::View *host) : ui::View(host->bounds(), nullptr)
     m_details->setObjectName(QStringLiteral("hud.details"));
     setObjectName(QStringLiteral("hud"));
     // The HUD takes the touches of the view it covers, as a modal overlay.
-    setTapHandler([] {});
+    connect(this, &ui::View::tapped, this, [] {});
     // On the window a HUD belongs to the HUD band, above the overlays.
     if (auto *window = qobject_cast<ui::Window *>(host))
         window->addSubview(this, ui::Window::Layer::Hud);

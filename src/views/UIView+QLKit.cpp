@@ -22,7 +22,9 @@ void addCornerWithCornerRadius(ui::View *view, qreal radius, const QColor &color
 void km_tapHandle(ui::View *view, std::function<void()> handler)
 {
     view->setUserInteractionEnabled(true);
-    view->setTapHandler(std::move(handler));
+    // One tap action per view: a later call replaces the earlier one.
+    QObject::disconnect(view, &ui::View::tapped, nullptr, nullptr);
+    QObject::connect(view, &ui::View::tapped, view, std::move(handler));
 }
 
 void km_shakeView(ui::View *view)

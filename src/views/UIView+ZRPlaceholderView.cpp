@@ -18,14 +18,15 @@ constexpr qreal kGap = 8;
 constexpr int kOverlayBand = 2;
 } // namespace
 
-ZRPlaceholderView::ZRPlaceholderView(qint64 placeHolderType, const QString &title)
+ZRPlaceholderView::ZRPlaceholderView(ZRPlaceholderType placeHolderType, const QString &title)
 {
     setupViews();
     setPlaceholderType(placeHolderType);
     m_titleLabel->setText(title);
 }
 
-ZRPlaceholderView *ZRPlaceholderView::placeholderViewWithType(qint64 type, const QString &title)
+ZRPlaceholderView *ZRPlaceholderView::placeholderViewWithType(ZRPlaceholderType type,
+                                                              const QString &title)
 {
     return new ZRPlaceholderView(type, title);
 }
@@ -43,13 +44,13 @@ void ZRPlaceholderView::setupViews()
     m_titleLabel->setTextAlignment(Qt::AlignHCenter);
 }
 
-void ZRPlaceholderView::setPlaceholderType(qint64 type)
+void ZRPlaceholderView::setPlaceholderType(ZRPlaceholderType type)
 {
     m_placeholderType = type;
     m_indicatorImageView->stopAnimating();
-    if (type == ZRPlaceholderTypeFail)
+    if (type == ZRPlaceholderType::ZRPlaceholderTypeFail)
         m_indicatorImageView->setImageName(QStringLiteral("zr_Indicator_Fail"));
-    else if (type == ZRPlaceholderTypeSuccess)
+    else if (type == ZRPlaceholderType::ZRPlaceholderTypeSuccess)
         m_indicatorImageView->setImageName(QStringLiteral("zr_Indicator_Success"));
     else
         m_indicatorImageView->setAnimationImageNames(indicatorAnimationImages());
@@ -99,7 +100,7 @@ bool ZRPlaceholderView::event(QEvent *event)
 {
     if (event->type() == QEvent::ParentChange) {
         if (superview()) {
-            if (m_placeholderType == ZRPlaceholderTypeLoading)
+            if (m_placeholderType == ZRPlaceholderType::ZRPlaceholderTypeLoading)
                 m_indicatorImageView->startAnimating();
         } else {
             m_indicatorImageView->stopAnimating();
@@ -158,7 +159,7 @@ void ZRPlaceholderContainer::layoutSubviews()
     }
 }
 
-void ZRPlaceholderContainer::tapped()
+void ZRPlaceholderContainer::handleTap()
 {
     if (m_tapHandle) {
         auto handle = m_tapHandle;
@@ -178,24 +179,26 @@ bool zr_originalScrollEnabled(ui::View *view)
     return view && view->property(kOriginalScrollEnabled).toBool();
 }
 
-void zr_showPlaceholderViewWithType(ui::View *view, qint64 type, std::function<void()> tapHandle)
+void zr_showPlaceholderViewWithType(ui::View *view, ZRPlaceholderType type,
+                                    std::function<void()> tapHandle)
 {
     zr_showPlaceholderViewWithType(view, type, QString(), ui::EdgeInsets(), std::move(tapHandle));
 }
 
-void zr_showPlaceholderViewWithType(ui::View *view, qint64 type, const ui::EdgeInsets &edgeInset,
+void zr_showPlaceholderViewWithType(ui::View *view, ZRPlaceholderType type,
+                                    const ui::EdgeInsets &edgeInset,
                                     std::function<void()> tapHandle)
 {
     zr_showPlaceholderViewWithType(view, type, QString(), edgeInset, std::move(tapHandle));
 }
 
-void zr_showPlaceholderViewWithType(ui::View *view, qint64 type, const QString &title,
+void zr_showPlaceholderViewWithType(ui::View *view, ZRPlaceholderType type, const QString &title,
                                     std::function<void()> tapHandle)
 {
     zr_showPlaceholderViewWithType(view, type, title, ui::EdgeInsets(), std::move(tapHandle));
 }
 
-void zr_showPlaceholderViewWithType(ui::View *view, qint64 type, const QString &title,
+void zr_showPlaceholderViewWithType(ui::View *view, ZRPlaceholderType type, const QString &title,
                                     const ui::EdgeInsets &edgeInset,
                                     std::function<void()> tapHandle)
 {

@@ -9,7 +9,7 @@
 #include <functional>
 
 // What a list shows in place of its rows.
-enum ZRPlaceholderType : qint64 {
+enum class ZRPlaceholderType : qint64 {
     ZRPlaceholderTypeLoading = 0, // animated indicator; "正在请求，请稍后" or "加载中"
     ZRPlaceholderTypeFail = 1,    // the request's error message
     ZRPlaceholderTypeSuccess = 2, // the empty-list text: "暂无数据"...
@@ -20,15 +20,15 @@ class ZRPlaceholderView : public ui::View
 {
     Q_OBJECT
 public:
-    ZRPlaceholderView(qint64 placeHolderType, const QString &title);
-    static ZRPlaceholderView *placeholderViewWithType(qint64 type, const QString &title);
+    ZRPlaceholderView(ZRPlaceholderType placeHolderType, const QString &title);
+    static ZRPlaceholderView *placeholderViewWithType(ZRPlaceholderType type, const QString &title);
 
     ui::Label *titleLabel() const { return m_titleLabel; }
     ui::ImageView *indicatorImageView() const { return m_indicatorImageView; }
-    qint64 placeholderType() const { return m_placeholderType; }
+    ZRPlaceholderType placeholderType() const { return m_placeholderType; }
     // Loading animates the frames; failure and success show their picture;
     // other values keep the picture as it is, without animation.
-    void setPlaceholderType(qint64 type);
+    void setPlaceholderType(ZRPlaceholderType type);
     // The loading frames that exist, in order.
     static QStringList indicatorAnimationImages();
 
@@ -44,7 +44,7 @@ private:
 
     ui::Label *m_titleLabel = nullptr;
     ui::ImageView *m_indicatorImageView = nullptr;
-    qint64 m_placeholderType = ZRPlaceholderTypeSuccess;
+    ZRPlaceholderType m_placeholderType = ZRPlaceholderType::ZRPlaceholderTypeSuccess;
 };
 
 // The white cover laid over a view; it holds one content view, centred inside
@@ -72,7 +72,7 @@ public:
 protected:
     void layoutSubviews() override;
     bool handlesTaps() const override { return true; }
-    void tapped() override;
+    void handleTap() override;
 
 private:
     ui::View *m_contentView;
@@ -83,12 +83,14 @@ private:
 
 // Covers `view` with the overlay; a second call while one is up reuses it.
 // On a scroll view (lists) scrolling is off while the overlay is up.
-void zr_showPlaceholderViewWithType(ui::View *view, qint64 type, std::function<void()> tapHandle);
-void zr_showPlaceholderViewWithType(ui::View *view, qint64 type, const ui::EdgeInsets &edgeInset,
+void zr_showPlaceholderViewWithType(ui::View *view, ZRPlaceholderType type,
                                     std::function<void()> tapHandle);
-void zr_showPlaceholderViewWithType(ui::View *view, qint64 type, const QString &title,
+void zr_showPlaceholderViewWithType(ui::View *view, ZRPlaceholderType type,
+                                    const ui::EdgeInsets &edgeInset,
                                     std::function<void()> tapHandle);
-void zr_showPlaceholderViewWithType(ui::View *view, qint64 type, const QString &title,
+void zr_showPlaceholderViewWithType(ui::View *view, ZRPlaceholderType type, const QString &title,
+                                    std::function<void()> tapHandle);
+void zr_showPlaceholderViewWithType(ui::View *view, ZRPlaceholderType type, const QString &title,
                                     const ui::EdgeInsets &edgeInset,
                                     std::function<void()> tapHandle);
 // Any content view, which the overlay takes over; null does nothing.

@@ -53,6 +53,7 @@ private slots:
     void backingOutOfTheForcedChangeDropsTheSession();
     void refusedChangeKeepsTheFields();
     void sessionEndDuringTheChange();
+    void typedPasswordsSurviveAReload();
 };
 
 namespace {
@@ -332,6 +333,29 @@ void TestAppPassword::sessionEndDuringTheChange()
     QVERIFY(!guard);
     // No success toast: the completion never ran.
     QCOMPARE(world.hudText(world.app->window()), QString());
+}
+
+// The form keeps what was typed in its rows, not in the cells a reload hands
+// out again in another order.
+void TestAppPassword::typedPasswordsSurviveAReload()
+{
+    AppTestWorld world;
+    world.erp.answerOk(kResetMethod);
+    KMUpdatePwVC *screen = openFromSettings(world);
+    fill(screen, QStringLiteral("Kemo2024a"), QStringLiteral("Kemo2025b"),
+         QStringLiteral("Kemo2025b"));
+    screen->view()->endEditing();
+    screen->mTableView()->reloadData();
+    settle();
+    QCOMPARE(screen->oldPassCell()->inputTextView()->text(), QStringLiteral("Kemo2024a"));
+    QCOMPARE(screen->surePassCell()->inputTextView()->text(), QStringLiteral("Kemo2025b"));
+    QVERIFY(tapText(QStringLiteral("完成")));
+    world.advance();
+
+    const auto calls = world.erp.callsTo(kResetMethod);
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls.first().param(QStringLiteral("oldpwd")), MD5Hash(QStringLiteral("Kemo2024a")));
+    QCOMPARE(calls.first().param(QStringLiteral("newpwd")), MD5Hash(QStringLiteral("Kemo2025b")));
 }
 
 QTEST_MAIN(TestAppPassword)

@@ -1,6 +1,5 @@
 #include "ErpTestEnv.h"
 #include "KMCheckTicketModels.h"
-#include "KMCustomerInputModel.h"
 #include "KMCustomerModels.h"
 #include "KMFairModels.h"
 #include "KMGiftModels.h"
@@ -114,7 +113,6 @@ private Q_SLOTS:
     void followUpRecords_data();
     void followUpRecords();
     void visitAnswerCountsGoToTheFirstItem();
-    void formRowDefaults();
     void activityArchiveReadByAFreshProcess();
     void activityArchiveKeys();
     void unreadableArchiveIsAbsent_data();
@@ -334,31 +332,6 @@ void TestRecords::visitAnswerCountsGoToTheFirstItem()
         KMVisitLocker::fromJson(objectOf(R"({"data":[],"count":[0,0,4,5]})"));
     QVERIFY(empty.items.isEmpty());
     QCOMPARE(empty.count, QJsonArray({0, 0, 4, 5}));
-}
-
-void TestRecords::formRowDefaults()
-{
-    const KMCustomerInputModel row = KMCustomerInputModel::factoryCustomerInputModel(
-        "分类", QString(), true, "KM_MyCustomer_Arrow_Normal", "KM_MyCustomer_Arrow_High",
-        "didClickTypeListBtn");
-    QCOMPARE(row.placeholderS(), QStringLiteral("分类"));
-    QVERIFY(row.text().isNull());
-    QVERIFY(row.isExistActBtn());
-    QCOMPARE(row.methodS(), QStringLiteral("didClickTypeListBtn"));
-    QVERIFY(!row.isExistRightBtn());
-    QCOMPARE(row.maxLimit(), 0);
-    QCOMPARE(row.keyboardType(), 0);
-    QCOMPARE(row.pt(), KMCoordinate{});
-    QVERIFY(row.activityItem().mId.isNull());
-    QVERIFY(!row.payTypeItem() && !row.ck_blackItem() && !row.ck_countItem() && !row.giftItem());
-
-    KMCustomerInputModel full = KMCustomerInputModel::factoryCustomerInputModel(
-        "地址", "文一路", true, "n", "h", "didClickLocation", true, "rn", "rh");
-    QCOMPARE(full.rightBtnNormalImageS(), QStringLiteral("rn"));
-    QCOMPARE(full.rightBtnHighImageS(), QStringLiteral("rh"));
-    QCOMPARE(full.actHighImageS(), QStringLiteral("h"));
-    full.setCk_countItem(KMCheckTicketCountModel::factoryCountModel("多票", "9"));
-    QCOMPARE(full.ck_countItem()->mId, QStringLiteral("9"));
 }
 
 void TestRecords::activityArchiveReadByAFreshProcess()

@@ -159,7 +159,7 @@ void TestControllers::doubleClickPushesOnce()
     button->setTitle(QStringLiteral("详情"));
     button->setFrame(QRectF(20, 100, 100, 44));
     QPointer<ui::NavigationController> guard(nav);
-    button->setTapHandler([guard] {
+    QObject::connect(button, &ui::View::tapped, button, [guard] {
         if (guard)
             guard->pushViewController(new ui::ViewController, true);
     });
@@ -423,7 +423,7 @@ void TestControllers::replacingTheRootFromItsOwnButtonIsSafe()
     button->setTitle(QStringLiteral("退出"));
     button->setFrame(QRectF(20, 100, 100, 44));
     ui::Window *window = ui.window();
-    button->setTapHandler([window, &journal] {
+    QObject::connect(button, &ui::View::tapped, button, [window, &journal] {
         window->setRootViewController(
             new ui::NavigationController(new JournalScreen(QStringLiteral("B"), &journal)));
     });

@@ -77,7 +77,7 @@ void TestControls::buttonTapsOnlyWhenEnabledAndReleasedInside()
     button->setFrame(QRectF(24, 200, 327, 43));
     ui.window()->addSubview(button);
     int taps = 0;
-    button->setTapHandler([&taps] { ++taps; });
+    QObject::connect(button, &ui::View::tapped, button, [&taps] { ++taps; });
     QVERIFY(tap(button));
     QCOMPARE(taps, 1);
 
@@ -102,7 +102,8 @@ void TestControls::buttonReportsHighlightChanges()
     button->setFrame(QRectF(0, 0, 100, 40));
     ui.window()->addSubview(button);
     QList<bool> changes;
-    button->setHighlightHandler([&changes](bool on) { changes.append(on); });
+    QObject::connect(button, &ui::Button::highlightedChanged, button,
+                     [&changes](bool on) { changes.append(on); });
     QVERIFY(tap(button));
     QCOMPARE(changes, (QList<bool>{true, false}));
 }
@@ -199,7 +200,8 @@ void TestControls::segmentedControlReportsTapsNotCode()
     control->setFrame(QRectF(20, 100, 200, 30));
     ui.window()->addSubview(control);
     QList<int> reported;
-    control->setChangedHandler([&reported](int index) { reported.append(index); });
+    QObject::connect(control, &ui::SegmentedControl::valueChanged, control,
+                     [&reported](int index) { reported.append(index); });
     control->setSelectedIndex(0);
     QVERIFY(reported.isEmpty());
     QVERIFY(tapText(QStringLiteral("电子票")));
@@ -215,7 +217,8 @@ void TestControls::switchFlipsOnTap()
     toggle->setFrameOrigin(QPointF(10, 10));
     ui.window()->addSubview(toggle);
     QList<bool> changes;
-    toggle->setChangedHandler([&changes](bool on) { changes.append(on); });
+    QObject::connect(toggle, &ui::Switch::valueChanged, toggle,
+                     [&changes](bool on) { changes.append(on); });
     QVERIFY(tap(toggle));
     QVERIFY(tap(toggle));
     QCOMPARE(changes, (QList<bool>{true, false}));
@@ -244,7 +247,8 @@ void TestControls::pickerTurnsAndReports()
     picker->setRows({"一", "二", "三", "四"});
     QCOMPARE(picker->selectedRow(), 0);
     QList<int> turned;
-    picker->setSelectionHandler([&turned](int row) { turned.append(row); });
+    QObject::connect(picker, &ui::PickerView::rowSelected, picker,
+                     [&turned](int row) { turned.append(row); });
     picker->selectRow(2);
     QVERIFY(turned.isEmpty());
     // A tap one row below the band turns the wheel by one.
@@ -287,7 +291,8 @@ void TestControls::pickerTurnsByWheelAndTouchpad()
     ui.window()->addSubview(picker);
     picker->setRows({"一", "二", "三", "四", "五"});
     QList<int> rows;
-    picker->setSelectionHandler([&rows](int row) { rows.append(row); });
+    QObject::connect(picker, &ui::PickerView::rowSelected, picker,
+                     [&rows](int row) { rows.append(row); });
     const QPointF at(187, 108);
     for (int i = 0; i < pixels.size(); ++i) {
         QWheelEvent event(at, picker->mapToGlobal(at), pixels.at(i), angles.at(i), Qt::NoButton,
@@ -317,7 +322,8 @@ void TestControls::datePickerKeepsTheDayInsideTheMonth()
     ui::DatePicker picker(ui::DatePicker::Mode::Date);
     picker.setDateTime(QDateTime(QDate(2019, 1, 31), QTime(0, 0)));
     QList<QDateTime> reported;
-    picker.setChangedHandler([&reported](const QDateTime &value) { reported.append(value); });
+    QObject::connect(&picker, &ui::DatePicker::valueChanged, &picker,
+                     [&reported](const QDateTime &value) { reported.append(value); });
     picker.columns().at(1)->turnToRow(1); // February
     QCOMPARE(reported.size(), 1);
     QCOMPARE(reported.first().date(), QDate(2019, 2, 28));
@@ -334,9 +340,10 @@ void TestControls::searchBarReportsTextAndSearch()
     QStringList texts;
     int searches = 0;
     int cancels = 0;
-    bar->setTextChangedHandler([&texts](const QString &text) { texts.append(text); });
-    bar->setSearchHandler([&searches] { ++searches; });
-    bar->setCancelHandler([&cancels] { ++cancels; });
+    QObject::connect(bar, &ui::SearchBar::textDidChange, bar,
+                     [&texts](const QString &text) { texts.append(text); });
+    QObject::connect(bar, &ui::SearchBar::searchButtonClicked, bar, [&searches] { ++searches; });
+    QObject::connect(bar, &ui::SearchBar::cancelButtonClicked, bar, [&cancels] { ++cancels; });
     QVERIFY(composeText(bar, QStringLiteral("xiao")));
     QVERIFY(texts.isEmpty()); // nothing while the pinyin is being chosen
     QVERIFY(commitText(bar, QStringLiteral("小区")));

@@ -2,12 +2,12 @@
 #include "Button.h"
 #include "CollectionView.h"
 #include "Controls.h"
+#include "DialogPaymentClient.h"
 #include "Font.h"
 #include "Images.h"
 #include "ImageView.h"
 #include "Label.h"
 #include "NavigationController.h"
-#include "PaymentClient.h"
 #include "Pickers.h"
 #include "TableView.h"
 #include "TextField.h"
@@ -124,13 +124,13 @@ protected:
         search->setTitle(QStringLiteral("查找"));
         search->setFrame(QRectF(w - 90, 10, 75, 40));
         QPointer<OwnerListScreen> self(this);
-        search->setTapHandler([self] {
+        QObject::connect(search, &ui::View::tapped, search, [self] {
             if (!self)
                 return;
             auto *alert = new ui::AlertView(
                 QStringLiteral("提示"), QStringLiteral("查找“%1”？").arg(self->nameField->text()),
                 QStringLiteral("取消"), {QStringLiteral("查找")});
-            alert->setClickHandler([self](int index) {
+            QObject::connect(alert, &ui::AlertView::clicked, alert, [self](int index) {
                 if (self && index == 1)
                     self->showActions();
             });
@@ -385,7 +385,7 @@ void TestGallery::alertsAndSheets()
     checkPng(renderToPng(ui.window(), QStringLiteral("gallery-action-sheet")));
     sheet->dismiss();
     platform::DialogPaymentClient payment([](const QUrl &) {});
-    payment.pay(QStringLiteral("订单 20180803-0001 押金 ¥100"), QStringLiteral("sorvankemo"), {});
+    payment.pay(QStringLiteral("订单 20180803-0001 押金 ¥100"), QStringLiteral("sorvankemo"));
     checkPng(renderToPng(ui.window(), QStringLiteral("gallery-payment-panel")));
 }
 

@@ -1,5 +1,6 @@
 #include "CrashReporter.h"
-#include "PaymentClient.h"
+#include "DialogPaymentClient.h"
+#include "LocationService.h"
 #include "PushClient.h"
 #include "UiHarness.h"
 #include "UrlOpener.h"
@@ -25,6 +26,8 @@ private slots:
     void pushInboxDeliversDroppedMessages();
     void uncaughtExceptionsReachHandlerAndReporter();
     void loggingReporterNamesAppVersionAndUser();
+    void eachServiceReturnsToItsDefault_data();
+    void eachServiceReturnsToItsDefault();
 };
 
 void TestServices::urlOpenerLetsOnlyPlainCallsAndWebAddressesOut_data()
@@ -97,53 +100,49 @@ void TestServices::paymentPanelReturnsThroughTheAppUrl()
     ui.setRoot(new ui::ViewController);
     QList<QUrl> returned;
     platform::DialogPaymentClient client([&returned](const QUrl &url) { returned.append(url); });
-    bool completed = false;
-    client.pay(QStringLiteral("order=42&sign=a+b"), QStringLiteral("sorvankemo"),
-               [&completed](const QVariantMap &) { completed = true; });
+    QSignalSpy finished(&client, &platform::PaymentClient::paymentFinished);
+    client.pay(QStringLiteral("order=42&sign=a+b"), QStringLiteral("sorvankemo"));
     QVERIFY(findByText(QStringLiteral("模拟支付")));
     QVERIFY(findByText(QStringLiteral("order=42&sign=a+b")));
     QVERIFY(tapText(choice));
     settle();
     QVERIFY(!findByText(QStringLiteral("模拟支付")));
     QCOMPARE(returned.size(), 1);
-    QVERIFY(!completed); // the answer takes the return URL, as from the payment app
+    QCOMPARE(finished.size(), 0); // the answer takes the return URL, as from the payment app
 
-    QVariantMap result;
-    QVERIFY(client.handlePaymentReturn(returned.first(),
-                                       [&result](const QVariantMap &map) { result = map; }));
+    QVERIFY(client.handlePaymentReturn(returned.first()));
+    QCOMPARE(finished.size(), 1);
+    const QVariantMap result = finished.first().first().toMap();
     QCOMPARE(result.value(QStringLiteral("resultStatus")).toString(), status);
     QCOMPARE(result.value(QStringLiteral("memo")).toString().isEmpty(), paid);
     QCOMPARE(result.value(QStringLiteral("result")).toString().isEmpty(), !paid);
-    QVERIFY(!client.handlePaymentReturn(QUrl(QStringLiteral("sorvankemo://platformapi/")), {}));
-    QVERIFY(client.handleAuthReturn(QUrl(QStringLiteral("sorvankemo://platformapi/")), {}));
+    QVERIFY(!client.handlePaymentReturn(QUrl(QStringLiteral("sorvankemo://platformapi/"))));
+    QVERIFY(client.handleAuthReturn(QUrl(QStringLiteral("sorvankemo://platformapi/"))));
+    QCOMPARE(finished.size(), 1);
 }
 
 void TestServices::paymentWithoutOrderShowsNothing()
 {
     UiHarness ui;
     platform::DialogPaymentClient client([](const QUrl &) {});
-    client.pay({}, QStringLiteral("sorvankemo"), {});
+    client.pay({}, QStringLiteral("sorvankemo"));
     QVERIFY(!findByText(QStringLiteral("模拟支付")));
 }
 
 void TestServices::pushRegistrationAnswersLaterWithAStableId()
 {
     UiHarness ui;
-    QList<QVariantMap> answers;
-    platform::PushClient::Delegate delegate;
-    delegate.requestSucceeded = [&answers](const QString &operation, const QVariantMap &data) {
-        QCOMPARE(operation, QStringLiteral("registerApp"));
-        answers.append(data);
-    };
     platform::LocalPushClient client(QString{});
-    client.registerApp(delegate);
+    QSignalSpy answers(&client, &platform::PushClient::requestSucceeded);
+    client.registerApp();
     QVERIFY(answers.isEmpty());
     ui.advance(0);
     QCOMPARE(answers.size(), 1);
-    const QString id = answers.first().value(QStringLiteral("regid")).toString();
+    QCOMPARE(answers.first().at(0).toString(), QStringLiteral("registerApp"));
+    const QString id = answers.first().at(1).toMap().value(QStringLiteral("regid")).toString();
     QCOMPARE(id.size(), 32);
     platform::LocalPushClient again(QString{});
-    again.registerApp(delegate);
+    again.registerApp();
     ui.advance(0);
     QCOMPARE(again.registrationId(), id);
 }
@@ -152,13 +151,9 @@ void TestServices::pushInboxDeliversDroppedMessages()
 {
     UiHarness ui;
     QTemporaryDir inbox;
-    QList<QVariantMap> messages;
-    platform::PushClient::Delegate delegate;
-    delegate.messageReceived = [&messages](const QVariantMap &message) {
-        messages.append(message);
-    };
     platform::LocalPushClient client(inbox.path());
-    client.registerApp(delegate);
+    QSignalSpy messages(&client, &platform::PushClient::messageReceived);
+    client.registerApp();
     QFile good(inbox.filePath(QStringLiteral("1.json")));
     QVERIFY(good.open(QIODevice::WriteOnly));
     good.write(R"({"payload":"{\"order_id\":\"1\",\"pay_state\":\"1\",\"party\":\"0\"}"})");
@@ -169,7 +164,12 @@ void TestServices::pushInboxDeliversDroppedMessages()
     bad.close();
     QCOMPARE(client.checkInbox(), 1);
     QCOMPARE(messages.size(), 1);
-    QVERIFY(messages.first().value(QStringLiteral("payload")).toString().contains("order_id"));
+    QVERIFY(messages.first()
+                .first()
+                .toMap()
+                .value(QStringLiteral("payload"))
+                .toString()
+                .contains("order_id"));
     QVERIFY(QDir(inbox.path()).isEmpty());
     QCOMPARE(ui.log().lines().size(), 1);
     client.handleRemoteNotification({{QStringLiteral("payload"), QString()}});
@@ -209,6 +209,44 @@ void TestServices::loggingReporterNamesAppVersionAndUser()
     const QString line = ui.log().lines().first();
     for (const char *part : {"0123456789", "1.2.9", "10086", "std::out_of_range", "index 3"})
         QVERIFY2(line.contains(QLatin1String(part)), part);
+}
+
+namespace {
+// The installed service answers; nullptr brings back this machine's own.
+template <class Default, class Service> bool swapsBackToDefault(Service &fake)
+{
+    using Installed = typename Service::Installable;
+    Installed::setInstance(&fake);
+    const bool installed = &Installed::instance() == &fake;
+    Installed::setInstance(nullptr);
+    const bool back = dynamic_cast<Service *>(&Installed::instance()) != &fake &&
+                      dynamic_cast<Default *>(&Installed::instance()) != nullptr;
+    Installed::setInstance(&fake);
+    return installed && back;
+}
+} // namespace
+
+void TestServices::eachServiceReturnsToItsDefault_data()
+{
+    QTest::addColumn<QString>("service");
+    for (const char *name : {"urls", "push", "payment", "crashes", "location"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestServices::eachServiceReturnsToItsDefault()
+{
+    QFETCH(QString, service);
+    UiHarness ui;
+    if (service == QLatin1String("urls"))
+        QVERIFY(swapsBackToDefault<platform::DesktopUrlOpener>(ui.urls()));
+    else if (service == QLatin1String("push"))
+        QVERIFY(swapsBackToDefault<platform::LocalPushClient>(ui.push()));
+    else if (service == QLatin1String("payment"))
+        QVERIFY(swapsBackToDefault<platform::PaymentClient>(ui.payment()));
+    else if (service == QLatin1String("crashes"))
+        QVERIFY(swapsBackToDefault<platform::LoggingCrashReporter>(ui.crashes()));
+    else
+        QVERIFY(swapsBackToDefault<platform::FixedLocationService>(ui.location()));
 }
 
 QTEST_MAIN(TestServices)

@@ -328,7 +328,8 @@ void TestTableView::pullDownRefreshes()
     ui::TableView *table = addTable(ui, &rows);
     QVERIFY(!pullToRefresh(table)); // no header yet
     int refreshes = 0;
-    table->setRefreshHandler([&refreshes] { ++refreshes; });
+    table->addRefreshHeader();
+    QObject::connect(table, &ui::TableView::refreshTriggered, table, [&refreshes] { ++refreshes; });
     QVERIFY(dragScroll(table, 30)); // a short pull is not enough
     QCOMPARE(refreshes, 0);
     QCOMPARE(table->contentOffset().y(), 0.0);
@@ -351,7 +352,8 @@ void TestTableView::loadMoreFiresOnceWhenTheEndShows()
     rows.rowCounts = {30};
     ui::TableView *table = addTable(ui, &rows);
     int loads = 0;
-    table->setLoadMoreHandler([&loads] { ++loads; });
+    table->addLoadMoreFooter();
+    QObject::connect(table, &ui::TableView::loadMoreTriggered, table, [&loads] { ++loads; });
     table->setLoadMoreHidden(true);
     table->scrollToRow({0, 29}, ui::TableView::ScrollPosition::Bottom, false);
     QCOMPARE(loads, 0); // hidden

@@ -175,7 +175,7 @@ void TestTextInput::everyEditIsOfferedWithItsRange()
         offered.append({range, text});
         return true;
     });
-    field->setChangedHandler([&changed] { ++changed; });
+    QObject::connect(field, &ui::TextField::textChanged, field, [&changed] { ++changed; });
     QVERIFY(tap(field));
     field->editor()->end(false);
     const QString argument = action.section(QLatin1Char(':'), 1);
@@ -249,7 +249,7 @@ void TestTextInput::compositionIsNotCutUntilCommitted()
     field->setText(QStringLiteral("王小"));
     const int limit = 3;
     // A screen's rule: cut after each change, but never while composing.
-    field->setChangedHandler([field, limit] {
+    QObject::connect(field, &ui::TextField::textChanged, field, [field, limit] {
         if (ui::InputMethod::primaryLanguage() == QLatin1String("zh-Hans") &&
             field->hasMarkedText())
             return;
@@ -272,7 +272,8 @@ void TestTextInput::leavingTheFieldCommitsTheComposition()
     UiHarness ui;
     auto *field = addField(ui);
     QString atEnd;
-    field->setEndEditingHandler([field, &atEnd] { atEnd = field->text(); });
+    QObject::connect(field, &ui::TextField::editingDidEnd, field,
+                     [field, &atEnd] { atEnd = field->text(); });
     QVERIFY(composeText(field, QStringLiteral("备注")));
     QVERIFY(ui.window()->endEditing());
     QCOMPARE(atEnd, QStringLiteral("备注"));
@@ -289,7 +290,7 @@ void TestTextInput::clearButtonShowsWhileEditingWithText()
     QVERIFY(tap(field));
     QVERIFY(field->clearButton()->isShownOnScreen());
     int changed = 0;
-    field->setChangedHandler([&changed] { ++changed; });
+    QObject::connect(field, &ui::TextField::textChanged, field, [&changed] { ++changed; });
     QVERIFY(tap(field->clearButton()));
     QVERIFY(field->text().isEmpty());
     QCOMPARE(changed, 1);

@@ -185,7 +185,7 @@ void TestView::tapsPassThroughViewsThatIgnoreThem()
     UiHarness ui;
     int underTaps = 0;
     auto *under = new ui::View(QRectF(0, 0, 200, 200));
-    under->setTapHandler([&underTaps] { ++underTaps; });
+    QObject::connect(under, &ui::View::tapped, under, [&underTaps] { ++underTaps; });
     ui.window()->addSubview(under);
     auto *label = new ui::Label(QStringLiteral("说明"), under);
     label->setFrame(QRectF(10, 10, 100, 30));
@@ -215,7 +215,7 @@ void TestView::endEditingResignsOnlyInsideTheView()
     auto *field = new ui::TextField(form);
     field->setFrame(QRectF(10, 10, 200, 40));
     int ended = 0;
-    field->setEndEditingHandler([&ended] { ++ended; });
+    QObject::connect(field, &ui::TextField::editingDidEnd, field, [&ended] { ++ended; });
     QVERIFY(field->becomeFirstResponder());
     QVERIFY(!other->endEditing());
     QVERIFY(field->isEditing());

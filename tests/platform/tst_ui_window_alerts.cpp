@@ -97,7 +97,8 @@ void TestWindowAlerts::alertReportsTheTappedIndex()
     auto *alert = new ui::AlertView(QStringLiteral("提示"), QStringLiteral("确认要退出登录吗？"),
                                     cancel, {QStringLiteral("退出"), QStringLiteral("稍后")});
     QList<int> answers;
-    alert->setClickHandler([&answers](int tapped) { answers.append(tapped); });
+    QObject::connect(alert, &ui::AlertView::clicked, alert,
+                     [&answers](int tapped) { answers.append(tapped); });
     QCOMPARE(alert->cancelButtonIndex(), cancel.isEmpty() ? -1 : 0);
     QVERIFY(alert->show());
     QCOMPARE(currentAlert(), alert);
@@ -117,7 +118,7 @@ void TestWindowAlerts::alertDoesNotBlockAndCoversTheScreen()
     button->setTitle(QStringLiteral("付款"));
     button->setFrame(QRectF(20, 300, 100, 44));
     int paid = 0;
-    button->setTapHandler([&paid] { ++paid; });
+    QObject::connect(button, &ui::View::tapped, button, [&paid] { ++paid; });
     bool after = false;
     auto *alert = new ui::AlertView({}, {}, QStringLiteral("取消"), {QStringLiteral("付款")});
     alert->show();
@@ -138,7 +139,7 @@ void TestWindowAlerts::dismissedAlertCallsNothing()
     QPointer<ui::AlertView> first =
         new ui::AlertView(QStringLiteral("一"), {}, QStringLiteral("好"));
     int calls = 0;
-    first->setClickHandler([&calls](int) { ++calls; });
+    QObject::connect(first, &ui::AlertView::clicked, first, [&calls](int) { ++calls; });
     first->show();
     // The app shows one alert at a time: a new one dismisses the one before.
     auto *second = new ui::AlertView(QStringLiteral("二"), {}, QStringLiteral("好"));
@@ -262,7 +263,8 @@ void TestWindowAlerts::longAlertTextKeepsTheButtonsOnScreen()
     auto *alert = new ui::AlertView(QStringLiteral("提示"), text, QStringLiteral("取消"),
                                     {QStringLiteral("重试")});
     int answered = -1;
-    alert->setClickHandler([&answered](int index) { answered = index; });
+    QObject::connect(alert, &ui::AlertView::clicked, alert,
+                     [&answered](int index) { answered = index; });
     QVERIFY(alert->show());
     settle();
     for (ui::Button *button : alert->buttons()) {

@@ -10,8 +10,6 @@ ShellFixture::ShellFixture(const QJsonValue &isOpen, const QString &serverVersio
     config.mapBase = QStringLiteral("https://map.test");
     config.mapKey = QStringLiteral("MAPKEY0123456789");
     KMAppConfig::setCurrent(config);
-    FakeLocationService::made = 0;
-    platform::LocationService::setFactory([] { return std::make_unique<FakeLocationService>(); });
     world.storeSession(AppTestWorld::kAccount, QStringLiteral("SID-MAIN"),
                        QStringLiteral("SKEY-MAIN"));
     world.erp.answerOk(QStringLiteral("sorvan.erp.scene.is_open"),
@@ -19,10 +17,7 @@ ShellFixture::ShellFixture(const QJsonValue &isOpen, const QString &serverVersio
     versionAnswer(serverVersion, QStringLiteral("https://127.0.0.1/download/sorvan-kemo"));
 }
 
-ShellFixture::~ShellFixture()
-{
-    platform::LocationService::setFactory({});
-}
+ShellFixture::~ShellFixture() = default;
 
 void ShellFixture::versionAnswer(const QString &version, const QString &download,
                                  const QString &remark)

@@ -22,17 +22,19 @@ struct Done
 
 IDDayTimePicker *addPicker(UiHarness &ui, int type, const QString &defaultTime, Done &done)
 {
-    auto *picker = new IDDayTimePicker(QRectF(0, 0, 375, 667), type, defaultTime);
+    // The tables hold the types' numbers, which the enum keeps as its values.
+    auto *picker = new IDDayTimePicker(QRectF(0, 0, 375, 667),
+                                       static_cast<IDDayTimePicker::PickerType>(type), defaultTime);
     ui.window()->addSubview(picker);
-    picker->didSelectDateDoneBlock = [&done](int pickerType, const QString &text,
-                                             const QString &seconds,
-                                             const KMCustomerEditCellModelPtr &model) {
-        ++done.calls;
-        done.type = pickerType;
-        done.text = text;
-        done.seconds = seconds;
-        done.model = model;
-    };
+    QObject::connect(picker, &IDDayTimePicker::didSelectDateDoneBlock, picker,
+                     [&done](IDDayTimePicker::PickerType pickerType, const QString &text,
+                             const QString &seconds, const KMCustomerEditCellModelPtr &model) {
+                         ++done.calls;
+                         done.type = int(pickerType);
+                         done.text = text;
+                         done.seconds = seconds;
+                         done.model = model;
+                     });
     settle();
     return picker;
 }

@@ -1,3 +1,4 @@
+#include "KMCheckTicketModels.h"
 #include "KMCustomerInputCell.h"
 #include "KMMarkInputCell.h"
 #include "PlaceholderTextView.h"
@@ -16,7 +17,7 @@ using namespace testsupport;
 namespace {
 
 KMCustomerInputModelPtr rowModel(const QString &placeholder, qint64 maxLimit = 0,
-                                 bool withButton = false, const QString &method = {})
+                                 bool withButton = false, KMRowAction method = KMRowAction::None)
 {
     auto model =
         std::make_shared<KMCustomerInputModel>(KMCustomerInputModel::factoryCustomerInputModel(
@@ -96,6 +97,7 @@ class TestFormCells : public QObject
     Q_OBJECT
 
 private slots:
+    void formRowDefaults();
     void rowWithButtonRunsItsOperationInsteadOfEditing_data();
     void rowWithButtonRunsItsOperationInsteadOfEditing();
     void lineLengthLimit_data();
@@ -115,36 +117,36 @@ void TestFormCells::rowWithButtonRunsItsOperationInsteadOfEditing_data()
 {
     QTest::addColumn<bool>("withButton");
     QTest::addColumn<QString>("placeholder");
-    QTest::addColumn<QString>("method");
+    QTest::addColumn<KMRowAction>("method");
     QTest::addColumn<bool>("edits");
     QTest::addColumn<int>("operations");
 
-    QTest::newRow("plain row") << false << "输入业主姓名"
-                               << "" << true << 0;
-    QTest::newRow("plain row with method") << false << "输入业主姓名"
-                                           << "pickGarden" << true << 0;
-    QTest::newRow("ticket number scans but is typed into") << true << "输入票号"
-                                                           << "scanTicket" << true << 0;
-    QTest::newRow("picker row") << true << "选择展会"
-                                << "pickActivity" << false << 1;
-    QTest::newRow("picker row without method") << true << "选择展会"
-                                               << "" << false << 0;
+    QTest::newRow("plain row") << false << "输入业主姓名" << KMRowAction::None << true << 0;
+    QTest::newRow("plain row with method")
+        << false << "输入业主姓名" << KMRowAction::didClickLocationBtn << true << 0;
+    QTest::newRow("ticket number scans but is typed into")
+        << true << "输入票号" << KMRowAction::didClickSannerBtn << true << 0;
+    QTest::newRow("picker row") << true << "选择展会" << KMRowAction::didClickActivityListBtn
+                                << false << 1;
+    QTest::newRow("picker row without method")
+        << true << "选择展会" << KMRowAction::None << false << 0;
 }
 
 void TestFormCells::rowWithButtonRunsItsOperationInsteadOfEditing()
 {
     QFETCH(bool, withButton);
     QFETCH(QString, placeholder);
-    QFETCH(QString, method);
+    QFETCH(KMRowAction, method);
     QFETCH(bool, edits);
     QFETCH(int, operations);
 
     UiHarness ui;
     auto *cell = addCell<KMCustomerInputCell>(ui);
-    QStringList asked;
-    cell->didClickActBtnBlock = [&asked](const QString &methodS, const ui::IndexPath &path) {
-        asked << QStringLiteral("%1@%2.%3").arg(methodS).arg(path.section).arg(path.row);
-    };
+    QList<std::pair<KMRowAction, ui::IndexPath>> asked;
+    QObject::connect(cell, &KMCustomerInputCell::didClickActBtnBlock, cell,
+                     [&asked](KMRowAction methodS, const ui::IndexPath &path) {
+                         asked.append({methodS, path});
+                     });
     cell->configCustomerInputCell(rowModel(placeholder, 0, withButton, method), {2, 3});
 
     QCOMPARE(cell->actBtn()->isVisibleTo(ui.window()), withButton);
@@ -152,14 +154,14 @@ void TestFormCells::rowWithButtonRunsItsOperationInsteadOfEditing()
     QCOMPARE(cell->inputTextField()->isEditing(), edits);
     QCOMPARE(asked.size(), operations);
     if (operations)
-        QCOMPARE(asked.first(), method + QStringLiteral("@2.3"));
+        QVERIFY(asked.first() == std::make_pair(method, ui::IndexPath{2, 3}));
 
     if (withButton) {
         // The button asks for the operation whenever the row names one.
         asked.clear();
         cell->inputTextField()->resignFirstResponder();
         QVERIFY(tap(cell->actBtn()));
-        QCOMPARE(asked.size(), method.isEmpty() ? 0 : 1);
+        QCOMPARE(asked.size(), method == KMRowAction::None ? 0 : 1);
     }
 }
 
@@ -252,11 +254,12 @@ void TestFormCells::leavingTheFieldWritesTheModelFirst()
     QString modelTextInBlock;
     QString handedText;
     KMCustomerInputModelPtr handedModel;
-    cell->didInputEndEditingBlock = [&](const KMCustomerInputModelPtr &m, const QString &text) {
-        modelTextInBlock = m->text();
-        handedModel = m;
-        handedText = text;
-    };
+    QObject::connect(cell, &KMCustomerInputCell::didInputEndEditingBlock, cell,
+                     [&](const KMCustomerInputModelPtr &m, const QString &text) {
+                         modelTextInBlock = m->text();
+                         handedModel = m;
+                         handedText = text;
+                     });
     QVERIFY(typeText(cell->inputTextField(), QStringLiteral("张三")));
     QVERIFY(cell->inputTextField()->resignFirstResponder());
     QCOMPARE(model->text(), QStringLiteral("张三"));
@@ -269,7 +272,7 @@ void TestFormCells::reboundCellShowsItsNewRow()
 {
     UiHarness ui;
     auto *cell = addCell<KMCustomerInputCell>(ui);
-    auto first = rowModel(QStringLiteral("输入票号"), 0, true, QStringLiteral("scanTicket"));
+    auto first = rowModel(QStringLiteral("输入票号"), 0, true, KMRowAction::didClickSannerBtn);
     first->setText(QStringLiteral("T1001"));
     first->setKeyboardType(4);
     cell->configCustomerInputCell(first, {0, 0});
@@ -344,10 +347,11 @@ void TestFormCells::notePlaceholderAndModel()
     auto model = rowModel(QStringLiteral("请输入备注"), 500);
     cell->configMarkInputCell(model, {0, 0});
     int ended = 0;
-    cell->didInputEndEditingBlock = [&](KMMarkInputCell *from) {
-        QCOMPARE(from, cell);
-        ++ended;
-    };
+    QObject::connect(cell, &KMMarkInputCell::didInputEndEditingBlock, cell,
+                     [&](KMMarkInputCell *from) {
+                         QCOMPARE(from, cell);
+                         ++ended;
+                     });
     QCOMPARE(cell->textView()->text(), QString());
     QCOMPARE(textOf(cell->textView()), QStringLiteral("请输入备注"));
 
@@ -479,6 +483,31 @@ void TestFormCells::typingSurvivesScrollingAndReloads()
     settle();
     QVERIFY(findByText(expected, table));
     table->setSource(nullptr);
+}
+
+void TestFormCells::formRowDefaults()
+{
+    const KMCustomerInputModel row = KMCustomerInputModel::factoryCustomerInputModel(
+        "分类", QString(), true, "KM_MyCustomer_Arrow_Normal", "KM_MyCustomer_Arrow_High",
+        KMRowAction::didClickTypeListBtn);
+    QCOMPARE(row.placeholderS(), QStringLiteral("分类"));
+    QVERIFY(row.text().isNull());
+    QVERIFY(row.isExistActBtn());
+    QCOMPARE(row.methodS(), KMRowAction::didClickTypeListBtn);
+    QVERIFY(!row.isExistRightBtn());
+    QCOMPARE(row.maxLimit(), 0);
+    QCOMPARE(row.keyboardType(), 0);
+    QCOMPARE(row.pt(), KMCoordinate{});
+    QVERIFY(row.activityItem().mId.isNull());
+    QVERIFY(!row.payTypeItem() && !row.ck_blackItem() && !row.ck_countItem() && !row.giftItem());
+
+    KMCustomerInputModel full = KMCustomerInputModel::factoryCustomerInputModel(
+        "地址", "文一路", true, "n", "h", KMRowAction::didClickLocationBtn, true, "rn", "rh");
+    QCOMPARE(full.rightBtnNormalImageS(), QStringLiteral("rn"));
+    QCOMPARE(full.rightBtnHighImageS(), QStringLiteral("rh"));
+    QCOMPARE(full.actHighImageS(), QStringLiteral("h"));
+    full.setCk_countItem(KMCheckTicketCountModel::factoryCountModel("多票", "9"));
+    QCOMPARE(full.ck_countItem()->mId, QStringLiteral("9"));
 }
 
 QTEST_MAIN(TestFormCells)

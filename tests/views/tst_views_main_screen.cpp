@@ -33,9 +33,9 @@ QJsonObject gates(int count)
 }
 
 // Opens the gate list the way a person does for that mode.
-bool askForGates(qint64 mode)
+bool askForGates(KMCodeScanFromType mode)
 {
-    if (mode == KMCodeScanFromTypeMerchantGate)
+    if (mode == KMCodeScanFromType::KMCodeScanFromTypeMerchantGate)
         return tapText(QStringLiteral("商家检票"));
     return tapText(QStringLiteral("业主检票")) && answerAlert(QStringLiteral("手机检票"));
 }
@@ -237,8 +237,8 @@ void TestMainScreen::buttonsOpenTheirScreens()
     QCOMPARE(f.world.navigation()->viewControllers().size(), 2);
     if (auto *scanner = f.top<KMCodeScanController>()) {
         QCOMPARE(scanner->codeScanFromType(), tapped == QLatin1String("scan")
-                                                  ? qint64(KMCodeScanFromTypeNewTicket)
-                                                  : qint64(KMCodeScanFromTypeGift));
+                                                  ? KMCodeScanFromType::KMCodeScanFromTypeNewTicket
+                                                  : KMCodeScanFromType::KMCodeScanFromTypeGift);
         QVERIFY(!scanner->ticketEntrance());
     }
     if (auto *form = f.top<KMNewCustomerVC>())
@@ -261,7 +261,7 @@ void TestMainScreen::checkTicketSheet()
     f.world.advance(400);
     auto *scanner = f.top<KMCodeScanController>();
     QVERIFY(scanner);
-    QCOMPARE(scanner->codeScanFromType(), qint64(KMCodeScanFromTypeCardGate));
+    QCOMPARE(scanner->codeScanFromType(), KMCodeScanFromType::KMCodeScanFromTypeCardGate);
     QCOMPARE(scanner->topBarTitle(), QStringLiteral("扫一扫"));
     QCOMPARE(f.world.erp.callCount(QStringLiteral("sorvan.erp.appticket.ticket_entrance_list")), 0);
 }
@@ -274,7 +274,8 @@ void TestMainScreen::turnToCashSheet()
     QCOMPARE(currentAlert()->buttonTitles(), (QStringList{"余额转现金", "转现记录", "取消"}));
     QVERIFY(answerAlert(QStringLiteral("余额转现金")));
     f.world.advance(400);
-    QCOMPARE(f.top<KMCodeScanController>()->codeScanFromType(), qint64(KMCodeScanFromTypeTurnCash));
+    QCOMPARE(f.top<KMCodeScanController>()->codeScanFromType(),
+             KMCodeScanFromType::KMCodeScanFromTypeTurnCash);
 
     f.world.navigation()->popViewController(false);
     f.world.advance(400);
@@ -309,7 +310,8 @@ void TestMainScreen::gateLoading()
     ShellFixture f(1);
     f.world.erp.answerOk(QStringLiteral("sorvan.erp.appticket.ticket_entrance_list"), gates(count));
     f.launch();
-    QVERIFY(askForGates(mode));
+    // The table holds the modes' numbers, which the enum keeps as its values.
+    QVERIFY(askForGates(static_cast<KMCodeScanFromType>(mode)));
     QCOMPARE(f.world.hudText(), QStringLiteral("加载中"));
     f.world.advance(0);
     f.world.advance(400);
@@ -327,7 +329,7 @@ void TestMainScreen::gateLoading()
     }
     auto *scanner = f.top<KMCodeScanController>();
     QVERIFY(scanner);
-    QCOMPARE(scanner->codeScanFromType(), mode);
+    QCOMPARE(qint64(scanner->codeScanFromType()), mode);
     QCOMPARE(scanner->topBarTitle(), title);
     QCOMPARE(scanner->ticketEntrance().has_value(), chosen >= 0);
     if (chosen >= 0)
@@ -340,7 +342,7 @@ void TestMainScreen::gateChooserClosedOpensNothing()
     ShellFixture f;
     f.world.erp.answerOk(QStringLiteral("sorvan.erp.appticket.ticket_entrance_list"), gates(20));
     f.launch();
-    QVERIFY(askForGates(KMCodeScanFromTypeMerchantGate));
+    QVERIFY(askForGates(KMCodeScanFromType::KMCodeScanFromTypeMerchantGate));
     f.world.advance(400);
     auto *chooser =
         qobject_cast<KMChooseTicketGateController *>(f.mainScreen()->presentedViewController());
@@ -363,7 +365,7 @@ void TestMainScreen::gateChooserSlidesInAndOut()
     f.launch();
     ui::Animation::setEnabled(true);
     const auto animationsOff = qScopeGuard([] { ui::Animation::setEnabled(false); });
-    QVERIFY(askForGates(KMCodeScanFromTypeMerchantGate));
+    QVERIFY(askForGates(KMCodeScanFromType::KMCodeScanFromTypeMerchantGate));
     f.world.advance(0);
     QPointer<KMChooseTicketGateController> chooser =
         qobject_cast<KMChooseTicketGateController *>(f.mainScreen()->presentedViewController());
@@ -394,7 +396,7 @@ void TestMainScreen::gateListFailure()
     f.world.erp.refuse(QStringLiteral("sorvan.erp.appticket.ticket_entrance_list"), 1,
                        QStringLiteral("当前没有进行中的展会"));
     f.launch();
-    QVERIFY(askForGates(KMCodeScanFromTypeOwnerGate));
+    QVERIFY(askForGates(KMCodeScanFromType::KMCodeScanFromTypeOwnerGate));
     f.world.advance(0);
     QCOMPARE(f.world.hudText(), QStringLiteral("当前没有进行中的展会"));
     QCOMPARE(f.world.hudImage(), QString());
@@ -513,10 +515,9 @@ void TestMainScreen::cityLookUp()
                                   QJsonObject{{QStringLiteral("city"), answeredCity}}},
                                  {QStringLiteral("pois"), QJsonArray()}}}});
     f.launch();
-    FakeLocationService *service = FakeLocationService::last;
-    QVERIFY(service);
-    QCOMPARE(service->starts, 1);
-    QVERIFY(service->hasDelegate());
+    testsupport::FakeLocationService *service = &f.world.ui.location();
+    QCOMPARE(service->starts(), 1);
+    QVERIFY(service->hasListener());
     if (event == QLatin1String("fix"))
         service->fix(31.2304, 121.4737);
     else
@@ -533,7 +534,7 @@ void TestMainScreen::cityLookUp()
     // Off screen the service reports to nobody.
     QVERIFY(tapText(QStringLiteral("我的业主")));
     f.world.advance(400);
-    QVERIFY(!service->hasDelegate());
+    QVERIFY(!service->hasListener());
 }
 
 void TestMainScreen::knownCityStartsNoLookUp()
@@ -544,7 +545,7 @@ void TestMainScreen::knownCityStartsNoLookUp()
                                    QStringLiteral("杭州市"));
     kemoUser()->setPoiSearchCity(QStringLiteral("杭州市"));
     f.launch();
-    QVERIFY(!FakeLocationService::last || FakeLocationService::last->starts == 0);
+    QCOMPARE(f.world.ui.location().starts(), 0);
     QCOMPARE(f.world.erp.callCount(QStringLiteral("/geocoder/v2/")), 0);
     kemoUser()->setPoiSearchCity(QString());
 }

@@ -36,12 +36,15 @@ struct Fixture
             cell->textLabel()->setText(rows.value(path.row));
             return cell;
         };
-        list->selectedOption = [this](const ui::IndexPath &path) {
-            events << QStringLiteral("selected %1 showing %2").arg(path.row).arg(list->isShowing());
-        };
-        list->dismissAct = [this] {
+        QObject::connect(list.get(), &QVBOptionSelectView::selectedOption, list.get(),
+                         [this](const ui::IndexPath &path) {
+                             events << QStringLiteral("selected %1 showing %2")
+                                           .arg(path.row)
+                                           .arg(list->isShowing());
+                         });
+        QObject::connect(list.get(), &QVBOptionSelectView::dismissAct, list.get(), [this] {
             events << QStringLiteral("dismissAct showing %1").arg(list->isShowing());
-        };
+        });
     }
 
     bool onWindow(ui::View *view) const { return view && view->superview() == ui.window(); }
@@ -254,10 +257,11 @@ void TestOptionSelect::deletingRowsShrinksThenCloses()
     Fixture f(QRectF(20, 560, 100, 30), 2);
     f.list->canEdit = true;
     QList<int> removed;
-    f.list->removeOption = [&](const ui::IndexPath &path) {
-        removed << path.row;
-        f.rows.removeAt(path.row);
-    };
+    QObject::connect(f.list.get(), &QVBOptionSelectView::removeOption, f.list.get(),
+                     [&](const ui::IndexPath &path) {
+                         removed << path.row;
+                         f.rows.removeAt(path.row);
+                     });
     f.list->showOffSetScale(0.5, 140, f.target, 0);
     QCOMPARE(f.list->diretionType(), 1u);
     const QRectF before = f.list->showView()->frame();

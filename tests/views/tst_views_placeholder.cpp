@@ -123,7 +123,8 @@ void TestPlaceholder::coversTheListWithTitleAndPicture()
     QFETCH(bool, animates);
 
     Fixture f;
-    zr_showPlaceholderViewWithType(f.table, type, title, nullptr);
+    // The table holds the types' numbers, which the enum keeps as its values.
+    zr_showPlaceholderViewWithType(f.table, static_cast<ZRPlaceholderType>(type), title, nullptr);
     ZRPlaceholderContainer *container = zr_placeholderContainer(f.table);
     QVERIFY(container);
     QCOMPARE(container->frame(), QRectF(0, 0, 375, 603));
@@ -141,7 +142,7 @@ void TestPlaceholder::coversTheListWithTitleAndPicture()
 void TestPlaceholder::loadingAnimatesUntilReplaced()
 {
     Fixture f;
-    zr_showPlaceholderViewWithType(f.table, ZRPlaceholderTypeLoading,
+    zr_showPlaceholderViewWithType(f.table, ZRPlaceholderType::ZRPlaceholderTypeLoading,
                                    QStringLiteral("正在请求，请稍后"), nullptr);
     auto *content =
         qobject_cast<ZRPlaceholderView *>(zr_placeholderContainer(f.table)->placeHolderView());
@@ -156,8 +157,8 @@ void TestPlaceholder::loadingAnimatesUntilReplaced()
         QVERIFY(seen.contains(QStringLiteral("zr_Indicator_Loading_%1").arg(n)));
     QVERIFY(indicator->isAnimating());
 
-    zr_showPlaceholderViewWithType(f.table, ZRPlaceholderTypeSuccess, QStringLiteral("暂无数据"),
-                                   nullptr);
+    zr_showPlaceholderViewWithType(f.table, ZRPlaceholderType::ZRPlaceholderTypeSuccess,
+                                   QStringLiteral("暂无数据"), nullptr);
     settle();
     // The loading content went with its animation.
     QVERIFY(!indicator || !indicator->isAnimating());
@@ -170,15 +171,15 @@ void TestPlaceholder::tapsRunTheBlockAndReachNothingBelow()
 {
     Fixture f;
     int taps = 0;
-    zr_showPlaceholderViewWithType(f.table, ZRPlaceholderTypeLoading, QStringLiteral("加载中"),
-                                   [&taps] { ++taps; });
+    zr_showPlaceholderViewWithType(f.table, ZRPlaceholderType::ZRPlaceholderTypeLoading,
+                                   QStringLiteral("加载中"), [&taps] { ++taps; });
     ZRPlaceholderContainer *container = zr_placeholderContainer(f.table);
     QVERIFY(tap(container));
     QVERIFY(tap(container));
     QCOMPARE(taps, 2);
 
-    zr_showPlaceholderViewWithType(f.table, ZRPlaceholderTypeFail, QStringLiteral("加载失败"),
-                                   nullptr);
+    zr_showPlaceholderViewWithType(f.table, ZRPlaceholderType::ZRPlaceholderTypeFail,
+                                   QStringLiteral("加载失败"), nullptr);
     QCOMPARE(zr_placeholderContainer(f.table), container);
     QVERIFY(tap(container));
     QCOMPARE(taps, 2);
@@ -209,8 +210,8 @@ void TestPlaceholder::scrolling()
     Fixture f;
     f.table->setScrollEnabled(scrollingBefore);
     for (int i = 0; i < overlays; ++i) {
-        zr_showPlaceholderViewWithType(f.table, ZRPlaceholderTypeLoading, QStringLiteral("加载中"),
-                                       nullptr);
+        zr_showPlaceholderViewWithType(f.table, ZRPlaceholderType::ZRPlaceholderTypeLoading,
+                                       QStringLiteral("加载中"), nullptr);
         QVERIFY(!f.table->isScrollEnabled());
     }
     zr_removePlaceholderView(f.table);
@@ -227,8 +228,9 @@ void TestPlaceholder::scrolling()
 void TestPlaceholder::insetsLeaveABandAndCentreTheContent()
 {
     Fixture f;
-    zr_showPlaceholderViewWithType(f.table, ZRPlaceholderTypeSuccess, QStringLiteral("暂无数据"),
-                                   ui::EdgeInsets(0, 40, 0, 0), nullptr);
+    zr_showPlaceholderViewWithType(f.table, ZRPlaceholderType::ZRPlaceholderTypeSuccess,
+                                   QStringLiteral("暂无数据"), ui::EdgeInsets(0, 40, 0, 0),
+                                   nullptr);
     ZRPlaceholderContainer *container = zr_placeholderContainer(f.table);
     QCOMPARE(container->frame(), QRectF(0, 0, 375, 603));
     QCOMPARE(container->contentView()->frame(), QRectF(0, 40, 375, 563));
@@ -238,8 +240,9 @@ void TestPlaceholder::insetsLeaveABandAndCentreTheContent()
     QCOMPARE(centre, QPointF(375 / 2.0, 40 + 563 / 2.0));
 
     // Bottom and right insets keep the content inside as well.
-    zr_showPlaceholderViewWithType(f.table, ZRPlaceholderTypeSuccess, QStringLiteral("暂无数据"),
-                                   ui::EdgeInsets(10, 20, 30, 40), nullptr);
+    zr_showPlaceholderViewWithType(f.table, ZRPlaceholderType::ZRPlaceholderTypeSuccess,
+                                   QStringLiteral("暂无数据"), ui::EdgeInsets(10, 20, 30, 40),
+                                   nullptr);
     QCOMPARE(container->contentView()->frame(), QRectF(10, 20, 335, 543));
 }
 
@@ -262,8 +265,8 @@ void TestPlaceholder::nullContentChangesNothing()
 void TestPlaceholder::staysAboveRowsAddedLater()
 {
     Fixture f(0);
-    zr_showPlaceholderViewWithType(f.table, ZRPlaceholderTypeLoading, QStringLiteral("加载中"),
-                                   nullptr);
+    zr_showPlaceholderViewWithType(f.table, ZRPlaceholderType::ZRPlaceholderTypeLoading,
+                                   QStringLiteral("加载中"), nullptr);
     f.source.rows = {QStringLiteral("迟到的记录")};
     f.table->reloadData();
     settle();
@@ -286,8 +289,8 @@ void TestPlaceholder::sameCustomViewShownAgainStays()
     QVERIFY(tap(custom));
     QCOMPARE(taps, 1);
     // What another show replaces goes.
-    zr_showPlaceholderViewWithType(f.table, ZRPlaceholderTypeSuccess, QStringLiteral("暂无数据"),
-                                   nullptr);
+    zr_showPlaceholderViewWithType(f.table, ZRPlaceholderType::ZRPlaceholderTypeSuccess,
+                                   QStringLiteral("暂无数据"), nullptr);
     settle();
     QVERIFY(!custom);
 }

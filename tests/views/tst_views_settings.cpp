@@ -183,15 +183,6 @@ void TestSettings::versionCheck()
     QCOMPARE(f.world.hudText(settings->view()), QString());
 }
 
-namespace {
-// A desktop without a browser: nothing can be opened.
-class NoBrowser : public platform::UrlOpener
-{
-public:
-    bool open(const QUrl &) override { return false; }
-};
-} // namespace
-
 void TestSettings::upgradeThatOpensNothingSaysSo_data()
 {
     QTest::addColumn<bool>("browser");
@@ -212,9 +203,7 @@ void TestSettings::upgradeThatOpensNothingSaysSo()
     QFETCH(QString, toast);
     ShellFixture f;
     KMSetMainVC *settings = openSettings(f);
-    NoBrowser noBrowser;
-    if (!browser)
-        platform::UrlOpener::setInstance(&noBrowser);
+    f.world.ui.urls().setCanOpen(browser);
     f.versionAnswer(QStringLiteral("99.0.0"), download);
     QVERIFY(tapText(QStringLiteral("检查更新(%1/)").arg(km_localVersion())));
     f.world.advance(0);
@@ -222,7 +211,7 @@ void TestSettings::upgradeThatOpensNothingSaysSo()
     QVERIFY(qobject_cast<CKAlertViewController *>(settings->presentedViewController()));
     QVERIFY(tapText(QStringLiteral("升级")));
     f.world.advance(400);
-    platform::UrlOpener::setInstance(&f.world.ui.urls());
+    f.world.ui.urls().setCanOpen(true);
     QVERIFY(!settings->presentedViewController());
     QCOMPARE(windowHud(f), toast);
     if (!toast.isEmpty()) {

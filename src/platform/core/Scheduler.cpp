@@ -7,21 +7,10 @@
 
 namespace platform {
 
-namespace {
-Scheduler *g_override = nullptr;
-}
-
-Scheduler &Scheduler::instance()
+Scheduler &Scheduler::defaultInstance()
 {
-    if (g_override)
-        return *g_override;
     static RealScheduler real;
     return real;
-}
-
-void Scheduler::setInstance(Scheduler *scheduler)
-{
-    g_override = scheduler;
 }
 
 struct RealScheduler::Private

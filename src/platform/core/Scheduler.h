@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Installable.h"
+
 #include <QObject>
 #include <QtGlobal>
 
@@ -10,7 +12,7 @@ namespace platform {
 // Every delayed or repeating call of the app goes through the scheduler, so
 // tests can swap in a virtual clock and run minutes of retries instantly.
 // All tasks run on the thread that owns the scheduler (the main thread).
-class Scheduler
+class Scheduler : public Installable<Scheduler>
 {
 public:
     using TaskId = quint64;
@@ -24,9 +26,8 @@ public:
     // Monotonic milliseconds; only differences mean anything.
     virtual qint64 nowMs() const = 0;
 
-    static Scheduler &instance();
-    // nullptr restores the real scheduler. The caller keeps ownership.
-    static void setInstance(Scheduler *scheduler);
+    // The real scheduler on Qt timers.
+    static Scheduler &defaultInstance();
 };
 
 class RealScheduler : public Scheduler

@@ -7,26 +7,17 @@
 namespace platform {
 
 namespace {
-SecureStore *g_override = nullptr;
-
 QString itemKey(const QString &service, const QString &account)
 {
     return service + QLatin1Char('\n') + account;
 }
 } // namespace
 
-SecureStore &SecureStore::instance()
+SecureStore &SecureStore::defaultInstance()
 {
-    if (g_override)
-        return *g_override;
     static FileSecureStore store(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
                                  QStringLiteral("/keychain.json"));
     return store;
-}
-
-void SecureStore::setInstance(SecureStore *store)
-{
-    g_override = store;
 }
 
 FileSecureStore::FileSecureStore(const QString &path)

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "Installable.h"
+
 #include <QString>
 #include <QVariantMap>
 
 namespace platform {
 
 // One secret per (service, account), like a phone's keychain item.
-class SecureStore
+class SecureStore : public Installable<SecureStore>
 {
 public:
     virtual ~SecureStore() = default;
@@ -16,9 +18,8 @@ public:
     virtual bool write(const QString &service, const QString &account, const QString &value) = 0;
     virtual void remove(const QString &service, const QString &account) = 0;
 
-    static SecureStore &instance();
-    // nullptr restores the default store. The caller keeps ownership.
-    static void setInstance(SecureStore *store);
+    // The file store in the app's data folder.
+    static SecureStore &defaultInstance();
 };
 
 // An owner-only (0600) file in the app's data folder, read once: every

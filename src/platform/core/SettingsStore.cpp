@@ -12,21 +12,10 @@
 
 namespace platform {
 
-namespace {
-SettingsStore *g_override = nullptr;
-}
-
-SettingsStore &SettingsStore::instance()
+SettingsStore &SettingsStore::defaultInstance()
 {
-    if (g_override)
-        return *g_override;
     static JsonSettingsStore store(defaultPath());
     return store;
-}
-
-void SettingsStore::setInstance(SettingsStore *store)
-{
-    g_override = store;
 }
 
 QString SettingsStore::defaultPath()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Installable.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -7,7 +9,7 @@
 namespace platform {
 
 // The app's small key-value defaults (signed-in account, prefill, city).
-class SettingsStore
+class SettingsStore : public Installable<SettingsStore>
 {
 public:
     virtual ~SettingsStore() = default;
@@ -17,9 +19,8 @@ public:
     virtual void remove(const QString &key) = 0;
     virtual bool contains(const QString &key) const { return value(key).isValid(); }
 
-    static SettingsStore &instance();
-    // nullptr restores the default file store. The caller keeps ownership.
-    static void setInstance(SettingsStore *store);
+    // The file store at defaultPath().
+    static SettingsStore &defaultInstance();
     // Where the default file store lives: the app's data folder.
     static QString defaultPath();
 };

@@ -11,12 +11,6 @@
 namespace platform {
 
 namespace {
-LoggingCrashReporter &defaultReporter()
-{
-    static LoggingCrashReporter reporter;
-    return reporter;
-}
-CrashReporter *s_reporter = nullptr;
 UncaughtExceptionHandler s_handler;
 
 QStringList callStack()
@@ -48,14 +42,10 @@ QString demangled(const char *name)
 }
 } // namespace
 
-CrashReporter &CrashReporter::instance()
+CrashReporter &CrashReporter::defaultInstance()
 {
-    return s_reporter ? *s_reporter : defaultReporter();
-}
-
-void CrashReporter::setInstance(CrashReporter *reporter)
-{
-    s_reporter = reporter;
+    static LoggingCrashReporter reporter;
+    return reporter;
 }
 
 void LoggingCrashReporter::reportException(const QString &type, const QString &reason,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Installable.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,7 +11,7 @@ namespace platform {
 
 // Keeps what a crash report would name (application id, version, user) and
 // reports uncaught exceptions.
-class CrashReporter
+class CrashReporter : public Installable<CrashReporter>
 {
 public:
     virtual ~CrashReporter() = default;
@@ -21,9 +23,8 @@ public:
     virtual void reportException(const QString &type, const QString &reason,
                                  const QStringList &callStack) = 0;
 
-    static CrashReporter &instance();
-    // nullptr restores the default (logging) reporter. The caller keeps ownership.
-    static void setInstance(CrashReporter *reporter);
+    // The logging reporter.
+    static CrashReporter &defaultInstance();
 };
 
 // Writes every report through the error log (journal and standard error).

@@ -4,43 +4,12 @@
 
 namespace platform {
 
-namespace {
-std::function<std::unique_ptr<LocationService>()> &factory()
-{
-    static std::function<std::unique_ptr<LocationService>()> made;
-    return made;
-}
-} // namespace
-
 LocationService::~LocationService() = default;
 
-std::unique_ptr<LocationService> LocationService::make()
+LocationService &LocationService::defaultInstance()
 {
-    if (factory())
-        return factory()();
-    return std::make_unique<FixedLocationService>();
-}
-
-void LocationService::setFactory(std::function<std::unique_ptr<LocationService>()> made)
-{
-    factory() = std::move(made);
-}
-
-void LocationService::deliverFix(double latitude, double longitude)
-{
-    if (m_delegate.didUpdateUserLocation) {
-        // The delegate may stop or replace this service from inside.
-        auto handler = m_delegate.didUpdateUserLocation;
-        handler(latitude, longitude);
-    }
-}
-
-void LocationService::deliverFailure(const QString &error)
-{
-    if (m_delegate.didFailToLocateUser) {
-        auto handler = m_delegate.didFailToLocateUser;
-        handler(error);
-    }
+    static FixedLocationService service;
+    return service;
 }
 
 FixedLocationService::FixedLocationService()
@@ -75,9 +44,9 @@ void FixedLocationService::startUserLocationService()
         if (!m_running)
             return;
         if (m_hasPosition)
-            deliverFix(m_latitude, m_longitude);
+            emit didUpdateUserLocation(m_latitude, m_longitude);
         else
-            deliverFailure(QStringLiteral("定位服务不可用"));
+            emit didFailToLocateUser(QStringLiteral("定位服务不可用"));
     });
 }
 

@@ -1,51 +1,31 @@
 #pragma once
 
+#include "Installable.h"
+
 #include <QObject>
 #include <QString>
-
-#include <functional>
-#include <memory>
 
 namespace platform {
 
 // The phone's location service as the screens use it: started and stopped,
-// it reports fixes and failures to its delegate while one is set.
-class LocationService : public QObject
+// it reports fixes and failures as signals.
+class LocationService : public QObject, public Installable<LocationService>
 {
     Q_OBJECT
 public:
-    struct Delegate
-    {
-        std::function<void(double latitude, double longitude)> didUpdateUserLocation;
-        std::function<void(const QString &error)> didFailToLocateUser;
-    };
-
+    using QObject::QObject;
     ~LocationService() override;
-
-    void setDelegate(Delegate delegate) { m_delegate = std::move(delegate); }
-    void clearDelegate() { m_delegate = {}; }
-    bool hasDelegate() const
-    {
-        return bool(m_delegate.didUpdateUserLocation) || bool(m_delegate.didFailToLocateUser);
-    }
 
     virtual void startUserLocationService() = 0;
     virtual void stopUserLocationService() = 0;
     virtual bool isRunning() const = 0;
 
-    // A new service from the installed factory (by default a FixedLocationService
-    // from the environment).
-    static std::unique_ptr<LocationService> make();
-    // An empty factory restores the default.
-    static void setFactory(std::function<std::unique_ptr<LocationService>()> factory);
+    // A FixedLocationService from the environment.
+    static LocationService &defaultInstance();
 
-protected:
-    // Hand a fix or a failure to the delegate, when one is set.
-    void deliverFix(double latitude, double longitude);
-    void deliverFailure(const QString &error);
-
-private:
-    Delegate m_delegate;
+signals:
+    void didUpdateUserLocation(double latitude, double longitude);
+    void didFailToLocateUser(const QString &error);
 };
 
 // This machine has no positioning hardware: the service reports one

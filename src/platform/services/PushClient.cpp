@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPointer>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
@@ -17,27 +16,19 @@
 namespace platform {
 
 namespace {
-PushClient *s_client = nullptr;
 const QString kRegistrationKey = QStringLiteral("push.registrationId");
 } // namespace
 
-PushClient &PushClient::instance()
+PushClient &PushClient::defaultInstance()
 {
-    if (s_client)
-        return *s_client;
     static std::unique_ptr<LocalPushClient> fallback;
     if (!fallback)
         fallback = std::make_unique<LocalPushClient>(LocalPushClient::defaultInboxFolder());
     return *fallback;
 }
 
-void PushClient::setInstance(PushClient *client)
-{
-    s_client = client;
-}
-
 LocalPushClient::LocalPushClient(const QString &inboxFolder, QObject *parent)
-    : QObject(parent), m_inbox(inboxFolder)
+    : PushClient(parent), m_inbox(inboxFolder)
 {
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { checkInbox(); });
 }
@@ -48,9 +39,8 @@ QString LocalPushClient::defaultInboxFolder()
            QStringLiteral("/push-inbox");
 }
 
-void LocalPushClient::registerApp(Delegate delegate)
+void LocalPushClient::registerApp()
 {
-    m_delegate = std::move(delegate);
     m_registrationId = SettingsStore::instance().value(kRegistrationKey).toString();
     if (m_registrationId.isEmpty()) {
         quint32 words[4];
@@ -61,11 +51,9 @@ void LocalPushClient::registerApp(Delegate delegate)
     }
     if (!m_inbox.isEmpty() && QDir().mkpath(m_inbox))
         m_watcher.addPath(m_inbox);
-    QPointer<LocalPushClient> self(this);
-    Scheduler::instance().schedule(0, this, [self] {
-        if (self && self->m_delegate.requestSucceeded)
-            self->m_delegate.requestSucceeded(QStringLiteral("registerApp"),
-                                              {{QStringLiteral("regid"), self->m_registrationId}});
+    Scheduler::instance().schedule(0, this, [this] {
+        emit requestSucceeded(QStringLiteral("registerApp"),
+                              {{QStringLiteral("regid"), m_registrationId}});
     });
 }
 
@@ -76,8 +64,7 @@ void LocalPushClient::handleRemoteNotification(const QVariantMap &userInfo)
 
 void LocalPushClient::deliverMessage(const QVariantMap &message)
 {
-    if (m_delegate.messageReceived)
-        m_delegate.messageReceived(message);
+    emit messageReceived(message);
 }
 
 int LocalPushClient::checkInbox()

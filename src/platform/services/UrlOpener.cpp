@@ -8,7 +8,6 @@
 namespace platform {
 
 namespace {
-UrlOpener *s_opener = nullptr;
 std::function<bool(const QUrl &)> s_appHandler;
 } // namespace
 
@@ -37,15 +36,10 @@ QUrl UrlOpener::fromText(const QString &text)
     return QUrl(trimmed);
 }
 
-UrlOpener &UrlOpener::instance()
+UrlOpener &UrlOpener::defaultInstance()
 {
     static DesktopUrlOpener desktop;
-    return s_opener ? *s_opener : desktop;
-}
-
-void UrlOpener::setInstance(UrlOpener *opener)
-{
-    s_opener = opener;
+    return desktop;
 }
 
 bool DesktopUrlOpener::open(const QUrl &url)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Installable.h"
+
 #include <QUrl>
 
 #include <functional>
@@ -9,7 +11,7 @@ namespace platform {
 // Opens URLs outside the app. Only two kinds ever leave: "tel:" with a plain
 // number (digits, an optional leading "+") and absolute http or https
 // addresses. Everything else is refused.
-class UrlOpener
+class UrlOpener : public Installable<UrlOpener>
 {
 public:
     virtual ~UrlOpener() = default;
@@ -22,9 +24,8 @@ public:
     // rewrites "tel://" to "tel:" first.
     static QUrl fromText(const QString &text);
 
-    static UrlOpener &instance();
-    // nullptr restores the desktop opener. The caller keeps ownership.
-    static void setInstance(UrlOpener *opener);
+    // The desktop opener.
+    static UrlOpener &defaultInstance();
 };
 
 // The desktop's browser and telephony handlers.

@@ -55,7 +55,7 @@ Button *SystemAlert::addButton(const QString &title, int index)
     button->setTitleFont(systemFont(17));
     button->setBackgroundColor(Qt::white);
     QPointer<SystemAlert> self(this);
-    button->setTapHandler([self, index] {
+    connect(button, &View::tapped, button, [self, index] {
         if (self)
             self->answer(index);
     });
@@ -195,10 +195,7 @@ void AlertView::layoutSubviews()
 
 void AlertView::answered(int index)
 {
-    if (m_handler) {
-        auto handler = m_handler;
-        handler(index);
-    }
+    emit clicked(index);
 }
 
 ActionSheet::ActionSheet(const QString &title, const QString &message) : SystemAlert(title, message)

@@ -58,9 +58,12 @@ public:
     AlertView(const QString &title, const QString &message, const QString &cancelTitle,
               const QStringList &otherTitles = {});
 
-    void setClickHandler(std::function<void(int index)> handler) { m_handler = std::move(handler); }
     int cancelButtonIndex() const { return m_hasCancel ? 0 : -1; }
     QStringList buttonTitles() const override { return m_titles; }
+
+signals:
+    // The button answered, by index (the cancel button is 0 when there is one).
+    void clicked(int index);
 
 protected:
     void layoutSubviews() override;
@@ -71,7 +74,6 @@ private:
     bool m_hasCancel;
     View *m_textBackground = nullptr;
     ScrollView *m_messageScroll = nullptr;
-    std::function<void(int)> m_handler;
 };
 
 // A list of actions sliding up from the bottom; the cancel action sits apart

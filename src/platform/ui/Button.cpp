@@ -120,10 +120,7 @@ void Button::setHighlighted(bool highlighted)
         return;
     m_highlighted = highlighted;
     update();
-    if (m_highlightHandler) {
-        auto handler = m_highlightHandler;
-        handler(highlighted);
-    }
+    emit highlightedChanged(highlighted);
 }
 
 Button::State Button::state() const
@@ -266,7 +263,7 @@ void Button::mouseReleaseEvent(QMouseEvent *event)
     QPointer<Button> guard(this);
     setHighlighted(false);
     if (guard && inside && isEnabled())
-        tapped();
+        handleTap();
 }
 
 void Button::changeEvent(QEvent *event)

@@ -8,7 +8,7 @@
 namespace ui {
 
 // A tappable control with a title, an image and a background image per state.
-// The tap action is the view's tap handler (setTapHandler); it runs when a
+// The tap action is whatever listens to tapped(); it runs when a
 // press is released inside an enabled button.
 class Button : public View
 {
@@ -48,11 +48,6 @@ public:
     void setSelected(bool selected);
     bool isHighlighted() const { return m_highlighted; }
     void setHighlighted(bool highlighted);
-    // Runs whenever the highlight changes (press down, release, drag out).
-    void setHighlightHandler(std::function<void(bool)> handler)
-    {
-        m_highlightHandler = std::move(handler);
-    }
 
     State state() const;
     QSizeF sizeThatFits(const QSizeF &size) const override;
@@ -61,6 +56,10 @@ public:
     // them out differently (image above title...).
     virtual QRectF imageRect(const QRectF &bounds) const;
     virtual QRectF titleRect(const QRectF &bounds) const;
+
+signals:
+    // Whenever the highlight changes (press down, release, drag out).
+    void highlightedChanged(bool highlighted);
 
 protected:
     void draw(QPainter &painter) override;
@@ -87,7 +86,6 @@ private:
     bool m_selected = false;
     bool m_highlighted = false;
     bool m_tracking = false;
-    std::function<void(bool)> m_highlightHandler;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Button::State)

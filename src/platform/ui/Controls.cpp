@@ -38,14 +38,11 @@ void SegmentedControl::rebuild()
         segment->setTitle(m_titles.at(i));
         segment->setTitleFont(systemFont(13));
         QPointer<SegmentedControl> self(this);
-        segment->setTapHandler([self, i] {
+        connect(segment, &View::tapped, segment, [self, i] {
             if (!self || self->m_selected == i)
                 return;
             self->setSelectedIndex(i);
-            if (self->m_changed) {
-                auto handler = self->m_changed;
-                handler(i);
-            }
+            emit self->valueChanged(i);
         });
         m_segments.append(segment);
     }
@@ -102,15 +99,12 @@ void Switch::setOnTintColor(const QColor &color)
     update();
 }
 
-void Switch::tapped()
+void Switch::handleTap()
 {
     if (!isEnabled())
         return;
     setOn(!m_on);
-    if (m_changed) {
-        auto handler = m_changed;
-        handler(m_on);
-    }
+    emit valueChanged(m_on);
 }
 
 void Switch::draw(QPainter &painter)
@@ -184,25 +178,18 @@ SearchBar::SearchBar(View *superview) : View(QRectF(0, 0, 320, 44), superview)
     m_cancel->setTitle(QStringLiteral("取消"));
     m_cancel->hide();
     QPointer<SearchBar> self(this);
-    m_field->setChangedHandler([self] {
-        if (self && self->m_textChanged && !self->m_field->hasMarkedText()) {
-            auto handler = self->m_textChanged;
-            handler(self->m_field->text());
-        }
+    connect(m_field, &TextField::textChanged, this, [this] {
+        if (!m_field->hasMarkedText())
+            emit textDidChange(m_field->text());
     });
+    connect(m_field, &TextField::editingDidBegin, this, &SearchBar::editingDidBegin);
+    connect(m_field, &TextField::editingDidEnd, this, &SearchBar::editingDidEnd);
     m_field->setShouldReturnHook([self] {
-        if (self && self->m_search) {
-            auto handler = self->m_search;
-            handler();
-        }
+        if (self)
+            emit self->searchButtonClicked();
         return true;
     });
-    m_cancel->setTapHandler([self] {
-        if (self && self->m_cancelHandler) {
-            auto handler = self->m_cancelHandler;
-            handler();
-        }
-    });
+    connect(m_cancel, &View::tapped, this, &SearchBar::cancelButtonClicked);
     layoutSubviews();
 }
 
@@ -226,16 +213,6 @@ void SearchBar::setShowsCancelButton(bool shows)
     m_showsCancel = shows;
     m_cancel->setHidden(!shows);
     layoutSubviews();
-}
-
-void SearchBar::setBeginEditingHandler(std::function<void()> handler)
-{
-    m_field->setBeginEditingHandler(std::move(handler));
-}
-
-void SearchBar::setEndEditingHandler(std::function<void()> handler)
-{
-    m_field->setEndEditingHandler(std::move(handler));
 }
 
 void SearchBar::layoutSubviews()

@@ -12,7 +12,7 @@ class Button;
 class TextField;
 
 // A row of segments of which one is selected. A tap on a segment selects it
-// and runs the changed handler; setSelectedIndex() from code does not.
+// and reports valueChanged(); setSelectedIndex() from code does not.
 class SegmentedControl : public View
 {
     Q_OBJECT
@@ -25,8 +25,10 @@ public:
     void setSelectedIndex(int index);
     QColor tintColor() const { return m_tint; }
     void setTintColor(const QColor &color);
-    void setChangedHandler(std::function<void(int)> handler) { m_changed = std::move(handler); }
     QList<Button *> segments() const { return m_segments; }
+
+signals:
+    void valueChanged(int index);
 
 protected:
     void layoutSubviews() override;
@@ -39,10 +41,9 @@ private:
     QList<Button *> m_segments;
     int m_selected = -1;
     QColor m_tint = QColor(0x00, 0x7a, 0xff);
-    std::function<void(int)> m_changed;
 };
 
-// An on/off switch; a tap flips it and runs the changed handler.
+// An on/off switch; a tap flips it and reports valueChanged().
 class Switch : public View
 {
     Q_OBJECT
@@ -52,17 +53,17 @@ public:
     bool isOn() const { return m_on; }
     void setOn(bool on);
     void setOnTintColor(const QColor &color);
-    void setChangedHandler(std::function<void(bool)> handler) { m_changed = std::move(handler); }
+signals:
+    void valueChanged(bool on);
 
 protected:
     void draw(QPainter &painter) override;
-    void tapped() override;
+    void handleTap() override;
     bool handlesTaps() const override { return true; }
 
 private:
     bool m_on = false;
     QColor m_onTint = QColor(0x4c, 0xd9, 0x64);
-    std::function<void(bool)> m_changed;
 };
 
 class ProgressView : public View
@@ -101,15 +102,14 @@ public:
     TextField *textField() const { return m_field; }
     Button *cancelButton() const { return m_cancel; }
 
-    void setTextChangedHandler(std::function<void(const QString &)> handler)
-    {
-        m_textChanged = std::move(handler);
-    }
-    void setBeginEditingHandler(std::function<void()> handler);
-    void setEndEditingHandler(std::function<void()> handler);
+signals:
+    // Committed text only: nothing while a composition is under way.
+    void textDidChange(const QString &text);
     // The keyboard's search key.
-    void setSearchHandler(std::function<void()> handler) { m_search = std::move(handler); }
-    void setCancelHandler(std::function<void()> handler) { m_cancelHandler = std::move(handler); }
+    void searchButtonClicked();
+    void cancelButtonClicked();
+    void editingDidBegin();
+    void editingDidEnd();
 
 protected:
     void layoutSubviews() override;
@@ -119,9 +119,6 @@ private:
     Button *m_cancel;
     View *m_box;
     bool m_showsCancel = false;
-    std::function<void(const QString &)> m_textChanged;
-    std::function<void()> m_search;
-    std::function<void()> m_cancelHandler;
 };
 
 } // namespace ui

@@ -50,7 +50,7 @@ Button *NavigationBar::makeButton(const BarButtonItem &item, const QString &name
     if (!item.title.isEmpty())
         button->setTitle(item.title);
     if (item.action)
-        button->setTapHandler(item.action);
+        connect(button, &View::tapped, button, item.action);
     return button;
 }
 

@@ -44,10 +44,7 @@ void PickerView::turnToRow(int row)
         return;
     m_selected = row;
     update();
-    if (m_handler) {
-        auto handler = m_handler;
-        handler(row);
-    }
+    emit rowSelected(row);
 }
 
 void PickerView::setRowHeight(qreal height)
@@ -138,10 +135,7 @@ void DatePicker::setDateTime(const QDateTime &value)
 void DatePicker::turnTo(const QDateTime &value)
 {
     setDateTime(value);
-    if (m_handler) {
-        auto handler = m_handler;
-        handler(m_value);
-    }
+    emit valueChanged(m_value);
 }
 
 void DatePicker::rebuild()
@@ -187,11 +181,7 @@ void DatePicker::rebuild()
             column->setRows(minutes);
             break;
         }
-        QPointer<DatePicker> self(this);
-        column->setSelectionHandler([self](int) {
-            if (self)
-                self->columnTurned();
-        });
+        connect(column, &PickerView::rowSelected, this, &DatePicker::columnTurned);
         m_columns.append(column);
     }
     layoutSubviews();

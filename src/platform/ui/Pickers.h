@@ -26,9 +26,11 @@ public:
     int selectedRow() const { return m_selected; }
     void selectRow(int row);
     void turnToRow(int row);
-    void setSelectionHandler(std::function<void(int)> handler) { m_handler = std::move(handler); }
     void setRowHeight(qreal height);
     void setFont(const QFont &font);
+
+signals:
+    void rowSelected(int row);
 
 protected:
     void draw(QPainter &painter) override;
@@ -43,7 +45,6 @@ private:
     // Wheel and touchpad movement short of a whole row, kept for the next event.
     qreal m_wheelRows = 0;
     QFont m_font;
-    std::function<void(int)> m_handler;
 };
 
 // Date and time wheels in Chinese (年, 月, 日; 24-hour time), in local time.
@@ -60,14 +61,13 @@ public:
     void setMode(Mode mode);
     QDateTime dateTime() const { return m_value; }
     void setDateTime(const QDateTime &value);
-    // As the person turning the wheels: sets the moment and runs the handler.
+    // As the person turning the wheels: sets the moment and reports it.
     void turnTo(const QDateTime &value);
-    void setChangedHandler(std::function<void(const QDateTime &)> handler)
-    {
-        m_handler = std::move(handler);
-    }
     QLocale locale() const { return m_locale; }
     QList<PickerView *> columns() const { return m_columns; }
+
+signals:
+    void valueChanged(const QDateTime &value);
 
 protected:
     void layoutSubviews() override;
@@ -83,7 +83,6 @@ private:
     QLocale m_locale;
     QList<Column> m_kinds;
     QList<PickerView *> m_columns;
-    std::function<void(const QDateTime &)> m_handler;
 };
 
 } // namespace ui

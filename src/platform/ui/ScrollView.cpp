@@ -71,10 +71,7 @@ void ScrollView::applyOffset(const QPointF &offset)
         return;
     setBoundsOrigin(offset);
     contentOffsetChanged();
-    if (m_scrollHandler) {
-        auto handler = m_scrollHandler;
-        handler();
-    }
+    emit didScroll();
 }
 
 void ScrollView::mousePressEvent(QMouseEvent *event)

@@ -33,8 +33,10 @@ public:
     bool isScrollEnabled() const { return m_scrollEnabled; }
     void setScrollEnabled(bool enabled) { m_scrollEnabled = enabled; }
     bool isDragging() const { return m_dragging; }
-    // Runs after every change of the content offset.
-    void setScrollHandler(std::function<void()> handler) { m_scrollHandler = std::move(handler); }
+
+signals:
+    // After every change of the content offset.
+    void didScroll();
 
 protected:
     virtual void contentOffsetChanged() {}
@@ -62,7 +64,6 @@ private:
     QPointF m_pressOffset;
     // Wheel turns of less than a notch (smooth wheels) add up here.
     QPoint m_wheelRemainder;
-    std::function<void()> m_scrollHandler;
 };
 
 } // namespace ui

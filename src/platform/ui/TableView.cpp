@@ -361,7 +361,7 @@ void TableView::updateContentSize()
     qreal height = rowsBottom();
     if (m_tableFooter)
         height += m_tableFooter->frame().height();
-    if (m_loadMoreHandler && !m_loadMoreHidden)
+    if (m_loadMoreFooter && !m_loadMoreHidden)
         height += kLoadMoreHeight;
     setContentSize(QSizeF(frame().width(), height));
 }
@@ -742,9 +742,8 @@ void TableView::tappedAt(const QPointF &point)
 
 // ---- pull to refresh ----
 
-void TableView::setRefreshHandler(std::function<void()> handler)
+void TableView::addRefreshHeader()
 {
-    m_refreshHandler = std::move(handler);
     if (!m_refreshHeader) {
         m_refreshHeader = new View({}, this);
         m_refreshHeader->setObjectName(QStringLiteral("refreshHeader"));
@@ -763,7 +762,6 @@ void TableView::setRefreshHandler(std::function<void()> handler)
 void TableView::removeRefreshHeader()
 {
     endRefreshing();
-    m_refreshHandler = nullptr;
     if (m_refreshHeader) {
         m_refreshHeader->deleteLater();
         m_refreshHeader = nullptr;
@@ -807,8 +805,7 @@ void TableView::beginRefreshing()
     setContentInsets(insets);
     updateRefreshText();
     setContentOffset(QPointF(contentOffset().x(), -kRefreshHeight), Animation::isEnabled());
-    auto handler = m_refreshHandler;
-    handler();
+    emit refreshTriggered();
 }
 
 void TableView::endRefreshing()
@@ -826,9 +823,8 @@ void TableView::endRefreshing()
 
 // ---- load more ----
 
-void TableView::setLoadMoreHandler(std::function<void()> handler)
+void TableView::addLoadMoreFooter()
 {
-    m_loadMoreHandler = std::move(handler);
     if (!m_loadMoreFooter) {
         m_loadMoreFooter = new View({}, this);
         m_loadMoreFooter->setObjectName(QStringLiteral("loadMoreFooter"));
@@ -845,7 +841,6 @@ void TableView::setLoadMoreHandler(std::function<void()> handler)
 
 void TableView::removeLoadMoreFooter()
 {
-    m_loadMoreHandler = nullptr;
     m_loadingMore = false;
     if (m_loadMoreFooter) {
         m_loadMoreFooter->deleteLater();
@@ -884,7 +879,7 @@ void TableView::placeLoadMoreFooter()
 void TableView::checkLoadMore()
 {
     updateRefreshText();
-    if (!m_loadMoreHandler || m_loadMoreHidden || m_loadingMore || m_refreshing)
+    if (!m_loadMoreFooter || m_loadMoreHidden || m_loadingMore || m_refreshing)
         return;
     int rows = 0;
     for (const Section &section : m_sections)
@@ -895,8 +890,7 @@ void TableView::checkLoadMore()
         return;
     m_loadingMore = true;
     m_loadMoreLabel->setText(QStringLiteral("正在加载更多的数据..."));
-    auto handler = m_loadMoreHandler;
-    handler();
+    emit loadMoreTriggered();
 }
 
 } // namespace ui

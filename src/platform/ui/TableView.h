@@ -158,23 +158,27 @@ public:
     void selectRow(const IndexPath &path, bool animated, ScrollPosition position);
     void deselectRow(const IndexPath &path, bool animated);
 
-    // Pull-to-refresh: dragging the list down past its top runs the handler.
-    void setRefreshHandler(std::function<void()> handler);
-    bool hasRefreshHeader() const { return bool(m_refreshHandler); }
+    // Pull-to-refresh: dragging the list down past its top reports refreshTriggered().
+    void addRefreshHeader();
+    bool hasRefreshHeader() const { return m_refreshHeader != nullptr; }
     void removeRefreshHeader();
     void beginRefreshing();
     void endRefreshing();
     bool isRefreshing() const { return m_refreshing; }
 
-    // Load-more: scrolling the end of the list into view runs the handler
-    // once, until endLoadingMore().
-    void setLoadMoreHandler(std::function<void()> handler);
-    bool hasLoadMoreFooter() const { return bool(m_loadMoreHandler); }
+    // Load-more: scrolling the end of the list into view reports
+    // loadMoreTriggered() once, until endLoadingMore().
+    void addLoadMoreFooter();
+    bool hasLoadMoreFooter() const { return m_loadMoreFooter != nullptr; }
     void removeLoadMoreFooter();
     void setLoadMoreHidden(bool hidden);
     bool isLoadMoreHidden() const { return m_loadMoreHidden; }
     bool isLoadingMore() const { return m_loadingMore; }
     void endLoadingMore();
+
+signals:
+    void refreshTriggered();
+    void loadMoreTriggered();
 
 protected:
     void layoutSubviews() override;
@@ -235,11 +239,9 @@ private:
     bool m_inLayout = false;
     bool m_reloading = false;
 
-    std::function<void()> m_refreshHandler;
     View *m_refreshHeader = nullptr;
     Label *m_refreshLabel = nullptr;
     bool m_refreshing = false;
-    std::function<void()> m_loadMoreHandler;
     View *m_loadMoreFooter = nullptr;
     Label *m_loadMoreLabel = nullptr;
     bool m_loadMoreHidden = false;

@@ -4,10 +4,7 @@
 #include "Font.h"
 #include "ScrollView.h"
 
-#include <QClipboard>
 #include <QContextMenuEvent>
-#include <QCoreApplication>
-#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -17,23 +14,8 @@ namespace ui {
 
 namespace {
 
-// Keys that only move the cursor or the selection reach QLineEdit unchanged;
-// everything that changes text is routed through TextField::replace().
-bool isNavigation(QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-        return true;
-    default:
-        return event->matches(QKeySequence::SelectAll);
-    }
-}
-
+// The widget shows the text; what a key, a tap or the input method does to
+// it is the editing core's.
 class LineEditor : public QLineEdit
 {
 public:
@@ -46,78 +28,20 @@ public:
         setAcceptDrops(false);
     }
 
+    void baseKeyPress(QKeyEvent *event) { QLineEdit::keyPressEvent(event); }
+    void baseInputMethod(QInputMethodEvent *event) { QLineEdit::inputMethodEvent(event); }
+
 protected:
     void mousePressEvent(QMouseEvent *event) override
     {
-        if (!m_owner->isFirstResponder() && !m_owner->becomeFirstResponder()) {
+        if (!m_owner->editing().mousePress()) {
             event->accept();
             return;
         }
         QLineEdit::mousePressEvent(event);
     }
 
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (!m_owner->isFirstResponder()) {
-            event->ignore();
-            return;
-        }
-        event->accept();
-        if (event->matches(QKeySequence::Paste)) {
-            m_owner->paste();
-            return;
-        }
-        if (event->matches(QKeySequence::Cut)) {
-            m_owner->cut();
-            return;
-        }
-        if (event->matches(QKeySequence::Copy)) {
-            m_owner->copy();
-            return;
-        }
-        if (event->matches(QKeySequence::Undo)) {
-            m_owner->undo();
-            return;
-        }
-        if (event->matches(QKeySequence::Redo)) {
-            m_owner->redo();
-            return;
-        }
-        const QString current = text();
-        const int cursor = cursorPosition();
-        switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            m_owner->editorReturnPressed();
-            return;
-        case Qt::Key_Backspace:
-            if (hasSelectedText()) {
-                m_owner->replace(m_owner->selectedRange(), {});
-            } else if (cursor > 0) {
-                const int length = cursor >= 2 && current.at(cursor - 1).isLowSurrogate() ? 2 : 1;
-                m_owner->replace({cursor - length, length}, {});
-            }
-            return;
-        case Qt::Key_Delete:
-            if (hasSelectedText()) {
-                m_owner->replace(m_owner->selectedRange(), {});
-            } else if (cursor < current.size()) {
-                const int length = current.at(cursor).isHighSurrogate() ? 2 : 1;
-                m_owner->replace({cursor, length}, {});
-            }
-            return;
-        default:
-            break;
-        }
-        const QString typed = event->text();
-        const bool command = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
-        if (!typed.isEmpty() && typed.at(0).isPrint() && !command) {
-            m_owner->replace(m_owner->selectedRange(), typed);
-            return;
-        }
-        if (isNavigation(event))
-            QLineEdit::keyPressEvent(event);
-    }
+    void keyPressEvent(QKeyEvent *event) override { m_owner->editing().keyPress(event); }
 
     bool focusNextPrevChild(bool next) override
     {
@@ -130,40 +54,13 @@ protected:
 
     void contextMenuEvent(QContextMenuEvent *event) override
     {
-        if (!m_owner->isFirstResponder() && !m_owner->becomeFirstResponder())
-            return;
-        m_owner->editorContextMenu(event->globalPos());
+        m_owner->editing().contextMenu(event->globalPos());
         event->accept();
     }
 
     void inputMethodEvent(QInputMethodEvent *event) override
     {
-        const bool clearsOnly = event->commitString().isEmpty() &&
-                                event->preeditString().isEmpty() && event->replacementLength() == 0;
-        if (!m_owner->isFirstResponder() && !clearsOnly) {
-            event->ignore();
-            return;
-        }
-        const QString commit = event->commitString();
-        if (commit.isEmpty() && event->replacementLength() == 0) {
-            QLineEdit::inputMethodEvent(event);
-            m_owner->editorMarkedTextChanged(event->preeditString());
-            return;
-        }
-        TextRange range = m_owner->selectedRange();
-        if (event->replacementLength() > 0)
-            range = {cursorPosition() + event->replacementStart(), event->replacementLength()};
-        // The commit goes through the hook like any typing; the composition
-        // that may follow it is shown by QLineEdit.
-        QPointer<LineEditor> guard(this);
-        m_owner->editorMarkedTextChanged(QString(), false);
-        m_owner->replace(range, commit);
-        if (!guard)
-            return;
-        QInputMethodEvent composition(event->preeditString(), event->attributes());
-        QLineEdit::inputMethodEvent(&composition);
-        if (!event->preeditString().isEmpty())
-            m_owner->editorMarkedTextChanged(event->preeditString());
+        m_owner->editing().inputMethod(event, cursorPosition());
     }
 
 private:
@@ -191,12 +88,12 @@ TextField::TextField(View *superview) : View({}, superview)
     m_clear->setCornerRadius(8);
     m_clear->hide();
     QPointer<TextField> self(this);
-    m_clear->setTapHandler([self] {
+    connect(m_clear, &View::tapped, m_clear, [self] {
         if (!self || self->text().isEmpty())
             return;
-        self->m_history.record(self->text());
+        self->m_editing.recordExternalChange();
         self->m_editor->clear();
-        self->notifyChanged();
+        self->surfaceChanged();
     });
 }
 
@@ -207,7 +104,7 @@ QString TextField::text() const
 
 void TextField::setText(const QString &text)
 {
-    m_history.clear();
+    m_editing.clearHistory();
     m_editor->setText(text);
     updateClearButton();
 }
@@ -270,37 +167,40 @@ TextRange TextField::selectedRange() const
     return {m_editor->cursorPosition(), 0};
 }
 
-bool TextField::replace(TextRange range, const QString &replacement)
+QString TextField::surfaceSelectedText() const
 {
-    const int size = int(text().size());
-    range.location = qBound(0, range.location, size);
-    range.length = qBound(0, range.length, size - range.location);
-    if (m_shouldChange && !m_shouldChange(range, replacement)) {
-        updateClearButton();
-        return false;
-    }
-    // The hook may have changed the text; apply the change to what is there now.
+    return m_editor->selectedText();
+}
+
+void TextField::surfaceReplace(TextRange range, const QString &replacement)
+{
     QString now = text();
-    m_history.record(now);
-    range.location = qBound(0, range.location, int(now.size()));
-    range.length = qBound(0, range.length, int(now.size()) - range.location);
     now.replace(range.location, range.length, replacement);
     m_editor->setText(now);
     m_editor->setCursorPosition(range.location + int(replacement.size()));
-    notifyChanged();
-    return true;
 }
 
-void TextField::editorMarkedTextChanged(const QString &marked, bool notify)
+void TextField::surfaceSelectAll()
 {
-    if (m_marked == marked)
-        return;
-    m_marked = marked;
-    if (notify)
-        notifyChanged();
+    m_editor->selectAll();
 }
 
-void TextField::editorReturnPressed()
+QWidget *TextField::surfaceWidget() const
+{
+    return m_editor;
+}
+
+void TextField::surfaceKeyPress(QKeyEvent *event)
+{
+    static_cast<LineEditor *>(m_editor)->baseKeyPress(event);
+}
+
+void TextField::surfaceInputMethod(QInputMethodEvent *event)
+{
+    static_cast<LineEditor *>(m_editor)->baseInputMethod(event);
+}
+
+void TextField::surfaceReturnPressed()
 {
     QPointer<TextField> self(this);
     if (m_shouldReturn) {
@@ -316,85 +216,15 @@ void TextField::editorReturnPressed()
     action();
 }
 
-void TextField::cut()
-{
-    if (m_secure || !m_editor->hasSelectedText())
-        return;
-    copy();
-    replace(selectedRange(), QString());
-}
-
-void TextField::copy()
-{
-    if (!m_secure && m_editor->hasSelectedText())
-        QGuiApplication::clipboard()->setText(m_editor->selectedText());
-}
-
-void TextField::paste()
-{
-    const QString pasted = QGuiApplication::clipboard()->text();
-    if (!pasted.isEmpty())
-        replace(selectedRange(), pasted);
-}
-
-void TextField::undo()
-{
-    if (m_history.canUndo())
-        restore(m_history.takeUndo(text()));
-}
-
-void TextField::redo()
-{
-    if (m_history.canRedo())
-        restore(m_history.takeRedo(text()));
-}
-
-void TextField::restore(const QString &text)
-{
-    // Offered to the hook like any other change, so limits still hold.
-    m_history.setRestoring(true);
-    replace({0, int(this->text().size())}, text);
-    m_history.setRestoring(false);
-}
-
-void TextField::editorContextMenu(const QPoint &globalPos)
-{
-    QPointer<TextField> self(this);
-    auto run = [self](void (TextField::*command)()) {
-        return [self, command] {
-            if (self)
-                (self.data()->*command)();
-        };
-    };
-    const bool selection = m_editor->hasSelectedText();
-    const bool empty = text().isEmpty();
-    popupEditMenu(m_editor, globalPos,
-                  {{QStringLiteral("撤销"), canUndo(), run(&TextField::undo)},
-                   {QStringLiteral("重做"), canRedo(), run(&TextField::redo)},
-                   {},
-                   {QStringLiteral("剪切"), selection && !m_secure, run(&TextField::cut)},
-                   {QStringLiteral("拷贝"), selection && !m_secure, run(&TextField::copy)},
-                   {QStringLiteral("粘贴"), !QGuiApplication::clipboard()->text().isEmpty(),
-                    run(&TextField::paste)},
-                   {},
-                   {QStringLiteral("全选"), !empty, [self] {
-                        if (self)
-                            self->m_editor->selectAll();
-                    }}});
-}
-
-void TextField::notifyChanged()
+void TextField::surfaceChanged()
 {
     updateClearButton();
-    if (m_changed) {
-        auto handler = m_changed;
-        handler();
-    }
+    emit textChanged();
 }
 
 bool TextField::shouldBeginEditing()
 {
-    return !m_shouldBegin || m_shouldBegin();
+    return m_editing.shouldBeginEditing();
 }
 
 void TextField::didBeginEditing()
@@ -402,30 +232,20 @@ void TextField::didBeginEditing()
     m_editor->setFocus(Qt::OtherFocusReason);
     ScrollView::revealInScrollViews(this);
     updateClearButton();
-    if (m_began) {
-        auto handler = m_began;
-        handler();
-    }
+    emit editingDidBegin();
 }
 
 void TextField::didEndEditing()
 {
-    if (!m_marked.isEmpty()) {
-        // Leaving the field commits what was being composed, as a phone does.
-        const QString marked = m_marked;
-        m_marked.clear();
-        QInputMethodEvent clearComposition;
-        QCoreApplication::sendEvent(m_editor, &clearComposition);
-        replace(selectedRange(), marked);
-    }
+    QPointer<TextField> self(this);
+    m_editing.commitComposition();
+    if (!self)
+        return;
     if (m_editor->hasFocus())
         m_editor->clearFocus();
     m_editor->deselect();
     updateClearButton();
-    if (m_ended) {
-        auto handler = m_ended;
-        handler();
-    }
+    emit editingDidEnd();
 }
 
 void TextField::updateClearButton()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TextEditing.h"
 #include "TextInput.h"
 #include "View.h"
 
@@ -18,7 +19,7 @@ class Button;
 // hook with the range it replaces; setText() from code is not. Editing begins
 // on a tap or becomeFirstResponder() (asking the should-begin hook) and ends
 // on resignFirstResponder() or endEditing() of a view above it.
-class TextField : public View
+class TextField : public View, private TextSurface
 {
     Q_OBJECT
 public:
@@ -45,46 +46,51 @@ public:
 
     // A composition under way (pinyin not yet committed). text() holds only
     // committed text; the composition is markedText().
-    bool hasMarkedText() const { return !m_marked.isEmpty(); }
-    QString markedText() const { return m_marked; }
+    bool hasMarkedText() const { return m_editing.hasMarkedText(); }
+    QString markedText() const { return m_editing.markedText(); }
 
-    void setShouldBeginEditingHook(std::function<bool()> hook) { m_shouldBegin = std::move(hook); }
+    void setShouldBeginEditingHook(std::function<bool()> hook)
+    {
+        m_editing.setShouldBeginEditingHook(std::move(hook));
+    }
     // Returning false refuses the change; the hook may set the text itself.
     void setShouldChangeHook(std::function<bool(TextRange, const QString &)> hook)
     {
-        m_shouldChange = std::move(hook);
+        m_editing.setShouldChangeHook(std::move(hook));
     }
-    void setChangedHandler(std::function<void()> handler) { m_changed = std::move(handler); }
-    void setBeginEditingHandler(std::function<void()> handler) { m_began = std::move(handler); }
-    void setEndEditingHandler(std::function<void()> handler) { m_ended = std::move(handler); }
     // The return key. A hook that returns true has handled it; otherwise
     // editing ends and the default action of the nearest view above runs.
     void setShouldReturnHook(std::function<bool()> hook) { m_shouldReturn = std::move(hook); }
 
     // What a person's edit does: offers the change to the hook and applies it
     // when allowed. Returns whether it was applied.
-    bool replace(TextRange range, const QString &replacement);
+    bool replace(TextRange range, const QString &replacement)
+    {
+        return m_editing.replace(range, replacement);
+    }
     TextRange selectedRange() const;
 
     // The edit keys and the edit menu; every change goes through replace().
     // A secure field copies nothing.
-    void cut();
-    void copy();
-    void paste();
-    void undo();
-    void redo();
-    bool canUndo() const { return m_history.canUndo(); }
-    bool canRedo() const { return m_history.canRedo(); }
+    void cut() { m_editing.cut(); }
+    void copy() { m_editing.copy(); }
+    void paste() { m_editing.paste(); }
+    void undo() { m_editing.undo(); }
+    void redo() { m_editing.redo(); }
+    bool canUndo() const { return m_editing.canUndo(); }
+    bool canRedo() const { return m_editing.canRedo(); }
 
     bool canBecomeFirstResponder() const override { return isEnabled(); }
     QLineEdit *editor() const { return m_editor; }
     Button *clearButton() const { return m_clear; }
+    // For the editor widget; not for screens.
+    TextEditingCore &editing() { return m_editing; }
 
-    // Called by the editor; not for screens.
-    // Without notify, the change is reported by the edit that follows.
-    void editorMarkedTextChanged(const QString &marked, bool notify = true);
-    void editorReturnPressed();
-    void editorContextMenu(const QPoint &globalPos);
+signals:
+    // Every change a person made, and every move of a composition.
+    void textChanged();
+    void editingDidBegin();
+    void editingDidEnd();
 
 protected:
     bool shouldBeginEditing() override;
@@ -93,24 +99,28 @@ protected:
     void layoutSubviews() override;
 
 private:
-    void notifyChanged();
+    QString surfaceText() const override { return text(); }
+    TextRange surfaceSelection() const override { return selectedRange(); }
+    QString surfaceSelectedText() const override;
+    void surfaceReplace(TextRange range, const QString &replacement) override;
+    void surfaceSelectAll() override;
+    QWidget *surfaceWidget() const override;
+    void surfaceKeyPress(QKeyEvent *event) override;
+    void surfaceInputMethod(QInputMethodEvent *event) override;
+    bool surfaceCopyable() const override { return !m_secure; }
+    void surfaceReturnPressed() override;
+    void surfaceChanged() override;
+    void surfaceRefused() override { updateClearButton(); }
     void updateClearButton();
-    void restore(const QString &text);
 
     QLineEdit *m_editor;
     Button *m_clear;
-    QString m_marked;
     QColor m_textColor = Qt::black;
     bool m_secure = false;
     KeyboardType m_keyboard = KeyboardType::Default;
     ClearButtonMode m_clearMode = ClearButtonMode::Never;
-    std::function<bool()> m_shouldBegin;
-    std::function<bool(TextRange, const QString &)> m_shouldChange;
-    std::function<void()> m_changed;
-    std::function<void()> m_began;
-    std::function<void()> m_ended;
     std::function<bool()> m_shouldReturn;
-    TextHistory m_history;
+    TextEditingCore m_editing{this, this, false};
 };
 
 } // namespace ui

@@ -19,6 +19,8 @@ namespace ui {
 
 namespace {
 
+// The widget shows the text; what a key, a tap or the input method does to
+// it is the editing core's.
 class PlainEditor : public QPlainTextEdit
 {
 public:
@@ -35,90 +37,20 @@ public:
         document()->setDocumentMargin(0);
     }
 
+    void baseKeyPress(QKeyEvent *event) { QPlainTextEdit::keyPressEvent(event); }
+    void baseInputMethod(QInputMethodEvent *event) { QPlainTextEdit::inputMethodEvent(event); }
+
 protected:
     void mousePressEvent(QMouseEvent *event) override
     {
-        if (!m_owner->isFirstResponder() && !m_owner->becomeFirstResponder()) {
+        if (!m_owner->editing().mousePress()) {
             event->accept();
             return;
         }
         QPlainTextEdit::mousePressEvent(event);
     }
 
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (!m_owner->isFirstResponder()) {
-            event->ignore();
-            return;
-        }
-        event->accept();
-        if (event->matches(QKeySequence::Paste)) {
-            m_owner->paste();
-            return;
-        }
-        if (event->matches(QKeySequence::Cut)) {
-            m_owner->cut();
-            return;
-        }
-        if (event->matches(QKeySequence::Copy)) {
-            m_owner->copy();
-            return;
-        }
-        if (event->matches(QKeySequence::Undo)) {
-            m_owner->undo();
-            return;
-        }
-        if (event->matches(QKeySequence::Redo)) {
-            m_owner->redo();
-            return;
-        }
-        const QString current = m_owner->text();
-        const int cursor = textCursor().position();
-        const bool selection = textCursor().hasSelection();
-        switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            m_owner->replace(m_owner->selectedRange(), QStringLiteral("\n"));
-            return;
-        case Qt::Key_Backspace:
-            if (selection) {
-                m_owner->replace(m_owner->selectedRange(), {});
-            } else if (cursor > 0) {
-                const int length = cursor >= 2 && current.at(cursor - 1).isLowSurrogate() ? 2 : 1;
-                m_owner->replace({cursor - length, length}, {});
-            }
-            return;
-        case Qt::Key_Delete:
-            if (selection) {
-                m_owner->replace(m_owner->selectedRange(), {});
-            } else if (cursor < current.size()) {
-                const int length = current.at(cursor).isHighSurrogate() ? 2 : 1;
-                m_owner->replace({cursor, length}, {});
-            }
-            return;
-        default:
-            break;
-        }
-        const QString typed = event->text();
-        const bool command = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
-        if (!typed.isEmpty() && typed.at(0).isPrint() && !command) {
-            m_owner->replace(m_owner->selectedRange(), typed);
-            return;
-        }
-        switch (event->key()) {
-        case Qt::Key_Left:
-        case Qt::Key_Right:
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_Home:
-        case Qt::Key_End:
-            QPlainTextEdit::keyPressEvent(event);
-            return;
-        default:
-            if (event->matches(QKeySequence::SelectAll))
-                QPlainTextEdit::keyPressEvent(event);
-        }
-    }
+    void keyPressEvent(QKeyEvent *event) override { m_owner->editing().keyPress(event); }
 
     void insertFromMimeData(const QMimeData *source) override
     {
@@ -137,41 +69,13 @@ protected:
 
     void contextMenuEvent(QContextMenuEvent *event) override
     {
-        // A read-only view still offers copying.
-        if (m_owner->isEditable() && !m_owner->isFirstResponder() &&
-            !m_owner->becomeFirstResponder())
-            return;
-        m_owner->editorContextMenu(event->globalPos());
+        m_owner->editing().contextMenu(event->globalPos());
         event->accept();
     }
 
     void inputMethodEvent(QInputMethodEvent *event) override
     {
-        const bool clearsOnly = event->commitString().isEmpty() &&
-                                event->preeditString().isEmpty() && event->replacementLength() == 0;
-        if (!m_owner->isFirstResponder() && !clearsOnly) {
-            event->ignore();
-            return;
-        }
-        const QString commit = event->commitString();
-        if (commit.isEmpty() && event->replacementLength() == 0) {
-            QPlainTextEdit::inputMethodEvent(event);
-            m_owner->editorMarkedTextChanged(event->preeditString());
-            return;
-        }
-        TextRange range = m_owner->selectedRange();
-        if (event->replacementLength() > 0)
-            range = {textCursor().position() + event->replacementStart(),
-                     event->replacementLength()};
-        QPointer<PlainEditor> guard(this);
-        m_owner->editorMarkedTextChanged(QString(), false);
-        m_owner->replace(range, commit);
-        if (!guard)
-            return;
-        QInputMethodEvent composition(event->preeditString(), event->attributes());
-        QPlainTextEdit::inputMethodEvent(&composition);
-        if (!event->preeditString().isEmpty())
-            m_owner->editorMarkedTextChanged(event->preeditString());
+        m_owner->editing().inputMethod(event, textCursor().position());
     }
 
 private:
@@ -202,7 +106,7 @@ QString TextView::text() const
 
 void TextView::setText(const QString &text)
 {
-    m_history.clear();
+    m_editing.clearHistory();
     m_editor->setPlainText(text);
 }
 
@@ -259,141 +163,62 @@ TextRange TextView::selectedRange() const
     return {cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
 }
 
-bool TextView::replace(TextRange range, const QString &replacement)
+QString TextView::surfaceSelectedText() const
 {
-    const int size = int(text().size());
-    range.location = qBound(0, range.location, size);
-    range.length = qBound(0, range.length, size - range.location);
-    if (m_shouldChange && !m_shouldChange(range, replacement))
-        return false;
-    m_history.record(text());
-    const int now = int(text().size());
-    range.location = qBound(0, range.location, now);
-    range.length = qBound(0, range.length, now - range.location);
+    return m_editor->textCursor().selectedText().replace(QChar::ParagraphSeparator,
+                                                         QLatin1Char('\n'));
+}
+
+void TextView::surfaceReplace(TextRange range, const QString &replacement)
+{
     QTextCursor cursor = m_editor->textCursor();
     cursor.setPosition(range.location);
     cursor.setPosition(range.location + range.length, QTextCursor::KeepAnchor);
     cursor.insertText(replacement);
     m_editor->setTextCursor(cursor);
-    notifyChanged();
-    return true;
 }
 
-void TextView::editorMarkedTextChanged(const QString &marked, bool notify)
+void TextView::surfaceSelectAll()
 {
-    if (m_marked == marked)
-        return;
-    m_marked = marked;
-    if (notify)
-        notifyChanged();
+    m_editor->selectAll();
 }
 
-void TextView::cut()
+QWidget *TextView::surfaceWidget() const
 {
-    if (!m_editable || !m_editor->textCursor().hasSelection())
-        return;
-    copy();
-    replace(selectedRange(), QString());
+    return m_editor;
 }
 
-void TextView::copy()
+void TextView::surfaceKeyPress(QKeyEvent *event)
 {
-    const QTextCursor cursor = m_editor->textCursor();
-    if (cursor.hasSelection())
-        QGuiApplication::clipboard()->setText(
-            cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
+    static_cast<PlainEditor *>(m_editor)->baseKeyPress(event);
 }
 
-void TextView::paste()
+void TextView::surfaceInputMethod(QInputMethodEvent *event)
 {
-    const QString pasted = QGuiApplication::clipboard()->text();
-    if (m_editable && !pasted.isEmpty())
-        replace(selectedRange(), pasted);
-}
-
-void TextView::undo()
-{
-    if (m_editable && m_history.canUndo())
-        restore(m_history.takeUndo(text()));
-}
-
-void TextView::redo()
-{
-    if (m_editable && m_history.canRedo())
-        restore(m_history.takeRedo(text()));
-}
-
-void TextView::restore(const QString &text)
-{
-    m_history.setRestoring(true);
-    replace({0, int(this->text().size())}, text);
-    m_history.setRestoring(false);
-}
-
-void TextView::editorContextMenu(const QPoint &globalPos)
-{
-    QPointer<TextView> self(this);
-    auto run = [self](void (TextView::*command)()) {
-        return [self, command] {
-            if (self)
-                (self.data()->*command)();
-        };
-    };
-    const bool selection = m_editor->textCursor().hasSelection();
-    popupEditMenu(
-        m_editor, globalPos,
-        {{QStringLiteral("撤销"), m_editable && canUndo(), run(&TextView::undo)},
-         {QStringLiteral("重做"), m_editable && canRedo(), run(&TextView::redo)},
-         {},
-         {QStringLiteral("剪切"), m_editable && selection, run(&TextView::cut)},
-         {QStringLiteral("拷贝"), selection, run(&TextView::copy)},
-         {QStringLiteral("粘贴"), m_editable && !QGuiApplication::clipboard()->text().isEmpty(),
-          run(&TextView::paste)},
-         {},
-         {QStringLiteral("全选"), !text().isEmpty(), [self] {
-              if (self)
-                  self->m_editor->selectAll();
-          }}});
-}
-
-void TextView::notifyChanged()
-{
-    if (m_changed) {
-        auto handler = m_changed;
-        handler();
-    }
+    static_cast<PlainEditor *>(m_editor)->baseInputMethod(event);
 }
 
 bool TextView::shouldBeginEditing()
 {
-    return !m_shouldBegin || m_shouldBegin();
+    return m_editing.shouldBeginEditing();
 }
 
 void TextView::didBeginEditing()
 {
     m_editor->setFocus(Qt::OtherFocusReason);
     ScrollView::revealInScrollViews(this);
-    if (m_began) {
-        auto handler = m_began;
-        handler();
-    }
+    emit editingDidBegin();
 }
 
 void TextView::didEndEditing()
 {
-    if (!m_marked.isEmpty()) {
-        const QString marked = m_marked;
-        m_marked.clear();
-        QInputMethodEvent clearComposition;
-        QCoreApplication::sendEvent(m_editor, &clearComposition);
-        replace(selectedRange(), marked);
-    }
+    QPointer<TextView> self(this);
+    m_editing.commitComposition();
+    if (!self)
+        return;
     if (m_editor->hasFocus())
         m_editor->clearFocus();
-    if (m_ended) {
-        auto handler = m_ended;
-        handler();
-    }
+    emit editingDidEnd();
 }
 
 void TextView::layoutSubviews()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TextEditing.h"
 #include "TextInput.h"
 #include "View.h"
 
@@ -13,7 +14,7 @@ namespace ui {
 
 // A multi-line text input with the same hooks as TextField; a line break is
 // ordinary text offered to the should-change hook.
-class TextView : public View
+class TextView : public View, private TextSurface
 {
     Q_OBJECT
 public:
@@ -34,37 +35,43 @@ public:
     // Space between the view's edges and the text.
     void setTextInsets(const EdgeInsets &insets);
 
-    bool hasMarkedText() const { return !m_marked.isEmpty(); }
-    QString markedText() const { return m_marked; }
+    bool hasMarkedText() const { return m_editing.hasMarkedText(); }
+    QString markedText() const { return m_editing.markedText(); }
 
-    void setShouldBeginEditingHook(std::function<bool()> hook) { m_shouldBegin = std::move(hook); }
+    void setShouldBeginEditingHook(std::function<bool()> hook)
+    {
+        m_editing.setShouldBeginEditingHook(std::move(hook));
+    }
     void setShouldChangeHook(std::function<bool(TextRange, const QString &)> hook)
     {
-        m_shouldChange = std::move(hook);
+        m_editing.setShouldChangeHook(std::move(hook));
     }
-    void setChangedHandler(std::function<void()> handler) { m_changed = std::move(handler); }
-    void setBeginEditingHandler(std::function<void()> handler) { m_began = std::move(handler); }
-    void setEndEditingHandler(std::function<void()> handler) { m_ended = std::move(handler); }
 
-    bool replace(TextRange range, const QString &replacement);
+    bool replace(TextRange range, const QString &replacement)
+    {
+        return m_editing.replace(range, replacement);
+    }
     TextRange selectedRange() const;
 
     // The edit keys and the edit menu; every change goes through replace().
-    void cut();
-    void copy();
-    void paste();
-    void undo();
-    void redo();
-    bool canUndo() const { return m_history.canUndo(); }
-    bool canRedo() const { return m_history.canRedo(); }
+    void cut() { m_editing.cut(); }
+    void copy() { m_editing.copy(); }
+    void paste() { m_editing.paste(); }
+    void undo() { m_editing.undo(); }
+    void redo() { m_editing.redo(); }
+    bool canUndo() const { return m_editing.canUndo(); }
+    bool canRedo() const { return m_editing.canRedo(); }
 
     bool canBecomeFirstResponder() const override { return isEnabled() && m_editable; }
     QPlainTextEdit *editor() const { return m_editor; }
+    // For the editor widget; not for screens.
+    TextEditingCore &editing() { return m_editing; }
 
-    // Called by the editor; not for screens.
-    // Without notify, the change is reported by the edit that follows.
-    void editorMarkedTextChanged(const QString &marked, bool notify = true);
-    void editorContextMenu(const QPoint &globalPos);
+signals:
+    // Every change a person made, and every move of a composition.
+    void textChanged();
+    void editingDidBegin();
+    void editingDidEnd();
 
 protected:
     bool shouldBeginEditing() override;
@@ -73,20 +80,22 @@ protected:
     void layoutSubviews() override;
 
 private:
-    void notifyChanged();
-    void restore(const QString &text);
+    QString surfaceText() const override { return text(); }
+    TextRange surfaceSelection() const override { return selectedRange(); }
+    QString surfaceSelectedText() const override;
+    void surfaceReplace(TextRange range, const QString &replacement) override;
+    void surfaceSelectAll() override;
+    QWidget *surfaceWidget() const override;
+    void surfaceKeyPress(QKeyEvent *event) override;
+    void surfaceInputMethod(QInputMethodEvent *event) override;
+    bool surfaceEditable() const override { return m_editable; }
+    void surfaceChanged() override { emit textChanged(); }
 
     QPlainTextEdit *m_editor;
-    QString m_marked;
     QColor m_textColor = Qt::black;
     bool m_editable = true;
     EdgeInsets m_insets = EdgeInsets(0, 8, 0, 8);
-    std::function<bool()> m_shouldBegin;
-    std::function<bool(TextRange, const QString &)> m_shouldChange;
-    std::function<void()> m_changed;
-    std::function<void()> m_began;
-    std::function<void()> m_ended;
-    TextHistory m_history;
+    TextEditingCore m_editing{this, this, true};
 };
 
 } // namespace ui

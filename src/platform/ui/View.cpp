@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -405,19 +406,21 @@ void View::sizeToFit()
     setFrameSize(sizeThatFits(m_frame.size()));
 }
 
-void View::setTapHandler(std::function<void()> handler)
+void View::handleTap()
 {
-    m_tapHandler = std::move(handler);
-    setUserInteractionEnabled(true);
+    emit tapped();
 }
 
-void View::tapped()
+bool View::handlesTaps() const
 {
-    if (m_tapHandler) {
-        // The handler may delete this view; keep a copy alive for the call.
-        auto handler = m_tapHandler;
-        handler();
-    }
+    return isSignalConnected(QMetaMethod::fromSignal(&View::tapped));
+}
+
+void View::connectNotify(const QMetaMethod &signal)
+{
+    if (signal == QMetaMethod::fromSignal(&View::tapped))
+        setUserInteractionEnabled(true);
+    QWidget::connectNotify(signal);
 }
 
 bool View::becomeFirstResponder()
@@ -568,7 +571,7 @@ void View::mouseReleaseEvent(QMouseEvent *event)
     }
     m_pressed = false;
     if (rect().contains(event->position().toPoint()))
-        tapped();
+        handleTap();
 }
 
 } // namespace ui

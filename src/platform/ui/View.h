@@ -116,10 +116,6 @@ public:
     virtual QSizeF sizeThatFits(const QSizeF &size) const;
     void sizeToFit();
 
-    // A tap anywhere on the view that no subview takes runs the handler; turns
-    // user interaction on. A later call replaces the handler.
-    void setTapHandler(std::function<void()> handler);
-
     // Text input: one view at a time is the first responder (the one being typed into).
     virtual bool canBecomeFirstResponder() const { return false; }
     bool becomeFirstResponder();
@@ -142,6 +138,11 @@ public:
     int stackingBand() const { return m_band; }
     void setStackingBand(int band) { m_band = band; }
 
+signals:
+    // A tap anywhere on the view that no subview takes. Connecting to it turns
+    // user interaction on.
+    void tapped();
+
 protected:
     virtual void layoutSubviews() {}
     // Draws the view's own content over its background, in bounds coordinates
@@ -151,10 +152,12 @@ protected:
     virtual bool shouldBeginEditing() { return true; }
     virtual void didBeginEditing() {}
     virtual void didEndEditing() {}
-    virtual void tapped();
-    // Whether a press on the view starts a tap (a tap handler is set, or the
-    // view reacts to taps itself).
-    virtual bool handlesTaps() const { return bool(m_tapHandler); }
+    // What a tap does; by default it reports tapped().
+    virtual void handleTap();
+    // Whether a press on the view starts a tap (something listens to tapped(),
+    // or the view reacts to taps itself).
+    virtual bool handlesTaps() const;
+    void connectNotify(const QMetaMethod &signal) override;
 
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -188,7 +191,6 @@ private:
     QTransform m_transform;
     Autoresizing m_autoresizing;
     std::function<void()> m_layoutHandler;
-    std::function<void()> m_tapHandler;
     std::function<void()> m_defaultAction;
 };
 

@@ -14,6 +14,7 @@ UiHarness::UiHarness()
     platform::PushClient::setInstance(&m_push);
     platform::PaymentClient::setInstance(&m_payment);
     platform::CrashReporter::setInstance(&m_crashes);
+    platform::LocationService::setInstance(&m_location);
     platform::Logger::setSink(&m_log);
     platform::SettingsStore::setInstance(&m_settings);
     m_window = std::make_unique<ui::Window>();
@@ -28,6 +29,7 @@ UiHarness::~UiHarness()
     platform::PushClient::setInstance(nullptr);
     platform::PaymentClient::setInstance(nullptr);
     platform::CrashReporter::setInstance(nullptr);
+    platform::LocationService::setInstance(nullptr);
     platform::Logger::setSink(nullptr);
     platform::SettingsStore::setInstance(nullptr);
     ui::Animation::setEnabled(true);

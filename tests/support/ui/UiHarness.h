@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CoreFakes.h"
 #include "FakeServices.h"
 #include "UiDriver.h"
 #include "VirtualScheduler.h"
@@ -13,8 +14,8 @@ namespace testsupport {
 
 // What a screen test needs around it: the 375 x 667 key window, shown
 // offscreen; a virtual clock; animations off; an in-memory settings store;
-// and fakes of the push, payment, crash-report and URL services, installed
-// as the app's instances until the harness goes.
+// and fakes of the push, payment, crash-report, URL and location services,
+// installed as the app's instances until the harness goes.
 class UiHarness
 {
 public:
@@ -32,6 +33,7 @@ public:
     FakePushClient &push() { return m_push; }
     FakePaymentClient &payment() { return m_payment; }
     FakeCrashReporter &crashes() { return m_crashes; }
+    FakeLocationService &location() { return m_location; }
     RecordingLogger &log() { return m_log; }
     platform::MemorySettingsStore &settings() { return m_settings; }
 
@@ -41,6 +43,7 @@ private:
     FakePushClient m_push;
     FakePaymentClient m_payment;
     FakeCrashReporter m_crashes;
+    FakeLocationService m_location;
     RecordingLogger m_log;
     platform::MemorySettingsStore m_settings;
     std::unique_ptr<ui::Window> m_window;

@@ -1,8 +1,9 @@
 #include "KMCustomerInputModel.h"
 
-KMCustomerInputModel KMCustomerInputModel::factoryCustomerInputModel(
-    const QString &placeholderS, const QString &text, bool isExistActBtn,
-    const QString &actNormalImageS, const QString &actHighImageS, const QString &methodS)
+KMCustomerInputModel
+KMCustomerInputModel::factoryCustomerInputModel(const QString &placeholderS, const QString &text,
+                                                bool isExistActBtn, const QString &actNormalImageS,
+                                                const QString &actHighImageS, KMRowAction methodS)
 {
     KMCustomerInputModel row;
     row.m_placeholderS = placeholderS;
@@ -16,7 +17,7 @@ KMCustomerInputModel KMCustomerInputModel::factoryCustomerInputModel(
 
 KMCustomerInputModel KMCustomerInputModel::factoryCustomerInputModel(
     const QString &placeholderS, const QString &text, bool isExistActBtn,
-    const QString &actNormalImageS, const QString &actHighImageS, const QString &methodS,
+    const QString &actNormalImageS, const QString &actHighImageS, KMRowAction methodS,
     bool isExistRightBtn, const QString &rightBtnNormalImageS, const QString &rightBtnHighImageS)
 {
     KMCustomerInputModel row = factoryCustomerInputModel(placeholderS, text, isExistActBtn,

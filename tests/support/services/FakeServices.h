@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CrashReporter.h"
-#include "Logger.h"
+#include "LocationService.h"
 #include "PaymentClient.h"
 #include "PushClient.h"
 #include "UrlOpener.h"
@@ -12,6 +12,8 @@
 
 namespace testsupport {
 
+// One fake per service. Each answers only when the test says so.
+
 // Records every URL the app asks to open; answers as the real opener's rule would.
 class FakeUrlOpener : public platform::UrlOpener
 {
@@ -20,28 +22,30 @@ public:
     QList<QUrl> requested() const { return m_requested; }
     // Only those the rule let through.
     QList<QUrl> opened() const { return m_opened; }
+    // false: a desktop without a browser or dialler, where nothing opens.
+    void setCanOpen(bool canOpen) { m_canOpen = canOpen; }
 
 private:
     QList<QUrl> m_requested;
     QList<QUrl> m_opened;
+    bool m_canOpen = true;
 };
 
-// Registration answers only when the test says so.
 class FakePushClient : public platform::PushClient
 {
+    Q_OBJECT
 public:
-    void registerApp(Delegate delegate) override;
+    void registerApp() override { m_registered = true; }
     QString registrationId() const override { return m_id; }
     void handleRemoteNotification(const QVariantMap &userInfo) override;
 
     bool isRegistered() const { return m_registered; }
     void completeRegistration(const QString &registrationId);
     void failRequest(const QString &operation, int code, const QVariantMap &data = {});
-    void deliverMessage(const QVariantMap &message);
+    void deliverMessage(const QVariantMap &message) { emit messageReceived(message); }
     QList<QVariantMap> handedNotifications() const { return m_notifications; }
 
 private:
-    Delegate m_delegate;
     bool m_registered = false;
     QString m_id;
     QList<QVariantMap> m_notifications;
@@ -49,21 +53,18 @@ private:
 
 class FakePaymentClient : public platform::PaymentClient
 {
+    Q_OBJECT
 public:
     struct Payment
     {
         QString orderText;
         QString returnScheme;
-        ResultHandler completion;
     };
 
-    void pay(const QString &orderText, const QString &returnScheme,
-             ResultHandler completion) override;
-    bool handlePaymentReturn(const QUrl &url, ResultHandler handler) override;
-    bool handleAuthReturn(const QUrl &url, ResultHandler handler) override;
+    void pay(const QString &orderText, const QString &returnScheme) override;
 
     QList<Payment> payments() const { return m_payments; }
-    // Answers the last payment through its completion.
+    // Answers the last payment as the payment app's return would.
     bool finishLastPayment(const QVariantMap &result);
 
 private:
@@ -98,14 +99,27 @@ private:
     QList<Report> m_reports;
 };
 
-class RecordingLogger : public platform::Logger
+// Fixes and failures come when the test hands them over.
+class FakeLocationService : public platform::LocationService
 {
+    Q_OBJECT
 public:
-    void write(const QString &line) override { m_lines.append(line); }
-    QStringList lines() const { return m_lines; }
+    void startUserLocationService() override;
+    void stopUserLocationService() override;
+    bool isRunning() const override { return m_running; }
+
+    void fix(double latitude, double longitude) { emit didUpdateUserLocation(latitude, longitude); }
+    void fail() { emit didFailToLocateUser(QStringLiteral("定位失败")); }
+    // Whether anyone listens to fixes now.
+    bool hasListener() const;
+
+    int starts() const { return m_starts; }
+    int stops() const { return m_stops; }
 
 private:
-    QStringList m_lines;
+    bool m_running = false;
+    int m_starts = 0;
+    int m_stops = 0;
 };
 
 } // namespace testsupport

@@ -6,12 +6,28 @@
 #include "KMPayTypeModel.h"
 #include "KMPoiInfo.h"
 
+#include <QMetaType>
 #include <QString>
 
 #include <optional>
 
+// The screen operation a row's action button asks for; each names the owning
+// screen's handler of that name.
+enum class KMRowAction {
+    None, // the button runs nothing
+    didClickActivityListBtn,
+    didClickSannerBtn,
+    didClickLocationBtn,
+    didClickPayTypeBtn,
+    didClickGiftSelectBtn,
+    didClickTypeListBtn,
+    didClickVoteCountBtn,
+};
+Q_DECLARE_METATYPE(KMRowAction)
+
 // One row of an input form: what it shows, how it is edited, which screen
-// method its action button runs, and what was picked for it.
+// operation its action button runs, and what was picked for it. Screen data:
+// the forms keep their values here, never in the reusable cells.
 class KMCustomerInputModel
 {
 public:
@@ -22,13 +38,14 @@ public:
                                                           const QString &text, bool isExistActBtn,
                                                           const QString &actNormalImageS,
                                                           const QString &actHighImageS,
-                                                          const QString &methodS);
-    static KMCustomerInputModel
-    factoryCustomerInputModel(const QString &placeholderS, const QString &text, bool isExistActBtn,
-                              const QString &actNormalImageS, const QString &actHighImageS,
-                              const QString &methodS, bool isExistRightBtn,
-                              const QString &rightBtnNormalImageS,
-                              const QString &rightBtnHighImageS);
+                                                          KMRowAction methodS);
+    static KMCustomerInputModel factoryCustomerInputModel(const QString &placeholderS,
+                                                          const QString &text, bool isExistActBtn,
+                                                          const QString &actNormalImageS,
+                                                          const QString &actHighImageS,
+                                                          KMRowAction methodS, bool isExistRightBtn,
+                                                          const QString &rightBtnNormalImageS,
+                                                          const QString &rightBtnHighImageS);
 
     // Owning screens also recognise a row by its placeholder.
     QString placeholderS() const { return m_placeholderS; }
@@ -43,9 +60,9 @@ public:
     void setActHighImageS(const QString &value) { m_actHighImageS = value; }
     KMCoordinate pt() const { return m_pt; }
     void setPt(const KMCoordinate &value) { m_pt = value; }
-    // The owning screen's handler that the action button runs; empty: none.
-    QString methodS() const { return m_methodS; }
-    void setMethodS(const QString &value) { m_methodS = value; }
+    // The owning screen's handler that the action button runs.
+    KMRowAction methodS() const { return m_methodS; }
+    void setMethodS(KMRowAction value) { m_methodS = value; }
     qint64 keyboardType() const { return m_keyboardType; }
     void setKeyboardType(qint64 value) { m_keyboardType = value; }
     // 0: no limit.
@@ -93,7 +110,7 @@ private:
     QString m_actNormalImageS;
     QString m_actHighImageS;
     KMCoordinate m_pt;
-    QString m_methodS;
+    KMRowAction m_methodS = KMRowAction::None;
     qint64 m_keyboardType = 0;
     qint64 m_maxLimit = 0;
     bool m_isExistRightBtn = false;

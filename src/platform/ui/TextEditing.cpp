@@ -1,0 +1,249 @@
+#include "TextEditing.h"
+
+#include "View.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace ui {
+
+namespace {
+
+// Keys that only move the cursor or the selection reach the widget unchanged;
+// everything that changes text is routed through replace().
+bool isNavigation(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return event->matches(QKeySequence::SelectAll);
+    }
+}
+
+TextRange clamped(TextRange range, int size)
+{
+    range.location = qBound(0, range.location, size);
+    range.length = qBound(0, range.length, size - range.location);
+    return range;
+}
+
+} // namespace
+
+TextEditingCore::TextEditingCore(View *owner, TextSurface *surface, bool multiLine)
+    : m_owner(owner), m_surface(surface), m_multiLine(multiLine)
+{}
+
+bool TextEditingCore::replace(TextRange range, const QString &replacement)
+{
+    range = clamped(range, int(m_surface->surfaceText().size()));
+    if (m_shouldChange && !m_shouldChange(range, replacement)) {
+        m_surface->surfaceRefused();
+        return false;
+    }
+    // The hook may have changed the text; apply the change to what is there now.
+    const QString now = m_surface->surfaceText();
+    m_history.record(now);
+    m_surface->surfaceReplace(clamped(range, int(now.size())), replacement);
+    m_surface->surfaceChanged();
+    return true;
+}
+
+void TextEditingCore::setMarkedText(const QString &marked, bool notify)
+{
+    if (m_marked == marked)
+        return;
+    m_marked = marked;
+    if (notify)
+        m_surface->surfaceChanged();
+}
+
+void TextEditingCore::cut()
+{
+    if (!m_surface->surfaceEditable() || !m_surface->surfaceCopyable() ||
+        m_surface->surfaceSelection().length == 0)
+        return;
+    copy();
+    replace(m_surface->surfaceSelection(), QString());
+}
+
+void TextEditingCore::copy()
+{
+    if (m_surface->surfaceCopyable() && m_surface->surfaceSelection().length > 0)
+        QGuiApplication::clipboard()->setText(m_surface->surfaceSelectedText());
+}
+
+void TextEditingCore::paste()
+{
+    const QString pasted = QGuiApplication::clipboard()->text();
+    if (m_surface->surfaceEditable() && !pasted.isEmpty())
+        replace(m_surface->surfaceSelection(), pasted);
+}
+
+void TextEditingCore::undo()
+{
+    if (m_surface->surfaceEditable() && m_history.canUndo())
+        restore(m_history.takeUndo(m_surface->surfaceText()));
+}
+
+void TextEditingCore::redo()
+{
+    if (m_surface->surfaceEditable() && m_history.canRedo())
+        restore(m_history.takeRedo(m_surface->surfaceText()));
+}
+
+void TextEditingCore::restore(const QString &text)
+{
+    // Offered to the hook like any other change, so limits still hold.
+    m_history.setRestoring(true);
+    QPointer<View> guard(m_owner);
+    replace({0, int(m_surface->surfaceText().size())}, text);
+    if (guard)
+        m_history.setRestoring(false);
+}
+
+void TextEditingCore::keyPress(QKeyEvent *event)
+{
+    if (!m_owner->isFirstResponder()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (event->matches(QKeySequence::Paste))
+        return paste();
+    if (event->matches(QKeySequence::Cut))
+        return cut();
+    if (event->matches(QKeySequence::Copy))
+        return copy();
+    if (event->matches(QKeySequence::Undo))
+        return undo();
+    if (event->matches(QKeySequence::Redo))
+        return redo();
+    const QString current = m_surface->surfaceText();
+    const TextRange selection = m_surface->surfaceSelection();
+    const int cursor = selection.location;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // A line break is ordinary text in a multi-line input.
+        if (m_multiLine)
+            replace(selection, QStringLiteral("\n"));
+        else
+            m_surface->surfaceReturnPressed();
+        return;
+    case Qt::Key_Backspace:
+        if (selection.length > 0) {
+            replace(selection, {});
+        } else if (cursor > 0) {
+            const int length = cursor >= 2 && current.at(cursor - 1).isLowSurrogate() ? 2 : 1;
+            replace({cursor - length, length}, {});
+        }
+        return;
+    case Qt::Key_Delete:
+        if (selection.length > 0) {
+            replace(selection, {});
+        } else if (cursor < current.size()) {
+            const int length = current.at(cursor).isHighSurrogate() ? 2 : 1;
+            replace({cursor, length}, {});
+        }
+        return;
+    default:
+        break;
+    }
+    const QString typed = event->text();
+    const bool command = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    if (!typed.isEmpty() && typed.at(0).isPrint() && !command) {
+        replace(selection, typed);
+        return;
+    }
+    if (isNavigation(event))
+        m_surface->surfaceKeyPress(event);
+}
+
+void TextEditingCore::inputMethod(QInputMethodEvent *event, int cursorPosition)
+{
+    const bool clearsOnly = event->commitString().isEmpty() && event->preeditString().isEmpty() &&
+                            event->replacementLength() == 0;
+    if (!m_owner->isFirstResponder() && !clearsOnly) {
+        event->ignore();
+        return;
+    }
+    const QString commit = event->commitString();
+    if (commit.isEmpty() && event->replacementLength() == 0) {
+        m_surface->surfaceInputMethod(event);
+        setMarkedText(event->preeditString());
+        return;
+    }
+    TextRange range = m_surface->surfaceSelection();
+    if (event->replacementLength() > 0)
+        range = {cursorPosition + event->replacementStart(), event->replacementLength()};
+    // The commit goes through the hook like any typing; the composition
+    // that may follow it is shown by the widget.
+    QPointer<View> guard(m_owner);
+    setMarkedText(QString(), false);
+    replace(range, commit);
+    if (!guard)
+        return;
+    QInputMethodEvent composition(event->preeditString(), event->attributes());
+    m_surface->surfaceInputMethod(&composition);
+    if (!event->preeditString().isEmpty())
+        setMarkedText(event->preeditString());
+}
+
+bool TextEditingCore::mousePress()
+{
+    return m_owner->isFirstResponder() || m_owner->becomeFirstResponder();
+}
+
+void TextEditingCore::contextMenu(const QPoint &globalPos)
+{
+    // A read-only input still offers copying.
+    const bool editable = m_surface->surfaceEditable();
+    if (editable && !m_owner->isFirstResponder() && !m_owner->becomeFirstResponder())
+        return;
+    QPointer<View> self(m_owner);
+    auto run = [this, self](void (TextEditingCore::*command)()) {
+        return [this, self, command] {
+            if (self)
+                (this->*command)();
+        };
+    };
+    const bool selection = m_surface->surfaceSelection().length > 0;
+    const bool copyable = m_surface->surfaceCopyable();
+    popupEditMenu(
+        m_surface->surfaceWidget(), globalPos,
+        {{QStringLiteral("撤销"), editable && canUndo(), run(&TextEditingCore::undo)},
+         {QStringLiteral("重做"), editable && canRedo(), run(&TextEditingCore::redo)},
+         {},
+         {QStringLiteral("剪切"), editable && copyable && selection, run(&TextEditingCore::cut)},
+         {QStringLiteral("拷贝"), copyable && selection, run(&TextEditingCore::copy)},
+         {QStringLiteral("粘贴"), editable && !QGuiApplication::clipboard()->text().isEmpty(),
+          run(&TextEditingCore::paste)},
+         {},
+         {QStringLiteral("全选"), !m_surface->surfaceText().isEmpty(), [this, self] {
+              if (self)
+                  m_surface->surfaceSelectAll();
+          }}});
+}
+
+void TextEditingCore::commitComposition()
+{
+    if (m_marked.isEmpty())
+        return;
+    const QString marked = m_marked;
+    m_marked.clear();
+    QInputMethodEvent clearComposition;
+    QCoreApplication::sendEvent(m_surface->surfaceWidget(), &clearComposition);
+    replace(m_surface->surfaceSelection(), marked);
+}
+
+} // namespace ui

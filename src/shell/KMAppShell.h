@@ -1,0 +1,23 @@
+#pragma once
+
+namespace ui {
+class AlertView;
+}
+
+// What the shell's screens need of the app shell: the switch to the signed-in
+// stack and the one app alert shown at a time. The app delegate implements
+// it; screens never reach the delegate itself.
+class KMAppShell
+{
+public:
+    virtual ~KMAppShell() = default;
+
+    virtual void setupMainViewController() = 0;
+    // The alert made last by KMAlertView; null once it has gone.
+    virtual ui::AlertView *currentAlertView() const = 0;
+    virtual void setCurrentAlertView(ui::AlertView *alert) = 0;
+};
+
+// The installed shell; null when none is (screens shown alone in tests).
+KMAppShell *appShell();
+void setAppShell(KMAppShell *shell);
