@@ -13,13 +13,9 @@ foreach(folder ${APP_FOLDERS})
 endforeach()
 target_link_libraries(app PUBLIC erp erp_gui platform Qt6::Widgets)
 
-if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/AppEntry/main.cpp)
-  add_executable(sorvan-kemo AppEntry/main.cpp)
-  target_link_libraries(sorvan-kemo PRIVATE app Fontconfig::Fontconfig)
-endif()
+add_executable(sorvan-kemo AppEntry/main.cpp)
+target_link_libraries(sorvan-kemo PRIVATE app Fontconfig::Fontconfig)
 
 # Our own pictures and sounds, compiled into the app: the view system finds
 # ":/images/<name>.png" by name, the scan screen plays ":/sounds/<name>.wav".
-if(EXISTS ${PROJECT_SOURCE_DIR}/resources/CMakeLists.txt)
-  include(${PROJECT_SOURCE_DIR}/resources/CMakeLists.txt)
-endif()
+include(${PROJECT_SOURCE_DIR}/resources/CMakeLists.txt)
