@@ -1,3 +1,4 @@
+#include "FakeServices.h"
 #include "IDBaseStringHelper.h"
 #include "KMQRScannerHelper.h"
 #include "KMSystemSettingHelper.h"
@@ -8,18 +9,9 @@
 
 #include <ZXing/ReadBarcode.h>
 
-namespace {
+#include <memory>
 
-class RecordingUrlOpener : public platform::UrlOpener
-{
-public:
-    bool open(const QUrl &url) override
-    {
-        asked << url;
-        return true;
-    }
-    QList<QUrl> asked;
-};
+namespace {
 
 // Reads the code back the way a phone camera would see it on the screen:
 // grey, on a white background.
@@ -47,15 +39,19 @@ private Q_SLOTS:
     void browser_data();
     void browser();
     void settingsLinksOpenNothing();
-    void init() { platform::UrlOpener::setInstance(&m_opener); }
+    void init()
+    {
+        m_opener = std::make_unique<testsupport::FakeUrlOpener>();
+        platform::UrlOpener::setInstance(m_opener.get());
+    }
     void cleanup()
     {
         platform::UrlOpener::setInstance(nullptr);
-        m_opener.asked.clear();
+        m_opener.reset();
     }
 
 private:
-    RecordingUrlOpener m_opener;
+    std::unique_ptr<testsupport::FakeUrlOpener> m_opener;
 };
 
 void TestHelpersGui::qrImage_data()
@@ -132,9 +128,9 @@ void TestHelpersGui::browser()
     QFETCH(QString, url);
     QFETCH(bool, opened);
     KMSystemSettingHelper::km_gotoSafariBrowserWithURL(url);
-    QCOMPARE(m_opener.asked.size(), opened ? 1 : 0);
+    QCOMPARE(m_opener->requested().size(), opened ? 1 : 0);
     if (opened)
-        QCOMPARE(m_opener.asked.first(), QUrl(url));
+        QCOMPARE(m_opener->requested().first(), QUrl(url));
 }
 
 void TestHelpersGui::settingsLinksOpenNothing()
@@ -142,7 +138,7 @@ void TestHelpersGui::settingsLinksOpenNothing()
     KMSystemSettingHelper::km_gotoSystermSettings();
     KMSystemSettingHelper::km_gotoSystermWIFISettings();
     KMSystemSettingHelper::km_gotoSystermiCloudSettings();
-    QVERIFY(m_opener.asked.isEmpty());
+    QVERIFY(m_opener->requested().isEmpty());
 }
 
 QTEST_MAIN(TestHelpersGui)
