@@ -8,6 +8,8 @@
 
 #include <ZXing/ReadBarcode.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 class RecordingUrlOpener : public platform::UrlOpener
@@ -91,7 +93,7 @@ void TestHelpersGui::qrImage()
 
 void TestHelpersGui::qrImageRefusals()
 {
-    QVERIFY(KMQRScannerHelper::createQRWithString("x", QSize(0, 200)).isNull());
+    QVERIFY(KMQRScannerHelper::createQRWithString(u"x"_s, QSize(0, 200)).isNull());
     // Beyond what a QR code at level H holds.
     QVERIFY(KMQRScannerHelper::createQRWithString(QString(3000, u'a'), QSize(200, 200)).isNull());
 }
