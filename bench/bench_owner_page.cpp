@@ -44,7 +44,8 @@ QByteArray ownerPageAnswer()
     const QJsonObject answer{
         {u"code"_s, 0},
         {u"msg"_s, QStringLiteral("成功")},
-        {u"data"_s, QJsonObject{{u"page_total"_s, u"10"_s}, {u"page_size"_s, kRows}, {u"list"_s, list}}}};
+        {u"data"_s,
+         QJsonObject{{u"page_total"_s, u"10"_s}, {u"page_size"_s, kRows}, {u"list"_s, list}}}};
     return QJsonDocument(answer).toJson(QJsonDocument::Compact);
 }
 
@@ -54,10 +55,11 @@ void BM_OwnerPage_AnswerToRecords(benchmark::State &state)
     const QByteArray body = ownerPageAnswer();
     for (auto _ : state) {
         QList<KMCustomerModel> owners;
-        KMBaseParser::parserUtilityWithData(
-            body, [&owners](uint, qint64, const QJsonObject &json, const QString &) {
-                owners = KMCustomerModel::listFromJson(json.value(u"data"_s).toObject().value(u"list"_s));
-            });
+        KMBaseParser::parserUtilityWithData(body, [&owners](uint, qint64, const QJsonObject &json,
+                                                            const QString &) {
+            owners =
+                KMCustomerModel::listFromJson(json.value(u"data"_s).toObject().value(u"list"_s));
+        });
         benchmark::DoNotOptimize(owners);
     }
     state.SetItemsProcessed(state.iterations() * kRows);
@@ -68,8 +70,11 @@ BENCHMARK(BM_OwnerPage_AnswerToRecords)->Unit(benchmark::kMicrosecond);
 // The record building alone, from an answer already parsed.
 void BM_OwnerPage_RecordsOnly(benchmark::State &state)
 {
-    const QJsonValue list =
-        QJsonDocument::fromJson(ownerPageAnswer()).object().value(u"data"_s).toObject().value(u"list"_s);
+    const QJsonValue list = QJsonDocument::fromJson(ownerPageAnswer())
+                                .object()
+                                .value(u"data"_s)
+                                .toObject()
+                                .value(u"list"_s);
     for (auto _ : state)
         benchmark::DoNotOptimize(KMCustomerModel::listFromJson(list));
     state.SetItemsProcessed(state.iterations() * kRows);
@@ -79,8 +84,12 @@ BENCHMARK(BM_OwnerPage_RecordsOnly)->Unit(benchmark::kMicrosecond);
 // The masked numbers the rows show, derived on each display.
 void BM_OwnerPage_MaskedMobiles(benchmark::State &state)
 {
-    const QList<KMCustomerModel> owners = KMCustomerModel::listFromJson(
-        QJsonDocument::fromJson(ownerPageAnswer()).object().value(u"data"_s).toObject().value(u"list"_s));
+    const QList<KMCustomerModel> owners =
+        KMCustomerModel::listFromJson(QJsonDocument::fromJson(ownerPageAnswer())
+                                          .object()
+                                          .value(u"data"_s)
+                                          .toObject()
+                                          .value(u"list"_s));
     for (auto _ : state) {
         for (const KMCustomerModel &owner : owners)
             benchmark::DoNotOptimize(owner.contacts_mobile_secret());

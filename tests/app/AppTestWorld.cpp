@@ -110,7 +110,8 @@ QString AppTestWorld::hudImage(ui::View *view) const
 void AppTestWorld::submitSignIn(const QString &account, const QString &password)
 {
     auto *accountField = qobject_cast<ui::TextField *>(testsupport::findByName(u"accountField"_s));
-    auto *passwordField = qobject_cast<ui::TextField *>(testsupport::findByName(u"passwordField"_s));
+    auto *passwordField =
+        qobject_cast<ui::TextField *>(testsupport::findByName(u"passwordField"_s));
     QVERIFY(accountField && passwordField);
     accountField->setText(QString());
     passwordField->setText(QString());

@@ -175,8 +175,8 @@ void TestAppAlerts::centredAlertGeometry_data()
         << QList<QRectF>{{0, 0, 285, 0.5}, {0, 45, 285, 0.5}, {0, 90, 285, 0.5}} << 135.0;
     QTest::newRow("no text, two actions")
         << ""
-        << "" << QStringList{u"取消"_s, u"升级"_s} << QList<QRectF>{{0, 0, half, 45}, {half, 0, half, 45}}
-        << QList<QRectF>{} << 45.0;
+        << "" << QStringList{u"取消"_s, u"升级"_s}
+        << QList<QRectF>{{0, 0, half, 45}, {half, 0, half, 45}} << QList<QRectF>{} << 45.0;
     QTest::newRow("no text, three actions")
         << ""
         << "" << QStringList{u"一"_s, u"二"_s, u"三"_s}

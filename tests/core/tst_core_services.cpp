@@ -72,7 +72,8 @@ void TestCoreServices::settingsFileIsOwnerOnlyAndSurvivesReopen()
     QCOMPARE(perms & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
              QFile::Permissions());
     platform::JsonSettingsStore again(path);
-    QCOMPARE(again.value(QStringLiteral("k")).toMap().value(u"sid"_s).toString(), QStringLiteral("S"));
+    QCOMPARE(again.value(QStringLiteral("k")).toMap().value(u"sid"_s).toString(),
+             QStringLiteral("S"));
     QVERIFY(!again.contains(QStringLiteral("gone")));
 }
 

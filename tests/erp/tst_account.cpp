@@ -62,9 +62,11 @@ void TestAccount::storedAndReadBackByAFreshProcess()
     KMUser *user = kemoUser();
     user->setAccount(QStringLiteral("13800000001"));
     user->setPassword(QStringLiteral("secret-pw"));
-    user->kemoAccountSave(
-        {{u"sid"_s, u"SID"_s}, {u"skey"_s, u"SKEY"_s}, {u"employee_name"_s, u"李四"_s}, {u"unknown_key"_s, u"ignored"_s}},
-        false);
+    user->kemoAccountSave({{u"sid"_s, u"SID"_s},
+                           {u"skey"_s, u"SKEY"_s},
+                           {u"employee_name"_s, u"李四"_s},
+                           {u"unknown_key"_s, u"ignored"_s}},
+                          false);
     env.settings().setValue(km_userDefaluts(KMUserDefaultsKeyOfLocationCityS), u"杭州市"_s);
 
     QFile file(env.settingsPath());

@@ -304,7 +304,8 @@ void TestCatalogueGate::sessionEndAlertsAndStaysSilent()
 {
     CatalogueFixture f;
     f.answerWith(R"({"code":1011,"msg":"签名不对"})");
-    QCOMPARE(f.run(gateOperation(u"review"_s, inputOf(R"({"ticket":"T1"})"))), QStringLiteral("none"));
+    QCOMPARE(f.run(gateOperation(u"review"_s, inputOf(R"({"ticket":"T1"})"))),
+             QStringLiteral("none"));
     QCOMPARE(f.env.delegate.alerts, QStringList{QStringLiteral("签名错误，请重新登录")});
     QCOMPARE(f.env.delegate.loginSwitches, 1);
 }

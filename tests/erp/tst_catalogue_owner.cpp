@@ -260,7 +260,8 @@ void TestCatalogueOwner::placeSearchEncodesEachValue()
     QFETCH(QString, keyword);
     CatalogueFixture f;
     f.answerWith(R"({"status":0,"results":[]})");
-    QCOMPARE(f.run(ownerOperation(u"search"_s, {{u"city"_s, u"杭州&市"_s}, {u"key"_s, keyword}, {u"count"_s, 5}})),
+    QCOMPARE(f.run(ownerOperation(
+                 u"search"_s, {{u"city"_s, u"杭州&市"_s}, {u"key"_s, keyword}, {u"count"_s, 5}})),
              QStringLiteral("YES | [] | nil"));
     const QUrlQuery query(f.fake.lastCall().url);
     QCOMPARE(query.queryItemValue(u"q"_s, QUrl::FullyDecoded), keyword);

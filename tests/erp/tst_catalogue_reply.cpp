@@ -25,8 +25,8 @@ void start(const QString &op, const QString &text, QObject *receiver, Done done)
     if (op == u"is_open"_s)
         KMBaseReq::checkTicketReqForIsOpenStateFinishRequest(receiver, outcome(done));
     else if (op == u"categorize"_s)
-        KMBaseReq::checkTicketReqForCategorizeWithTicket_num(text, u"1"_s, u"2"_s, QString(), receiver,
-                                                             outcome(done));
+        KMBaseReq::checkTicketReqForCategorizeWithTicket_num(text, u"1"_s, u"2"_s, QString(),
+                                                             receiver, outcome(done));
     else if (op == u"review"_s)
         KMBaseReq::ticketsReviewReqForTicketNumber(text, {}, QString(), QString(), false, receiver,
                                                    outcome(done));
@@ -67,7 +67,8 @@ void TestCatalogueReply::replyOnlyWhileTheReceiverLives_data()
     for (const bool lives : {true, false}) {
         const char *who = lives ? "receiver lives" : "receiver gone";
         auto row = [who](const char *what) -> QTestData & {
-            return QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(what), QLatin1String(who))));
+            return QTest::newRow(
+                qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(what), QLatin1String(who))));
         };
         row("result") << "is_open"
                       << "" << ok << lives;

@@ -222,9 +222,11 @@ void TestCipher::paramTextOrder_data()
     QTest::newRow("single") << QStringList{u"method"_s} << QStringLiteral("method=v");
     // Keys equal but for case or leading zeros: exact comparison decides.
     QTest::newRow("case tie") << QStringList{u"a"_s, u"A"_s} << QStringLiteral("A=v&a=v");
-    QTest::newRow("leading zero tie") << QStringList{u"k1"_s, u"k01"_s} << QStringLiteral("k01=v&k1=v");
-    QTest::newRow("ties among others") << QStringList{u"b"_s, u"K1"_s, u"k01"_s, u"a"_s, u"k1"_s, u"A"_s}
-                                       << QStringLiteral("A=v&a=v&b=v&K1=v&k01=v&k1=v");
+    QTest::newRow("leading zero tie")
+        << QStringList{u"k1"_s, u"k01"_s} << QStringLiteral("k01=v&k1=v");
+    QTest::newRow("ties among others")
+        << QStringList{u"b"_s, u"K1"_s, u"k01"_s, u"a"_s, u"k1"_s, u"A"_s}
+        << QStringLiteral("A=v&a=v&b=v&K1=v&k01=v&k1=v");
     // Only ASCII digits are numbers; a full-width digit counts as its ASCII form.
     QTest::newRow("arabic-indic digits are characters")
         << QStringList{u"k"_s, u"7"_s, u"١"_s} << QStringLiteral("7=v&k=v&١=v");
@@ -246,9 +248,11 @@ void TestCipher::keyOrderIsAStrictWeakOrder()
 {
     // Digits of other scripts, full-width forms, case and leading zeros mixed:
     // std::sort needs every triple to agree.
-    const QStringList keys{u"١"_s,    u"٣"_s,         u"7"_s,   u"k"_s,   u"K"_s,  u"k1"_s, u"k01"_s, u"K1"_s, u"k١"_s, u"k7"_s,
-                           u"k10"_s,  u"k٠٩"_s,       u"３"_s,  u"１2"_s, u"12"_s, u"3"_s,  u"a"_s,   u"A"_s,  u"ａ"_s, u"_"_s,
-                           u"page"_s, u"page_size"_s, u"x9y"_s, u"x10"_s, u"x٩"_s, u"ß"_s,  u"é"_s,   u"0"_s,  u"00"_s, u"k0١"_s};
+    const QStringList keys{u"١"_s,   u"٣"_s,   u"7"_s,    u"k"_s,         u"K"_s,   u"k1"_s,
+                           u"k01"_s, u"K1"_s,  u"k١"_s,   u"k7"_s,        u"k10"_s, u"k٠٩"_s,
+                           u"３"_s,  u"１2"_s, u"12"_s,   u"3"_s,         u"a"_s,   u"A"_s,
+                           u"ａ"_s,  u"_"_s,   u"page"_s, u"page_size"_s, u"x9y"_s, u"x10"_s,
+                           u"x٩"_s,  u"ß"_s,   u"é"_s,    u"0"_s,         u"00"_s,  u"k0١"_s};
     auto cmp = [](const QString &a, const QString &b) {
         return KMSecurityHelper::compareParamKeys(a, b);
     };
@@ -268,9 +272,12 @@ void TestCipher::keyOrderIsAStrictWeakOrder()
 
 void TestCipher::paramTextKeepsValues()
 {
-    const QVariantMap params{{u"num"_s, 42},           {u"big"_s, qint64(12345678901234)},
-                             {u"text"_s, u"a=b\r\nc="_s}, {u"name"_s, QStringLiteral("王五")},
-                             {u"fraction"_s, 1.5},     {u"empty"_s, QString()}};
+    const QVariantMap params{{u"num"_s, 42},
+                             {u"big"_s, qint64(12345678901234)},
+                             {u"text"_s, u"a=b\r\nc="_s},
+                             {u"name"_s, QStringLiteral("王五")},
+                             {u"fraction"_s, 1.5},
+                             {u"empty"_s, QString()}};
     QCOMPARE(
         KMSecurityHelper::securityHelperFactoryParamerString(params),
         QStringLiteral("big=12345678901234&empty=&fraction=1.5&name=王五&num=42&text=a=b\r\nc="));

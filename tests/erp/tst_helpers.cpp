@@ -60,7 +60,8 @@ void TestHelpers::archivePaths()
     QCOMPARE(KMLocalPathHelper::kmPath_activityListPath(), dir + u"/ActivityList"_s);
     QVERIFY(QDir(dir).exists());
     QCOMPARE(KMLocalPathHelper::kmPath_activityLimitListPath(), dir + u"/LimitActivityList"_s);
-    QCOMPARE(KMLocalPathHelper::kmPath_CustomerDetailConfigPath(), dir + u"/CustomerDetailConfig"_s);
+    QCOMPARE(KMLocalPathHelper::kmPath_CustomerDetailConfigPath(),
+             dir + u"/CustomerDetailConfig"_s);
     // Under the test's own home, never the developer's.
     QVERIFY(KMLocalPathHelper::documentsPath().startsWith(qEnvironmentVariable("HOME")));
     // Inside the app's own data folder, not among the user's documents.

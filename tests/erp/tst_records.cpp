@@ -229,8 +229,8 @@ void TestRecords::mapperRecords()
     QCOMPARE(QStringList({gift.prizeId, gift.fairId, gift.giftId, gift.erpGiftId, gift.giftName,
                           gift.giftNum, gift.giftImg, gift.sourceTitle, gift.statusName,
                           gift.startTime, gift.endTime, gift.getTime}),
-             QStringList(
-                 {u"P1"_s, u"F"_s, u"G"_s, u"E"_s, u"伞"_s, u"1"_s, u"https://i/x.png"_s, u"S"_s, u"已领"_s, u"s"_s, u"e"_s, u"g"_s}));
+             QStringList({u"P1"_s, u"F"_s, u"G"_s, u"E"_s, u"伞"_s, u"1"_s, u"https://i/x.png"_s,
+                          u"S"_s, u"已领"_s, u"s"_s, u"e"_s, u"g"_s}));
 
     const SVChannelItem channel = SVChannelItem::fromJson(
         objectOf(R"({"id":9,"type_id":4,"channel_code":"A9","name":"东区"})"));
@@ -276,7 +276,8 @@ void TestRecords::followUpRecords_data()
                        u"[]"_s};
     QTest::newRow("visit item, nothing given")
         << "visit" << QByteArray("{}")
-        << QStringList{u"nil"_s, u"nil"_s, u"nil"_s, u"0"_s, u"0"_s, u"nil"_s, u"nil"_s, u"nil"_s, u"0"_s, u"nil"_s, u"[]"_s, u"[]"_s};
+        << QStringList{u"nil"_s, u"nil"_s, u"nil"_s, u"0"_s,   u"0"_s,  u"nil"_s,
+                       u"nil"_s, u"nil"_s, u"0"_s,   u"nil"_s, u"[]"_s, u"[]"_s};
     QTest::newRow("winner, texts for numbers and the misspelt keys")
         << "winner"
         << QByteArray(R"({"contacts_name":"王五","contacts_id":9,"contacts_mobile":"139",
@@ -285,31 +286,37 @@ void TestRecords::followUpRecords_data()
             "useable_num":7,"id":41,"win_id":3,"fair_id":"12","gift_id":8,"issue":"一期",
             "issue_id":"2024","visit_time":"t","visit_uid":11,"visit_state":2,"visit_note":"周六",
             "visit_trick":"话术","is_sms":"1","sms_time":"s","sms_txt":"您好"})")
-        << QStringList{u"王五"_s, u"9"_s,  u"139"_s, u"1"_s,    u"1700000000"_s, u"2"_s,  u"3"_s, u"4"_s,    u"5"_s,
-                       u"6"_s,    u"伞"_s, u"7"_s,   u"41"_s,   u"3"_s,          u"12"_s, u"8"_s, u"一期"_s, u"2024"_s,
-                       u"t"_s,    u"11"_s, u"2"_s,   u"周六"_s, u"话术"_s,       u"1"_s,  u"s"_s, u"您好"_s};
+        << QStringList{u"王五"_s, u"9"_s,    u"139"_s,  u"1"_s,    u"1700000000"_s, u"2"_s,  u"3"_s,
+                       u"4"_s,    u"5"_s,    u"6"_s,    u"伞"_s,   u"7"_s,          u"41"_s, u"3"_s,
+                       u"12"_s,   u"8"_s,    u"一期"_s, u"2024"_s, u"t"_s,          u"11"_s, u"2"_s,
+                       u"周六"_s, u"话术"_s, u"1"_s,    u"s"_s,    u"您好"_s};
     QTest::newRow("winner without a win id")
         << "winner" << QByteArray(R"({"contacts_name":"王五","win_id":null})")
-        << QStringList{u"王五"_s, u"nil"_s, u"nil"_s, u"0"_s,   u"0"_s,   u"0"_s,   u"0"_s,   u"0"_s,   u"0"_s,
-                       u"0"_s,    u"nil"_s, u"0"_s,   u"nil"_s, u"nil"_s, u"nil"_s, u"nil"_s, u"nil"_s, u"nil"_s,
-                       u"nil"_s,  u"nil"_s, u"nil"_s, u"nil"_s, u"nil"_s, u"0"_s,   u"nil"_s, u"nil"_s};
+        << QStringList{u"王五"_s, u"nil"_s, u"nil"_s, u"0"_s,   u"0"_s,   u"0"_s,   u"0"_s,
+                       u"0"_s,    u"0"_s,   u"0"_s,   u"nil"_s, u"0"_s,   u"nil"_s, u"nil"_s,
+                       u"nil"_s,  u"nil"_s, u"nil"_s, u"nil"_s, u"nil"_s, u"nil"_s, u"nil"_s,
+                       u"nil"_s,  u"nil"_s, u"0"_s,   u"nil"_s, u"nil"_s};
     QTest::newRow("hand-over") << "member"
                                << QByteArray(
                                       R"({"id":8,"fair_id":12,"my_userid":"101","other_userid":102,
             "employee_name":"李芳","idno":"E0042","name":"ignored"})")
-                               << QStringList{u"8"_s, u"12"_s, u"101"_s, u"102"_s, u"李芳"_s, u"E0042"_s};
+                               << QStringList{u"8"_s,   u"12"_s,   u"101"_s,
+                                              u"102"_s, u"李芳"_s, u"E0042"_s};
     QTest::newRow("hand-over, nothing given")
-        << "member" << QByteArray("{}") << QStringList{u"nil"_s, u"nil"_s, u"nil"_s, u"nil"_s, u"nil"_s, u"nil"_s};
+        << "member" << QByteArray("{}")
+        << QStringList{u"nil"_s, u"nil"_s, u"nil"_s, u"nil"_s, u"nil"_s, u"nil"_s};
     QTest::newRow("bus owner")
         << "bus"
         << QByteArray(R"({"fair_id":12,"ticket_id":5,"way":"1","pick_car_id":71,"ren_num":2,
             "is_arrive":"2","pick_name":"1号线","contacts_id":1002,"ticket_num":"88001",
             "send_time":"1700000000.5","contacts_name":"赵六","contacts_mobile":"13900000002"})")
-        << QStringList{u"12"_s,    u"5"_s,    u"1"_s,     u"71"_s,           u"2"_s,    u"2"_s,
-                       u"1号线"_s, u"1002"_s, u"88001"_s, u"1700000000.5"_s, u"赵六"_s, u"13900000002"_s};
+        << QStringList{u"12"_s,   u"5"_s,          u"1"_s,    u"71"_s,    u"2"_s,
+                       u"2"_s,    u"1号线"_s,      u"1002"_s, u"88001"_s, u"1700000000.5"_s,
+                       u"赵六"_s, u"13900000002"_s};
     QTest::newRow("bus owner, nothing given")
-        << "bus" << QByteArray("{}") << QStringList{u"nil"_s, u"nil"_s, u"nil"_s, u"nil"_s, u"nil"_s, u"0"_s,
-                                                    u"nil"_s, u"nil"_s, u"nil"_s, u"0"_s,   u"nil"_s, u"nil"_s};
+        << "bus" << QByteArray("{}")
+        << QStringList{u"nil"_s, u"nil"_s, u"nil"_s, u"nil"_s, u"nil"_s, u"0"_s,
+                       u"nil"_s, u"nil"_s, u"nil"_s, u"0"_s,   u"nil"_s, u"nil"_s};
 }
 
 void TestRecords::followUpRecords()
@@ -374,13 +381,17 @@ void TestRecords::activityArchiveKeys()
     QVERIFY(KMActivityListModel::archiveList({fair}, path));
     const auto written = KMLocalPathHelper::readArchive(path);
     QVERIFY(written);
-    const QJsonObject expected{
-        {u"mId"_s, u"12"_s}, {u"fairtype_id"_s, u"1"_s}, {u"fair_name"_s, u"春季家博会"_s}, {u"adcodes"_s, u"330100"_s}};
+    const QJsonObject expected{{u"mId"_s, u"12"_s},
+                               {u"fairtype_id"_s, u"1"_s},
+                               {u"fair_name"_s, u"春季家博会"_s},
+                               {u"adcodes"_s, u"330100"_s}};
     QCOMPARE(written->value(u"activities"_s).toArray().at(0).toObject(), expected);
 
     // An archive holding exactly these keys reads back into every field.
-    const QJsonObject stored{
-        {u"mId"_s, u"7"_s}, {u"fairtype_id"_s, u"2"_s}, {u"fair_name"_s, u"秋季家博会"_s}, {u"adcodes"_s, u"330200"_s}};
+    const QJsonObject stored{{u"mId"_s, u"7"_s},
+                             {u"fairtype_id"_s, u"2"_s},
+                             {u"fair_name"_s, u"秋季家博会"_s},
+                             {u"adcodes"_s, u"330200"_s}};
     QVERIFY(KMLocalPathHelper::writeArchive(path, {{u"activities"_s, QJsonArray{stored}}}));
     const auto read = KMActivityListModel::unarchiveList(path);
     QVERIFY(read);

@@ -236,8 +236,10 @@ void TestRequests::resetPassword()
     kemoUser()->setSkey(QStringLiteral("k"));
     Reply r;
     KMBaseReq::loginReqForResetPasswordWithParamer(
-        {{u"method"_s, u"sorvan.erp.appticket.reset_pwd"_s}, {u"oldpwd"_s, u"o"_s}, {u"newpwd"_s, u"n"_s}}, qApp,
-        [&r](const auto &reply) {
+        {{u"method"_s, u"sorvan.erp.appticket.reset_pwd"_s},
+         {u"oldpwd"_s, u"o"_s},
+         {u"newpwd"_s, u"n"_s}},
+        qApp, [&r](const auto &reply) {
             ++r.calls;
             r.ok = reply.ok;
             r.msg = reply.message;
@@ -381,7 +383,8 @@ void TestRequests::pickIPAddress()
     QCOMPARE(KMBaseReq::pickIPAddress({{u"lo"_s, false, u"127.0.0.1"_s}}), QStringLiteral(""));
     // The last eligible IPv4 entry wins; IPv6 entries are passed over.
     QCOMPARE(KMBaseReq::pickIPAddress({E{u"wlan0"_s, true, u"192.168.1.5"_s},
-                                       E{u"wwan0"_s, true, u"10.1.2.3"_s}, E{u"wwan0"_s, true, QString()}}),
+                                       E{u"wwan0"_s, true, u"10.1.2.3"_s},
+                                       E{u"wwan0"_s, true, QString()}}),
              QStringLiteral("10.1.2.3"));
     QVERIFY(!KMBaseReq::getIPAddress().isNull());
 }

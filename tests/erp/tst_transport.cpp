@@ -450,7 +450,8 @@ void TestTransport::formFieldsComeFromTheRequest()
     request.devid = QStringLiteral("D1");
     request.regid = QStringLiteral("R1");
 
-    const QUrlQuery form(QString::fromLatin1(IDNetWorking::formBody(request, {{u"method"_s, u"m"_s}})));
+    const QUrlQuery form(
+        QString::fromLatin1(IDNetWorking::formBody(request, {{u"method"_s, u"m"_s}})));
     QCOMPARE(form.queryItemValue(QStringLiteral("sid")), QStringLiteral("S1"));
     QCOMPARE(form.queryItemValue(QStringLiteral("devid")), QStringLiteral("D1"));
     QCOMPARE(form.queryItemValue(QStringLiteral("regid")), QStringLiteral("R1"));

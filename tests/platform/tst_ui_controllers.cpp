@@ -108,15 +108,15 @@ void TestControllers::pushAndPopSendAppearanceEventsInOrder()
     journal.clear();
     auto *b = new JournalScreen(QStringLiteral("B"), &journal);
     nav->pushViewController(b, true);
-    QCOMPARE(journal, (QStringList{u"B.load"_s, u"A.willDisappear"_s, u"B.willAppear"_s, u"A.didDisappear"_s,
-                                   u"B.didAppear"_s}));
+    QCOMPARE(journal, (QStringList{u"B.load"_s, u"A.willDisappear"_s, u"B.willAppear"_s,
+                                   u"A.didDisappear"_s, u"B.didAppear"_s}));
     QCOMPARE(nav->topViewController(), b);
     QVERIFY(!a->view()->isShownOnScreen());
 
     journal.clear();
     QCOMPARE(nav->popViewController(true), b);
-    QCOMPARE(journal,
-             (QStringList{u"B.willDisappear"_s, u"A.willAppear"_s, u"B.didDisappear"_s, u"A.didAppear"_s}));
+    QCOMPARE(journal, (QStringList{u"B.willDisappear"_s, u"A.willAppear"_s, u"B.didDisappear"_s,
+                                   u"A.didAppear"_s}));
     QVERIFY(a->view()->isShownOnScreen());
 }
 
@@ -217,8 +217,8 @@ void TestControllers::popToRootSkipsTheScreensInBetween()
     journal.clear();
     const QList<ui::ViewController *> popped = nav->popToRootViewController(false);
     QCOMPARE(popped, (QList<ui::ViewController *>{c, b}));
-    QCOMPARE(journal,
-             (QStringList{u"C.willDisappear"_s, u"A.willAppear"_s, u"C.didDisappear"_s, u"A.didAppear"_s}));
+    QCOMPARE(journal, (QStringList{u"C.willDisappear"_s, u"A.willAppear"_s, u"C.didDisappear"_s,
+                                   u"A.didAppear"_s}));
     settle();
     QVERIFY(!b && !c);
     QCOMPARE(nav->viewControllers(), (QList<ui::ViewController *>{a}));

@@ -206,7 +206,8 @@ void TestServices::loggingReporterNamesAppVersionAndUser()
     reporter.start(QStringLiteral("0123456789"));
     reporter.setAppVersion(QStringLiteral("1.2.9"));
     reporter.setUserIdentifier(QStringLiteral("10086"));
-    reporter.reportException(QStringLiteral("std::out_of_range"), QStringLiteral("index 3"), {u"f"_s});
+    reporter.reportException(QStringLiteral("std::out_of_range"), QStringLiteral("index 3"),
+                             {u"f"_s});
     QCOMPARE(ui.log().lines().size(), 1);
     const QString line = ui.log().lines().first();
     for (const char *part : {"0123456789", "1.2.9", "10086", "std::out_of_range", "index 3"})

@@ -89,7 +89,8 @@ WireTestClient TestErpMethods::signIn(const QString &account, const QString &pas
     m_service->post(u"/kmapi/send_login_smscode"_s, client.body(credentials));
     const QString code = m_log.last().section(u' ', -1);
     const HttpReply reply = m_service->post(
-        u"/kmapi/login"_s, client.body(credentials + WireParams{{u"smscode"_s, code}, {u"ip"_s, u""_s}}));
+        u"/kmapi/login"_s,
+        client.body(credentials + WireParams{{u"smscode"_s, code}, {u"ip"_s, u""_s}}));
     const QJsonObject answer =
         QJsonDocument::fromJson(reply.body).object().value(u"data"_s).toObject();
     client.sid = answer.value(u"sid"_s).toString();
@@ -127,7 +128,8 @@ void TestErpMethods::everyMethodAnswersAnEnvelope()
         QVERIFY2(name.startsWith(u"sorvan.erp."_s), entry.name);
         // With no parameters at all: an answer, never a crash or a session code.
         const QJsonObject answer = call(name);
-        QVERIFY2(answer.contains(u"code"_s) && answer.contains(u"msg"_s) && answer.contains(u"data"_s),
+        QVERIFY2(answer.contains(u"code"_s) && answer.contains(u"msg"_s) &&
+                     answer.contains(u"data"_s),
                  entry.name);
         QVERIFY2(answer.value(u"code"_s).toInt() < 1000, entry.name);
     }
@@ -157,8 +159,8 @@ void TestErpMethods::gateCheck()
     QFETCH(QString, ticket);
     QFETCH(int, code);
     QFETCH(QString, ticketState);
-    const QJsonObject answer =
-        call(u"sorvan.erp.scene.tickets_review"_s, {{u"ticket_num"_s, ticket}, {u"entrance_id"_s, u"11"_s}});
+    const QJsonObject answer = call(u"sorvan.erp.scene.tickets_review"_s,
+                                    {{u"ticket_num"_s, ticket}, {u"entrance_id"_s, u"11"_s}});
     QCOMPARE(answer.value(u"code"_s).toInt(-1), code);
     QVERIFY(!answer.value(u"msg"_s).toString().isEmpty());
     const QJsonObject info = answer.value(u"data"_s).toObject().value(u"ticket_info"_s).toObject();
@@ -197,21 +199,25 @@ void TestErpMethods::depositRefundAtTheGate()
     const QString ticket = QStringLiteral("KM26030007");
     QCOMPARE(code(u"sorvan.erp.scene.tickets_review"_s, {{u"ticket_num"_s, ticket}}), 97);
     // The refund card answers yes: the same check, asking for the deposit back.
-    const QJsonObject refunded =
-        call(u"sorvan.erp.scene.tickets_review"_s,
-             {{u"ticket_num"_s, ticket}, {u"refund_deposit"_s, u"1"_s}, {u"unique_code"_s, ticket}});
+    const QJsonObject refunded = call(
+        u"sorvan.erp.scene.tickets_review"_s,
+        {{u"ticket_num"_s, ticket}, {u"refund_deposit"_s, u"1"_s}, {u"unique_code"_s, ticket}});
     QCOMPARE(refunded.value(u"code"_s).toInt(-1), 0);
-    QCOMPARE(
-        refunded.value(u"data"_s).toObject().value(u"ticket_info"_s).toObject().value(u"refund_deposit"_s),
-        QJsonValue(u"2"_s));
+    QCOMPARE(refunded.value(u"data"_s)
+                 .toObject()
+                 .value(u"ticket_info"_s)
+                 .toObject()
+                 .value(u"refund_deposit"_s),
+             QJsonValue(u"2"_s));
     QCOMPARE(code(u"sorvan.erp.scene.tickets_review"_s, {{u"ticket_num"_s, ticket}}), 0);
 }
 
 void TestErpMethods::giftHandOut()
 {
-    const QJsonArray gifts = call(u"sorvan.erp.appgift.getUserGifts"_s, {{u"gift_code"_s, u"KM26030001"_s}})
-                                 .value(u"data"_s)
-                                 .toArray();
+    const QJsonArray gifts =
+        call(u"sorvan.erp.appgift.getUserGifts"_s, {{u"gift_code"_s, u"KM26030001"_s}})
+            .value(u"data"_s)
+            .toArray();
     QCOMPARE(gifts.size(), 3);
     QStringList open;
     for (const QJsonValue &gift : gifts) {
@@ -219,7 +225,8 @@ void TestErpMethods::giftHandOut()
             open << gift.toObject().value(u"prizes_id"_s).toString();
     }
     QCOMPARE(open.size(), 2);
-    const WireParams grant{{u"prizes_id_str"_s, open.join(u',')}, {u"gift_code"_s, u"KM26030001"_s}};
+    const WireParams grant{{u"prizes_id_str"_s, open.join(u',')},
+                           {u"gift_code"_s, u"KM26030001"_s}};
     QCOMPARE(code(u"sorvan.erp.appgift.grant_gifts"_s, grant), 0);
     QCOMPARE(code(u"sorvan.erp.appgift.grant_gifts"_s, grant), 1);
     // Another owner's prize cannot be granted with this code.
@@ -236,14 +243,16 @@ void TestErpMethods::giftHandOut()
 void TestErpMethods::giftByPhoneNeedsTheSmsCode()
 {
     const QString phone = QStringLiteral("13900000010");
-    QCOMPARE(
-        code(u"sorvan.erp.appgift.getUserGifts"_s, {{u"gift_code"_s, phone}, {u"sms_code"_s, u"123456"_s}}), 1);
-    const QString sent =
-        data(u"sorvan.erp.appgift.app_gift_code"_s, {{u"send_phone"_s, phone}}).value(u"code"_s).toString();
+    QCOMPARE(code(u"sorvan.erp.appgift.getUserGifts"_s,
+                  {{u"gift_code"_s, phone}, {u"sms_code"_s, u"123456"_s}}),
+             1);
+    const QString sent = data(u"sorvan.erp.appgift.app_gift_code"_s, {{u"send_phone"_s, phone}})
+                             .value(u"code"_s)
+                             .toString();
     QCOMPARE(sent.size(), 6);
     QVERIFY(m_log.last().endsWith(sent));
-    const QJsonObject gifts =
-        call(u"sorvan.erp.appgift.getUserGifts"_s, {{u"gift_code"_s, phone}, {u"sms_code"_s, sent}});
+    const QJsonObject gifts = call(u"sorvan.erp.appgift.getUserGifts"_s,
+                                   {{u"gift_code"_s, phone}, {u"sms_code"_s, sent}});
     QCOMPARE(gifts.value(u"code"_s).toInt(-1), 0);
     QCOMPARE(gifts.value(u"data"_s).toArray().size(), 2);
     QCOMPARE(code(u"sorvan.erp.appgift.app_gift_code"_s, {{u"send_phone"_s, u"13911112222"_s}}), 1);
@@ -255,18 +264,22 @@ void TestErpMethods::turnToCashOnce()
     const QJsonObject shown = data(u"sorvan.erp.scene.ticket_refund"_s, query);
     QCOMPARE(shown.value(u"ticket_price"_s).toInt(), 50);
     QCOMPARE(shown.value(u"contacts_mobile"_s).toString(), QStringLiteral("13900000010"));
-    QCOMPARE(code(u"sorvan.erp.scene.ticket_refund"_s, {{u"ticket_num"_s, u"KM26030010"_s}, {u"get"_s, u"0"_s}}),
+    QCOMPARE(code(u"sorvan.erp.scene.ticket_refund"_s,
+                  {{u"ticket_num"_s, u"KM26030010"_s}, {u"get"_s, u"0"_s}}),
              0);
     QCOMPARE(code(u"sorvan.erp.scene.ticket_refund"_s, query), 1);
-    QCOMPARE(code(u"sorvan.erp.scene.ticket_refund"_s, {{u"ticket_num"_s, u"KM26030004"_s}, {u"get"_s, u"1"_s}}),
+    QCOMPARE(code(u"sorvan.erp.scene.ticket_refund"_s,
+                  {{u"ticket_num"_s, u"KM26030004"_s}, {u"get"_s, u"1"_s}}),
              1);
 
-    const QJsonObject list = data(u"sorvan.erp.scene.ticket_refund_list"_s,
-                                  {{u"fair_id"_s, u"301"_s}, {u"current"_s, u"1"_s}, {u"rowCount"_s, u"30"_s}});
+    const QJsonObject list =
+        data(u"sorvan.erp.scene.ticket_refund_list"_s,
+             {{u"fair_id"_s, u"301"_s}, {u"current"_s, u"1"_s}, {u"rowCount"_s, u"30"_s}});
     // The demo data's earlier turn of KM26030012 comes after the new one.
     const QJsonArray rows = list.value(u"rows"_s).toArray();
     QCOMPARE(rows.size(), 2);
-    QCOMPARE(rows.first().toObject().value(u"ticket_num"_s).toString(), QStringLiteral("KM26030010"));
+    QCOMPARE(rows.first().toObject().value(u"ticket_num"_s).toString(),
+             QStringLiteral("KM26030010"));
     QCOMPARE(list.value(u"refund_total"_s).toDouble(), 100.0);
 }
 
@@ -274,26 +287,27 @@ void TestErpMethods::depositPaidByTheOwner()
 {
     const QJsonObject added =
         data(u"sorvan.erp.super.add_super_ticket"_s, {{u"fair_id"_s, u"301"_s},
-                                                   {u"ticket_no"_s, u"KM26039999"_s},
-                                                   {u"owner_name"_s, u"新业主"_s},
-                                                   {u"owner_phone"_s, u"13712345678"_s},
-                                                   {u"ticket_address"_s, u"翠苑一区"_s},
-                                                   {u"ticket_note"_s, u""_s},
-                                                   {u"pay_state"_s, u"0"_s},
-                                                   {u"channel_type"_s, u"31"_s},
-                                                   {u"channel_code"_s, u"XQ3101"_s},
-                                                   {u"paper"_s, u"2"_s}});
+                                                      {u"ticket_no"_s, u"KM26039999"_s},
+                                                      {u"owner_name"_s, u"新业主"_s},
+                                                      {u"owner_phone"_s, u"13712345678"_s},
+                                                      {u"ticket_address"_s, u"翠苑一区"_s},
+                                                      {u"ticket_note"_s, u""_s},
+                                                      {u"pay_state"_s, u"0"_s},
+                                                      {u"channel_type"_s, u"31"_s},
+                                                      {u"channel_code"_s, u"XQ3101"_s},
+                                                      {u"paper"_s, u"2"_s}});
     const QString ticketId = added.value(u"super_id"_s).toString();
     QVERIFY(!ticketId.isEmpty());
     QCOMPARE(code(u"sorvan.erp.super.add_super_ticket"_s, {{u"fair_id"_s, u"301"_s},
-                                                        {u"ticket_no"_s, u"KM26039999"_s},
-                                                        {u"owner_name"_s, u"x"_s},
-                                                        {u"owner_phone"_s, u"13712345678"_s}}),
+                                                           {u"ticket_no"_s, u"KM26039999"_s},
+                                                           {u"owner_name"_s, u"x"_s},
+                                                           {u"owner_phone"_s, u"13712345678"_s}}),
              1);
 
-    const QJsonObject qr =
-        data(u"sorvan.erp.appticket.owner_prepay"_s,
-             {{u"fair_id"_s, u"301"_s}, {u"ticket_id"_s, ticketId}, {u"pay_party"_s, u"0"_s}, {u"channel"_s, u"1"_s}});
+    const QJsonObject qr = data(u"sorvan.erp.appticket.owner_prepay"_s, {{u"fair_id"_s, u"301"_s},
+                                                                         {u"ticket_id"_s, ticketId},
+                                                                         {u"pay_party"_s, u"0"_s},
+                                                                         {u"channel"_s, u"1"_s}});
     const QString order = QString::number(qr.value(u"order_id"_s).toInteger());
     QVERIFY(qr.value(u"qr_code"_s).toString().endsWith(order));
     auto payState = [&] {
@@ -310,10 +324,11 @@ void TestErpMethods::depositPaidByTheOwner()
     QCOMPARE(payState(), QStringLiteral("1"));
     // Paid: no second QR code, and the promoter's list shows the ticket.
     QCOMPARE(code(u"sorvan.erp.appticket.owner_prepay"_s, {{u"ticket_id"_s, ticketId}}), 1);
-    const QJsonArray mine = data(u"sorvan.erp.appticket.my_ticket_list"_s,
-                                 {{u"fair_id"_s, u"301"_s}, {u"ticket_no"_s, u"9999"_s}, {u"page"_s, u"1"_s}})
-                                .value(u"list"_s)
-                                .toArray();
+    const QJsonArray mine =
+        data(u"sorvan.erp.appticket.my_ticket_list"_s,
+             {{u"fair_id"_s, u"301"_s}, {u"ticket_no"_s, u"9999"_s}, {u"page"_s, u"1"_s}})
+            .value(u"list"_s)
+            .toArray();
     QCOMPARE(mine.size(), 1);
     QCOMPARE(mine.first().toObject().value(u"contacts_mobile"_s).toString(),
              QStringLiteral("13712345678"));
@@ -332,22 +347,26 @@ void TestErpMethods::followUpHandsOutOwnersOneByOne()
         called << item.value(u"id"_s).toString();
         QVERIFY(called.size() <= 5);
         answer = data(u"sorvan.erp.appvisit.add"_s, {{u"fair_id"_s, u"301"_s},
-                                                  {u"id"_s, item.value(u"id"_s).toString()},
-                                                  {u"visit_num"_s, u"1"_s},
-                                                  {u"is_sms"_s, u"0"_s},
-                                                  {u"state"_s, u"3"_s},
-                                                  {u"note"_s, u"再联系"_s}});
+                                                     {u"id"_s, item.value(u"id"_s).toString()},
+                                                     {u"visit_num"_s, u"1"_s},
+                                                     {u"is_sms"_s, u"0"_s},
+                                                     {u"state"_s, u"3"_s},
+                                                     {u"note"_s, u"再联系"_s}});
     }
     QCOMPARE(called.size(), 3);
     QCOMPARE(answer.value(u"count"_s).toArray(), (QJsonArray{5, 5, 4, 1}));
 
     // The second pass over "not sure" ends once each was called again.
-    answer = data(u"sorvan.erp.appvisit.get_locker"_s, {{u"fair_id"_s, u"301"_s}, {u"visit_result"_s, u"3"_s}});
+    answer = data(u"sorvan.erp.appvisit.get_locker"_s,
+                  {{u"fair_id"_s, u"301"_s}, {u"visit_result"_s, u"3"_s}});
     int again = 0;
     while (!answer.value(u"data"_s).toArray().isEmpty() && again < 10) {
-        const QString id = answer.value(u"data"_s).toArray().first().toObject().value(u"id"_s).toString();
-        answer = data(u"sorvan.erp.appvisit.add"_s,
-                      {{u"fair_id"_s, u"301"_s}, {u"id"_s, id}, {u"state"_s, u"3"_s}, {u"visit_num"_s, u"2"_s}});
+        const QString id =
+            answer.value(u"data"_s).toArray().first().toObject().value(u"id"_s).toString();
+        answer = data(u"sorvan.erp.appvisit.add"_s, {{u"fair_id"_s, u"301"_s},
+                                                     {u"id"_s, id},
+                                                     {u"state"_s, u"3"_s},
+                                                     {u"visit_num"_s, u"2"_s}});
         ++again;
     }
     QCOMPARE(again, 4);
@@ -356,27 +375,34 @@ void TestErpMethods::followUpHandsOutOwnersOneByOne()
 void TestErpMethods::colleaguesDataNeedsAnAssignment()
 {
     const QJsonArray colleagues =
-        data(u"sorvan.erp.appvisit.getlist_other"_s, {{u"fair_id"_s, u"301"_s}}).value(u"rows"_s).toArray();
+        data(u"sorvan.erp.appvisit.getlist_other"_s, {{u"fair_id"_s, u"301"_s}})
+            .value(u"rows"_s)
+            .toArray();
     QCOMPARE(colleagues.size(), 1);
     const QString colleague = colleagues.first().toObject().value(u"my_userid"_s).toString();
-    const QJsonObject theirs =
-        data(u"sorvan.erp.appvisit.get_locker_new"_s,
-             {{u"fair_id"_s, u"301"_s}, {u"visit_other"_s, u"1"_s}, {u"other_user_id"_s, colleague}});
+    const QJsonObject theirs = data(
+        u"sorvan.erp.appvisit.get_locker_new"_s,
+        {{u"fair_id"_s, u"301"_s}, {u"visit_other"_s, u"1"_s}, {u"other_user_id"_s, colleague}});
     QCOMPARE(theirs.value(u"data"_s).toArray().size(), 1);
-    QCOMPARE(code(u"sorvan.erp.appvisit.get_locker_new"_s,
-                  {{u"fair_id"_s, u"301"_s}, {u"visit_other"_s, u"1"_s}, {u"other_user_id"_s, u"104"_s}}),
+    QCOMPARE(code(u"sorvan.erp.appvisit.get_locker_new"_s, {{u"fair_id"_s, u"301"_s},
+                                                            {u"visit_other"_s, u"1"_s},
+                                                            {u"other_user_id"_s, u"104"_s}}),
              1);
 
-    const QJsonObject added =
-        data(u"sorvan.erp.appvisit.add_visit_userid"_s, {{u"fair_id"_s, u"301"_s}, {u"idno"_s, u"1002"_s}});
+    const QJsonObject added = data(u"sorvan.erp.appvisit.add_visit_userid"_s,
+                                   {{u"fair_id"_s, u"301"_s}, {u"idno"_s, u"1002"_s}});
     const QString id = added.value(u"one_visit_data"_s).toObject().value(u"id"_s).toString();
     QCOMPARE(added.value(u"one_visit_data"_s).toObject().value(u"employee_name"_s).toString(),
              QStringLiteral("李芳"));
-    QCOMPARE(code(u"sorvan.erp.appvisit.add_visit_userid"_s, {{u"fair_id"_s, u"301"_s}, {u"idno"_s, u"1002"_s}}),
+    QCOMPARE(code(u"sorvan.erp.appvisit.add_visit_userid"_s,
+                  {{u"fair_id"_s, u"301"_s}, {u"idno"_s, u"1002"_s}}),
              1);
-    QCOMPARE(code(u"sorvan.erp.appvisit.add_visit_userid"_s, {{u"fair_id"_s, u"301"_s}, {u"idno"_s, u"1001"_s}}),
+    QCOMPARE(code(u"sorvan.erp.appvisit.add_visit_userid"_s,
+                  {{u"fair_id"_s, u"301"_s}, {u"idno"_s, u"1001"_s}}),
              1);
-    QCOMPARE(data(u"sorvan.erp.appvisit.del_visit_userid"_s, {{u"id"_s, id}}).value(u"ret"_s).toInt(), 1);
+    QCOMPARE(
+        data(u"sorvan.erp.appvisit.del_visit_userid"_s, {{u"id"_s, id}}).value(u"ret"_s).toInt(),
+        1);
     QCOMPARE(code(u"sorvan.erp.appvisit.del_visit_userid"_s, {{u"id"_s, id}}), 1);
 }
 
@@ -422,8 +448,9 @@ void TestErpMethods::paging()
 void TestErpMethods::hugePageNumberOnAPagedMethod()
 {
     const QJsonObject list =
-        data(u"sorvan.erp.scene.ticket_refund_list"_s,
-             {{u"fair_id"_s, u"301"_s}, {u"current"_s, u"9223372036854775807"_s}, {u"rowCount"_s, u"30"_s}});
+        data(u"sorvan.erp.scene.ticket_refund_list"_s, {{u"fair_id"_s, u"301"_s},
+                                                        {u"current"_s, u"9223372036854775807"_s},
+                                                        {u"rowCount"_s, u"30"_s}});
     QVERIFY(list.value(u"rows"_s).isArray());
     QVERIFY(list.value(u"rows"_s).toArray().isEmpty());
 }
@@ -457,8 +484,8 @@ void TestErpMethods::pagesOfTheChannelTypes()
     QFETCH(QString, current);
     QFETCH(QString, rowCount);
     QFETCH(int, rows);
-    const QJsonObject answer =
-        data(u"sorvan.erp.channel.sel_channel_type"_s, {{u"current"_s, current}, {u"rowCount"_s, rowCount}});
+    const QJsonObject answer = data(u"sorvan.erp.channel.sel_channel_type"_s,
+                                    {{u"current"_s, current}, {u"rowCount"_s, rowCount}});
     QCOMPARE(answer.value(u"rows"_s).toArray().size(), rows);
 }
 

@@ -105,10 +105,10 @@ void TestErpService::startService()
     m_sessions.reset();
     m_store = std::make_unique<DemoStore>();
     m_store->setTable(u"app"_s, QJsonObject{{u"client_version"_s, 12},
-                                         {u"client_download"_s, u"https://127.0.0.1/dl"_s},
-                                         {u"client_upremark"_s, u"说明"_s}});
+                                            {u"client_download"_s, u"https://127.0.0.1/dl"_s},
+                                            {u"client_upremark"_s, u"说明"_s}});
     m_store->setTable(u"accounts"_s, QJsonArray{accountRow(kStaff, kStaffPassword, u"0"_s),
-                                             accountRow(kNewcomer, kNewcomerPassword, u"1"_s)});
+                                                accountRow(kNewcomer, kNewcomerPassword, u"1"_s)});
     SessionBook::Limits limits;
     limits.codeLifeMs = 60 * 1000;
     limits.codeAttempts = 3;
@@ -234,7 +234,8 @@ void TestErpService::codeRequestChecksThePassword()
     const QJsonObject answer =
         call(client, kSendCode, {{u"account"_s, kStaff}, {u"password"_s, MD5Hash(u"wrong"_s)}});
     QCOMPARE(answer.value(u"code"_s).toInt(), 1003);
-    QCOMPARE(call(client, kSendCode, {{u"account"_s, u"19999999999"_s}, {u"password"_s, MD5Hash(u"x"_s)}})
+    QCOMPARE(call(client, kSendCode,
+                  {{u"account"_s, u"19999999999"_s}, {u"password"_s, MD5Hash(u"x"_s)}})
                  .value(u"code"_s)
                  .toInt(),
              1003);
@@ -386,16 +387,18 @@ void TestErpService::keptStateSurvivesARestart()
     QCOMPARE(QFile::permissions(file) & ~(QFile::ReadUser | QFile::WriteUser),
              QFile::ReadOwner | QFile::WriteOwner);
     QCOMPARE(call(client, kCommon, {{u"method"_s, kVersion}}).value(u"code"_s).toInt(), 0);
-    QCOMPARE(
-        call(newcomer, kCommon, {{u"method"_s, u"sorvan.erp.scene.is_open"_s}}).value(u"code"_s).toInt(),
-        1006);
+    QCOMPARE(call(newcomer, kCommon, {{u"method"_s, u"sorvan.erp.scene.is_open"_s}})
+                 .value(u"code"_s)
+                 .toInt(),
+             1006);
     QCOMPARE(call(replaced, kCommon, {{u"method"_s, kVersion}}).value(u"code"_s).toInt(), 1007);
     // The changed password is the one that counts.
     WireTestClient fresh;
-    QCOMPARE(call(fresh, kSendCode, {{u"account"_s, kStaff}, {u"password"_s, MD5Hash(kStaffPassword)}})
-                 .value(u"code"_s)
-                 .toInt(),
-             1003);
+    QCOMPARE(
+        call(fresh, kSendCode, {{u"account"_s, kStaff}, {u"password"_s, MD5Hash(kStaffPassword)}})
+            .value(u"code"_s)
+            .toInt(),
+        1003);
     QCOMPARE(call(fresh, kSendCode, {{u"account"_s, kStaff}, {u"password"_s, newPassword}})
                  .value(u"code"_s)
                  .toInt(),
@@ -465,7 +468,8 @@ void TestErpService::passwordChange()
     const QString reset = QStringLiteral("sorvan.erp.appticket.reset_pwd");
     const QString newPassword = QStringLiteral("Newpass2024");
     auto change = [&](const QString &oldPwd, const QString &newPwd) {
-        return call(client, kCommon, {{u"method"_s, reset}, {u"oldpwd"_s, oldPwd}, {u"newpwd"_s, newPwd}})
+        return call(client, kCommon,
+                    {{u"method"_s, reset}, {u"oldpwd"_s, oldPwd}, {u"newpwd"_s, newPwd}})
             .value(u"code"_s)
             .toInt();
     };
@@ -482,7 +486,9 @@ void TestErpService::passwordChange()
 void TestErpService::forcedChangeGatesOtherMethods()
 {
     const WireTestClient client = signIn(kNewcomer, kNewcomerPassword);
-    QCOMPARE(call(client, kCommon, {{u"method"_s, u"sorvan.erp.nothing.here"_s}}).value(u"code"_s).toInt(),
+    QCOMPARE(call(client, kCommon, {{u"method"_s, u"sorvan.erp.nothing.here"_s}})
+                 .value(u"code"_s)
+                 .toInt(),
              1002);
     // What the change-password screen needs works before the change.
     QCOMPARE(call(client, kCommon, {{u"method"_s, kVersion}}).value(u"code"_s).toInt(), 0);
@@ -499,7 +505,10 @@ void TestErpService::regidIsKept()
 {
     WireTestClient client = signIn(kStaff, kStaffPassword);
     const QString setRegid = QStringLiteral("sorvan.erp.appticket.setregid");
-    QCOMPARE(call(client, kCommon, {{u"method"_s, setRegid}, {u"regid"_s, u""_s}}).value(u"code"_s).toInt(), 1);
+    QCOMPARE(call(client, kCommon, {{u"method"_s, setRegid}, {u"regid"_s, u""_s}})
+                 .value(u"code"_s)
+                 .toInt(),
+             1);
     QCOMPARE(call(client, kCommon, {{u"method"_s, setRegid}, {u"regid"_s, u"1a0018970a"_s}})
                  .value(u"code"_s)
                  .toInt(),

@@ -308,7 +308,8 @@ Operation userGifts(const QString &giftCode, const QString &smsCode = {})
     return [=](const Finish &done) {
         KMBaseReq::userGiftsReqForCode(giftCode, smsCode, qApp, [done](const auto &reply) {
             done(reply.ok, reply.message,
-                 {{u"gifts"_s, arrayOf(reply.value, [](const KMGiftItem &g) { return toJson(g); })}});
+                 {{u"gifts"_s,
+                   arrayOf(reply.value, [](const KMGiftItem &g) { return toJson(g); })}});
         });
     };
 }
@@ -368,7 +369,7 @@ Operation myTickets(const QString &fairId, const QString &ticket, int page)
                      {{u"page_total"_s, reply.value.pageTotal},
                       {u"page_size"_s, reply.value.pageSize},
                       {u"owners"_s, arrayOf(reply.value.list,
-                                         [](const KMCustomerModel &c) { return toJson(c); })}});
+                                            [](const KMCustomerModel &c) { return toJson(c); })}});
             });
     };
 }
@@ -470,11 +471,12 @@ Operation channels()
             };
             done(reply.ok, reply.message,
                  {{u"activities"_s, arrayOf(reply.value.first,
-                                         [](const KMGiftActivityModel &a) {
-                                             return textsOf({{"mId", a.mId},
-                                                             {"activity_name", a.activity_name},
-                                                             {"activity_note", a.activity_note}});
-                                         })},
+                                            [](const KMGiftActivityModel &a) {
+                                                return textsOf(
+                                                    {{"mId", a.mId},
+                                                     {"activity_name", a.activity_name},
+                                                     {"activity_note", a.activity_note}});
+                                            })},
                   {u"types"_s, arrayOf(reply.value.second, type)}});
         });
     };
@@ -498,8 +500,10 @@ Operation sourceChannels(const QString &typeId, int page)
 {
     return [=](const Finish &done) {
         KMBaseReq::getChannelItemsWithParamer(
-            {{u"current"_s, QString::number(page)}, {u"type_id"_s, typeId}, {u"rowCount"_s, u"30"_s}}, qApp,
-            [done](const auto &reply) {
+            {{u"current"_s, QString::number(page)},
+             {u"type_id"_s, typeId},
+             {u"rowCount"_s, u"30"_s}},
+            qApp, [done](const auto &reply) {
                 done(reply.ok, reply.message,
                      {{u"channels"_s, arrayOf(reply.value, [](const SVChannelItem &c) {
                            return textsOf({{"channelId", c.channelId},
@@ -593,9 +597,10 @@ Operation nearby(double latitude, double longitude)
     return [=](const Finish &done) {
         KMBaseReq::other_requestForPoiSearchWithLocationCoorDinate(
             {latitude, longitude}, qApp, [done](const auto &reply) {
-                QJsonObject seen{{u"places"_s, arrayOf(reply.value.places,
-                                                    [](const KMPoiInfo &p) { return toJson(p); })},
-                                 {u"city"_s, text(reply.value.city)}};
+                QJsonObject seen{
+                    {u"places"_s,
+                     arrayOf(reply.value.places, [](const KMPoiInfo &p) { return toJson(p); })},
+                    {u"city"_s, text(reply.value.city)}};
                 if (reply.value.current)
                     seen.insert(QStringLiteral("current"), toJson(*reply.value.current));
                 done(reply.ok, reply.message, seen);
@@ -778,8 +783,11 @@ Operation busOwners(const QString &day)
 {
     return [=](const Finish &done) {
         KMBaseReq::getBusCustomersWithParamer(
-            {{u"current"_s, u"1"_s}, {u"rowCount"_s, u"30"_s}, {u"fair_id"_s, kFair}, {u"time"_s, day}}, qApp,
-            [done](const KMReply<std::pair<QList<KMBusCustomer>, QString>> &reply) {
+            {{u"current"_s, u"1"_s},
+             {u"rowCount"_s, u"30"_s},
+             {u"fair_id"_s, kFair},
+             {u"time"_s, day}},
+            qApp, [done](const KMReply<std::pair<QList<KMBusCustomer>, QString>> &reply) {
                 done(reply.ok, reply.message,
                      {{u"rows"_s, seenValue(reply.value.first)},
                       {u"pick_name"_s, text(reply.value.second)}});
@@ -1025,16 +1033,18 @@ void TestSandboxCatalogue::everyOperationAnswers_data()
     QTest::addColumn<QStringList>("filled");
     QTest::addColumn<QJsonObject>("expected");
 
-    const QStringList visitItem =
-        each(u"data/data/0/"_s, {u"id"_s, u"fair_id"_s, u"contacts_id"_s, u"visit_num"_s, u"send_time"_s,
-                              u"contacts_name"_s, u"contacts_mobile"_s, u"ticket_num"_s, u"ticket_type"_s,
-                              u"ticket_type_name"_s, u"fair_time_data/*/value"_s});
+    const QStringList visitItem = each(
+        u"data/data/0/"_s, {u"id"_s, u"fair_id"_s, u"contacts_id"_s, u"visit_num"_s, u"send_time"_s,
+                            u"contacts_name"_s, u"contacts_mobile"_s, u"ticket_num"_s,
+                            u"ticket_type"_s, u"ticket_type_name"_s, u"fair_time_data/*/value"_s});
     const QStringList assignment =
-        each(u"data/*/"_s, {u"id"_s, u"fair_id"_s, u"my_userid"_s, u"other_userid"_s, u"employee_name"_s, u"idno"_s});
+        each(u"data/*/"_s, {u"id"_s, u"fair_id"_s, u"my_userid"_s, u"other_userid"_s,
+                            u"employee_name"_s, u"idno"_s});
 
     // Sign-in life cycle (sign-in itself is initTestCase)
     QTest::newRow("appticket.lastest_version")
-        << versionCheck() << QStringList{u"client_version"_s, u"client_download"_s, u"client_upremark"_s}
+        << versionCheck()
+        << QStringList{u"client_version"_s, u"client_download"_s, u"client_upremark"_s}
         << QJsonObject{};
     QTest::newRow("appticket.setregid")
         << uploadRegid(u"190e35f7e0a"_s) << QStringList{} << QJsonObject{};
@@ -1043,15 +1053,18 @@ void TestSandboxCatalogue::everyOperationAnswers_data()
     QTest::newRow("scene.is_open")
         << isOpen() << QStringList{u"is_open"_s} << QJsonObject{{u"is_open"_s, u"1"_s}};
     QTest::newRow("appticket.ticket_entrance_list")
-        << entrances() << each(u"gates/*/"_s, {u"entranceId"_s, u"fairId"_s, u"name"_s, u"createTime"_s})
+        << entrances()
+        << each(u"gates/*/"_s, {u"entranceId"_s, u"fairId"_s, u"name"_s, u"createTime"_s})
         << QJsonObject{{u"gates/0/fairId"_s, kFair}};
     QTest::newRow("scene.tickets_review")
         << ticketsReview(u"KM26030002"_s, u"11"_s)
-        << each(u"info/"_s, {u"ticket_num"_s, u"contacts_mobile"_s, u"contacts_name"_s, u"contacts_state"_s,
-                          u"fair_name"_s, u"ticket_price"_s, u"fairtype_id"_s, u"ticket_type"_s, u"ticket_name"_s,
-                          u"gift_num"_s, u"gift_name_str"_s, u"ticket_state"_s, u"refund_deposit"_s}) +
-               each(u"info/history/*/"_s, {u"mId"_s, u"fair_id"_s, u"ticket_num"_s, u"c_time"_s, u"source"_s,
-                                        u"update_uid"_s, u"contacts_id"_s, u"refund_deposit"_s})
+        << each(u"info/"_s, {u"ticket_num"_s, u"contacts_mobile"_s, u"contacts_name"_s,
+                             u"contacts_state"_s, u"fair_name"_s, u"ticket_price"_s,
+                             u"fairtype_id"_s, u"ticket_type"_s, u"ticket_name"_s, u"gift_num"_s,
+                             u"gift_name_str"_s, u"ticket_state"_s, u"refund_deposit"_s}) +
+               each(u"info/history/*/"_s,
+                    {u"mId"_s, u"fair_id"_s, u"ticket_num"_s, u"c_time"_s, u"source"_s,
+                     u"update_uid"_s, u"contacts_id"_s, u"refund_deposit"_s})
         << QJsonObject{{u"code"_s, 0},
                        {u"info/ticket_state"_s, u"1"_s},
                        {u"info/ticket_price"_s, u"20"_s},
@@ -1063,25 +1076,27 @@ void TestSandboxCatalogue::everyOperationAnswers_data()
         << categories() << each(u"categories/*/"_s, {u"mCode"_s, u"mName"_s})
         << QJsonObject{{u"categories/0/mName"_s, u"正常票"_s}, {u"categories/4/mCode"_s, u"4"_s}};
     QTest::newRow("scene.tickets_review_categorize")
-        << categorize(u"KM26030003"_s, u"1"_s, u"2"_s, u"黄牛倒票"_s) << QStringList{} << QJsonObject{};
+        << categorize(u"KM26030003"_s, u"1"_s, u"2"_s, u"黄牛倒票"_s) << QStringList{}
+        << QJsonObject{};
     QTest::newRow("scene.ticket_refund query")
         << ticketRefund(u"KM26030010"_s, u"1"_s)
-        << each(u"data/"_s,
-                {u"fair_name"_s, u"contacts_mobile"_s, u"ticket_price"_s, u"refund_note"_s, u"ticket_num"_s})
+        << each(u"data/"_s, {u"fair_name"_s, u"contacts_mobile"_s, u"ticket_price"_s,
+                             u"refund_note"_s, u"ticket_num"_s})
         << QJsonObject{{u"data/ticket_num"_s, u"KM26030010"_s}};
     QTest::newRow("scene.ticket_refund_list")
         << refundList(kFair)
-        << each(u"data/rows/*/"_s, {u"ticket_refund_id"_s, u"contacts_id"_s, u"fair_id"_s, u"ticket_num"_s,
-                                 u"ticket_price"_s, u"create_time"_s, u"fair_name"_s, u"contacts_mobile"_s}) +
+        << each(u"data/rows/*/"_s,
+                {u"ticket_refund_id"_s, u"contacts_id"_s, u"fair_id"_s, u"ticket_num"_s,
+                 u"ticket_price"_s, u"create_time"_s, u"fair_name"_s, u"contacts_mobile"_s}) +
                QStringList{u"data/refund_total"_s}
         << QJsonObject{};
     QTest::newRow("appgift.app_gift_code")
         << giftSmsCode(u"13900000010"_s) << QStringList{u"code"_s} << QJsonObject{};
     QTest::newRow("appgift.getUserGifts")
         << userGifts(u"KM26030001"_s)
-        << each(u"gifts/*/"_s,
-                {u"prizeId"_s, u"fairId"_s, u"giftId"_s, u"erpGiftId"_s, u"giftName"_s, u"giftNum"_s, u"giftImg"_s,
-                 u"sourceTitle"_s, u"status"_s, u"statusName"_s, u"startTime"_s, u"endTime"_s})
+        << each(u"gifts/*/"_s, {u"prizeId"_s, u"fairId"_s, u"giftId"_s, u"erpGiftId"_s,
+                                u"giftName"_s, u"giftNum"_s, u"giftImg"_s, u"sourceTitle"_s,
+                                u"status"_s, u"statusName"_s, u"startTime"_s, u"endTime"_s})
         << QJsonObject{{u"gifts/2/status"_s, 1}, {u"gifts/2/getTime"_s, u"2026-03-20 10:05"_s}};
     QTest::newRow("appticket.get_member suspect")
         << member(u"13900000004"_s) << QStringList{} << QJsonObject{{u"state"_s, 1}};
@@ -1099,21 +1114,23 @@ void TestSandboxCatalogue::everyOperationAnswers_data()
         << activities(true) << each(u"activities/*/"_s, {u"mId"_s, u"fair_name"_s})
         << QJsonObject{{u"count"_s, 2}};
     QTest::newRow("appticket.ticket_fair_info")
-        << ticketType(u"KM26030001"_s) << QStringList{u"fairtype_name"_s, u"ico_url"_s} << QJsonObject{};
+        << ticketType(u"KM26030001"_s) << QStringList{u"fairtype_name"_s, u"ico_url"_s}
+        << QJsonObject{};
     QTest::newRow("appticket.my_ticket_list")
         << myTickets(kFair, QString(), 1)
         << QStringList{u"page_total"_s, u"page_size"_s} +
-               each(u"owners/*/"_s,
-                    {u"mId"_s, u"fair_id"_s, u"contacts_id"_s, u"ticket_num"_s, u"contacts_name"_s,
-                     u"contacts_mobile"_s, u"send_time"_s, u"fairtype_id"_s, u"ico_url"_s, u"ticket_address"_s,
-                     u"fair_str"_s, u"s_employee_dep"_s, u"hztappRestartTime"_s})
+               each(u"owners/*/"_s, {u"mId"_s, u"fair_id"_s, u"contacts_id"_s, u"ticket_num"_s,
+                                     u"contacts_name"_s, u"contacts_mobile"_s, u"send_time"_s,
+                                     u"fairtype_id"_s, u"ico_url"_s, u"ticket_address"_s,
+                                     u"fair_str"_s, u"s_employee_dep"_s, u"hztappRestartTime"_s})
         << QJsonObject{{u"page_size"_s, 20}, {u"owners/0/hztappRestartTime"_s, 1767225600.0}};
     QTest::newRow("new customer (caller's method)")
         << newCustomer(registration(u"KM26038101"_s, u"13712348101"_s, u"0"_s))
         << QStringList{u"ticket_id"_s, u"fair_id"_s} << QJsonObject{{u"fair_id"_s, kFair}};
     QTest::newRow("super.get_channel")
         << channels()
-        << each(u"activities/*/"_s, {u"mId"_s, u"activity_name"_s}) + each(u"types/*/"_s, {u"mId"_s, u"name"_s}) +
+        << each(u"activities/*/"_s, {u"mId"_s, u"activity_name"_s}) +
+               each(u"types/*/"_s, {u"mId"_s, u"name"_s}) +
                each(u"types/0/channels/*/"_s, {u"mId"_s, u"name"_s, u"channel_code"_s})
         << QJsonObject{};
     QTest::newRow("channel.sel_channel_type")
@@ -1156,20 +1173,23 @@ void TestSandboxCatalogue::everyOperationAnswers_data()
                        u"employee_name"_s,
                        u"urgent"_s}
         // Dates and the last change as Unix seconds: the form reads them so.
-        << QJsonObject{{u"submit_house_time"_s, u"1759320000"_s}, {u"update_time"_s, u"1767579600"_s}};
+        << QJsonObject{{u"submit_house_time"_s, u"1759320000"_s},
+                       {u"update_time"_s, u"1767579600"_s}};
     // The form turns a picked text back into its code by fixed tables, so
     // the lists must be those tables' texts.
     QTest::newRow("xiaoqu.get_pub_data")
         << optionLists() << QStringList{}
-        << QJsonObject{{u"age_group"_s, QJsonArray{u"10-20"_s, u"21-30"_s, u"31-40"_s, u"41-50"_s, u"50岁以上"_s}},
-                       {u"house_term"_s,
-                        QJsonArray{u"一期"_s, u"二期"_s, u"三期"_s, u"四期"_s, u"五期"_s, u"六期"_s, u"七期"_s, u"八期"_s}},
+        << QJsonObject{{u"age_group"_s,
+                        QJsonArray{u"10-20"_s, u"21-30"_s, u"31-40"_s, u"41-50"_s, u"50岁以上"_s}},
+                       {u"house_term"_s, QJsonArray{u"一期"_s, u"二期"_s, u"三期"_s, u"四期"_s,
+                                                    u"五期"_s, u"六期"_s, u"七期"_s, u"八期"_s}},
                        {u"urgent"_s, QJsonArray{u"不急"_s, u"一般"_s, u"紧急"_s, u"非常紧急"_s}},
                        {u"sex"_s, QJsonArray{u"男"_s, u"女"_s}},
-                       {u"progress"_s,
-                        QJsonArray{QJsonObject{{u"1"_s, u"未开始"_s}}, QJsonObject{{u"2"_s, u"设计阶段"_s}},
-                                   QJsonObject{{u"3"_s, u"硬装施工"_s}}, QJsonObject{{u"4"_s, u"软装采购"_s}},
-                                   QJsonObject{{u"5"_s, u"已完工"_s}}}}};
+                       {u"progress"_s, QJsonArray{QJsonObject{{u"1"_s, u"未开始"_s}},
+                                                  QJsonObject{{u"2"_s, u"设计阶段"_s}},
+                                                  QJsonObject{{u"3"_s, u"硬装施工"_s}},
+                                                  QJsonObject{{u"4"_s, u"软装采购"_s}},
+                                                  QJsonObject{{u"5"_s, u"已完工"_s}}}}};
     QTest::newRow("xiaoqu.get_sel_list")
         << communities(u"cy"_s, 1)
         << each(u"communities/*/"_s, {u"mId"_s, u"name"_s, u"addr"_s, u"area_code_name"_s, u"jp"_s})
@@ -1180,15 +1200,19 @@ void TestSandboxCatalogue::everyOperationAnswers_data()
         << visitInfo({{u"fair_id"_s, kFair}}, true) << visitItem + QStringList{u"data/count/3"_s}
         << QJsonObject{};
     QTest::newRow("appvisit.get_locker_new")
-        << visitInfo({{u"fair_id"_s, kFair}, {u"visit_other"_s, u"1"_s}, {u"other_user_id"_s, u"102"_s}}, false)
+        << visitInfo(
+               {{u"fair_id"_s, kFair}, {u"visit_other"_s, u"1"_s}, {u"other_user_id"_s, u"102"_s}},
+               false)
         << visitItem << QJsonObject{};
     QTest::newRow("appvisit.get_msg_content")
-        << raw(KMBaseReq::getVisitSMSWithParamer,
-               {{u"fair_id"_s, kFair}, {u"state"_s, u"2"_s}, {u"way"_s, u"5"_s}, {u"pick_car_id"_s, u"71"_s}})
+        << raw(KMBaseReq::getVisitSMSWithParamer, {{u"fair_id"_s, kFair},
+                                                   {u"state"_s, u"2"_s},
+                                                   {u"way"_s, u"5"_s},
+                                                   {u"pick_car_id"_s, u"71"_s}})
         << QStringList{u"data"_s} << QJsonObject{};
     QTest::newRow("appvisit.get_all_pick_car")
-        << byFair(KMBaseReq::getBusLinesWithFairId, kFair) << each(u"data/*/"_s, {u"id"_s, u"pick_name"_s})
-        << QJsonObject{};
+        << byFair(KMBaseReq::getBusLinesWithFairId, kFair)
+        << each(u"data/*/"_s, {u"id"_s, u"pick_name"_s}) << QJsonObject{};
     QTest::newRow("appvisit.getlist_other")
         << byFair(KMBaseReq::getOtherVisitMembersWithFairId, kFair) << assignment
         << QJsonObject{{u"data/0/my_userid"_s, u"102"_s}};
@@ -1198,23 +1222,27 @@ void TestSandboxCatalogue::everyOperationAnswers_data()
     QTest::newRow("appvisit.getlist_no_come")
         << raw(KMBaseReq::getUnAttendCustomersWithParamer,
                {{u"current"_s, u"1"_s}, {u"rowCount"_s, u"30"_s}, {u"fair_id"_s, kFair}})
-        << each(u"data/*/"_s, {u"contacts_name"_s, u"contacts_mobile"_s, u"ticket_num"_s, u"ticket_address"_s})
+        << each(u"data/*/"_s,
+                {u"contacts_name"_s, u"contacts_mobile"_s, u"ticket_num"_s, u"ticket_address"_s})
         << QJsonObject{};
     QTest::newRow("appvisit.get_fair_order_win_user_random_new")
         << byFair(KMBaseReq::randomWinUserInfoWithFairId, kFair)
-        << each(u"data/"_s, {u"contacts_name"_s, u"contacts_id"_s, u"contacts_mobile"_s, u"jianpiao_state"_s,
-                          u"time"_s, u"order_count"_s, u"gift_name"_s, u"id"_s, u"win_id"_s, u"fair_id"_s, u"sms_txt"_s})
+        << each(u"data/"_s, {u"contacts_name"_s, u"contacts_id"_s, u"contacts_mobile"_s,
+                             u"jianpiao_state"_s, u"time"_s, u"order_count"_s, u"gift_name"_s,
+                             u"id"_s, u"win_id"_s, u"fair_id"_s, u"sms_txt"_s})
         << QJsonObject{};
     QTest::newRow("appmypickcar.fairList")
         << busFairs()
-        << each(u"fairs/*/"_s, {u"fairId"_s, u"fairName"_s, u"address"_s, u"typeId"_s, u"startTime"_s, u"endTime"_s}) +
+        << each(u"fairs/*/"_s, {u"fairId"_s, u"fairName"_s, u"address"_s, u"typeId"_s,
+                                u"startTime"_s, u"endTime"_s}) +
                each(u"fairs/0/dateItems/*/"_s, {u"key"_s, u"value"_s})
         << QJsonObject{};
     QTest::newRow("appmypickcar.mypickCarOwnerList")
         << busOwners(u"2026-03-20"_s)
         << each(u"rows/*/"_s,
-                {u"fair_id"_s, u"ticket_id"_s, u"way"_s, u"pick_car_id"_s, u"ren_num"_s, u"is_arrive"_s, u"pick_name"_s,
-                 u"contacts_id"_s, u"ticket_num"_s, u"send_time"_s, u"contacts_name"_s, u"contacts_mobile"_s}) +
+                {u"fair_id"_s, u"ticket_id"_s, u"way"_s, u"pick_car_id"_s, u"ren_num"_s,
+                 u"is_arrive"_s, u"pick_name"_s, u"contacts_id"_s, u"ticket_num"_s, u"send_time"_s,
+                 u"contacts_name"_s, u"contacts_mobile"_s}) +
                QStringList{u"pick_name"_s}
         << QJsonObject{};
     QTest::newRow("appmypickcar.getPhoneVirtualNum")
@@ -1271,7 +1299,8 @@ void TestSandboxCatalogue::gateRefusalsCarryTheirCode()
     QCOMPARE(report.seen.value(u"code"_s).toInteger(), code);
     QCOMPARE(report.seen.contains(u"info"_s), withRecord);
     if (withRecord) {
-        verifyValues(report.seen, {{u"info/ticket_num"_s, ticket}, {u"info/refund_deposit"_s, u"1"_s}});
+        verifyValues(report.seen,
+                     {{u"info/ticket_num"_s, ticket}, {u"info/refund_deposit"_s, u"1"_s}});
         verifyFields(report.seen, {u"info/contacts_name"_s, u"info/ticket_price"_s});
     }
 }
@@ -1292,7 +1321,8 @@ void TestSandboxCatalogue::checkedTicketShowsAsCheckedOnTheSecondScan()
                                {u"info/history/0/contacts_id"_s, u"1001"_s},
                                {u"info/history/0/refund_deposit"_s, u"0"_s}});
     verifyFields(second.seen, {u"info/history/0/mId"_s, u"info/history/0/source"_s});
-    const qint64 checkedAt = valueAt(second.seen, u"info/history/0/c_time"_s).toString().toLongLong();
+    const qint64 checkedAt =
+        valueAt(second.seen, u"info/history/0/c_time"_s).toString().toLongLong();
     QVERIFY2(checkedAt >= m_startSeconds && checkedAt <= QDateTime::currentSecsSinceEpoch(),
              qPrintable(QString::number(checkedAt)));
 }
@@ -1456,7 +1486,8 @@ void TestSandboxCatalogue::newOwnerRecordLeavesUnknownFieldsOut()
 
     const Report record = run(ownerRecord(contactsId));
     QVERIFY2(record.ok, qPrintable(record.msg));
-    verifyValues(record.seen, {{u"contacts_mobile"_s, u"13712348500"_s}, {u"employee_name"_s, u"王小明"_s}});
+    verifyValues(record.seen,
+                 {{u"contacts_mobile"_s, u"13712348500"_s}, {u"employee_name"_s, u"王小明"_s}});
     // No community yet: the progress screen then sends no "xiaoqu_id".
     QVERIFY(record.seen.value(u"xiaoqu_id"_s).isNull());
     const Report progress =
@@ -1470,7 +1501,8 @@ void TestSandboxCatalogue::ownerRecordChangeReadsBack_data()
     QTest::addColumn<QVariantMap>("change");
     QTest::addColumn<QJsonObject>("readBack");
 
-    QTest::newRow("sex") << "1003" << QVariantMap{{u"sex"_s, u"2"_s}} << QJsonObject{{u"sex"_s, u"2"_s}};
+    QTest::newRow("sex") << "1003" << QVariantMap{{u"sex"_s, u"2"_s}}
+                         << QJsonObject{{u"sex"_s, u"2"_s}};
     QTest::newRow("community") << "1004" << QVariantMap{{u"xiaoqu_id"_s, u"503"_s}}
                                << QJsonObject{{u"xiaoqu_id"_s, u"503"_s},
                                               {u"xiaoqu_name"_s, u"滨江金色海岸"_s},
@@ -1481,8 +1513,9 @@ void TestSandboxCatalogue::ownerRecordChangeReadsBack_data()
                                << QJsonObject{{u"residence"_s, u"杭州国际博览中心"_s},
                                               {u"custom_location"_s, u"120.236900,30.233600"_s}};
     // The day picker sends the day; the record holds seconds (noon UTC).
-    QTest::newRow("planned renovation day") << "1006" << QVariantMap{{u"plan_time"_s, u"2026-05-01"_s}}
-                                            << QJsonObject{{u"plan_time"_s, u"1777636800"_s}};
+    QTest::newRow("planned renovation day")
+        << "1006" << QVariantMap{{u"plan_time"_s, u"2026-05-01"_s}}
+        << QJsonObject{{u"plan_time"_s, u"1777636800"_s}};
     QTest::newRow("progress with the owner's community")
         << "1007" << QVariantMap{{u"xiaoqu_id"_s, u"502"_s}, {u"progress_str"_s, u"1,3"_s}}
         << QJsonObject{{u"progress_str"_s, u"1,3"_s}, {u"xiaoqu_id"_s, u"502"_s}};
@@ -1520,8 +1553,8 @@ void TestSandboxCatalogue::newCommunityIsFound()
 
     const Report found = run(communities(u"湘湖测试"_s, 1));
     QVERIFY2(found.ok, qPrintable(found.msg));
-    verifyValues(found.seen,
-                 {{u"communities/0/mId"_s, id}, {u"communities/0/addr"_s, u"杭州市萧山区湘湖路1号"_s}});
+    verifyValues(found.seen, {{u"communities/0/mId"_s, id},
+                              {u"communities/0/addr"_s, u"杭州市萧山区湘湖路1号"_s}});
     QVERIFY(!run(addCommunity(u"湘湖测试花园"_s, u"x"_s, u"120.1,30.2"_s)).ok);
 }
 
@@ -1536,21 +1569,23 @@ void TestSandboxCatalogue::attendingOwnerIsOnTheBusList()
         item.value(u"fair_time_data"_s).toArray().at(1).toObject().value(u"value"_s).toString();
     QVERIFY(!secondDay.isEmpty());
 
-    const Report sms =
-        run(raw(KMBaseReq::getVisitSMSWithParamer,
-                {{u"fair_id"_s, kFair}, {u"state"_s, u"2"_s}, {u"way"_s, u"5"_s}, {u"pick_car_id"_s, u"71"_s}}));
+    const Report sms = run(raw(KMBaseReq::getVisitSMSWithParamer, {{u"fair_id"_s, kFair},
+                                                                   {u"state"_s, u"2"_s},
+                                                                   {u"way"_s, u"5"_s},
+                                                                   {u"pick_car_id"_s, u"71"_s}}));
     QVERIFY2(sms.ok, qPrintable(sms.msg));
-    const Report added = run(raw(KMBaseReq::addVisitResultWithParamer,
-                                 {{u"fair_id"_s, kFair},
-                                  {u"id"_s, item.value(u"id"_s).toVariant().toString()},
-                                  {u"visit_num"_s, QString::number(item.value(u"visit_num"_s).toInt())},
-                                  {u"is_sms"_s, u"1"_s},
-                                  {u"state"_s, u"2"_s},
-                                  {u"come_time"_s, secondDay},
-                                  {u"ren_num"_s, u"2"_s},
-                                  {u"way"_s, u"5"_s},
-                                  {u"pick_car_id"_s, u"71"_s},
-                                  {u"note"_s, sms.seen.value(u"data"_s).toString()}}));
+    const Report added =
+        run(raw(KMBaseReq::addVisitResultWithParamer,
+                {{u"fair_id"_s, kFair},
+                 {u"id"_s, item.value(u"id"_s).toVariant().toString()},
+                 {u"visit_num"_s, QString::number(item.value(u"visit_num"_s).toInt())},
+                 {u"is_sms"_s, u"1"_s},
+                 {u"state"_s, u"2"_s},
+                 {u"come_time"_s, secondDay},
+                 {u"ren_num"_s, u"2"_s},
+                 {u"way"_s, u"5"_s},
+                 {u"pick_car_id"_s, u"71"_s},
+                 {u"note"_s, sms.seen.value(u"data"_s).toString()}}));
     QVERIFY2(added.ok, qPrintable(added.msg));
 
     // The bus list is asked for by the pick-up date of that same day.
@@ -1570,10 +1605,11 @@ void TestSandboxCatalogue::attendingOwnerIsOnTheBusList()
 
 void TestSandboxCatalogue::helperCanBeAddedAndRemoved()
 {
-    const Report added =
-        run(raw(KMBaseReq::addPatchMemberWithParamer, {{u"fair_id"_s, kFair}, {u"idno"_s, u"1002"_s}}));
+    const Report added = run(
+        raw(KMBaseReq::addPatchMemberWithParamer, {{u"fair_id"_s, kFair}, {u"idno"_s, u"1002"_s}}));
     QVERIFY2(added.ok, qPrintable(added.msg));
-    verifyValues(added.seen, {{u"data/employee_name"_s, u"李芳"_s}, {u"data/other_userid"_s, u"102"_s}});
+    verifyValues(added.seen,
+                 {{u"data/employee_name"_s, u"李芳"_s}, {u"data/other_userid"_s, u"102"_s}});
     const QString id = valueAt(added.seen, u"data/id"_s).toString();
 
     const Report listed = run(byFair(KMBaseReq::getOwnPatchedMembersWithFairId, kFair));

@@ -155,7 +155,8 @@ void TestSandboxProcess::wireOnlyClientSignsInAndCallsSigned()
     QCOMPARE(client.sid.size(), 32);
     QVERIFY(!client.skey.isEmpty());
 
-    const Answer version = post(u""_s, client, {{u"method"_s, u"sorvan.erp.appticket.lastest_version"_s}});
+    const Answer version =
+        post(u""_s, client, {{u"method"_s, u"sorvan.erp.appticket.lastest_version"_s}});
     QCOMPARE(version.error, QNetworkReply::NoError);
     QCOMPARE(version.httpStatus, 200);
     QCOMPARE(version.contentType, QByteArray("application/json"));
@@ -191,7 +192,8 @@ void TestSandboxProcess::serverIsTrustedOnlyThroughItsCa()
     // A manager of its own: a pooled connection would skip the handshake.
     QNetworkAccessManager fresh;
     QNetworkRequest systemOnly(QUrl(QStringLiteral("https://%1/kmapi/").arg(m_sandbox.host())));
-    systemOnly.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
+    systemOnly.setHeader(QNetworkRequest::ContentTypeHeader,
+                         u"application/x-www-form-urlencoded"_s);
     const Answer refused = send(fresh.post(systemOnly, QByteArray("param=")));
     QCOMPARE(refused.error, QNetworkReply::SslHandshakeFailedError);
 
@@ -212,9 +214,10 @@ void TestSandboxProcess::mapLookups_data()
     QTest::addColumn<QString>("listKey");
 
     const QString ak = QStringLiteral("&ak=") + kMapKey;
-    QTest::newRow("geocoder") << u"/geocoder/v2/?location=30.233600,120.236900&output=json&pois=1"_s +
-                                     ak + u"&mcode=app"_s
-                              << 0 << "result/pois";
+    QTest::newRow("geocoder")
+        << u"/geocoder/v2/?location=30.233600,120.236900&output=json&pois=1"_s + ak +
+               u"&mcode=app"_s
+        << 0 << "result/pois";
     QTest::newRow("search") << u"/place/v2/search?q=%E5%9F%8E&region=%E6%9D%AD%E5%B7%9E%E5%B8%82"_s
                                "&page_size=10&scope=1&output=json" +
                                    ak + u"&mcode=app"_s

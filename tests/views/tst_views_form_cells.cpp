@@ -504,7 +504,8 @@ void TestFormCells::formRowDefaults()
     QVERIFY(!row.payTypeItem() && !row.ck_blackItem() && !row.ck_countItem() && !row.giftItem());
 
     KMCustomerInputModel full = KMCustomerInputModel::factoryCustomerInputModel(
-        u"地址"_s, u"文一路"_s, true, u"n"_s, u"h"_s, KMRowAction::didClickLocationBtn, true, u"rn"_s, u"rh"_s);
+        u"地址"_s, u"文一路"_s, true, u"n"_s, u"h"_s, KMRowAction::didClickLocationBtn, true,
+        u"rn"_s, u"rh"_s);
     QCOMPARE(full.rightBtnNormalImageS(), QStringLiteral("rn"));
     QCOMPARE(full.rightBtnHighImageS(), QStringLiteral("rh"));
     QCOMPARE(full.actHighImageS(), QStringLiteral("h"));

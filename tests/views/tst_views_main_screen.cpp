@@ -179,8 +179,8 @@ void TestMainScreen::menuLayout()
     QStringList titles;
     for (KMCenterButton *button : menu->buttons())
         titles << button->title();
-    QCOMPARE(titles, (QStringList{u"我的业主"_s, u"数据回访"_s, u"大巴车接送"_s, u"商家检票"_s, u"发放礼品"_s,
-                                  u"余额转现金"_s}));
+    QCOMPARE(titles, (QStringList{u"我的业主"_s, u"数据回访"_s, u"大巴车接送"_s, u"商家检票"_s,
+                                  u"发放礼品"_s, u"余额转现金"_s}));
     // Rows of three 85-pt buttons, 30 pt from the sides and apart.
     QCOMPARE(menu->buttons().at(0)->frame(), QRectF(30, 20, 85, 85));
     QCOMPARE(menu->buttons().at(2)->frame(), QRectF(260, 20, 85, 85));
@@ -273,7 +273,8 @@ void TestMainScreen::turnToCashSheet()
     ShellFixture f;
     f.launch();
     QVERIFY(tapText(QStringLiteral("余额转现金")));
-    QCOMPARE(currentAlert()->buttonTitles(), (QStringList{u"余额转现金"_s, u"转现记录"_s, u"取消"_s}));
+    QCOMPARE(currentAlert()->buttonTitles(),
+             (QStringList{u"余额转现金"_s, u"转现记录"_s, u"取消"_s}));
     QVERIFY(answerAlert(QStringLiteral("余额转现金")));
     f.world.advance(400);
     QCOMPARE(f.top<KMCodeScanController>()->codeScanFromType(),

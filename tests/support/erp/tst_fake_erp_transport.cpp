@@ -98,7 +98,8 @@ void TestFakeErpTransport::recordsAndAnswersLikeAServer()
     client.regid = QStringLiteral("reg-1");
     m_fake->setSigningKey(client.skey);
 
-    std::unique_ptr<QNetworkReply> reply(post(kCommon, client, {{u"method"_s, kIsOpen}, {u"b"_s, u"2"_s}}));
+    std::unique_ptr<QNetworkReply> reply(
+        post(kCommon, client, {{u"method"_s, kIsOpen}, {u"b"_s, u"2"_s}}));
     QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 2000);
     QCOMPARE(reply->error(), QNetworkReply::NoError);
     QCOMPARE(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
@@ -253,7 +254,8 @@ void TestFakeErpTransport::undecodableAndUnscriptedCalls()
     QCOMPARE(m_fake->lastCall().decodeError, erpwire::WireError::BadBase64);
 
     QTest::ignoreMessage(QtWarningMsg, "FakeErpTransport: no answer scripted for sorvan.erp.x");
-    std::unique_ptr<QNetworkReply> unscripted(post(kCommon, {}, {{u"method"_s, u"sorvan.erp.x"_s}}));
+    std::unique_ptr<QNetworkReply> unscripted(
+        post(kCommon, {}, {{u"method"_s, u"sorvan.erp.x"_s}}));
     QTRY_VERIFY_WITH_TIMEOUT(unscripted->isFinished(), 2000);
     QCOMPARE(answerCode(unscripted.get()), 1002);
 }
