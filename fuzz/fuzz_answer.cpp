@@ -48,7 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             readRecords(answerData);
             for (const QJsonValue &inner : answerData.toObject())
                 readRecords(inner);
-        },
-        QString());
+        });
     return 0;
 }

@@ -20,11 +20,9 @@ platform::LocalPushClient &pushClient()
         QDir().mkpath(inbox);
         auto *made = new platform::LocalPushClient(inbox);
         auto *delegate = new AppDelegate;
-        platform::PushClient::Delegate calls;
-        calls.messageReceived = [delegate](const QVariantMap &message) {
-            delegate->pushMessageReceived(message);
-        };
-        made->registerApp(calls);
+        QObject::connect(made, &platform::PushClient::messageReceived, delegate,
+                         &AppDelegate::pushMessageReceived);
+        made->registerApp();
         kemoUser()->setAccount(QStringLiteral("13800000001"));
         KMPayHelper::sharedInstance()->setCodePayHelperBlock(
             [](const QString &orderId, const QString &payState, const QString &party) {
