@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kRows = 500;
@@ -22,27 +24,28 @@ QByteArray ownerPageAnswer()
     QJsonArray list;
     for (int i = 0; i < kRows; ++i) {
         QJsonObject owner{
-            {"id", i % 2 ? QJsonValue(100000 + i) : QJsonValue(QString::number(100000 + i))},
-            {"fair_id", "12"},
-            {"contacts_id", QString::number(500000 + i)},
-            {"ticket_num", QStringLiteral("WX2026%1").arg(i, 6, 10, QLatin1Char('0'))},
-            {"contacts_name", QStringLiteral("业主%1").arg(i)},
-            {"contacts_mobile", QStringLiteral("138%1").arg(i, 8, 10, QLatin1Char('0'))},
-            {"send_time", 1700000000 + i * 60},
-            {"fairtype_id", "1"},
-            {"ico_url", "https://img.example.com/ticket/shopping.png"},
-            {"ticket_address", QStringLiteral("杭州市西湖区文一路%1号").arg(i)},
-            {"fair_str", QStringLiteral("2026春季家博会")},
-            {"s_employee_dep", QStringLiteral("市场一部")},
-            {"hztapp_restart_time", QString::number(1700000000 + i)},
-            {"remark", "unused by the list"},
+            {u"id"_s, i % 2 ? QJsonValue(100000 + i) : QJsonValue(QString::number(100000 + i))},
+            {u"fair_id"_s, u"12"_s},
+            {u"contacts_id"_s, QString::number(500000 + i)},
+            {u"ticket_num"_s, QStringLiteral("WX2026%1").arg(i, 6, 10, QLatin1Char('0'))},
+            {u"contacts_name"_s, QStringLiteral("业主%1").arg(i)},
+            {u"contacts_mobile"_s, QStringLiteral("138%1").arg(i, 8, 10, QLatin1Char('0'))},
+            {u"send_time"_s, 1700000000 + i * 60},
+            {u"fairtype_id"_s, u"1"_s},
+            {u"ico_url"_s, u"https://img.example.com/ticket/shopping.png"_s},
+            {u"ticket_address"_s, QStringLiteral("杭州市西湖区文一路%1号").arg(i)},
+            {u"fair_str"_s, QStringLiteral("2026春季家博会")},
+            {u"s_employee_dep"_s, QStringLiteral("市场一部")},
+            {u"hztapp_restart_time"_s, QString::number(1700000000 + i)},
+            {u"remark"_s, u"unused by the list"_s},
         };
         list.append(owner);
     }
     const QJsonObject answer{
-        {"code", 0},
-        {"msg", QStringLiteral("成功")},
-        {"data", QJsonObject{{"page_total", "10"}, {"page_size", kRows}, {"list", list}}}};
+        {u"code"_s, 0},
+        {u"msg"_s, QStringLiteral("成功")},
+        {u"data"_s,
+         QJsonObject{{u"page_total"_s, u"10"_s}, {u"page_size"_s, kRows}, {u"list"_s, list}}}};
     return QJsonDocument(answer).toJson(QJsonDocument::Compact);
 }
 
@@ -52,10 +55,11 @@ void BM_OwnerPage_AnswerToRecords(benchmark::State &state)
     const QByteArray body = ownerPageAnswer();
     for (auto _ : state) {
         QList<KMCustomerModel> owners;
-        KMBaseParser::parserUtilityWithData(
-            body, [&owners](uint, qint64, const QJsonObject &json, const QString &) {
-                owners = KMCustomerModel::listFromJson(json.value("data").toObject().value("list"));
-            });
+        KMBaseParser::parserUtilityWithData(body, [&owners](uint, qint64, const QJsonObject &json,
+                                                            const QString &) {
+            owners =
+                KMCustomerModel::listFromJson(json.value(u"data"_s).toObject().value(u"list"_s));
+        });
         benchmark::DoNotOptimize(owners);
     }
     state.SetItemsProcessed(state.iterations() * kRows);
@@ -66,8 +70,11 @@ BENCHMARK(BM_OwnerPage_AnswerToRecords)->Unit(benchmark::kMicrosecond);
 // The record building alone, from an answer already parsed.
 void BM_OwnerPage_RecordsOnly(benchmark::State &state)
 {
-    const QJsonValue list =
-        QJsonDocument::fromJson(ownerPageAnswer()).object().value("data").toObject().value("list");
+    const QJsonValue list = QJsonDocument::fromJson(ownerPageAnswer())
+                                .object()
+                                .value(u"data"_s)
+                                .toObject()
+                                .value(u"list"_s);
     for (auto _ : state)
         benchmark::DoNotOptimize(KMCustomerModel::listFromJson(list));
     state.SetItemsProcessed(state.iterations() * kRows);
@@ -77,8 +84,12 @@ BENCHMARK(BM_OwnerPage_RecordsOnly)->Unit(benchmark::kMicrosecond);
 // The masked numbers the rows show, derived on each display.
 void BM_OwnerPage_MaskedMobiles(benchmark::State &state)
 {
-    const QList<KMCustomerModel> owners = KMCustomerModel::listFromJson(
-        QJsonDocument::fromJson(ownerPageAnswer()).object().value("data").toObject().value("list"));
+    const QList<KMCustomerModel> owners =
+        KMCustomerModel::listFromJson(QJsonDocument::fromJson(ownerPageAnswer())
+                                          .object()
+                                          .value(u"data"_s)
+                                          .toObject()
+                                          .value(u"list"_s));
     for (auto _ : state) {
         for (const KMCustomerModel &owner : owners)
             benchmark::DoNotOptimize(owner.contacts_mobile_secret());

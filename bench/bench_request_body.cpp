@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 void signIn()
@@ -29,19 +31,19 @@ void signIn()
 
 const QVariantMap &typicalParams()
 {
-    static const QVariantMap params{{"method", "sorvan.erp.scene.tickets_review"},
-                                    {"ticket_num", "KM20261212000123"},
-                                    {"entrance_id", 3},
-                                    {"source", "1"},
-                                    {"bar_code", "0"},
-                                    {"refund", "0"}};
+    static const QVariantMap params{{u"method"_s, u"sorvan.erp.scene.tickets_review"_s},
+                                    {u"ticket_num"_s, u"KM20261212000123"_s},
+                                    {u"entrance_id"_s, 3},
+                                    {u"source"_s, u"1"_s},
+                                    {u"bar_code"_s, u"0"_s},
+                                    {u"refund"_s, u"0"_s}};
     return params;
 }
 
 const QVariantMap &eightKilobyteParams()
 {
     static const QVariantMap params = [] {
-        QVariantMap p{{"method", "sorvan.erp.appcustomer.edit"}};
+        QVariantMap p{{u"method"_s, u"sorvan.erp.appcustomer.edit"_s}};
         for (int i = 0; i < 64; ++i)
             p.insert(QStringLiteral("field_%1").arg(i), QString(120, QLatin1Char('x')));
         return p;

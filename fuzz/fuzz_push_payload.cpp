@@ -20,9 +20,8 @@ platform::LocalPushClient &pushClient()
         QDir().mkpath(inbox);
         auto *made = new platform::LocalPushClient(inbox);
         auto *delegate = new AppDelegate;
-        QObject::connect(
-            made, &platform::PushClient::messageReceived, delegate,
-            [delegate](const QVariantMap &message) { delegate->pushMessageReceived(message); });
+        QObject::connect(made, &platform::PushClient::messageReceived, delegate,
+                         &AppDelegate::pushMessageReceived);
         made->registerApp();
         kemoUser()->setAccount(QStringLiteral("13800000001"));
         KMPayHelper::sharedInstance()->setCodePayHelperBlock(

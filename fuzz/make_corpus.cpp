@@ -24,6 +24,8 @@
 
 #include <cstdio>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString g_root;
@@ -121,29 +123,34 @@ int main(int argc, char **argv)
     const QString fair =
         jsonText(store.object(QStringLiteral("app")).value(QLatin1String("current_fair_id")));
     const Call calls[] = {
-        {"get_fair", {{"method", "sorvan.erp.appticket.get_fair"}}},
-        {"entrances", {{"method", "sorvan.erp.appticket.ticket_entrance_list"}}},
+        {"get_fair", {{u"method"_s, u"sorvan.erp.appticket.get_fair"_s}}},
+        {"entrances", {{u"method"_s, u"sorvan.erp.appticket.ticket_entrance_list"_s}}},
         {"tickets_review",
-         {{"method", "sorvan.erp.scene.tickets_review"},
-          {"ticket_num", "KM26030002"},
-          {"entrance_id", "11"}}},
-        {"categories", {{"method", "sorvan.erp.scene.blacklist_type"}}},
-        {"channels", {{"method", "sorvan.erp.super.get_channel"}}},
+         {{u"method"_s, u"sorvan.erp.scene.tickets_review"_s},
+          {u"ticket_num"_s, u"KM26030002"_s},
+          {u"entrance_id"_s, u"11"_s}}},
+        {"categories", {{u"method"_s, u"sorvan.erp.scene.blacklist_type"_s}}},
+        {"channels", {{u"method"_s, u"sorvan.erp.super.get_channel"_s}}},
         {"channel_types",
-         {{"method", "sorvan.erp.channel.sel_channel_type"}, {"current", "1"}, {"rowCount", "30"}}},
+         {{u"method"_s, u"sorvan.erp.channel.sel_channel_type"_s},
+          {u"current"_s, u"1"_s},
+          {u"rowCount"_s, u"30"_s}}},
         // A page number whose product with the page size is beyond 64 bits.
         {"far_page",
-         {{"method", "sorvan.erp.channel.sel_channel_type"},
-          {"current", "9223372036854775807"},
-          {"rowCount", "100"}}},
+         {{u"method"_s, u"sorvan.erp.channel.sel_channel_type"_s},
+          {u"current"_s, u"9223372036854775807"_s},
+          {u"rowCount"_s, u"100"_s}}},
         {"my_tickets",
-         {{"method", "sorvan.erp.appticket.my_ticket_list"}, {"fair_id", fair}, {"page", "1"}}},
-        {"communities", {{"method", "sorvan.erp.xiaoqu.get_sel_list"}, {"name", "花园"}}},
-        {"bus_fairs", {{"method", "sorvan.erp.appmypickcar.fairList"}}},
+         {{u"method"_s, u"sorvan.erp.appticket.my_ticket_list"_s},
+          {u"fair_id"_s, fair},
+          {u"page"_s, u"1"_s}}},
+        {"communities",
+         {{u"method"_s, u"sorvan.erp.xiaoqu.get_sel_list"_s}, {u"name"_s, u"花园"_s}}},
+        {"bus_fairs", {{u"method"_s, u"sorvan.erp.appmypickcar.fairList"_s}}},
         {"gifts",
-         {{"method", "sorvan.erp.appgift.getUserGifts"},
-          {"gift_code", "123456"},
-          {"sms_code", "000000"}}},
+         {{u"method"_s, u"sorvan.erp.appgift.getUserGifts"_s},
+          {u"gift_code"_s, u"123456"_s},
+          {u"sms_code"_s, u"000000"_s}}},
     };
     QByteArray pipelined;
     for (const Call &call : calls) {
@@ -203,11 +210,13 @@ int main(int argc, char **argv)
             .toJson(QJsonDocument::Compact);
     };
     seed("fuzz_push_payload", "paid",
-         pushMessage({{"order_id", "20260301001"}, {"pay_state", "1"}, {"party", "0"}}));
+         pushMessage(
+             {{u"order_id"_s, u"20260301001"_s}, {u"pay_state"_s, u"1"_s}, {u"party"_s, u"0"_s}}));
     seed("fuzz_push_payload", "numbers",
-         pushMessage({{"order_id", qint64(20260301002)}, {"pay_state", 0}, {"party", 1.5}}));
+         pushMessage(
+             {{u"order_id"_s, qint64(20260301002)}, {u"pay_state"_s, 0}, {u"party"_s, 1.5}}));
     seed("fuzz_push_payload", "other",
-         pushMessage({{"title", "通知"}, {"order_id", QJsonValue()}}));
+         pushMessage({{u"title"_s, u"通知"_s}, {u"order_id"_s, QJsonValue()}}));
 
     const char *const statuses[] = {"9000", "6001", "6002", "4000"};
     for (const char *status : statuses) {

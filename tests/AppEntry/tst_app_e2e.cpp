@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace testsupport;
 
 namespace {
@@ -72,7 +74,7 @@ void TestAppEndToEnd::signInWithSmsCodeToTheMainScreen()
 
     const QString sms = m_sandbox.smsCode(AppTestWorld::kAccount, mark);
     QVERIFY(!sms.isEmpty());
-    auto *code = qobject_cast<ui::TextField *>(findByName("codeTextField"));
+    auto *code = qobject_cast<ui::TextField *>(findByName(u"codeTextField"_s));
     QVERIFY(typeText(code, sms));
     QVERIFY(tapText(QStringLiteral("确认登录")));
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<KMMainVC *>(world.topScreen()), kWaitMs);

@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 // Every picture the screens ask for by name is in the app, at the size in
 // points its place on screen is laid out for.
 class TestAppImages : public QObject
@@ -27,29 +29,29 @@ void TestAppImages::everyNamedPictureIsThere_data()
     };
 
     // Sign-in.
-    row("KM_Login_bg", QSizeF()); // stretched over the screen: any size
-    row("KeMo_Icon_head", QSizeF(50, 50));
+    row(u"KM_Login_bg"_s, QSizeF()); // stretched over the screen: any size
+    row(u"KeMo_Icon_head"_s, QSizeF(50, 50));
     // Bars, HUD and rows.
-    row("KM_Navbar_back_normal", QSizeF(12, 22));
-    row("KM_Navbar_set_normal", QSizeF(22, 22));
-    row("icon_hud_success", QSizeF(37, 37), "icon_hud_failed");
-    row("KM_Cell_Indicator", QSizeF(8, 15));
+    row(u"KM_Navbar_back_normal"_s, QSizeF(12, 22));
+    row(u"KM_Navbar_set_normal"_s, QSizeF(22, 22));
+    row(u"icon_hud_success"_s, QSizeF(37, 37), u"icon_hud_failed"_s);
+    row(u"KM_Cell_Indicator"_s, QSizeF(8, 15));
     // Main screen: the turning scan disc, its quick buttons and the menu.
-    row("KM_Main_Scan_Normal", QSizeF(188, 188), "KM_Main_Scan_High");
-    row("icon_homepage_increase_pressed", QSizeF(16, 16));
-    row("icon_homepage_call_normal", QSizeF(16, 16));
-    row("icon_homepage_scanning_pressed", QSizeF(16, 16));
-    row("KM_Main_MyCustomer_Normal", QSizeF(44, 44), "KM_Main_MyCustomer_High");
-    row("KM_Main_VisitRecord_Normal", QSizeF(44, 44), "KM_Main_VisitRecord_Hign");
-    row("KM_main_bus_normal", QSizeF(44, 44), "KM_main_bus_highlight");
-    row("icon_homepage_sweep_normal", QSizeF(44, 44), "icon_homepage_sweep_press");
-    row("icon_homepage_gift_normal", QSizeF(44, 44), "icon_homepage_gift_pressed");
-    row("icon_scan_turntocash_normal", QSizeF(44, 44), "icon_scan_turntocash_selected");
+    row(u"KM_Main_Scan_Normal"_s, QSizeF(188, 188), u"KM_Main_Scan_High"_s);
+    row(u"icon_homepage_increase_pressed"_s, QSizeF(16, 16));
+    row(u"icon_homepage_call_normal"_s, QSizeF(16, 16));
+    row(u"icon_homepage_scanning_pressed"_s, QSizeF(16, 16));
+    row(u"KM_Main_MyCustomer_Normal"_s, QSizeF(44, 44), u"KM_Main_MyCustomer_High"_s);
+    row(u"KM_Main_VisitRecord_Normal"_s, QSizeF(44, 44), u"KM_Main_VisitRecord_Hign"_s);
+    row(u"KM_main_bus_normal"_s, QSizeF(44, 44), u"KM_main_bus_highlight"_s);
+    row(u"icon_homepage_sweep_normal"_s, QSizeF(44, 44), u"icon_homepage_sweep_press"_s);
+    row(u"icon_homepage_gift_normal"_s, QSizeF(44, 44), u"icon_homepage_gift_pressed"_s);
+    row(u"icon_scan_turntocash_normal"_s, QSizeF(44, 44), u"icon_scan_turntocash_selected"_s);
     // Gate chooser.
-    row("btn_circle_close", QSizeF(30, 30), "btn_circle_close_pre");
+    row(u"btn_circle_close"_s, QSizeF(30, 30), u"btn_circle_close_pre"_s);
     // List placeholders: the view sizes itself by the still picture, so the
     // failure picture and every loading frame match it.
-    row("zr_Indicator_Success", QSizeF(60, 60), "zr_Indicator_Fail");
+    row(u"zr_Indicator_Success"_s, QSizeF(60, 60), u"zr_Indicator_Fail"_s);
     for (int n = 1; n <= 6; ++n)
         row(QStringLiteral("zr_Indicator_Loading_%1").arg(n), QSizeF(60, 60),
             QStringLiteral("zr_Indicator_Loading_%1").arg(n % 6 + 1));

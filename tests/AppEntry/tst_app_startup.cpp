@@ -23,6 +23,8 @@
 #include <QJsonObject>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace testsupport;
 
 // Start-up, the two roots, the session end, and what the delegate routes.
@@ -107,8 +109,8 @@ void TestAppStartup::startingWithoutSessionEndsTheStoredOne()
              AppTestWorld::kAccount);
     QVERIFY(kemoUser()->skey().isEmpty());
     // The sign-in form offers the stored account and no password.
-    auto *account = qobject_cast<ui::TextField *>(findByName("accountField"));
-    auto *password = qobject_cast<ui::TextField *>(findByName("passwordField"));
+    auto *account = qobject_cast<ui::TextField *>(findByName(u"accountField"_s));
+    auto *password = qobject_cast<ui::TextField *>(findByName(u"passwordField"_s));
     QCOMPARE(account->text(), AppTestWorld::kAccount);
     QCOMPARE(password->text(), QString());
 }
@@ -239,22 +241,22 @@ void TestAppStartup::pushPayloadReachesTheDepositCallback_data()
     QTest::addColumn<bool>("accountStored");
     QTest::addColumn<QStringList>("expected"); // empty: the block is not run
     const QStringList none;
-    QTest::newRow("texts") << QVariant(R"({"order_id":"1","pay_state":"1","party":"0"})") << true
-                           << QStringList{"1", "1", "0"};
+    QTest::newRow("texts") << QVariant(uR"({"order_id":"1","pay_state":"1","party":"0"})"_s) << true
+                           << QStringList{u"1"_s, u"1"_s, u"0"_s};
     QTest::newRow("texts, no account")
-        << QVariant(R"({"order_id":"1","pay_state":"1","party":"0"})") << false << none;
+        << QVariant(uR"({"order_id":"1","pay_state":"1","party":"0"})"_s) << false << none;
     QTest::newRow("numbers become decimal text")
-        << QVariant(R"({"order_id":2024061500012345,"pay_state":1,"party":0.5})") << true
-        << QStringList{"2024061500012345", "1", "0.5"};
+        << QVariant(uR"({"order_id":2024061500012345,"pay_state":1,"party":0.5})"_s) << true
+        << QStringList{u"2024061500012345"_s, u"1"_s, u"0.5"_s};
     QTest::newRow("other values become empty")
-        << QVariant(R"({"order_id":null,"pay_state":{"a":1},"party":[1]})") << true
-        << QStringList{"", "", ""};
+        << QVariant(uR"({"order_id":null,"pay_state":{"a":1},"party":[1]})"_s) << true
+        << QStringList{u""_s, u""_s, u""_s};
     QTest::newRow("missing keys become empty")
-        << QVariant(R"({"order_id":"9"})") << true << QStringList{"9", "", ""};
-    QTest::newRow("array") << QVariant(R"(["1","1","0"])") << true << none;
-    QTest::newRow("truncated JSON") << QVariant(R"({"order_id":"1","pay)") << true << none;
+        << QVariant(uR"({"order_id":"9"})"_s) << true << QStringList{u"9"_s, u""_s, u""_s};
+    QTest::newRow("array") << QVariant(uR"(["1","1","0"])"_s) << true << none;
+    QTest::newRow("truncated JSON") << QVariant(uR"({"order_id":"1","pay)"_s) << true << none;
     QTest::newRow("empty text") << QVariant(QString()) << true << none;
-    QTest::newRow("not a text") << QVariant(QVariantMap{{"order_id", "1"}}) << true << none;
+    QTest::newRow("not a text") << QVariant(QVariantMap{{u"order_id"_s, u"1"_s}}) << true << none;
     QTest::newRow("no payload") << QVariant() << true << none;
 }
 
@@ -334,7 +336,7 @@ void TestAppStartup::notificationsGoToThePushClient()
 
     app.userNotificationCenter(AppDelegate::Notification{userInfo, true});
     QCOMPARE(world.ui.push().handedNotifications().size(), 1);
-    QCOMPARE(orders, QStringList{"7"});
+    QCOMPARE(orders, QStringList{u"7"_s});
     QCOMPARE(screenTexts(), before); // no banner while in front
 
     app.userNotificationCenter(AppDelegate::Notification{userInfo, false});

@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Run as a child: read the stored account as a fresh start would, print it.
@@ -19,12 +21,12 @@ int readBackMain(const QString &settingsPath)
     KMUser *user = kemoUser();
     user->setAccount(store.value(KMUserDefaultsKeyOfUserAccount).toString());
     user->kemoAccountRead();
-    const QJsonObject out{{"account", user->account()},
-                          {"sid", user->sid()},
-                          {"skey", user->skey()},
-                          {"password", user->password()},
-                          {"employee_name", user->employee_name()},
-                          {"city", user->poiSearchCity()}};
+    const QJsonObject out{{u"account"_s, user->account()},
+                          {u"sid"_s, user->sid()},
+                          {u"skey"_s, user->skey()},
+                          {u"password"_s, user->password()},
+                          {u"employee_name"_s, user->employee_name()},
+                          {u"city"_s, user->poiSearchCity()}};
     std::printf("%s\n", QJsonDocument(out).toJson(QJsonDocument::Compact).constData());
     return 0;
 }
@@ -32,7 +34,7 @@ int readBackMain(const QString &settingsPath)
 QJsonObject readBackInFreshProcess(const QString &settingsPath)
 {
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {"--read-back", settingsPath});
+    child.start(QCoreApplication::applicationFilePath(), {u"--read-back"_s, settingsPath});
     if (!child.waitForFinished(20000))
         return {};
     return QJsonDocument::fromJson(child.readAllStandardOutput()).object();
@@ -60,10 +62,12 @@ void TestAccount::storedAndReadBackByAFreshProcess()
     KMUser *user = kemoUser();
     user->setAccount(QStringLiteral("13800000001"));
     user->setPassword(QStringLiteral("secret-pw"));
-    user->kemoAccountSave(
-        {{"sid", "SID"}, {"skey", "SKEY"}, {"employee_name", "李四"}, {"unknown_key", "ignored"}},
-        false);
-    env.settings().setValue(km_userDefaluts(KMUserDefaultsKeyOfLocationCityS), "杭州市");
+    user->kemoAccountSave({{u"sid"_s, u"SID"_s},
+                           {u"skey"_s, u"SKEY"_s},
+                           {u"employee_name"_s, u"李四"_s},
+                           {u"unknown_key"_s, u"ignored"_s}},
+                          false);
+    env.settings().setValue(km_userDefaluts(KMUserDefaultsKeyOfLocationCityS), u"杭州市"_s);
 
     QFile file(env.settingsPath());
     QCOMPARE(file.permissions() &
@@ -73,17 +77,17 @@ void TestAccount::storedAndReadBackByAFreshProcess()
     QVERIFY(!file.readAll().contains("secret-pw"));
 
     const QJsonObject back = readBackInFreshProcess(env.settingsPath());
-    QCOMPARE(back.value("account").toString(), QStringLiteral("13800000001"));
-    QCOMPARE(back.value("sid").toString(), QStringLiteral("SID"));
-    QCOMPARE(back.value("skey").toString(), QStringLiteral("SKEY"));
-    QCOMPARE(back.value("employee_name").toString(), QStringLiteral("李四"));
-    QCOMPARE(back.value("password").toString(), QString());
-    QCOMPARE(back.value("city").toString(), QStringLiteral("杭州市"));
+    QCOMPARE(back.value(u"account"_s).toString(), QStringLiteral("13800000001"));
+    QCOMPARE(back.value(u"sid"_s).toString(), QStringLiteral("SID"));
+    QCOMPARE(back.value(u"skey"_s).toString(), QStringLiteral("SKEY"));
+    QCOMPARE(back.value(u"employee_name"_s).toString(), QStringLiteral("李四"));
+    QCOMPARE(back.value(u"password"_s).toString(), QString());
+    QCOMPARE(back.value(u"city"_s).toString(), QStringLiteral("杭州市"));
 
     user->kemoAccountRemove();
     const QJsonObject after = readBackInFreshProcess(env.settingsPath());
-    QCOMPARE(after.value("account").toString(), QStringLiteral("13800000001"));
-    QCOMPARE(after.value("sid").toString(), QString());
+    QCOMPARE(after.value(u"account"_s).toString(), QStringLiteral("13800000001"));
+    QCOMPARE(after.value(u"sid"_s).toString(), QString());
 }
 
 void TestAccount::mustChangeStoresOnlyTheAccount()
@@ -91,7 +95,7 @@ void TestAccount::mustChangeStoresOnlyTheAccount()
     ErpTestEnv env;
     KMUser *user = kemoUser();
     user->setAccount(QStringLiteral("a1"));
-    user->kemoAccountSave({{"sid", "SID"}}, true);
+    user->kemoAccountSave({{u"sid"_s, u"SID"_s}}, true);
     QCOMPARE(env.settings().value(KMUserDefaultsKeyOfUserAccount).toString(), QStringLiteral("a1"));
     QVERIFY(!env.settings().contains(QStringLiteral("KMUserDefaultsKeyOfUserInfo_a1")));
 }
@@ -107,7 +111,7 @@ void TestAccount::removeKeepsOnlyAccountAndNetType()
     user->setSkey(QStringLiteral("k"));
     user->setEmployee_name(QStringLiteral("e"));
     user->setRegid(QStringLiteral("REG"));
-    user->kemoAccountSave({{"sid", "s"}}, false);
+    user->kemoAccountSave({{u"sid"_s, u"s"_s}}, false);
     user->kemoAccountRemove();
     QCOMPARE(user->account(), QStringLiteral("a2"));
     QCOMPARE(user->netType(), 5u);
@@ -124,7 +128,7 @@ void TestAccount::removeKeepsOnlyAccountAndNetType()
 void TestAccount::oldStoredPasswordIsRemoved()
 {
     ErpTestEnv env;
-    env.settings().setValue(KMUserDefaultsKeyOfUserPassword, "plain");
+    env.settings().setValue(KMUserDefaultsKeyOfUserPassword, u"plain"_s);
     kemoUser()->setAccount(QStringLiteral("a3"));
     kemoUser()->kemoAccountRead();
     QVERIFY(!env.settings().contains(KMUserDefaultsKeyOfUserPassword));
@@ -135,7 +139,7 @@ void TestAccount::storedInfoThatIsNotADictionaryIsIgnored()
 {
     ErpTestEnv env;
     kemoUser()->setAccount(QStringLiteral("a4"));
-    env.settings().setValue(QStringLiteral("KMUserDefaultsKeyOfUserInfo_a4"), "garbage");
+    env.settings().setValue(QStringLiteral("KMUserDefaultsKeyOfUserInfo_a4"), u"garbage"_s);
     kemoUser()->kemoAccountRead();
     QVERIFY(kemoUser()->sid().isEmpty());
 

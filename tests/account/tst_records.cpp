@@ -15,6 +15,8 @@
 #include <QProcess>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QJsonObject objectOf(const QByteArray &json)
@@ -51,7 +53,7 @@ int readArchiveMain(const QString &account)
 QByteArray readArchiveInFreshProcess(const QString &account)
 {
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {"--read-archive", account});
+    child.start(QCoreApplication::applicationFilePath(), {u"--read-archive"_s, account});
     if (!child.waitForFinished(20000))
         return "child did not finish";
     return child.readAllStandardOutput().trimmed();
@@ -66,13 +68,13 @@ QStringList followUpFields(const QString &kind, const QJsonObject &object)
     auto a = [](const QJsonArray &v) {
         return QString::fromUtf8(QJsonDocument(v).toJson(QJsonDocument::Compact));
     };
-    if (kind == "visit") {
+    if (kind == u"visit"_s) {
         const KMVisitItemInfo r = KMVisitItemInfo::fromJson(object);
         return {t(r.infoId),     t(r.fairId),         t(r.contactId),     n(r.visitNum),
                 n(r.sendTime),   t(r.contactName),    t(r.contactMobile), t(r.ticketNum),
                 n(r.ticketType), t(r.ticketTypeName), a(r.fairTimeData),  a(r.countInfo)};
     }
-    if (kind == "winner") {
+    if (kind == u"winner"_s) {
         const KMWinInfo r = KMWinInfo::fromJson(object);
         return {t(r.contactName),  t(r.contactId),   t(r.contactMobile), n(r.checkState),
                 n(r.time),         n(r.orderCount),  n(r.prizeLevel),    n(r.totalVisitCount),
@@ -82,12 +84,12 @@ QStringList followUpFields(const QString &kind, const QJsonObject &object)
                 t(r.visitState),   t(r.visitNote),   t(r.visitTrick),    n(r.isSms),
                 t(r.smsTime),      t(r.smsTxt)};
     }
-    if (kind == "member") {
+    if (kind == u"member"_s) {
         const KMAssignMember r = KMAssignMember::fromJson(object);
         return {t(r.mermberId), t(r.fairId),      t(r.patchId),
                 t(r.otherId),   t(r.mermberName), t(r.numberId)};
     }
-    if (kind == "bus") {
+    if (kind == u"bus"_s) {
         const KMBusCustomer r = KMBusCustomer::fromJson(object);
         return {t(r.fairId),    t(r.ticketId), t(r.way),          t(r.pickCarId),
                 t(r.renNum),    n(r.isArrive), t(r.pickName),     t(r.contactsId),
@@ -169,9 +171,9 @@ void TestRecords::maskedMobile_data()
 {
     QTest::addColumn<QJsonValue>("mobile");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("11 digits") << QJsonValue("13812345678") << "138****5678";
+    QTest::newRow("11 digits") << QJsonValue(u"13812345678"_s) << "138****5678";
     QTest::newRow("11 digits as a number") << QJsonValue(13812345678LL) << "138****5678";
-    QTest::newRow("10 digits shown as they are") << QJsonValue("1381234567") << "1381234567";
+    QTest::newRow("10 digits shown as they are") << QJsonValue(u"1381234567"_s) << "1381234567";
     QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << QString();
 }
 
@@ -179,7 +181,7 @@ void TestRecords::maskedMobile()
 {
     QFETCH(QJsonValue, mobile);
     QFETCH(QString, shown);
-    KMCustomerModel owner = KMCustomerModel::fromJson(QJsonObject{{"contacts_mobile", mobile}});
+    KMCustomerModel owner = KMCustomerModel::fromJson(QJsonObject{{u"contacts_mobile"_s, mobile}});
     QCOMPARE(owner.contacts_mobile_secret(), shown);
     QVERIFY(owner.contacts_mobile_secret() != QStringLiteral("(null)"));
     // Derived from the number it holds now, not the one it was made with.
@@ -227,13 +229,13 @@ void TestRecords::mapperRecords()
     QCOMPARE(QStringList({gift.prizeId, gift.fairId, gift.giftId, gift.erpGiftId, gift.giftName,
                           gift.giftNum, gift.giftImg, gift.sourceTitle, gift.statusName,
                           gift.startTime, gift.endTime, gift.getTime}),
-             QStringList(
-                 {"P1", "F", "G", "E", "伞", "1", "https://i/x.png", "S", "已领", "s", "e", "g"}));
+             QStringList({u"P1"_s, u"F"_s, u"G"_s, u"E"_s, u"伞"_s, u"1"_s, u"https://i/x.png"_s,
+                          u"S"_s, u"已领"_s, u"s"_s, u"e"_s, u"g"_s}));
 
     const SVChannelItem channel = SVChannelItem::fromJson(
         objectOf(R"({"id":9,"type_id":4,"channel_code":"A9","name":"东区"})"));
     QCOMPARE(QStringList({channel.channelId, channel.typeId, channel.channelCode, channel.name}),
-             QStringList({"9", "4", "A9", "东区"}));
+             QStringList({u"9"_s, u"4"_s, u"A9"_s, u"东区"_s}));
     QVERIFY(channel.sourceName.isNull());
     QCOMPARE(SVSourceItem::fromJson(objectOf(R"({"id":4,"name":"推广"})")).sourceId,
              QStringLiteral("4"));
@@ -260,21 +262,22 @@ void TestRecords::followUpRecords_data()
             "send_time":"1700000000","contacts_name":"张三","contacts_mobile":13812345678,
             "ticket_num":88001,"ticket_type":"3","ticket_type_name":"VIP",
             "fair_time_data":[{"value":"3月1日"}],"count":[9],"other":"x"})")
-        << QStringList{"31",
-                       "12",
-                       "7001",
-                       "2",
-                       "1700000000",
-                       "张三",
-                       "13812345678",
-                       "88001",
-                       "3",
-                       "VIP",
-                       R"([{"value":"3月1日"}])",
-                       "[]"};
+        << QStringList{u"31"_s,
+                       u"12"_s,
+                       u"7001"_s,
+                       u"2"_s,
+                       u"1700000000"_s,
+                       u"张三"_s,
+                       u"13812345678"_s,
+                       u"88001"_s,
+                       u"3"_s,
+                       u"VIP"_s,
+                       uR"([{"value":"3月1日"}])"_s,
+                       u"[]"_s};
     QTest::newRow("visit item, nothing given")
         << "visit" << QByteArray("{}")
-        << QStringList{"nil", "nil", "nil", "0", "0", "nil", "nil", "nil", "0", "nil", "[]", "[]"};
+        << QStringList{u"nil"_s, u"nil"_s, u"nil"_s, u"0"_s,   u"0"_s,  u"nil"_s,
+                       u"nil"_s, u"nil"_s, u"0"_s,   u"nil"_s, u"[]"_s, u"[]"_s};
     QTest::newRow("winner, texts for numbers and the misspelt keys")
         << "winner"
         << QByteArray(R"({"contacts_name":"王五","contacts_id":9,"contacts_mobile":"139",
@@ -283,31 +286,37 @@ void TestRecords::followUpRecords_data()
             "useable_num":7,"id":41,"win_id":3,"fair_id":"12","gift_id":8,"issue":"一期",
             "issue_id":"2024","visit_time":"t","visit_uid":11,"visit_state":2,"visit_note":"周六",
             "visit_trick":"话术","is_sms":"1","sms_time":"s","sms_txt":"您好"})")
-        << QStringList{"王五", "9",  "139", "1",    "1700000000", "2",  "3", "4",    "5",
-                       "6",    "伞", "7",   "41",   "3",          "12", "8", "一期", "2024",
-                       "t",    "11", "2",   "周六", "话术",       "1",  "s", "您好"};
+        << QStringList{u"王五"_s, u"9"_s,    u"139"_s,  u"1"_s,    u"1700000000"_s, u"2"_s,  u"3"_s,
+                       u"4"_s,    u"5"_s,    u"6"_s,    u"伞"_s,   u"7"_s,          u"41"_s, u"3"_s,
+                       u"12"_s,   u"8"_s,    u"一期"_s, u"2024"_s, u"t"_s,          u"11"_s, u"2"_s,
+                       u"周六"_s, u"话术"_s, u"1"_s,    u"s"_s,    u"您好"_s};
     QTest::newRow("winner without a win id")
         << "winner" << QByteArray(R"({"contacts_name":"王五","win_id":null})")
-        << QStringList{"王五", "nil", "nil", "0",   "0",   "0",   "0",   "0",   "0",
-                       "0",    "nil", "0",   "nil", "nil", "nil", "nil", "nil", "nil",
-                       "nil",  "nil", "nil", "nil", "nil", "0",   "nil", "nil"};
+        << QStringList{u"王五"_s, u"nil"_s, u"nil"_s, u"0"_s,   u"0"_s,   u"0"_s,   u"0"_s,
+                       u"0"_s,    u"0"_s,   u"0"_s,   u"nil"_s, u"0"_s,   u"nil"_s, u"nil"_s,
+                       u"nil"_s,  u"nil"_s, u"nil"_s, u"nil"_s, u"nil"_s, u"nil"_s, u"nil"_s,
+                       u"nil"_s,  u"nil"_s, u"0"_s,   u"nil"_s, u"nil"_s};
     QTest::newRow("hand-over") << "member"
                                << QByteArray(
                                       R"({"id":8,"fair_id":12,"my_userid":"101","other_userid":102,
             "employee_name":"李芳","idno":"E0042","name":"ignored"})")
-                               << QStringList{"8", "12", "101", "102", "李芳", "E0042"};
+                               << QStringList{u"8"_s,   u"12"_s,   u"101"_s,
+                                              u"102"_s, u"李芳"_s, u"E0042"_s};
     QTest::newRow("hand-over, nothing given")
-        << "member" << QByteArray("{}") << QStringList{"nil", "nil", "nil", "nil", "nil", "nil"};
+        << "member" << QByteArray("{}")
+        << QStringList{u"nil"_s, u"nil"_s, u"nil"_s, u"nil"_s, u"nil"_s, u"nil"_s};
     QTest::newRow("bus owner")
         << "bus"
         << QByteArray(R"({"fair_id":12,"ticket_id":5,"way":"1","pick_car_id":71,"ren_num":2,
             "is_arrive":"2","pick_name":"1号线","contacts_id":1002,"ticket_num":"88001",
             "send_time":"1700000000.5","contacts_name":"赵六","contacts_mobile":"13900000002"})")
-        << QStringList{"12",    "5",    "1",     "71",           "2",    "2",
-                       "1号线", "1002", "88001", "1700000000.5", "赵六", "13900000002"};
+        << QStringList{u"12"_s,   u"5"_s,          u"1"_s,    u"71"_s,    u"2"_s,
+                       u"2"_s,    u"1号线"_s,      u"1002"_s, u"88001"_s, u"1700000000.5"_s,
+                       u"赵六"_s, u"13900000002"_s};
     QTest::newRow("bus owner, nothing given")
-        << "bus" << QByteArray("{}") << QStringList{"nil", "nil", "nil", "nil", "nil", "0",
-                                                    "nil", "nil", "nil", "0",   "nil", "nil"};
+        << "bus" << QByteArray("{}")
+        << QStringList{u"nil"_s, u"nil"_s, u"nil"_s, u"nil"_s, u"nil"_s, u"0"_s,
+                       u"nil"_s, u"nil"_s, u"nil"_s, u"0"_s,   u"nil"_s, u"nil"_s};
 }
 
 void TestRecords::followUpRecords()
@@ -372,14 +381,18 @@ void TestRecords::activityArchiveKeys()
     QVERIFY(KMActivityListModel::archiveList({fair}, path));
     const auto written = KMLocalPathHelper::readArchive(path);
     QVERIFY(written);
-    const QJsonObject expected{
-        {"mId", "12"}, {"fairtype_id", "1"}, {"fair_name", "春季家博会"}, {"adcodes", "330100"}};
-    QCOMPARE(written->value("activities").toArray().at(0).toObject(), expected);
+    const QJsonObject expected{{u"mId"_s, u"12"_s},
+                               {u"fairtype_id"_s, u"1"_s},
+                               {u"fair_name"_s, u"春季家博会"_s},
+                               {u"adcodes"_s, u"330100"_s}};
+    QCOMPARE(written->value(u"activities"_s).toArray().at(0).toObject(), expected);
 
     // An archive holding exactly these keys reads back into every field.
-    const QJsonObject stored{
-        {"mId", "7"}, {"fairtype_id", "2"}, {"fair_name", "秋季家博会"}, {"adcodes", "330200"}};
-    QVERIFY(KMLocalPathHelper::writeArchive(path, {{"activities", QJsonArray{stored}}}));
+    const QJsonObject stored{{u"mId"_s, u"7"_s},
+                             {u"fairtype_id"_s, u"2"_s},
+                             {u"fair_name"_s, u"秋季家博会"_s},
+                             {u"adcodes"_s, u"330200"_s}};
+    QVERIFY(KMLocalPathHelper::writeArchive(path, {{u"activities"_s, QJsonArray{stored}}}));
     const auto read = KMActivityListModel::unarchiveList(path);
     QVERIFY(read);
     QCOMPARE(read->size(), 1);

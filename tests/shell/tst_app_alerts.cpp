@@ -11,6 +11,8 @@
 
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace testsupport;
 
 namespace {
@@ -159,29 +161,29 @@ void TestAppAlerts::centredAlertGeometry_data()
     QTest::addColumn<qreal>("buttonsHeight");
     const qreal half = 285 / 2.0;
     QTest::newRow("one action") << "新版本"
-                                << "修复了已知问题" << QStringList{"确定"}
+                                << "修复了已知问题" << QStringList{u"确定"_s}
                                 << QList<QRectF>{{0, 0, 285, 45}}
                                 << QList<QRectF>{{20, 0, 245, 0.5}} << 45.0;
     QTest::newRow("two actions") << "新版本"
-                                 << "修复了已知问题" << QStringList{"取消", "升级"}
+                                 << "修复了已知问题" << QStringList{u"取消"_s, u"升级"_s}
                                  << QList<QRectF>{{0, 0, half, 45}, {half, 0, half, 45}}
                                  << QList<QRectF>{{20, 0, 245, 0.5}} << 45.0;
     QTest::newRow("three actions")
         << "新版本"
-        << "修复了已知问题" << QStringList{"一", "二", "三"}
+        << "修复了已知问题" << QStringList{u"一"_s, u"二"_s, u"三"_s}
         << QList<QRectF>{{0, 0, 285, 45}, {0, 45, 285, 45}, {0, 90, 285, 45}}
         << QList<QRectF>{{0, 0, 285, 0.5}, {0, 45, 285, 0.5}, {0, 90, 285, 0.5}} << 135.0;
     QTest::newRow("no text, two actions")
         << ""
-        << "" << QStringList{"取消", "升级"} << QList<QRectF>{{0, 0, half, 45}, {half, 0, half, 45}}
-        << QList<QRectF>{} << 45.0;
+        << "" << QStringList{u"取消"_s, u"升级"_s}
+        << QList<QRectF>{{0, 0, half, 45}, {half, 0, half, 45}} << QList<QRectF>{} << 45.0;
     QTest::newRow("no text, three actions")
         << ""
-        << "" << QStringList{"一", "二", "三"}
+        << "" << QStringList{u"一"_s, u"二"_s, u"三"_s}
         << QList<QRectF>{{0, 0, 285, 45}, {0, 45, 285, 45}, {0, 90, 285, 45}}
         << QList<QRectF>{{0, 45, 285, 0.5}, {0, 90, 285, 0.5}} << 135.0;
     QTest::newRow("title only") << "支付成功"
-                                << "" << QStringList{"好"} << QList<QRectF>{{0, 0, 285, 45}}
+                                << "" << QStringList{u"好"_s} << QList<QRectF>{{0, 0, 285, 45}}
                                 << QList<QRectF>{{20, 0, 245, 0.5}} << 45.0;
     QTest::newRow("no actions") << "新版本"
                                 << "修复了已知问题" << QStringList{} << QList<QRectF>{}

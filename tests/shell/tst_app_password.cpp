@@ -18,6 +18,8 @@
 #include <QJsonObject>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace testsupport;
 
 namespace {
@@ -240,8 +242,8 @@ void TestAppPassword::forcedChangeReturnsToAnUnsignedSignIn()
     QCOMPARE(world.hudText(world.app->window()), QString());
     QVERIFY(kemoUser()->sid().isEmpty());
     QVERIFY(kemoUser()->skey().isEmpty());
-    auto *account = qobject_cast<ui::TextField *>(findByName("accountField"));
-    auto *password = qobject_cast<ui::TextField *>(findByName("passwordField"));
+    auto *account = qobject_cast<ui::TextField *>(findByName(u"accountField"_s));
+    auto *password = qobject_cast<ui::TextField *>(findByName(u"passwordField"_s));
     QCOMPARE(account->text(), AppTestWorld::kAccount);
     QCOMPARE(password->text(), QString());
 
@@ -251,7 +253,7 @@ void TestAppPassword::forcedChangeReturnsToAnUnsignedSignIn()
     QVERIFY(typeText(password, QStringLiteral("Kemo2025b")));
     QVERIFY(tapText(QStringLiteral("登录")));
     world.advance();
-    auto *code = qobject_cast<ui::TextField *>(findByName("codeTextField"));
+    auto *code = qobject_cast<ui::TextField *>(findByName(u"codeTextField"_s));
     QVERIFY(code);
     QVERIFY(typeText(code, QStringLiteral("111222")));
     QVERIFY(tapText(QStringLiteral("确认登录")));
@@ -291,7 +293,7 @@ void TestAppPassword::backingOutOfTheForcedChangeDropsTheSession()
         world.submitSignIn(AppTestWorld::kAccount, AppTestWorld::kPassword);
         QCOMPARE(world.erp.lastCall().endpoint, QStringLiteral("/kmapi/send_login_smscode"));
     } else {
-        auto *code = qobject_cast<ui::TextField *>(findByName("codeTextField"));
+        auto *code = qobject_cast<ui::TextField *>(findByName(u"codeTextField"_s));
         QVERIFY(code);
         code->setText(QString());
         QVERIFY(typeText(code, QStringLiteral("111222")));

@@ -17,6 +17,8 @@
 #include <QJsonArray>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace testsupport;
 
 namespace {
@@ -177,8 +179,8 @@ void TestMainScreen::menuLayout()
     QStringList titles;
     for (KMCenterButton *button : menu->buttons())
         titles << button->title();
-    QCOMPARE(titles, (QStringList{"我的业主", "数据回访", "大巴车接送", "商家检票", "发放礼品",
-                                  "余额转现金"}));
+    QCOMPARE(titles, (QStringList{u"我的业主"_s, u"数据回访"_s, u"大巴车接送"_s, u"商家检票"_s,
+                                  u"发放礼品"_s, u"余额转现金"_s}));
     // Rows of three 85-pt buttons, 30 pt from the sides and apart.
     QCOMPARE(menu->buttons().at(0)->frame(), QRectF(30, 20, 85, 85));
     QCOMPARE(menu->buttons().at(2)->frame(), QRectF(260, 20, 85, 85));
@@ -251,7 +253,7 @@ void TestMainScreen::checkTicketSheet()
     f.launch();
     QVERIFY(tapText(QStringLiteral("业主检票")));
     QVERIFY(currentAlert());
-    QCOMPARE(currentAlert()->buttonTitles(), (QStringList{"手机检票", "卡门", "取消"}));
+    QCOMPARE(currentAlert()->buttonTitles(), (QStringList{u"手机检票"_s, u"卡门"_s, u"取消"_s}));
     QVERIFY(answerAlert(QStringLiteral("取消")));
     f.world.advance(400);
     QCOMPARE(f.topClass(), QStringLiteral("KMMainVC"));
@@ -271,7 +273,8 @@ void TestMainScreen::turnToCashSheet()
     ShellFixture f;
     f.launch();
     QVERIFY(tapText(QStringLiteral("余额转现金")));
-    QCOMPARE(currentAlert()->buttonTitles(), (QStringList{"余额转现金", "转现记录", "取消"}));
+    QCOMPARE(currentAlert()->buttonTitles(),
+             (QStringList{u"余额转现金"_s, u"转现记录"_s, u"取消"_s}));
     QVERIFY(answerAlert(QStringLiteral("余额转现金")));
     f.world.advance(400);
     QCOMPARE(f.top<KMCodeScanController>()->codeScanFromType(),
@@ -525,7 +528,7 @@ void TestMainScreen::cityLookUp()
     QVERIFY(!service->isRunning());
     f.world.advance(0);
     f.world.advance(0);
-    QCOMPARE(f.world.erp.callCount(QStringLiteral("/geocoder/v2/")), event == "fix" ? 1 : 0);
+    QCOMPARE(f.world.erp.callCount(QStringLiteral("/geocoder/v2/")), event == u"fix"_s ? 1 : 0);
     QCOMPARE(kemoUser()->poiSearchCity(), storedCity);
     const QString key =
         KMUserDefaultsKeyOfLocationCityS + QLatin1Char('_') + AppTestWorld::kAccount;

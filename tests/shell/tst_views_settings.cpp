@@ -15,6 +15,8 @@
 
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace testsupport;
 
 namespace {
@@ -86,7 +88,7 @@ void TestSettings::rows()
     KMSetMainVC *settings = openSettings(f);
     QVERIFY(settings);
     QCOMPARE(settings->title(), QStringLiteral("设置"));
-    const QStringList texts{who, "我的业主", "修改密码", update, "退出"};
+    const QStringList texts{who, u"我的业主"_s, u"修改密码"_s, update, u"退出"_s};
     for (int section = 0; section < texts.size(); ++section) {
         auto *cell =
             qobject_cast<KMCommenTypeCell *>(settings->mTableView()->cellForRow({section, 0}));
@@ -230,7 +232,7 @@ void TestSettings::signOutCancelled()
     QVERIFY(currentAlert());
     QCOMPARE(currentAlert()->title(), QStringLiteral("提示"));
     QCOMPARE(currentAlert()->message(), QStringLiteral("确认要退出登录吗？"));
-    QCOMPARE(currentAlert()->buttonTitles(), (QStringList{"取消", "退出"}));
+    QCOMPARE(currentAlert()->buttonTitles(), (QStringList{u"取消"_s, u"退出"_s}));
     QVERIFY(answerAlert(QStringLiteral("取消")));
     f.world.advance(0);
     QCOMPARE(f.world.erp.callCount(kSignOut), 0);

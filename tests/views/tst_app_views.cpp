@@ -9,6 +9,8 @@
 
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace testsupport;
 
 // HUD calls, colour texts and the view extensions every screen uses.
@@ -222,11 +224,11 @@ void TestAppViews::lineCornerTapAndShake()
 
     QStringList taps;
     box->setUserInteractionEnabled(false);
-    km_tapHandle(box, [&] { taps << "first"; });
+    km_tapHandle(box, [&] { taps << u"first"_s; });
     QVERIFY(box->isUserInteractionEnabled());
-    km_tapHandle(box, [&] { taps << "second"; });
+    km_tapHandle(box, [&] { taps << u"second"_s; });
     QVERIFY(tap(box));
-    QCOMPARE(taps, QStringList{"second"});
+    QCOMPARE(taps, QStringList{u"second"_s});
 
     ui::Animation::setEnabled(true);
     km_shakeView(box);

@@ -12,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace testsupport;
 
 namespace {
@@ -488,7 +490,7 @@ void TestFormCells::typingSurvivesScrollingAndReloads()
 void TestFormCells::formRowDefaults()
 {
     const KMCustomerInputModel row = KMCustomerInputModel::factoryCustomerInputModel(
-        "分类", QString(), true, "KM_MyCustomer_Arrow_Normal", "KM_MyCustomer_Arrow_High",
+        u"分类"_s, QString(), true, u"KM_MyCustomer_Arrow_Normal"_s, u"KM_MyCustomer_Arrow_High"_s,
         KMRowAction::didClickTypeListBtn);
     QCOMPARE(row.placeholderS(), QStringLiteral("分类"));
     QVERIFY(row.text().isNull());
@@ -502,11 +504,12 @@ void TestFormCells::formRowDefaults()
     QVERIFY(!row.payTypeItem() && !row.ck_blackItem() && !row.ck_countItem() && !row.giftItem());
 
     KMCustomerInputModel full = KMCustomerInputModel::factoryCustomerInputModel(
-        "地址", "文一路", true, "n", "h", KMRowAction::didClickLocationBtn, true, "rn", "rh");
+        u"地址"_s, u"文一路"_s, true, u"n"_s, u"h"_s, KMRowAction::didClickLocationBtn, true,
+        u"rn"_s, u"rh"_s);
     QCOMPARE(full.rightBtnNormalImageS(), QStringLiteral("rn"));
     QCOMPARE(full.rightBtnHighImageS(), QStringLiteral("rh"));
     QCOMPARE(full.actHighImageS(), QStringLiteral("h"));
-    full.setCk_countItem(KMCheckTicketCountModel::factoryCountModel("多票", "9"));
+    full.setCk_countItem(KMCheckTicketCountModel::factoryCountModel(u"多票"_s, u"9"_s));
     QCOMPARE(full.ck_countItem()->mId, QStringLiteral("9"));
 }
 

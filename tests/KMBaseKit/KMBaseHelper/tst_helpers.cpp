@@ -11,6 +11,8 @@
 
 #include <ctime>
 
+using namespace Qt::StringLiterals;
+
 class TestHelpers : public QObject
 {
     Q_OBJECT
@@ -52,18 +54,19 @@ void TestHelpers::archivePaths()
     QFETCH(QString, folder);
     ErpTestEnv env;
     kemoUser()->setAccount(account);
-    const QString dir = KMLocalPathHelper::documentsPath() + "/" + folder + "/ArchiverPath";
-    QDir(KMLocalPathHelper::documentsPath() + "/" + folder).removeRecursively();
+    const QString dir = KMLocalPathHelper::documentsPath() + u"/"_s + folder + u"/ArchiverPath"_s;
+    QDir(KMLocalPathHelper::documentsPath() + u"/"_s + folder).removeRecursively();
 
-    QCOMPARE(KMLocalPathHelper::kmPath_activityListPath(), dir + "/ActivityList");
+    QCOMPARE(KMLocalPathHelper::kmPath_activityListPath(), dir + u"/ActivityList"_s);
     QVERIFY(QDir(dir).exists());
-    QCOMPARE(KMLocalPathHelper::kmPath_activityLimitListPath(), dir + "/LimitActivityList");
-    QCOMPARE(KMLocalPathHelper::kmPath_CustomerDetailConfigPath(), dir + "/CustomerDetailConfig");
+    QCOMPARE(KMLocalPathHelper::kmPath_activityLimitListPath(), dir + u"/LimitActivityList"_s);
+    QCOMPARE(KMLocalPathHelper::kmPath_CustomerDetailConfigPath(),
+             dir + u"/CustomerDetailConfig"_s);
     // Under the test's own home, never the developer's.
     QVERIFY(KMLocalPathHelper::documentsPath().startsWith(qEnvironmentVariable("HOME")));
     // Inside the app's own data folder, not among the user's documents.
     QVERIFY(KMLocalPathHelper::documentsPath().startsWith(
-        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/"));
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/"_s));
 }
 
 void TestHelpers::dateTexts_data()

@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class TestPushUpload : public QObject
 {
     Q_OBJECT
@@ -42,7 +44,7 @@ int TestPushUpload::uploads() const
 {
     int count = 0;
     for (const auto &request : m_server.requests()) {
-        const auto text = kmcipher::decryptParamText(request.form.value("param").toLatin1());
+        const auto text = kmcipher::decryptParamText(request.form.value(u"param"_s).toLatin1());
         if (text && text->contains("method=sorvan.erp.appticket.setregid"))
             ++count;
     }

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class TestCoreServices : public QObject
 {
     Q_OBJECT
@@ -40,18 +42,18 @@ void TestCoreServices::virtualSchedulerRunsInTimeOrder()
     testsupport::VirtualScheduler clock;
     QCOMPARE(&platform::Scheduler::instance(), static_cast<platform::Scheduler *>(&clock));
     QStringList order;
-    clock.schedule(2000, nullptr, [&] { order << "b"; });
+    clock.schedule(2000, nullptr, [&] { order << u"b"_s; });
     clock.schedule(1000, nullptr, [&] {
-        order << "a";
+        order << u"a"_s;
         // Scheduled while running: due at 1000 + 500, before "b".
-        clock.schedule(500, nullptr, [&] { order << "a2"; });
+        clock.schedule(500, nullptr, [&] { order << u"a2"_s; });
     });
-    clock.schedule(2000, nullptr, [&] { order << "c"; });
+    clock.schedule(2000, nullptr, [&] { order << u"c"_s; });
     clock.advance(1999);
-    QCOMPARE(order, (QStringList{"a", "a2"}));
+    QCOMPARE(order, (QStringList{u"a"_s, u"a2"_s}));
     QCOMPARE(clock.nextDelay(), 1);
     clock.advance(1);
-    QCOMPARE(order, (QStringList{"a", "a2", "b", "c"}));
+    QCOMPARE(order, (QStringList{u"a"_s, u"a2"_s, u"b"_s, u"c"_s}));
     QCOMPARE(clock.nowMs(), 2000);
 }
 
@@ -61,7 +63,7 @@ void TestCoreServices::settingsFileIsOwnerOnlyAndSurvivesReopen()
     const QString path = dir.filePath(QStringLiteral("sub/defaults.json"));
     {
         platform::JsonSettingsStore store(path);
-        store.setValue(QStringLiteral("k"), QVariantMap{{"sid", "S"}});
+        store.setValue(QStringLiteral("k"), QVariantMap{{u"sid"_s, u"S"_s}});
         store.setValue(QStringLiteral("gone"), 1);
         store.remove(QStringLiteral("gone"));
     }
@@ -70,7 +72,8 @@ void TestCoreServices::settingsFileIsOwnerOnlyAndSurvivesReopen()
     QCOMPARE(perms & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
              QFile::Permissions());
     platform::JsonSettingsStore again(path);
-    QCOMPARE(again.value(QStringLiteral("k")).toMap().value("sid").toString(), QStringLiteral("S"));
+    QCOMPARE(again.value(QStringLiteral("k")).toMap().value(u"sid"_s).toString(),
+             QStringLiteral("S"));
     QVERIFY(!again.contains(QStringLiteral("gone")));
 }
 
@@ -80,18 +83,18 @@ void TestCoreServices::secureStoreSurvivesReopen()
     const QString path = dir.filePath(QStringLiteral("keychain.json"));
     {
         platform::FileSecureStore store(path);
-        QVERIFY(store.read("com.app", "user").isEmpty());
-        QVERIFY(store.write("com.app", "user", "device-1"));
-        QVERIFY(store.write("com.app", "other", "x"));
-        store.remove("com.app", "other");
-        QCOMPARE(store.read("com.app", "user"), QStringLiteral("device-1"));
+        QVERIFY(store.read(u"com.app"_s, u"user"_s).isEmpty());
+        QVERIFY(store.write(u"com.app"_s, u"user"_s, u"device-1"_s));
+        QVERIFY(store.write(u"com.app"_s, u"other"_s, u"x"_s));
+        store.remove(u"com.app"_s, u"other"_s);
+        QCOMPARE(store.read(u"com.app"_s, u"user"_s), QStringLiteral("device-1"));
     }
     QCOMPARE(QFile(path).permissions() &
                  (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
              QFile::Permissions());
     platform::FileSecureStore again(path);
-    QCOMPARE(again.read("com.app", "user"), QStringLiteral("device-1"));
-    QVERIFY(again.read("com.app", "other").isEmpty());
+    QCOMPARE(again.read(u"com.app"_s, u"user"_s), QStringLiteral("device-1"));
+    QVERIFY(again.read(u"com.app"_s, u"other"_s).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCoreServices)

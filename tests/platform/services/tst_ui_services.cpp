@@ -9,6 +9,8 @@
 
 #include <stdexcept>
 
+using namespace Qt::StringLiterals;
+
 using namespace testsupport;
 
 class TestServices : public QObject
@@ -60,7 +62,7 @@ void TestServices::urlOpenerLetsOnlyPlainCallsAndWebAddressesOut()
     UiHarness ui;
     QCOMPARE(platform::UrlOpener::instance().open(parsed), allowed);
     if (allowed && parsed.scheme() == QLatin1String("tel"))
-        QVERIFY(parsed.toString().endsWith(url.section(QLatin1Char(':'), 1).remove("//")));
+        QVERIFY(parsed.toString().endsWith(url.section(QLatin1Char(':'), 1).remove(u"//"_s)));
     QCOMPARE(ui.urls().requested().size(), 1);
     QCOMPARE(ui.urls().opened().size(), allowed ? 1 : 0);
 }
@@ -169,7 +171,7 @@ void TestServices::pushInboxDeliversDroppedMessages()
                 .toMap()
                 .value(QStringLiteral("payload"))
                 .toString()
-                .contains("order_id"));
+                .contains(u"order_id"_s));
     QVERIFY(QDir(inbox.path()).isEmpty());
     QCOMPARE(ui.log().lines().size(), 1);
     client.handleRemoteNotification({{QStringLiteral("payload"), QString()}});
@@ -204,7 +206,8 @@ void TestServices::loggingReporterNamesAppVersionAndUser()
     reporter.start(QStringLiteral("0123456789"));
     reporter.setAppVersion(QStringLiteral("1.2.9"));
     reporter.setUserIdentifier(QStringLiteral("10086"));
-    reporter.reportException(QStringLiteral("std::out_of_range"), QStringLiteral("index 3"), {"f"});
+    reporter.reportException(QStringLiteral("std::out_of_range"), QStringLiteral("index 3"),
+                             {u"f"_s});
     QCOMPARE(ui.log().lines().size(), 1);
     const QString line = ui.log().lines().first();
     for (const char *part : {"0123456789", "1.2.9", "10086", "std::out_of_range", "index 3"})

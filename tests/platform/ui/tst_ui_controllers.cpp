@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace testsupport;
 
 namespace {
@@ -101,20 +103,20 @@ void TestControllers::pushAndPopSendAppearanceEventsInOrder()
     auto *a = new JournalScreen(QStringLiteral("A"), &journal);
     auto *nav = new ui::NavigationController(a);
     ui.setRoot(nav);
-    QCOMPARE(journal, (QStringList{"A.load", "A.willAppear", "A.didAppear"}));
+    QCOMPARE(journal, (QStringList{u"A.load"_s, u"A.willAppear"_s, u"A.didAppear"_s}));
 
     journal.clear();
     auto *b = new JournalScreen(QStringLiteral("B"), &journal);
     nav->pushViewController(b, true);
-    QCOMPARE(journal, (QStringList{"B.load", "A.willDisappear", "B.willAppear", "A.didDisappear",
-                                   "B.didAppear"}));
+    QCOMPARE(journal, (QStringList{u"B.load"_s, u"A.willDisappear"_s, u"B.willAppear"_s,
+                                   u"A.didDisappear"_s, u"B.didAppear"_s}));
     QCOMPARE(nav->topViewController(), b);
     QVERIFY(!a->view()->isShownOnScreen());
 
     journal.clear();
     QCOMPARE(nav->popViewController(true), b);
-    QCOMPARE(journal,
-             (QStringList{"B.willDisappear", "A.willAppear", "B.didDisappear", "A.didAppear"}));
+    QCOMPARE(journal, (QStringList{u"B.willDisappear"_s, u"A.willAppear"_s, u"B.didDisappear"_s,
+                                   u"A.didAppear"_s}));
     QVERIFY(a->view()->isShownOnScreen());
 }
 
@@ -129,12 +131,12 @@ void TestControllers::animatedPushEndsOnlyWhenTheSlideIsOver()
     auto *b = new JournalScreen(QStringLiteral("B"), &journal);
     nav->pushViewController(b, true);
     QVERIFY(nav->isInTransition());
-    QVERIFY(!journal.contains("B.didAppear"));
+    QVERIFY(!journal.contains(u"B.didAppear"_s));
     QCOMPARE_GT(b->view()->frame().x(), 300.0);
     ui.advance(150);
     QVERIFY(b->view()->frame().x() > 0 && b->view()->frame().x() < 375);
     ui.advance(200);
-    QVERIFY(journal.contains("B.didAppear"));
+    QVERIFY(journal.contains(u"B.didAppear"_s));
     QCOMPARE(b->view()->frame().x(), 0.0);
     QVERIFY(!nav->isInTransition());
 }
@@ -215,8 +217,8 @@ void TestControllers::popToRootSkipsTheScreensInBetween()
     journal.clear();
     const QList<ui::ViewController *> popped = nav->popToRootViewController(false);
     QCOMPARE(popped, (QList<ui::ViewController *>{c, b}));
-    QCOMPARE(journal,
-             (QStringList{"C.willDisappear", "A.willAppear", "C.didDisappear", "A.didAppear"}));
+    QCOMPARE(journal, (QStringList{u"C.willDisappear"_s, u"A.willAppear"_s, u"C.didDisappear"_s,
+                                   u"A.didAppear"_s}));
     settle();
     QVERIFY(!b && !c);
     QCOMPARE(nav->viewControllers(), (QList<ui::ViewController *>{a}));
@@ -372,8 +374,8 @@ void TestControllers::presentAndDismissWithCompletion()
     QCOMPARE(presented, 1);
     QCOMPARE(root->presentedViewController(), modal.data());
     QCOMPARE(modal->presentingViewController(), root);
-    QCOMPARE(journal.contains("A.didDisappear"), !transparent);
-    QVERIFY(journal.contains("M.didAppear"));
+    QCOMPARE(journal.contains(u"A.didDisappear"_s), !transparent);
+    QVERIFY(journal.contains(u"M.didAppear"_s));
     // Modal screens lie above the overlays.
     QVERIFY(ui.window()->subviews().indexOf(modal->view()) >
             ui.window()->subviews().indexOf(overlay));
@@ -385,8 +387,8 @@ void TestControllers::presentAndDismissWithCompletion()
     ui.advance(400);
     QCOMPARE(dismissed, 1);
     QCOMPARE(root->presentedViewController(), nullptr);
-    QCOMPARE(journal.contains("A.didAppear"), !transparent);
-    QVERIFY(journal.contains("M.didDisappear"));
+    QCOMPARE(journal.contains(u"A.didAppear"_s), !transparent);
+    QVERIFY(journal.contains(u"M.didDisappear"_s));
     QVERIFY(!modal);
 }
 
@@ -430,8 +432,8 @@ void TestControllers::replacingTheRootFromItsOwnButtonIsSafe()
     journal.clear();
     QVERIFY(tapText(QStringLiteral("退出")));
     QVERIFY(first); // the old root outlives the tap that replaced it
-    QVERIFY(journal.contains("A.didDisappear"));
-    QVERIFY(journal.contains("B.didAppear"));
+    QVERIFY(journal.contains(u"A.didDisappear"_s));
+    QVERIFY(journal.contains(u"B.didAppear"_s));
     settle();
     QVERIFY(!first);
     QVERIFY(!findByText(QStringLiteral("退出")));

@@ -10,6 +10,8 @@
 
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace testsupport;
 
 class TestControls : public QObject
@@ -179,7 +181,7 @@ void TestControls::imageViewPlaysFramesInVirtualTime()
     UiHarness ui;
     ui::ImageView view;
     view.setAnimationImageNames(
-        {"zr_Indicator_Loading_1", "zr_Indicator_Loading_2", "zr_Indicator_Loading_3"});
+        {u"zr_Indicator_Loading_1"_s, u"zr_Indicator_Loading_2"_s, u"zr_Indicator_Loading_3"_s});
     view.setAnimationDuration(300);
     view.startAnimating();
     QVERIFY(view.isAnimating());
@@ -244,7 +246,7 @@ void TestControls::pickerTurnsAndReports()
     auto *picker = new ui::PickerView;
     picker->setFrame(QRectF(0, 451, 375, 216));
     ui.window()->addSubview(picker);
-    picker->setRows({"一", "二", "三", "四"});
+    picker->setRows({u"一"_s, u"二"_s, u"三"_s, u"四"_s});
     QCOMPARE(picker->selectedRow(), 0);
     QList<int> turned;
     QObject::connect(picker, &ui::PickerView::rowSelected, picker,
@@ -256,7 +258,7 @@ void TestControls::pickerTurnsAndReports()
     QCOMPARE(turned, QList<int>{3});
     picker->turnToRow(7); // outside the list: nothing
     QCOMPARE(turned, QList<int>{3});
-    picker->setRows({"甲"});
+    picker->setRows({u"甲"_s});
     QCOMPARE(picker->selectedRow(), 0);
     QCOMPARE(textOf(picker), QStringLiteral("甲"));
 }
@@ -289,7 +291,7 @@ void TestControls::pickerTurnsByWheelAndTouchpad()
     auto *picker = new ui::PickerView;
     picker->setFrame(QRectF(0, 451, 375, 216));
     ui.window()->addSubview(picker);
-    picker->setRows({"一", "二", "三", "四", "五"});
+    picker->setRows({u"一"_s, u"二"_s, u"三"_s, u"四"_s, u"五"_s});
     QList<int> rows;
     QObject::connect(picker, &ui::PickerView::rowSelected, picker,
                      [&rows](int row) { rows.append(row); });

@@ -18,6 +18,8 @@
 #include <QPainter>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace testsupport;
 
 namespace {
@@ -325,8 +327,9 @@ void TestGallery::groupedTable()
     table->setRowHeight(40);
     table->setSource(&rows);
     checkPng(renderToPng(ui.window(), QStringLiteral("gallery-grouped-table")));
-    QCOMPARE(screenTexts(), (QStringList{"设置", "当前登录人：张三", "业务", "我的业主", "修改密码",
-                                         "检查更新(1.2.9/1.3.0)", "新版本", "退出"}));
+    QCOMPARE(screenTexts(),
+             (QStringList{u"设置"_s, u"当前登录人：张三"_s, u"业务"_s, u"我的业主"_s, u"修改密码"_s,
+                          u"检查更新(1.2.9/1.3.0)"_s, u"新版本"_s, u"退出"_s}));
 }
 
 void TestGallery::gridAndPickers()

@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace testsupport;
 
 namespace {
@@ -220,7 +222,7 @@ void TestTableView::sectionsHeadersAndRowHeights()
     QCOMPARE(title->frame().height(), 25.0); // the title fits its header
     QVERIFY(title->frame().right() <= 375);
     QCOMPARE(screenTexts(),
-             (QStringList{"第 0-0 行", "第 0-1 行", "新密码长度至少8位", "第 1-0 行"}));
+             (QStringList{u"第 0-0 行"_s, u"第 0-1 行"_s, u"新密码长度至少8位"_s, u"第 1-0 行"_s}));
 }
 
 void TestTableView::tapSelectsAndDeselectFades()

@@ -10,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace testsupport;
 
 namespace {
@@ -238,7 +240,7 @@ void TestTextInput::chineseTypedThroughTheInputMethod()
     });
     QVERIFY(typeText(field, QStringLiteral("张三 A1")));
     QCOMPARE(field->text(), QStringLiteral("张三 A1"));
-    QCOMPARE(replacements, (QStringList{"张", "三", " ", "A", "1"}));
+    QCOMPARE(replacements, (QStringList{u"张"_s, u"三"_s, u" "_s, u"A"_s, u"1"_s}));
 }
 
 void TestTextInput::compositionIsNotCutUntilCommitted()

@@ -8,6 +8,8 @@
 
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace testsupport;
 
 class TestWindowAlerts : public QObject
@@ -166,7 +168,7 @@ void TestWindowAlerts::actionSheetRunsTheChosenAction()
         [&ran] { ran << QStringLiteral("card"); }, Qt::black);
     sheet->addAction(QStringLiteral("取消"), ui::ActionSheet::ActionStyle::Cancel, {}, Qt::black);
     QVERIFY(sheet->show());
-    QCOMPARE(currentAlert()->buttonTitles(), (QStringList{"手机检票", "卡门", "取消"}));
+    QCOMPARE(currentAlert()->buttonTitles(), (QStringList{u"手机检票"_s, u"卡门"_s, u"取消"_s}));
     QCOMPARE(sheet->buttons().at(1)->titleColor(), QColor(Qt::black));
     // The cancel action sits apart at the bottom.
     QVERIFY(sheet->buttons().at(2)->convertToWindow(sheet->buttons().at(2)->bounds()).top() >
@@ -357,9 +359,9 @@ void TestWindowAlerts::notificationsReachLiveObserversInOrder()
             center.removeObserver(thirdId); // only once
         });
     center.addObserver(&first, QStringLiteral("other"),
-                       [&heard](const QVariant &, const QVariantMap &) { heard << "other"; });
+                       [&heard](const QVariant &, const QVariantMap &) { heard << u"other"_s; });
     center.post(name, QStringLiteral("x"), {{QStringLiteral("k"), QStringLiteral("y")}});
-    QCOMPARE(heard, (QStringList{"first", "second", "xy"}));
+    QCOMPARE(heard, (QStringList{u"first"_s, u"second"_s, u"xy"_s}));
     delete second;
     heard.clear();
     center.post(name);

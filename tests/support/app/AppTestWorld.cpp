@@ -17,6 +17,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 int g_sessions = 0;
 
@@ -107,8 +109,9 @@ QString AppTestWorld::hudImage(ui::View *view) const
 
 void AppTestWorld::submitSignIn(const QString &account, const QString &password)
 {
-    auto *accountField = qobject_cast<ui::TextField *>(testsupport::findByName("accountField"));
-    auto *passwordField = qobject_cast<ui::TextField *>(testsupport::findByName("passwordField"));
+    auto *accountField = qobject_cast<ui::TextField *>(testsupport::findByName(u"accountField"_s));
+    auto *passwordField =
+        qobject_cast<ui::TextField *>(testsupport::findByName(u"passwordField"_s));
     QVERIFY(accountField && passwordField);
     accountField->setText(QString());
     passwordField->setText(QString());
@@ -140,7 +143,7 @@ void AppTestWorld::signInToMain(const QString &mustChange)
                  QJsonObject{{QStringLiteral("life"), 300}});
     erp.answerOk(QStringLiteral("/kmapi/login"), signInAnswer(sid, mustChange));
     submitSignIn(kAccount, kPassword);
-    auto *code = qobject_cast<ui::TextField *>(testsupport::findByName("codeTextField"));
+    auto *code = qobject_cast<ui::TextField *>(testsupport::findByName(u"codeTextField"_s));
     QVERIFY2(code, "the code-entry screen is not shown");
     QVERIFY(testsupport::typeText(code, QStringLiteral("482913")));
     QVERIFY(testsupport::tapText(QStringLiteral("确认登录")));

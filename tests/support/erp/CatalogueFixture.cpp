@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 int g_sessions = 0;
 } // namespace
@@ -279,6 +281,6 @@ void verifyOperationRow(const CatalogueLookup &lookup)
         const testsupport::RecordedErpCall &call = f.fake.lastCall();
         QCOMPARE(call.endpoint, QStringLiteral("/kmapi/"));
         QCOMPARE(call.signature, testsupport::RecordedErpCall::Signature::Valid);
-        QCOMPARE(call.form.value("sid"), f.sid);
+        QCOMPARE(call.form.value(u"sid"_s), f.sid);
     }
 }

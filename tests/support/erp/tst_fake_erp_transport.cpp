@@ -16,6 +16,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 using testsupport::FakeErpTransport;
 using testsupport::RecordedErpCall;
 using testsupport::WireParams;
@@ -30,13 +32,13 @@ const QUrl kSignIn(QStringLiteral("https://erp.test/kmapi/login"));
 QNetworkRequest formRequest(const QUrl &url)
 {
     QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
     return request;
 }
 
 int answerCode(QNetworkReply *reply)
 {
-    return QJsonDocument::fromJson(reply->readAll()).object().value("code").toInt(-1);
+    return QJsonDocument::fromJson(reply->readAll()).object().value(u"code"_s).toInt(-1);
 }
 
 } // namespace
@@ -89,31 +91,32 @@ QNetworkReply *TestFakeErpTransport::post(const QUrl &url, const WireTestClient 
 
 void TestFakeErpTransport::recordsAndAnswersLikeAServer()
 {
-    m_fake->answerOk(kIsOpen, QJsonObject{{"is_open", 1}});
+    m_fake->answerOk(kIsOpen, QJsonObject{{u"is_open"_s, 1}});
     WireTestClient client;
     client.sid = QStringLiteral("sid-1");
     client.skey = QStringLiteral("key-1");
     client.regid = QStringLiteral("reg-1");
     m_fake->setSigningKey(client.skey);
 
-    std::unique_ptr<QNetworkReply> reply(post(kCommon, client, {{"method", kIsOpen}, {"b", "2"}}));
+    std::unique_ptr<QNetworkReply> reply(
+        post(kCommon, client, {{u"method"_s, kIsOpen}, {u"b"_s, u"2"_s}}));
     QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 2000);
     QCOMPARE(reply->error(), QNetworkReply::NoError);
     QCOMPARE(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
              QByteArray("application/json"));
     QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
     const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
-    QCOMPARE(answer.value("data").toObject().value("is_open").toInt(), 1);
+    QCOMPARE(answer.value(u"data"_s).toObject().value(u"is_open"_s).toInt(), 1);
 
     QCOMPARE(m_fake->calls().size(), 1);
     const RecordedErpCall &call = m_fake->lastCall();
     QCOMPARE(call.httpMethod, QByteArray("POST"));
     QCOMPARE(call.endpoint, QStringLiteral("/kmapi/"));
     QCOMPARE(call.method(), kIsOpen);
-    QCOMPARE(call.param("b"), QStringLiteral("2"));
-    QCOMPARE(call.form.value("sid"), client.sid);
-    QCOMPARE(call.form.value("regid"), client.regid);
-    QCOMPARE(call.form.value("devid"), client.devid);
+    QCOMPARE(call.param(u"b"_s), QStringLiteral("2"));
+    QCOMPARE(call.form.value(u"sid"_s), client.sid);
+    QCOMPARE(call.form.value(u"regid"_s), client.regid);
+    QCOMPARE(call.form.value(u"devid"_s), client.devid);
     QCOMPARE(call.signature, RecordedErpCall::Signature::Valid);
     QCOMPARE(call.answeredBy, kIsOpen);
     QCOMPARE(m_fake->callCount(kIsOpen), 1);
@@ -122,7 +125,7 @@ void TestFakeErpTransport::recordsAndAnswersLikeAServer()
 void TestFakeErpTransport::answersArriveLater()
 {
     m_fake->answerOk(kIsOpen);
-    std::unique_ptr<QNetworkReply> reply(post(kCommon, {}, {{"method", kIsOpen}}));
+    std::unique_ptr<QNetworkReply> reply(post(kCommon, {}, {{u"method"_s, kIsOpen}}));
     QSignalSpy finished(reply.get(), &QNetworkReply::finished);
     // Never inside post(): callers connect their slots after it returns.
     QVERIFY(!reply->isFinished());
@@ -134,14 +137,14 @@ void TestFakeErpTransport::answersArriveLater()
 
 void TestFakeErpTransport::scriptOrder()
 {
-    m_fake->answerOk(QStringLiteral("/kmapi/"), {}, "by endpoint");
-    m_fake->refuse(kIsOpen, 7, "standing");
-    m_fake->once(kIsOpen, FakeErpTransport::json({{"code", 5}}));
-    m_fake->once(kIsOpen, FakeErpTransport::json({{"code", 6}}));
+    m_fake->answerOk(QStringLiteral("/kmapi/"), {}, u"by endpoint"_s);
+    m_fake->refuse(kIsOpen, 7, u"standing"_s);
+    m_fake->once(kIsOpen, FakeErpTransport::json({{u"code"_s, 5}}));
+    m_fake->once(kIsOpen, FakeErpTransport::json({{u"code"_s, 6}}));
 
     QList<int> codes;
     for (const QString &method : {kIsOpen, kIsOpen, kIsOpen, kIsOpen, QStringLiteral("other")}) {
-        std::unique_ptr<QNetworkReply> reply(post(kCommon, {}, {{"method", method}}));
+        std::unique_ptr<QNetworkReply> reply(post(kCommon, {}, {{u"method"_s, method}}));
         QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 2000);
         codes.append(answerCode(reply.get()));
     }
@@ -153,7 +156,7 @@ void TestFakeErpTransport::delayRunsOnTheScheduler()
 {
     m_fake->answerOk(kIsOpen);
     m_fake->setDelay(kIsOpen, 30000);
-    std::unique_ptr<QNetworkReply> reply(post(kCommon, {}, {{"method", kIsOpen}}));
+    std::unique_ptr<QNetworkReply> reply(post(kCommon, {}, {{u"method"_s, kIsOpen}}));
     QCoreApplication::processEvents();
     m_clock->advance(29999);
     QVERIFY(!reply->isFinished());
@@ -165,7 +168,7 @@ void TestFakeErpTransport::delayRunsOnTheScheduler()
 void TestFakeErpTransport::transportFailureAndHttpError()
 {
     m_fake->failTransport(kIsOpen);
-    std::unique_ptr<QNetworkReply> failed(post(kCommon, {}, {{"method", kIsOpen}}));
+    std::unique_ptr<QNetworkReply> failed(post(kCommon, {}, {{u"method"_s, kIsOpen}}));
     QSignalSpy errors(failed.get(), &QNetworkReply::errorOccurred);
     QTRY_VERIFY_WITH_TIMEOUT(failed->isFinished(), 2000);
     QCOMPARE(failed->error(), QNetworkReply::TimeoutError);
@@ -175,7 +178,7 @@ void TestFakeErpTransport::transportFailureAndHttpError()
     broken.httpStatus = 500;
     broken.body = "oops";
     m_fake->answer(QStringLiteral("/kmapi/login"), broken);
-    std::unique_ptr<QNetworkReply> status(post(kSignIn, {}, {{"account", "a"}}));
+    std::unique_ptr<QNetworkReply> status(post(kSignIn, {}, {{u"account"_s, u"a"_s}}));
     QTRY_VERIFY_WITH_TIMEOUT(status->isFinished(), 2000);
     QCOMPARE(status->error(), QNetworkReply::InternalServerError);
     QCOMPARE(status->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 500);
@@ -185,7 +188,7 @@ void TestFakeErpTransport::abortFinishesAtOnce()
 {
     m_fake->answerOk(kIsOpen);
     m_fake->setDefaultDelay(1000);
-    std::unique_ptr<QNetworkReply> reply(post(kCommon, {}, {{"method", kIsOpen}}));
+    std::unique_ptr<QNetworkReply> reply(post(kCommon, {}, {{u"method"_s, kIsOpen}}));
     QSignalSpy finished(reply.get(), &QNetworkReply::finished);
     reply->abort();
     QCOMPARE(finished.size(), 1);
@@ -220,7 +223,7 @@ void TestFakeErpTransport::signatureChecks()
     m_fake->answerOk(QStringLiteral("/kmapi/login"));
     WireTestClient client;
     client.skey = clientKey;
-    std::unique_ptr<QNetworkReply> reply(post(url, client, {{"method", kIsOpen}}));
+    std::unique_ptr<QNetworkReply> reply(post(url, client, {{u"method"_s, kIsOpen}}));
     QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 2000);
     QCOMPARE(answerCode(reply.get()), code);
     QCOMPARE(int(m_fake->lastCall().signature), signature);
@@ -235,7 +238,7 @@ void TestFakeErpTransport::sessionEndAnswersEverySessionCall()
     const QUrl signOut(QStringLiteral("https://erp.test/kmapi/login_out"));
     QList<int> codes;
     for (const QUrl &url : {kCommon, signOut, sendCode}) {
-        std::unique_ptr<QNetworkReply> reply(post(url, {}, {{"method", kIsOpen}}));
+        std::unique_ptr<QNetworkReply> reply(post(url, {}, {{u"method"_s, kIsOpen}}));
         QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 2000);
         codes.append(answerCode(reply.get()));
     }
@@ -251,18 +254,19 @@ void TestFakeErpTransport::undecodableAndUnscriptedCalls()
     QCOMPARE(m_fake->lastCall().decodeError, erpwire::WireError::BadBase64);
 
     QTest::ignoreMessage(QtWarningMsg, "FakeErpTransport: no answer scripted for sorvan.erp.x");
-    std::unique_ptr<QNetworkReply> unscripted(post(kCommon, {}, {{"method", "sorvan.erp.x"}}));
+    std::unique_ptr<QNetworkReply> unscripted(
+        post(kCommon, {}, {{u"method"_s, u"sorvan.erp.x"_s}}));
     QTRY_VERIFY_WITH_TIMEOUT(unscripted->isFinished(), 2000);
     QCOMPARE(answerCode(unscripted.get()), 1002);
 }
 
 void TestFakeErpTransport::mapLookupsByPath()
 {
-    m_fake->answerJson(QStringLiteral("/geocoder/v2/"), {{"status", 0}});
+    m_fake->answerJson(QStringLiteral("/geocoder/v2/"), {{u"status"_s, 0}});
     const QUrl url(QStringLiteral("https://map.test/geocoder/v2/?location=30.1,120.2&ak=k"));
     std::unique_ptr<QNetworkReply> reply(m_fake->get(QNetworkRequest(url)));
     QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 2000);
-    QCOMPARE(QJsonDocument::fromJson(reply->readAll()).object().value("status").toInt(-1), 0);
+    QCOMPARE(QJsonDocument::fromJson(reply->readAll()).object().value(u"status"_s).toInt(-1), 0);
     QCOMPARE(m_fake->lastCall().httpMethod, QByteArray("GET"));
     QCOMPARE(m_fake->lastCall().url.query(), QStringLiteral("location=30.1,120.2&ak=k"));
 }
@@ -293,7 +297,7 @@ void TestFakeErpTransport::servesTheAppsClient()
     kemoUser()->setSkey(QStringLiteral("skey-7"));
     m_fake->setSigningKey(QStringLiteral("skey-7"));
     m_fake->answerOk(QStringLiteral("sorvan.erp.appticket.lastest_version"),
-                     QJsonObject{{"client_version", 12}});
+                     QJsonObject{{u"client_version"_s, 12}});
 
     QString version;
     KMBaseReq::loginReqForCheckNewVersionFinishRequest(qApp, [&](const auto &reply) {
@@ -301,7 +305,7 @@ void TestFakeErpTransport::servesTheAppsClient()
     });
     QTRY_COMPARE_WITH_TIMEOUT(version, QStringLiteral("12"), 2000);
     QCOMPARE(m_fake->lastCall().signature, RecordedErpCall::Signature::Valid);
-    QCOMPARE(m_fake->lastCall().form.value("sid"), QStringLiteral("sid-7"));
+    QCOMPARE(m_fake->lastCall().form.value(u"sid"_s), QStringLiteral("sid-7"));
 
     m_fake->setSessionEnded(1005);
     KMBaseReq::loginReqForCheckNewVersionFinishRequest(
@@ -345,15 +349,15 @@ void TestFakeErpTransport::valuesKeepEqualsAndLineBreaks()
     int successes = 0, failures = 0;
     IDNetWorking::postWithUrl(
         KMRequestContext::erp(kCommon.toString()), false,
-        {{"method", kIsOpen}, {"note", value}, {"z", "last"}},
+        {{u"method"_s, kIsOpen}, {u"note"_s, value}, {u"z"_s, u"last"_s}},
         [&](const QByteArray &, const QString &) { ++successes; },
         [&](const IDNetWorkingError &) { ++failures; });
     QTRY_COMPARE_WITH_TIMEOUT(successes + failures, 1, 2000);
     QCOMPARE(successes, 1);
     const RecordedErpCall &call = m_fake->lastCall();
     QCOMPARE(call.decodeError, erpwire::WireError::None);
-    QCOMPARE(call.param("note"), value);
-    QCOMPARE(call.param("z"), QStringLiteral("last"));
+    QCOMPARE(call.param(u"note"_s), value);
+    QCOMPARE(call.param(u"z"_s), QStringLiteral("last"));
     QCOMPARE(call.params.pairs.size(), 3);
     QCOMPARE(call.signature, RecordedErpCall::Signature::Valid);
 

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 using testsupport::WireParams;
 using testsupport::WireTestClient;
 
@@ -83,36 +85,37 @@ void TestErpMethods::cleanup()
 WireTestClient TestErpMethods::signIn(const QString &account, const QString &password)
 {
     WireTestClient client;
-    const WireParams credentials{{"account", account}, {"password", MD5Hash(password)}};
-    m_service->post("/kmapi/send_login_smscode", client.body(credentials));
-    const QString code = m_log.last().section(' ', -1);
+    const WireParams credentials{{u"account"_s, account}, {u"password"_s, MD5Hash(password)}};
+    m_service->post(u"/kmapi/send_login_smscode"_s, client.body(credentials));
+    const QString code = m_log.last().section(u' ', -1);
     const HttpReply reply = m_service->post(
-        "/kmapi/login", client.body(credentials + WireParams{{"smscode", code}, {"ip", ""}}));
+        u"/kmapi/login"_s,
+        client.body(credentials + WireParams{{u"smscode"_s, code}, {u"ip"_s, u""_s}}));
     const QJsonObject answer =
-        QJsonDocument::fromJson(reply.body).object().value("data").toObject();
-    client.sid = answer.value("sid").toString();
-    client.skey = answer.value("user_info").toObject().value("skey").toString();
+        QJsonDocument::fromJson(reply.body).object().value(u"data"_s).toObject();
+    client.sid = answer.value(u"sid"_s).toString();
+    client.skey = answer.value(u"user_info"_s).toObject().value(u"skey"_s).toString();
     return client;
 }
 
 QJsonObject TestErpMethods::call(const QString &method, const WireParams &params)
 {
     const HttpReply reply =
-        m_service->post("/kmapi/", m_client.body(WireParams{{"method", method}} + params));
+        m_service->post(u"/kmapi/"_s, m_client.body(WireParams{{u"method"_s, method}} + params));
     return QJsonDocument::fromJson(reply.body).object();
 }
 
 int TestErpMethods::code(const QString &method, const WireParams &params)
 {
-    return call(method, params).value("code").toInt(-1);
+    return call(method, params).value(u"code"_s).toInt(-1);
 }
 
 QJsonObject TestErpMethods::data(const QString &method, const WireParams &params)
 {
     const QJsonObject answer = call(method, params);
-    if (answer.value("code").toInt(-1) != 0)
+    if (answer.value(u"code"_s).toInt(-1) != 0)
         qWarning() << method << answer;
-    return answer.value("data").toObject();
+    return answer.value(u"data"_s).toObject();
 }
 
 void TestErpMethods::everyMethodAnswersAnEnvelope()
@@ -122,12 +125,13 @@ void TestErpMethods::everyMethodAnswersAnEnvelope()
         const QString name = QString::fromLatin1(entry.name);
         QVERIFY2(!seen.contains(name), entry.name);
         seen.insert(name);
-        QVERIFY2(name.startsWith("sorvan.erp."), entry.name);
+        QVERIFY2(name.startsWith(u"sorvan.erp."_s), entry.name);
         // With no parameters at all: an answer, never a crash or a session code.
         const QJsonObject answer = call(name);
-        QVERIFY2(answer.contains("code") && answer.contains("msg") && answer.contains("data"),
+        QVERIFY2(answer.contains(u"code"_s) && answer.contains(u"msg"_s) &&
+                     answer.contains(u"data"_s),
                  entry.name);
-        QVERIFY2(answer.value("code").toInt() < 1000, entry.name);
+        QVERIFY2(answer.value(u"code"_s).toInt() < 1000, entry.name);
     }
     QVERIFY(!seen.isEmpty());
 }
@@ -155,197 +159,214 @@ void TestErpMethods::gateCheck()
     QFETCH(QString, ticket);
     QFETCH(int, code);
     QFETCH(QString, ticketState);
-    const QJsonObject answer =
-        call("sorvan.erp.scene.tickets_review", {{"ticket_num", ticket}, {"entrance_id", "11"}});
-    QCOMPARE(answer.value("code").toInt(-1), code);
-    QVERIFY(!answer.value("msg").toString().isEmpty());
-    const QJsonObject info = answer.value("data").toObject().value("ticket_info").toObject();
-    QCOMPARE(info.value("ticket_state").toString(), ticketState);
+    const QJsonObject answer = call(u"sorvan.erp.scene.tickets_review"_s,
+                                    {{u"ticket_num"_s, ticket}, {u"entrance_id"_s, u"11"_s}});
+    QCOMPARE(answer.value(u"code"_s).toInt(-1), code);
+    QVERIFY(!answer.value(u"msg"_s).toString().isEmpty());
+    const QJsonObject info = answer.value(u"data"_s).toObject().value(u"ticket_info"_s).toObject();
+    QCOMPARE(info.value(u"ticket_state"_s).toString(), ticketState);
     if (!ticketState.isEmpty()) {
-        QCOMPARE(info.value("ticket_num").toString(), ticket);
-        QVERIFY(!info.value("contacts_name").toString().isEmpty());
-        QVERIFY(!info.value("fair_name").toString().isEmpty());
+        QCOMPARE(info.value(u"ticket_num"_s).toString(), ticket);
+        QVERIFY(!info.value(u"contacts_name"_s).toString().isEmpty());
+        QVERIFY(!info.value(u"fair_name"_s).toString().isEmpty());
     }
     if (ticket == QLatin1String("KM26030010"))
-        QCOMPARE(info.value("gift_num").toString(), QStringLiteral("1"));
+        QCOMPARE(info.value(u"gift_num"_s).toString(), QStringLiteral("1"));
 }
 
 void TestErpMethods::checkedTicketKeepsItsHistory()
 {
-    const WireParams check{{"ticket_num", "KM26030002"}, {"entrance_id", "11"}};
-    const QJsonObject first = data("sorvan.erp.scene.tickets_review", check);
-    QCOMPARE(first.value("history_list").toArray().size(), 1);
-    const QJsonObject second = data("sorvan.erp.scene.tickets_review", check);
-    const QJsonArray history = second.value("history_list").toArray();
+    const WireParams check{{u"ticket_num"_s, u"KM26030002"_s}, {u"entrance_id"_s, u"11"_s}};
+    const QJsonObject first = data(u"sorvan.erp.scene.tickets_review"_s, check);
+    QCOMPARE(first.value(u"history_list"_s).toArray().size(), 1);
+    const QJsonObject second = data(u"sorvan.erp.scene.tickets_review"_s, check);
+    const QJsonArray history = second.value(u"history_list"_s).toArray();
     QCOMPARE(history.size(), 2);
-    QCOMPARE(history.last().toObject().value("ticket_num").toString(),
+    QCOMPARE(history.last().toObject().value(u"ticket_num"_s).toString(),
              QStringLiteral("KM26030002"));
-    QCOMPARE(history.last().toObject().value("update_uid").toString(), QStringLiteral("101"));
+    QCOMPARE(history.last().toObject().value(u"update_uid"_s).toString(), QStringLiteral("101"));
 }
 
 void TestErpMethods::cardGatePassesOnce()
 {
-    const WireParams card{{"ticket_num", "KM26030004"}, {"source", "10"}};
-    QCOMPARE(code("sorvan.erp.scene.tickets_review", card), 0);
-    QCOMPARE(code("sorvan.erp.scene.tickets_review", card), 98);
+    const WireParams card{{u"ticket_num"_s, u"KM26030004"_s}, {u"source"_s, u"10"_s}};
+    QCOMPARE(code(u"sorvan.erp.scene.tickets_review"_s, card), 0);
+    QCOMPARE(code(u"sorvan.erp.scene.tickets_review"_s, card), 98);
 }
 
 void TestErpMethods::depositRefundAtTheGate()
 {
     const QString ticket = QStringLiteral("KM26030007");
-    QCOMPARE(code("sorvan.erp.scene.tickets_review", {{"ticket_num", ticket}}), 97);
+    QCOMPARE(code(u"sorvan.erp.scene.tickets_review"_s, {{u"ticket_num"_s, ticket}}), 97);
     // The refund card answers yes: the same check, asking for the deposit back.
-    const QJsonObject refunded =
-        call("sorvan.erp.scene.tickets_review",
-             {{"ticket_num", ticket}, {"refund_deposit", "1"}, {"unique_code", ticket}});
-    QCOMPARE(refunded.value("code").toInt(-1), 0);
-    QCOMPARE(
-        refunded.value("data").toObject().value("ticket_info").toObject().value("refund_deposit"),
-        QJsonValue("2"));
-    QCOMPARE(code("sorvan.erp.scene.tickets_review", {{"ticket_num", ticket}}), 0);
+    const QJsonObject refunded = call(
+        u"sorvan.erp.scene.tickets_review"_s,
+        {{u"ticket_num"_s, ticket}, {u"refund_deposit"_s, u"1"_s}, {u"unique_code"_s, ticket}});
+    QCOMPARE(refunded.value(u"code"_s).toInt(-1), 0);
+    QCOMPARE(refunded.value(u"data"_s)
+                 .toObject()
+                 .value(u"ticket_info"_s)
+                 .toObject()
+                 .value(u"refund_deposit"_s),
+             QJsonValue(u"2"_s));
+    QCOMPARE(code(u"sorvan.erp.scene.tickets_review"_s, {{u"ticket_num"_s, ticket}}), 0);
 }
 
 void TestErpMethods::giftHandOut()
 {
-    const QJsonArray gifts = call("sorvan.erp.appgift.getUserGifts", {{"gift_code", "KM26030001"}})
-                                 .value("data")
-                                 .toArray();
+    const QJsonArray gifts =
+        call(u"sorvan.erp.appgift.getUserGifts"_s, {{u"gift_code"_s, u"KM26030001"_s}})
+            .value(u"data"_s)
+            .toArray();
     QCOMPARE(gifts.size(), 3);
     QStringList open;
     for (const QJsonValue &gift : gifts) {
-        if (gift.toObject().value("status").toInt() == 0)
-            open << gift.toObject().value("prizes_id").toString();
+        if (gift.toObject().value(u"status"_s).toInt() == 0)
+            open << gift.toObject().value(u"prizes_id"_s).toString();
     }
     QCOMPARE(open.size(), 2);
-    const WireParams grant{{"prizes_id_str", open.join(',')}, {"gift_code", "KM26030001"}};
-    QCOMPARE(code("sorvan.erp.appgift.grant_gifts", grant), 0);
-    QCOMPARE(code("sorvan.erp.appgift.grant_gifts", grant), 1);
+    const WireParams grant{{u"prizes_id_str"_s, open.join(u',')},
+                           {u"gift_code"_s, u"KM26030001"_s}};
+    QCOMPARE(code(u"sorvan.erp.appgift.grant_gifts"_s, grant), 0);
+    QCOMPARE(code(u"sorvan.erp.appgift.grant_gifts"_s, grant), 1);
     // Another owner's prize cannot be granted with this code.
-    QCOMPARE(code("sorvan.erp.appgift.grant_gifts",
-                  {{"prizes_id_str", "8006"}, {"gift_code", "KM26030001"}}),
+    QCOMPARE(code(u"sorvan.erp.appgift.grant_gifts"_s,
+                  {{u"prizes_id_str"_s, u"8006"_s}, {u"gift_code"_s, u"KM26030001"_s}}),
              1);
     for (const QJsonValue &gift :
-         call("sorvan.erp.appgift.getUserGifts", {{"gift_code", "KM26030001"}})
-             .value("data")
+         call(u"sorvan.erp.appgift.getUserGifts"_s, {{u"gift_code"_s, u"KM26030001"_s}})
+             .value(u"data"_s)
              .toArray())
-        QCOMPARE(gift.toObject().value("status").toInt(), 1);
+        QCOMPARE(gift.toObject().value(u"status"_s).toInt(), 1);
 }
 
 void TestErpMethods::giftByPhoneNeedsTheSmsCode()
 {
     const QString phone = QStringLiteral("13900000010");
-    QCOMPARE(
-        code("sorvan.erp.appgift.getUserGifts", {{"gift_code", phone}, {"sms_code", "123456"}}), 1);
-    const QString sent =
-        data("sorvan.erp.appgift.app_gift_code", {{"send_phone", phone}}).value("code").toString();
+    QCOMPARE(code(u"sorvan.erp.appgift.getUserGifts"_s,
+                  {{u"gift_code"_s, phone}, {u"sms_code"_s, u"123456"_s}}),
+             1);
+    const QString sent = data(u"sorvan.erp.appgift.app_gift_code"_s, {{u"send_phone"_s, phone}})
+                             .value(u"code"_s)
+                             .toString();
     QCOMPARE(sent.size(), 6);
     QVERIFY(m_log.last().endsWith(sent));
-    const QJsonObject gifts =
-        call("sorvan.erp.appgift.getUserGifts", {{"gift_code", phone}, {"sms_code", sent}});
-    QCOMPARE(gifts.value("code").toInt(-1), 0);
-    QCOMPARE(gifts.value("data").toArray().size(), 2);
-    QCOMPARE(code("sorvan.erp.appgift.app_gift_code", {{"send_phone", "13911112222"}}), 1);
+    const QJsonObject gifts = call(u"sorvan.erp.appgift.getUserGifts"_s,
+                                   {{u"gift_code"_s, phone}, {u"sms_code"_s, sent}});
+    QCOMPARE(gifts.value(u"code"_s).toInt(-1), 0);
+    QCOMPARE(gifts.value(u"data"_s).toArray().size(), 2);
+    QCOMPARE(code(u"sorvan.erp.appgift.app_gift_code"_s, {{u"send_phone"_s, u"13911112222"_s}}), 1);
 }
 
 void TestErpMethods::turnToCashOnce()
 {
-    const WireParams query{{"ticket_num", "KM26030010"}, {"get", "1"}};
-    const QJsonObject shown = data("sorvan.erp.scene.ticket_refund", query);
-    QCOMPARE(shown.value("ticket_price").toInt(), 50);
-    QCOMPARE(shown.value("contacts_mobile").toString(), QStringLiteral("13900000010"));
-    QCOMPARE(code("sorvan.erp.scene.ticket_refund", {{"ticket_num", "KM26030010"}, {"get", "0"}}),
+    const WireParams query{{u"ticket_num"_s, u"KM26030010"_s}, {u"get"_s, u"1"_s}};
+    const QJsonObject shown = data(u"sorvan.erp.scene.ticket_refund"_s, query);
+    QCOMPARE(shown.value(u"ticket_price"_s).toInt(), 50);
+    QCOMPARE(shown.value(u"contacts_mobile"_s).toString(), QStringLiteral("13900000010"));
+    QCOMPARE(code(u"sorvan.erp.scene.ticket_refund"_s,
+                  {{u"ticket_num"_s, u"KM26030010"_s}, {u"get"_s, u"0"_s}}),
              0);
-    QCOMPARE(code("sorvan.erp.scene.ticket_refund", query), 1);
-    QCOMPARE(code("sorvan.erp.scene.ticket_refund", {{"ticket_num", "KM26030004"}, {"get", "1"}}),
+    QCOMPARE(code(u"sorvan.erp.scene.ticket_refund"_s, query), 1);
+    QCOMPARE(code(u"sorvan.erp.scene.ticket_refund"_s,
+                  {{u"ticket_num"_s, u"KM26030004"_s}, {u"get"_s, u"1"_s}}),
              1);
 
-    const QJsonObject list = data("sorvan.erp.scene.ticket_refund_list",
-                                  {{"fair_id", "301"}, {"current", "1"}, {"rowCount", "30"}});
+    const QJsonObject list =
+        data(u"sorvan.erp.scene.ticket_refund_list"_s,
+             {{u"fair_id"_s, u"301"_s}, {u"current"_s, u"1"_s}, {u"rowCount"_s, u"30"_s}});
     // The demo data's earlier turn of KM26030012 comes after the new one.
-    const QJsonArray rows = list.value("rows").toArray();
+    const QJsonArray rows = list.value(u"rows"_s).toArray();
     QCOMPARE(rows.size(), 2);
-    QCOMPARE(rows.first().toObject().value("ticket_num").toString(), QStringLiteral("KM26030010"));
-    QCOMPARE(list.value("refund_total").toDouble(), 100.0);
+    QCOMPARE(rows.first().toObject().value(u"ticket_num"_s).toString(),
+             QStringLiteral("KM26030010"));
+    QCOMPARE(list.value(u"refund_total"_s).toDouble(), 100.0);
 }
 
 void TestErpMethods::depositPaidByTheOwner()
 {
     const QJsonObject added =
-        data("sorvan.erp.super.add_super_ticket", {{"fair_id", "301"},
-                                                   {"ticket_no", "KM26039999"},
-                                                   {"owner_name", "新业主"},
-                                                   {"owner_phone", "13712345678"},
-                                                   {"ticket_address", "翠苑一区"},
-                                                   {"ticket_note", ""},
-                                                   {"pay_state", "0"},
-                                                   {"channel_type", "31"},
-                                                   {"channel_code", "XQ3101"},
-                                                   {"paper", "2"}});
-    const QString ticketId = added.value("super_id").toString();
+        data(u"sorvan.erp.super.add_super_ticket"_s, {{u"fair_id"_s, u"301"_s},
+                                                      {u"ticket_no"_s, u"KM26039999"_s},
+                                                      {u"owner_name"_s, u"新业主"_s},
+                                                      {u"owner_phone"_s, u"13712345678"_s},
+                                                      {u"ticket_address"_s, u"翠苑一区"_s},
+                                                      {u"ticket_note"_s, u""_s},
+                                                      {u"pay_state"_s, u"0"_s},
+                                                      {u"channel_type"_s, u"31"_s},
+                                                      {u"channel_code"_s, u"XQ3101"_s},
+                                                      {u"paper"_s, u"2"_s}});
+    const QString ticketId = added.value(u"super_id"_s).toString();
     QVERIFY(!ticketId.isEmpty());
-    QCOMPARE(code("sorvan.erp.super.add_super_ticket", {{"fair_id", "301"},
-                                                        {"ticket_no", "KM26039999"},
-                                                        {"owner_name", "x"},
-                                                        {"owner_phone", "13712345678"}}),
+    QCOMPARE(code(u"sorvan.erp.super.add_super_ticket"_s, {{u"fair_id"_s, u"301"_s},
+                                                           {u"ticket_no"_s, u"KM26039999"_s},
+                                                           {u"owner_name"_s, u"x"_s},
+                                                           {u"owner_phone"_s, u"13712345678"_s}}),
              1);
 
-    const QJsonObject qr =
-        data("sorvan.erp.appticket.owner_prepay",
-             {{"fair_id", "301"}, {"ticket_id", ticketId}, {"pay_party", "0"}, {"channel", "1"}});
-    const QString order = QString::number(qr.value("order_id").toInteger());
-    QVERIFY(qr.value("qr_code").toString().endsWith(order));
+    const QJsonObject qr = data(u"sorvan.erp.appticket.owner_prepay"_s, {{u"fair_id"_s, u"301"_s},
+                                                                         {u"ticket_id"_s, ticketId},
+                                                                         {u"pay_party"_s, u"0"_s},
+                                                                         {u"channel"_s, u"1"_s}});
+    const QString order = QString::number(qr.value(u"order_id"_s).toInteger());
+    QVERIFY(qr.value(u"qr_code"_s).toString().endsWith(order));
     auto payState = [&] {
-        return call("sorvan.erp.appticket.get_order_pay_state", {{"order_id", order}})
-            .value("data")
+        return call(u"sorvan.erp.appticket.get_order_pay_state"_s, {{u"order_id"_s, order}})
+            .value(u"data"_s)
             .toArray()
             .first()
             .toObject()
-            .value("pay_state")
+            .value(u"pay_state"_s)
             .toString();
     };
     QCOMPARE(payState(), QStringLiteral("0"));
     m_clock->advance(20 * 1000);
     QCOMPARE(payState(), QStringLiteral("1"));
     // Paid: no second QR code, and the promoter's list shows the ticket.
-    QCOMPARE(code("sorvan.erp.appticket.owner_prepay", {{"ticket_id", ticketId}}), 1);
-    const QJsonArray mine = data("sorvan.erp.appticket.my_ticket_list",
-                                 {{"fair_id", "301"}, {"ticket_no", "9999"}, {"page", "1"}})
-                                .value("list")
-                                .toArray();
+    QCOMPARE(code(u"sorvan.erp.appticket.owner_prepay"_s, {{u"ticket_id"_s, ticketId}}), 1);
+    const QJsonArray mine =
+        data(u"sorvan.erp.appticket.my_ticket_list"_s,
+             {{u"fair_id"_s, u"301"_s}, {u"ticket_no"_s, u"9999"_s}, {u"page"_s, u"1"_s}})
+            .value(u"list"_s)
+            .toArray();
     QCOMPARE(mine.size(), 1);
-    QCOMPARE(mine.first().toObject().value("contacts_mobile").toString(),
+    QCOMPARE(mine.first().toObject().value(u"contacts_mobile"_s).toString(),
              QStringLiteral("13712345678"));
 }
 
 void TestErpMethods::followUpHandsOutOwnersOneByOne()
 {
-    const WireParams own{{"fair_id", "301"}};
-    QJsonObject answer = data("sorvan.erp.appvisit.get_locker", own);
-    QCOMPARE(answer.value("count").toArray(), (QJsonArray{5, 2, 1, 1}));
+    const WireParams own{{u"fair_id"_s, u"301"_s}};
+    QJsonObject answer = data(u"sorvan.erp.appvisit.get_locker"_s, own);
+    QCOMPARE(answer.value(u"count"_s).toArray(), (QJsonArray{5, 2, 1, 1}));
     QStringList called;
-    while (!answer.value("data").toArray().isEmpty()) {
-        const QJsonObject item = answer.value("data").toArray().first().toObject();
-        QVERIFY(!item.value("contacts_mobile").toString().isEmpty());
-        QVERIFY(!item.value("fair_time_data").toArray().isEmpty());
-        called << item.value("id").toString();
+    while (!answer.value(u"data"_s).toArray().isEmpty()) {
+        const QJsonObject item = answer.value(u"data"_s).toArray().first().toObject();
+        QVERIFY(!item.value(u"contacts_mobile"_s).toString().isEmpty());
+        QVERIFY(!item.value(u"fair_time_data"_s).toArray().isEmpty());
+        called << item.value(u"id"_s).toString();
         QVERIFY(called.size() <= 5);
-        answer = data("sorvan.erp.appvisit.add", {{"fair_id", "301"},
-                                                  {"id", item.value("id").toString()},
-                                                  {"visit_num", "1"},
-                                                  {"is_sms", "0"},
-                                                  {"state", "3"},
-                                                  {"note", "再联系"}});
+        answer = data(u"sorvan.erp.appvisit.add"_s, {{u"fair_id"_s, u"301"_s},
+                                                     {u"id"_s, item.value(u"id"_s).toString()},
+                                                     {u"visit_num"_s, u"1"_s},
+                                                     {u"is_sms"_s, u"0"_s},
+                                                     {u"state"_s, u"3"_s},
+                                                     {u"note"_s, u"再联系"_s}});
     }
     QCOMPARE(called.size(), 3);
-    QCOMPARE(answer.value("count").toArray(), (QJsonArray{5, 5, 4, 1}));
+    QCOMPARE(answer.value(u"count"_s).toArray(), (QJsonArray{5, 5, 4, 1}));
 
     // The second pass over "not sure" ends once each was called again.
-    answer = data("sorvan.erp.appvisit.get_locker", {{"fair_id", "301"}, {"visit_result", "3"}});
+    answer = data(u"sorvan.erp.appvisit.get_locker"_s,
+                  {{u"fair_id"_s, u"301"_s}, {u"visit_result"_s, u"3"_s}});
     int again = 0;
-    while (!answer.value("data").toArray().isEmpty() && again < 10) {
-        const QString id = answer.value("data").toArray().first().toObject().value("id").toString();
-        answer = data("sorvan.erp.appvisit.add",
-                      {{"fair_id", "301"}, {"id", id}, {"state", "3"}, {"visit_num", "2"}});
+    while (!answer.value(u"data"_s).toArray().isEmpty() && again < 10) {
+        const QString id =
+            answer.value(u"data"_s).toArray().first().toObject().value(u"id"_s).toString();
+        answer = data(u"sorvan.erp.appvisit.add"_s, {{u"fair_id"_s, u"301"_s},
+                                                     {u"id"_s, id},
+                                                     {u"state"_s, u"3"_s},
+                                                     {u"visit_num"_s, u"2"_s}});
         ++again;
     }
     QCOMPARE(again, 4);
@@ -354,28 +375,35 @@ void TestErpMethods::followUpHandsOutOwnersOneByOne()
 void TestErpMethods::colleaguesDataNeedsAnAssignment()
 {
     const QJsonArray colleagues =
-        data("sorvan.erp.appvisit.getlist_other", {{"fair_id", "301"}}).value("rows").toArray();
+        data(u"sorvan.erp.appvisit.getlist_other"_s, {{u"fair_id"_s, u"301"_s}})
+            .value(u"rows"_s)
+            .toArray();
     QCOMPARE(colleagues.size(), 1);
-    const QString colleague = colleagues.first().toObject().value("my_userid").toString();
-    const QJsonObject theirs =
-        data("sorvan.erp.appvisit.get_locker_new",
-             {{"fair_id", "301"}, {"visit_other", "1"}, {"other_user_id", colleague}});
-    QCOMPARE(theirs.value("data").toArray().size(), 1);
-    QCOMPARE(code("sorvan.erp.appvisit.get_locker_new",
-                  {{"fair_id", "301"}, {"visit_other", "1"}, {"other_user_id", "104"}}),
+    const QString colleague = colleagues.first().toObject().value(u"my_userid"_s).toString();
+    const QJsonObject theirs = data(
+        u"sorvan.erp.appvisit.get_locker_new"_s,
+        {{u"fair_id"_s, u"301"_s}, {u"visit_other"_s, u"1"_s}, {u"other_user_id"_s, colleague}});
+    QCOMPARE(theirs.value(u"data"_s).toArray().size(), 1);
+    QCOMPARE(code(u"sorvan.erp.appvisit.get_locker_new"_s, {{u"fair_id"_s, u"301"_s},
+                                                            {u"visit_other"_s, u"1"_s},
+                                                            {u"other_user_id"_s, u"104"_s}}),
              1);
 
-    const QJsonObject added =
-        data("sorvan.erp.appvisit.add_visit_userid", {{"fair_id", "301"}, {"idno", "1002"}});
-    const QString id = added.value("one_visit_data").toObject().value("id").toString();
-    QCOMPARE(added.value("one_visit_data").toObject().value("employee_name").toString(),
+    const QJsonObject added = data(u"sorvan.erp.appvisit.add_visit_userid"_s,
+                                   {{u"fair_id"_s, u"301"_s}, {u"idno"_s, u"1002"_s}});
+    const QString id = added.value(u"one_visit_data"_s).toObject().value(u"id"_s).toString();
+    QCOMPARE(added.value(u"one_visit_data"_s).toObject().value(u"employee_name"_s).toString(),
              QStringLiteral("李芳"));
-    QCOMPARE(code("sorvan.erp.appvisit.add_visit_userid", {{"fair_id", "301"}, {"idno", "1002"}}),
+    QCOMPARE(code(u"sorvan.erp.appvisit.add_visit_userid"_s,
+                  {{u"fair_id"_s, u"301"_s}, {u"idno"_s, u"1002"_s}}),
              1);
-    QCOMPARE(code("sorvan.erp.appvisit.add_visit_userid", {{"fair_id", "301"}, {"idno", "1001"}}),
+    QCOMPARE(code(u"sorvan.erp.appvisit.add_visit_userid"_s,
+                  {{u"fair_id"_s, u"301"_s}, {u"idno"_s, u"1001"_s}}),
              1);
-    QCOMPARE(data("sorvan.erp.appvisit.del_visit_userid", {{"id", id}}).value("ret").toInt(), 1);
-    QCOMPARE(code("sorvan.erp.appvisit.del_visit_userid", {{"id", id}}), 1);
+    QCOMPARE(
+        data(u"sorvan.erp.appvisit.del_visit_userid"_s, {{u"id"_s, id}}).value(u"ret"_s).toInt(),
+        1);
+    QCOMPARE(code(u"sorvan.erp.appvisit.del_visit_userid"_s, {{u"id"_s, id}}), 1);
 }
 
 void TestErpMethods::paging_data()
@@ -420,10 +448,11 @@ void TestErpMethods::paging()
 void TestErpMethods::hugePageNumberOnAPagedMethod()
 {
     const QJsonObject list =
-        data("sorvan.erp.scene.ticket_refund_list",
-             {{"fair_id", "301"}, {"current", "9223372036854775807"}, {"rowCount", "30"}});
-    QVERIFY(list.value("rows").isArray());
-    QVERIFY(list.value("rows").toArray().isEmpty());
+        data(u"sorvan.erp.scene.ticket_refund_list"_s, {{u"fair_id"_s, u"301"_s},
+                                                        {u"current"_s, u"9223372036854775807"_s},
+                                                        {u"rowCount"_s, u"30"_s}});
+    QVERIFY(list.value(u"rows"_s).isArray());
+    QVERIFY(list.value(u"rows"_s).toArray().isEmpty());
 }
 
 void TestErpMethods::pagesOfTheChannelTypes_data()
@@ -455,9 +484,9 @@ void TestErpMethods::pagesOfTheChannelTypes()
     QFETCH(QString, current);
     QFETCH(QString, rowCount);
     QFETCH(int, rows);
-    const QJsonObject answer =
-        data("sorvan.erp.channel.sel_channel_type", {{"current", current}, {"rowCount", rowCount}});
-    QCOMPARE(answer.value("rows").toArray().size(), rows);
+    const QJsonObject answer = data(u"sorvan.erp.channel.sel_channel_type"_s,
+                                    {{u"current"_s, current}, {u"rowCount"_s, rowCount}});
+    QCOMPARE(answer.value(u"rows"_s).toArray().size(), rows);
 }
 
 QTEST_GUILESS_MAIN(TestErpMethods)

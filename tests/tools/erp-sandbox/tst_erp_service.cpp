@@ -14,6 +14,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 using testsupport::WireParams;
 using testsupport::WireTestClient;
 
@@ -32,13 +34,13 @@ const QString kNewcomerPassword = QStringLiteral("Change2024a");
 
 QJsonObject accountRow(const QString &account, const QString &password, const QString &mustChange)
 {
-    return QJsonObject{{"account", account},
-                       {"password_md5", MD5Hash(password)},
-                       {"employee_name", "测试员"},
-                       {"city_name", "杭州市"},
-                       {"company_id", "11"},
-                       {"must_chpwd", mustChange},
-                       {"chkey", 7301}};
+    return QJsonObject{{u"account"_s, account},
+                       {u"password_md5"_s, MD5Hash(password)},
+                       {u"employee_name"_s, u"测试员"_s},
+                       {u"city_name"_s, u"杭州市"_s},
+                       {u"company_id"_s, u"11"_s},
+                       {u"must_chpwd"_s, mustChange},
+                       {u"chkey"_s, 7301}};
 }
 
 } // namespace
@@ -102,11 +104,11 @@ void TestErpService::startService()
     m_service.reset();
     m_sessions.reset();
     m_store = std::make_unique<DemoStore>();
-    m_store->setTable("app", QJsonObject{{"client_version", 12},
-                                         {"client_download", "https://127.0.0.1/dl"},
-                                         {"client_upremark", "说明"}});
-    m_store->setTable("accounts", QJsonArray{accountRow(kStaff, kStaffPassword, "0"),
-                                             accountRow(kNewcomer, kNewcomerPassword, "1")});
+    m_store->setTable(u"app"_s, QJsonObject{{u"client_version"_s, 12},
+                                            {u"client_download"_s, u"https://127.0.0.1/dl"_s},
+                                            {u"client_upremark"_s, u"说明"_s}});
+    m_store->setTable(u"accounts"_s, QJsonArray{accountRow(kStaff, kStaffPassword, u"0"_s),
+                                                accountRow(kNewcomer, kNewcomerPassword, u"1"_s)});
     SessionBook::Limits limits;
     limits.codeLifeMs = 60 * 1000;
     limits.codeAttempts = 3;
@@ -156,8 +158,8 @@ QString TestErpService::requestCode(const QString &account, const QString &passw
 {
     WireTestClient client;
     const QJsonObject answer =
-        call(client, kSendCode, {{"account", account}, {"password", MD5Hash(password)}});
-    if (answer.value("code").toInt() != 0)
+        call(client, kSendCode, {{u"account"_s, account}, {u"password"_s, MD5Hash(password)}});
+    if (answer.value(u"code"_s).toInt() != 0)
         return {};
     static const QRegularExpression sms(QStringLiteral("^SMS to (\\d+): code (\\d{6})$"));
     for (qsizetype i = m_log.size() - 1; i >= 0; --i) {
@@ -173,13 +175,13 @@ WireTestClient TestErpService::signIn(const QString &account, const QString &pas
     WireTestClient client;
     const QString code = requestCode(account, password);
     const QJsonObject answer = call(client, kSignIn,
-                                    {{"account", account},
-                                     {"password", MD5Hash(password)},
-                                     {"smscode", code},
-                                     {"ip", "192.168.1.20"}});
-    const QJsonObject data = answer.value("data").toObject();
-    client.sid = data.value("sid").toString();
-    client.skey = data.value("user_info").toObject().value("skey").toString();
+                                    {{u"account"_s, account},
+                                     {u"password"_s, MD5Hash(password)},
+                                     {u"smscode"_s, code},
+                                     {u"ip"_s, u"192.168.1.20"_s}});
+    const QJsonObject data = answer.value(u"data"_s).toObject();
+    client.sid = data.value(u"sid"_s).toString();
+    client.skey = data.value(u"user_info"_s).toObject().value(u"skey"_s).toString();
     return client;
 }
 
@@ -189,14 +191,14 @@ void TestErpService::signInLifeCycle()
     QVERIFY(!client.sid.isEmpty());
     QVERIFY(!client.skey.isEmpty());
 
-    const QJsonObject version = call(client, kCommon, {{"method", kVersion}});
-    QCOMPARE(version.value("code").toInt(), 0);
-    QCOMPARE(version.value("data").toObject().value("client_version").toInt(), 12);
+    const QJsonObject version = call(client, kCommon, {{u"method"_s, kVersion}});
+    QCOMPARE(version.value(u"code"_s).toInt(), 0);
+    QCOMPARE(version.value(u"data"_s).toObject().value(u"client_version"_s).toInt(), 12);
 
     // Sign-out is signed and carries an empty parameter text.
-    QCOMPARE(call(client, kSignOut, {}).value("code").toInt(), 0);
-    QCOMPARE(call(client, kCommon, {{"method", kVersion}}).value("code").toInt(), 1005);
-    QCOMPARE(call(client, kSignOut, {}).value("code").toInt(), 1005);
+    QCOMPARE(call(client, kSignOut, {}).value(u"code"_s).toInt(), 0);
+    QCOMPARE(call(client, kCommon, {{u"method"_s, kVersion}}).value(u"code"_s).toInt(), 1005);
+    QCOMPARE(call(client, kSignOut, {}).value(u"code"_s).toInt(), 1005);
 }
 
 void TestErpService::signInAnswerCarriesTheAccount()
@@ -205,43 +207,44 @@ void TestErpService::signInAnswerCarriesTheAccount()
     WireTestClient client;
     client.devid = QStringLiteral("device-42");
     const QJsonObject answer = call(client, kSignIn,
-                                    {{"account", kNewcomer},
-                                     {"password", MD5Hash(kNewcomerPassword)},
-                                     {"smscode", code},
-                                     {"ip", ""}});
-    QCOMPARE(answer.value("code").toInt(), 0);
-    const QJsonObject data = answer.value("data").toObject();
-    QCOMPARE(data.value("device").toString(), client.devid);
-    QCOMPARE(data.value("client_download").toString(), QStringLiteral("https://127.0.0.1/dl"));
-    QVERIFY(data.contains("client_upremark"));
-    const QJsonObject info = data.value("user_info").toObject();
-    QCOMPARE(info.value("must_chpwd").toString(), QStringLiteral("1"));
-    QCOMPARE(info.value("employee_name").toString(), QStringLiteral("测试员"));
-    QCOMPARE(info.value("chkey").toInt(), 7301);
-    QVERIFY(!info.value("last_login_time").toString().isEmpty());
-    QVERIFY(!info.contains("password_md5"));
+                                    {{u"account"_s, kNewcomer},
+                                     {u"password"_s, MD5Hash(kNewcomerPassword)},
+                                     {u"smscode"_s, code},
+                                     {u"ip"_s, u""_s}});
+    QCOMPARE(answer.value(u"code"_s).toInt(), 0);
+    const QJsonObject data = answer.value(u"data"_s).toObject();
+    QCOMPARE(data.value(u"device"_s).toString(), client.devid);
+    QCOMPARE(data.value(u"client_download"_s).toString(), QStringLiteral("https://127.0.0.1/dl"));
+    QVERIFY(data.contains(u"client_upremark"_s));
+    const QJsonObject info = data.value(u"user_info"_s).toObject();
+    QCOMPARE(info.value(u"must_chpwd"_s).toString(), QStringLiteral("1"));
+    QCOMPARE(info.value(u"employee_name"_s).toString(), QStringLiteral("测试员"));
+    QCOMPARE(info.value(u"chkey"_s).toInt(), 7301);
+    QVERIFY(!info.value(u"last_login_time"_s).toString().isEmpty());
+    QVERIFY(!info.contains(u"password_md5"_s));
     // Two sign-ins never share a sid or key.
     const WireTestClient again = signIn(kNewcomer, kNewcomerPassword);
-    QVERIFY(again.sid != data.value("sid").toString());
-    QVERIFY(again.skey != info.value("skey").toString());
+    QVERIFY(again.sid != data.value(u"sid"_s).toString());
+    QVERIFY(again.skey != info.value(u"skey"_s).toString());
 }
 
 void TestErpService::codeRequestChecksThePassword()
 {
     WireTestClient client;
     const QJsonObject answer =
-        call(client, kSendCode, {{"account", kStaff}, {"password", MD5Hash("wrong")}});
-    QCOMPARE(answer.value("code").toInt(), 1003);
-    QCOMPARE(call(client, kSendCode, {{"account", "19999999999"}, {"password", MD5Hash("x")}})
-                 .value("code")
+        call(client, kSendCode, {{u"account"_s, kStaff}, {u"password"_s, MD5Hash(u"wrong"_s)}});
+    QCOMPARE(answer.value(u"code"_s).toInt(), 1003);
+    QCOMPARE(call(client, kSendCode,
+                  {{u"account"_s, u"19999999999"_s}, {u"password"_s, MD5Hash(u"x"_s)}})
+                 .value(u"code"_s)
                  .toInt(),
              1003);
     QVERIFY(m_log.isEmpty());
 
     const QJsonObject sent =
-        call(client, kSendCode, {{"account", kStaff}, {"password", MD5Hash(kStaffPassword)}});
-    QCOMPARE(sent.value("code").toInt(), 0);
-    QCOMPARE(sent.value("data").toObject().value("life").toInt(), 60);
+        call(client, kSendCode, {{u"account"_s, kStaff}, {u"password"_s, MD5Hash(kStaffPassword)}});
+    QCOMPARE(sent.value(u"code"_s).toInt(), 0);
+    QCOMPARE(sent.value(u"data"_s).toObject().value(u"life"_s).toInt(), 60);
     QCOMPARE(m_log.size(), 1);
 }
 
@@ -271,18 +274,18 @@ void TestErpService::codeRules()
     WireTestClient client;
     auto signInWith = [&](const QString &account, const QString &password, const QString &sms) {
         return call(client, kSignIn,
-                    {{"account", account},
-                     {"password", MD5Hash(password)},
-                     {"smscode", sms},
-                     {"ip", ""}})
-            .value("code")
+                    {{u"account"_s, account},
+                     {u"password"_s, MD5Hash(password)},
+                     {u"smscode"_s, sms},
+                     {u"ip"_s, u""_s}})
+            .value(u"code"_s)
             .toInt();
     };
-    const QString wrong = sent == QLatin1String("000000") ? "000001" : "000000";
-    if (step.startsWith("wait")) {
-        m_clock->advance(step.section(' ', 1).toLongLong());
-    } else if (step.startsWith("wrong")) {
-        const int tries = step == QLatin1String("wrong") ? 1 : step.section(' ', 1).toInt();
+    const QString wrong = sent == QLatin1String("000000") ? u"000001"_s : u"000000"_s;
+    if (step.startsWith(u"wait"_s)) {
+        m_clock->advance(step.section(u' ', 1).toLongLong());
+    } else if (step.startsWith(u"wrong"_s)) {
+        const int tries = step == QLatin1String("wrong") ? 1 : step.section(u' ', 1).toInt();
         for (int i = 0; i < tries; ++i)
             QCOMPARE(signInWith(kStaff, kStaffPassword, wrong), 1004);
         if (step == QLatin1String("wrong"))
@@ -323,7 +326,7 @@ void TestErpService::sessionGate()
     QFETCH(QString, variant);
     QFETCH(int, code);
     WireTestClient client = signIn(kStaff, kStaffPassword);
-    WireParams params{{"method", kVersion}};
+    WireParams params{{u"method"_s, kVersion}};
     if (variant == QLatin1String("no sid"))
         client.sid.clear();
     if (variant.startsWith(QLatin1String("unknown sid")))
@@ -333,22 +336,22 @@ void TestErpService::sessionGate()
     if (variant == QLatin1String("wrong key"))
         client.skey = QStringLiteral("not-the-key");
     if (variant == QLatin1String("no method"))
-        params = {{"ticket_num", "1"}};
+        params = {{u"ticket_num"_s, u"1"_s}};
     if (variant == QLatin1String("unknown method"))
-        params = {{"method", "sorvan.erp.nothing.here"}};
-    QCOMPARE(call(client, kCommon, params).value("code").toInt(), code);
+        params = {{u"method"_s, u"sorvan.erp.nothing.here"_s}};
+    QCOMPARE(call(client, kCommon, params).value(u"code"_s).toInt(), code);
 }
 
 void TestErpService::signingInElsewhereReplacesTheSession()
 {
     const WireTestClient first = signIn(kStaff, kStaffPassword);
     const WireTestClient second = signIn(kStaff, kStaffPassword);
-    QCOMPARE(call(first, kCommon, {{"method", kVersion}}).value("code").toInt(), 1007);
-    QCOMPARE(call(second, kCommon, {{"method", kVersion}}).value("code").toInt(), 0);
+    QCOMPARE(call(first, kCommon, {{u"method"_s, kVersion}}).value(u"code"_s).toInt(), 1007);
+    QCOMPARE(call(second, kCommon, {{u"method"_s, kVersion}}).value(u"code"_s).toInt(), 0);
     // Another account's session is untouched.
     const WireTestClient other = signIn(kNewcomer, kNewcomerPassword);
-    QCOMPARE(call(second, kCommon, {{"method", kVersion}}).value("code").toInt(), 0);
-    QCOMPARE(call(other, kCommon, {{"method", kVersion}}).value("code").toInt(), 0);
+    QCOMPARE(call(second, kCommon, {{u"method"_s, kVersion}}).value(u"code"_s).toInt(), 0);
+    QCOMPARE(call(other, kCommon, {{u"method"_s, kVersion}}).value(u"code"_s).toInt(), 0);
 }
 
 void TestErpService::idleSessionExpires()
@@ -356,55 +359,57 @@ void TestErpService::idleSessionExpires()
     const WireTestClient client = signIn(kStaff, kStaffPassword);
     m_clock->advance(10 * 60 * 1000 - 1);
     // Each call restarts the idle time.
-    QCOMPARE(call(client, kCommon, {{"method", kVersion}}).value("code").toInt(), 0);
+    QCOMPARE(call(client, kCommon, {{u"method"_s, kVersion}}).value(u"code"_s).toInt(), 0);
     m_clock->advance(10 * 60 * 1000 - 1);
-    QCOMPARE(call(client, kCommon, {{"method", kVersion}}).value("code").toInt(), 0);
+    QCOMPARE(call(client, kCommon, {{u"method"_s, kVersion}}).value(u"code"_s).toInt(), 0);
     m_clock->advance(10 * 60 * 1000);
-    QCOMPARE(call(client, kCommon, {{"method", kVersion}}).value("code").toInt(), 1005);
+    QCOMPARE(call(client, kCommon, {{u"method"_s, kVersion}}).value(u"code"_s).toInt(), 1005);
 }
 
 void TestErpService::keptStateSurvivesARestart()
 {
     QTemporaryDir dir;
-    const QString file = dir.filePath("state/demo-state.json");
+    const QString file = dir.filePath(u"state/demo-state.json"_s);
     const WireTestClient replaced = signIn(kNewcomer, kNewcomerPassword);
     const WireTestClient newcomer = signIn(kNewcomer, kNewcomerPassword);
     const WireTestClient client = signIn(kStaff, kStaffPassword);
     const QString pending = requestCode(kNewcomer, kNewcomerPassword);
-    const QString newPassword = MD5Hash("Newpass2024");
+    const QString newPassword = MD5Hash(u"Newpass2024"_s);
     QCOMPARE(call(client, kCommon,
-                  {{"method", "sorvan.erp.appticket.reset_pwd"},
-                   {"oldpwd", MD5Hash(kStaffPassword)},
-                   {"newpwd", newPassword}})
-                 .value("code")
+                  {{u"method"_s, u"sorvan.erp.appticket.reset_pwd"_s},
+                   {u"oldpwd"_s, MD5Hash(kStaffPassword)},
+                   {u"newpwd"_s, newPassword}})
+                 .value(u"code"_s)
                  .toInt(),
              0);
 
     QVERIFY(restart(file));
     QCOMPARE(QFile::permissions(file) & ~(QFile::ReadUser | QFile::WriteUser),
              QFile::ReadOwner | QFile::WriteOwner);
-    QCOMPARE(call(client, kCommon, {{"method", kVersion}}).value("code").toInt(), 0);
-    QCOMPARE(
-        call(newcomer, kCommon, {{"method", "sorvan.erp.scene.is_open"}}).value("code").toInt(),
-        1006);
-    QCOMPARE(call(replaced, kCommon, {{"method", kVersion}}).value("code").toInt(), 1007);
+    QCOMPARE(call(client, kCommon, {{u"method"_s, kVersion}}).value(u"code"_s).toInt(), 0);
+    QCOMPARE(call(newcomer, kCommon, {{u"method"_s, u"sorvan.erp.scene.is_open"_s}})
+                 .value(u"code"_s)
+                 .toInt(),
+             1006);
+    QCOMPARE(call(replaced, kCommon, {{u"method"_s, kVersion}}).value(u"code"_s).toInt(), 1007);
     // The changed password is the one that counts.
     WireTestClient fresh;
-    QCOMPARE(call(fresh, kSendCode, {{"account", kStaff}, {"password", MD5Hash(kStaffPassword)}})
-                 .value("code")
-                 .toInt(),
-             1003);
-    QCOMPARE(call(fresh, kSendCode, {{"account", kStaff}, {"password", newPassword}})
-                 .value("code")
+    QCOMPARE(
+        call(fresh, kSendCode, {{u"account"_s, kStaff}, {u"password"_s, MD5Hash(kStaffPassword)}})
+            .value(u"code"_s)
+            .toInt(),
+        1003);
+    QCOMPARE(call(fresh, kSendCode, {{u"account"_s, kStaff}, {u"password"_s, newPassword}})
+                 .value(u"code"_s)
                  .toInt(),
              0);
     // A code sent before the restart still signs in.
     QCOMPARE(call(fresh, kSignIn,
-                  {{"account", kNewcomer},
-                   {"password", MD5Hash(kNewcomerPassword)},
-                   {"smscode", pending},
-                   {"ip", ""}})
-                 .value("code")
+                  {{u"account"_s, kNewcomer},
+                   {u"password"_s, MD5Hash(kNewcomerPassword)},
+                   {u"smscode"_s, pending},
+                   {u"ip"_s, u""_s}})
+                 .value(u"code"_s)
                  .toInt(),
              0);
 }
@@ -429,9 +434,9 @@ void TestErpService::keptStateTimeCounts()
     QTemporaryDir dir;
     const WireTestClient client = signIn(kStaff, kStaffPassword);
     m_clock->advance(before);
-    QVERIFY(restart(dir.filePath("demo-state.json")));
+    QVERIFY(restart(dir.filePath(u"demo-state.json"_s)));
     m_clock->advance(after);
-    QCOMPARE(call(client, kCommon, {{"method", kVersion}}).value("code").toInt(), code);
+    QCOMPARE(call(client, kCommon, {{u"method"_s, kVersion}}).value(u"code"_s).toInt(), code);
 }
 
 void TestErpService::unreadableKeptStateIsIgnored_data()
@@ -447,7 +452,7 @@ void TestErpService::unreadableKeptStateIsIgnored()
 {
     QFETCH(QByteArray, content);
     QTemporaryDir dir;
-    QFile file(dir.filePath("demo-state.json"));
+    QFile file(dir.filePath(u"demo-state.json"_s));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
     file.close();
@@ -463,11 +468,12 @@ void TestErpService::passwordChange()
     const QString reset = QStringLiteral("sorvan.erp.appticket.reset_pwd");
     const QString newPassword = QStringLiteral("Newpass2024");
     auto change = [&](const QString &oldPwd, const QString &newPwd) {
-        return call(client, kCommon, {{"method", reset}, {"oldpwd", oldPwd}, {"newpwd", newPwd}})
-            .value("code")
+        return call(client, kCommon,
+                    {{u"method"_s, reset}, {u"oldpwd"_s, oldPwd}, {u"newpwd"_s, newPwd}})
+            .value(u"code"_s)
             .toInt();
     };
-    QCOMPARE(change(MD5Hash("wrong"), MD5Hash(newPassword)), 1);
+    QCOMPARE(change(MD5Hash(u"wrong"_s), MD5Hash(newPassword)), 1);
     QCOMPARE(change(MD5Hash(kStaffPassword), QStringLiteral("plain")), 1);
     QCOMPARE(change(MD5Hash(kStaffPassword), MD5Hash(kStaffPassword)), 1);
     QCOMPARE(change(MD5Hash(kStaffPassword), MD5Hash(newPassword)), 0);
@@ -480,15 +486,17 @@ void TestErpService::passwordChange()
 void TestErpService::forcedChangeGatesOtherMethods()
 {
     const WireTestClient client = signIn(kNewcomer, kNewcomerPassword);
-    QCOMPARE(call(client, kCommon, {{"method", "sorvan.erp.nothing.here"}}).value("code").toInt(),
+    QCOMPARE(call(client, kCommon, {{u"method"_s, u"sorvan.erp.nothing.here"_s}})
+                 .value(u"code"_s)
+                 .toInt(),
              1002);
     // What the change-password screen needs works before the change.
-    QCOMPARE(call(client, kCommon, {{"method", kVersion}}).value("code").toInt(), 0);
+    QCOMPARE(call(client, kCommon, {{u"method"_s, kVersion}}).value(u"code"_s).toInt(), 0);
     const QJsonObject changed = call(client, kCommon,
-                                     {{"method", "sorvan.erp.appticket.reset_pwd"},
-                                      {"oldpwd", MD5Hash(kNewcomerPassword)},
-                                      {"newpwd", MD5Hash("Changed2024b")}});
-    QCOMPARE(changed.value("code").toInt(), 0);
+                                     {{u"method"_s, u"sorvan.erp.appticket.reset_pwd"_s},
+                                      {u"oldpwd"_s, MD5Hash(kNewcomerPassword)},
+                                      {u"newpwd"_s, MD5Hash(u"Changed2024b"_s)}});
+    QCOMPARE(changed.value(u"code"_s).toInt(), 0);
     const WireTestClient later = signIn(kNewcomer, QStringLiteral("Changed2024b"));
     QVERIFY(!later.sid.isEmpty());
 }
@@ -497,9 +505,12 @@ void TestErpService::regidIsKept()
 {
     WireTestClient client = signIn(kStaff, kStaffPassword);
     const QString setRegid = QStringLiteral("sorvan.erp.appticket.setregid");
-    QCOMPARE(call(client, kCommon, {{"method", setRegid}, {"regid", ""}}).value("code").toInt(), 1);
-    QCOMPARE(call(client, kCommon, {{"method", setRegid}, {"regid", "1a0018970a"}})
-                 .value("code")
+    QCOMPARE(call(client, kCommon, {{u"method"_s, setRegid}, {u"regid"_s, u""_s}})
+                 .value(u"code"_s)
+                 .toInt(),
+             1);
+    QCOMPARE(call(client, kCommon, {{u"method"_s, setRegid}, {u"regid"_s, u"1a0018970a"_s}})
+                 .value(u"code"_s)
                  .toInt(),
              0);
     SessionBook::Session *session = nullptr;
@@ -525,17 +536,17 @@ void TestErpService::undecodableBodies()
     QFETCH(QString, path);
     QFETCH(QByteArray, body);
     const QJsonObject answer = post(path, body);
-    QCOMPARE(answer.value("code").toInt(), 1001);
-    QVERIFY(answer.contains("msg"));
-    QVERIFY(answer.value("data").isObject());
+    QCOMPARE(answer.value(u"code"_s).toInt(), 1001);
+    QVERIFY(answer.contains(u"msg"_s));
+    QVERIFY(answer.value(u"data"_s).isObject());
 }
 
 void TestErpService::nothingSecretInTheLog()
 {
     const WireTestClient client = signIn(kStaff, kStaffPassword);
-    call(client, kCommon, {{"method", kVersion}});
+    call(client, kCommon, {{u"method"_s, kVersion}});
     call(client, kSignOut, {});
-    const QString everything = m_log.join('\n') + '\n' + m_summaries.join('\n');
+    const QString everything = m_log.join(u'\n') + u'\n' + m_summaries.join(u'\n');
     for (const QString &secret : {client.sid, client.skey, MD5Hash(kStaffPassword), kStaffPassword})
         QVERIFY2(!everything.contains(secret), qPrintable(everything));
     QVERIFY(m_summaries.contains(QStringLiteral("sorvan.erp.appticket.lastest_version -> 0")));

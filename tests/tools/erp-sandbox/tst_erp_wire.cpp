@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 using erpwire::WireError;
 using testsupport::WireParams;
 
@@ -145,8 +147,8 @@ void TestErpWire::paramText_data()
 
     QTest::newRow("empty") << QByteArray() << QStringList() << QString();
     QTest::newRow("signed empty") << QByteArray("&sign=abc") << QStringList() << "abc";
-    QTest::newRow("unsigned") << QByteArray("a=1&b=") << QStringList{"a", "b"} << QString();
-    QTest::newRow("signed") << QByteArray("a=1&b=2&sign=ff") << QStringList{"a", "b"} << "ff";
+    QTest::newRow("unsigned") << QByteArray("a=1&b=") << QStringList{u"a"_s, u"b"_s} << QString();
+    QTest::newRow("signed") << QByteArray("a=1&b=2&sign=ff") << QStringList{u"a"_s, u"b"_s} << "ff";
     QTest::newRow("value with sign text") << QByteArray("a=&sign=1&b=2") << QStringList() << "?";
 }
 
@@ -177,8 +179,8 @@ void TestErpWire::signature_data()
 
     const QString skey = QStringLiteral("s3cr3t");
     const QByteArray sorted = "A2=x&a10=y&b=z";
-    const QByteArray sign = MD5Hash(QString::fromLatin1(sorted) + "&" + skey).toLatin1();
-    const QByteArray emptySign = MD5Hash("&" + skey).toLatin1();
+    const QByteArray sign = MD5Hash(QString::fromLatin1(sorted) + u"&"_s + skey).toLatin1();
+    const QByteArray emptySign = MD5Hash(u"&"_s + skey).toLatin1();
 
     QTest::newRow("valid") << sorted + "&sign=" + sign << skey << int(erpwire::SignCheck::Valid);
     QTest::newRow("signed empty text")

@@ -24,6 +24,8 @@
 #include <functional>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString kAccount = QStringLiteral("13800000001");
@@ -209,7 +211,7 @@ Operation entrances()
     return [](const Finish &done) {
         KMBaseReq::ticketEntranceListRequest(qApp, [done](const auto &reply) {
             done(reply.ok, reply.message,
-                 {{"gates", arrayOf(reply.value, [](const KMTicketEntrance &g) {
+                 {{u"gates"_s, arrayOf(reply.value, [](const KMTicketEntrance &g) {
                        QJsonObject gate = textsOf(
                            {{"entranceId", g.entranceId}, {"fairId", g.fairId}, {"name", g.name}});
                        gate.insert(QStringLiteral("createTime"), g.createTime);
@@ -234,7 +236,7 @@ Operation ticketsReview(const QString &ticket, const QString &entranceId,
         KMBaseReq::ticketsReviewReqForTicketNumber(
             ticket, gate(entranceId), source, refund ? ticket : QString(), refund, qApp,
             [done](const auto &reply) {
-                QJsonObject seen{{"code", reply.code}};
+                QJsonObject seen{{u"code"_s, reply.code}};
                 if (reply.value)
                     seen.insert(QStringLiteral("info"), toJson(*reply.value));
                 done(reply.ok, reply.message, seen);
@@ -247,7 +249,7 @@ Operation merchantCode(const QString &code, const QString &entranceId)
     return [=](const Finish &done) {
         KMBaseReq::checkSellerExhibitorCode(
             code, gate(entranceId), qApp, [done](const auto &reply) {
-                done(reply.ok, reply.message, {{"code", reply.code}});
+                done(reply.ok, reply.message, {{u"code"_s, reply.code}});
             });
     };
 }
@@ -257,7 +259,7 @@ Operation categories()
     return [](const Finish &done) {
         KMBaseReq::checkTicketReqForBlackListFinishRequest(qApp, [done](const auto &reply) {
             done(reply.ok, reply.message,
-                 {{"categories", arrayOf(reply.value, [](const KMCheckTicketBlackListModel &c) {
+                 {{u"categories"_s, arrayOf(reply.value, [](const KMCheckTicketBlackListModel &c) {
                        return textsOf({{"mCode", c.mCode}, {"mName", c.mName}});
                    })}});
         });
@@ -278,7 +280,7 @@ Operation ticketRefund(const QString &ticket, const QString &get)
 {
     return [=](const Finish &done) {
         KMBaseReq::ticketRefundWithParamer(
-            {{"ticket_num", ticket}, {"get", get}}, qApp,
+            {{u"ticket_num"_s, ticket}, {u"get"_s, get}}, qApp,
             [done](const auto &reply) { done(reply.ok, reply.message, reply.value); });
     };
 }
@@ -287,7 +289,7 @@ Operation refundList(const QString &fairId)
 {
     return [=](const Finish &done) {
         KMBaseReq::ticketRefundListWithParamer(
-            {{"fair_id", fairId}, {"current", "1"}, {"rowCount", "30"}}, qApp,
+            {{u"fair_id"_s, fairId}, {u"current"_s, u"1"_s}, {u"rowCount"_s, u"30"_s}}, qApp,
             [done](const auto &reply) { done(reply.ok, reply.message, reply.value); });
     };
 }
@@ -296,7 +298,7 @@ Operation giftSmsCode(const QString &phone)
 {
     return [=](const Finish &done) {
         KMBaseReq::appGiftSmsCodeReqFor(phone, qApp, [done](const auto &reply) {
-            done(reply.ok, reply.message, {{"code", reply.value}});
+            done(reply.ok, reply.message, {{u"code"_s, reply.value}});
         });
     };
 }
@@ -306,7 +308,8 @@ Operation userGifts(const QString &giftCode, const QString &smsCode = {})
     return [=](const Finish &done) {
         KMBaseReq::userGiftsReqForCode(giftCode, smsCode, qApp, [done](const auto &reply) {
             done(reply.ok, reply.message,
-                 {{"gifts", arrayOf(reply.value, [](const KMGiftItem &g) { return toJson(g); })}});
+                 {{u"gifts"_s,
+                   arrayOf(reply.value, [](const KMGiftItem &g) { return toJson(g); })}});
         });
     };
 }
@@ -324,7 +327,7 @@ Operation member(const QString &phone)
 {
     return [=](const Finish &done) {
         KMBaseReq::getMemberForPhoneNumber(phone, qApp, [done](const auto &reply) {
-            done(reply.ok, reply.message, {{"code", reply.code}, {"state", reply.value}});
+            done(reply.ok, reply.message, {{u"code"_s, reply.code}, {u"state"_s, reply.value}});
         });
     };
 }
@@ -334,8 +337,8 @@ Operation activities(bool limited)
     return [=](const Finish &done) {
         KMBaseReq::cutomerReqForActivity(limited, qApp, [done](const auto &reply) {
             done(reply.ok, reply.message,
-                 {{"count", reply.value.size()},
-                  {"activities", arrayOf(reply.value, [](const KMActivityListModel &a) {
+                 {{u"count"_s, reply.value.size()},
+                  {u"activities"_s, arrayOf(reply.value, [](const KMActivityListModel &a) {
                        return textsOf({{"mId", a.mId},
                                        {"fairtype_id", a.fairtype_id},
                                        {"fair_name", a.fair_name},
@@ -363,10 +366,10 @@ Operation myTickets(const QString &fairId, const QString &ticket, int page)
         KMBaseReq::customerReqForMyTicketListWithFair_id(
             fairId, ticket, page, qApp, [done](const auto &reply) {
                 done(reply.ok, reply.message,
-                     {{"page_total", reply.value.pageTotal},
-                      {"page_size", reply.value.pageSize},
-                      {"owners", arrayOf(reply.value.list,
-                                         [](const KMCustomerModel &c) { return toJson(c); })}});
+                     {{u"page_total"_s, reply.value.pageTotal},
+                      {u"page_size"_s, reply.value.pageSize},
+                      {u"owners"_s, arrayOf(reply.value.list,
+                                            [](const KMCustomerModel &c) { return toJson(c); })}});
             });
     };
 }
@@ -393,11 +396,11 @@ Operation prepay(const QString &ticketId, const QString &payParty)
 {
     return [=](const Finish &done) {
         KMBaseReq::customerReqForTicketPrepayCodeWithParamer(
-            {{"method", QStringLiteral("sorvan.erp.appticket.owner_prepay")},
-             {"fair_id", kFair},
-             {"ticket_id", ticketId},
-             {"pay_party", payParty},
-             {"channel", "1"}},
+            {{u"method"_s, QStringLiteral("sorvan.erp.appticket.owner_prepay")},
+             {u"fair_id"_s, kFair},
+             {u"ticket_id"_s, ticketId},
+             {u"pay_party"_s, payParty},
+             {u"channel"_s, u"1"_s}},
             qApp, [done](const auto &reply) {
                 done(reply.ok, reply.message,
                      textsOf({{"qr_code", reply.value.first}, {"order_id", reply.value.second}}));
@@ -409,9 +412,9 @@ Operation refreshQr(const QString &orderId, const QString &payParty)
 {
     return [=](const Finish &done) {
         KMBaseReq::customerReqForTicketPrepayCodeRefreshWithParamer(
-            {{"method", QStringLiteral("sorvan.erp.appticket.refresh_qrcode")},
-             {"order_id", orderId},
-             {"pay_party", payParty}},
+            {{u"method"_s, QStringLiteral("sorvan.erp.appticket.refresh_qrcode")},
+             {u"order_id"_s, orderId},
+             {u"pay_party"_s, payParty}},
             qApp, [done](const auto &reply) {
                 done(reply.ok, reply.message,
                      textsOf({{"qr_code", reply.value.first}, {"order_id", reply.value.second}}));
@@ -467,13 +470,14 @@ Operation channels()
                 return object;
             };
             done(reply.ok, reply.message,
-                 {{"activities", arrayOf(reply.value.first,
-                                         [](const KMGiftActivityModel &a) {
-                                             return textsOf({{"mId", a.mId},
-                                                             {"activity_name", a.activity_name},
-                                                             {"activity_note", a.activity_note}});
-                                         })},
-                  {"types", arrayOf(reply.value.second, type)}});
+                 {{u"activities"_s, arrayOf(reply.value.first,
+                                            [](const KMGiftActivityModel &a) {
+                                                return textsOf(
+                                                    {{"mId", a.mId},
+                                                     {"activity_name", a.activity_name},
+                                                     {"activity_note", a.activity_note}});
+                                            })},
+                  {u"types"_s, arrayOf(reply.value.second, type)}});
         });
     };
 }
@@ -482,10 +486,10 @@ Operation sources(int page)
 {
     return [=](const Finish &done) {
         KMBaseReq::getChannelTypesWithParamer(
-            {{"current", QString::number(page)}, {"rowCount", "30"}}, qApp,
+            {{u"current"_s, QString::number(page)}, {u"rowCount"_s, u"30"_s}}, qApp,
             [done](const auto &reply) {
                 done(reply.ok, reply.message,
-                     {{"sources", arrayOf(reply.value, [](const SVSourceItem &s) {
+                     {{u"sources"_s, arrayOf(reply.value, [](const SVSourceItem &s) {
                            return textsOf({{"sourceId", s.sourceId}, {"name", s.name}});
                        })}});
             });
@@ -496,10 +500,12 @@ Operation sourceChannels(const QString &typeId, int page)
 {
     return [=](const Finish &done) {
         KMBaseReq::getChannelItemsWithParamer(
-            {{"current", QString::number(page)}, {"type_id", typeId}, {"rowCount", "30"}}, qApp,
-            [done](const auto &reply) {
+            {{u"current"_s, QString::number(page)},
+             {u"type_id"_s, typeId},
+             {u"rowCount"_s, u"30"_s}},
+            qApp, [done](const auto &reply) {
                 done(reply.ok, reply.message,
-                     {{"channels", arrayOf(reply.value, [](const SVChannelItem &c) {
+                     {{u"channels"_s, arrayOf(reply.value, [](const SVChannelItem &c) {
                            return textsOf({{"channelId", c.channelId},
                                            {"typeId", c.typeId},
                                            {"channelCode", c.channelCode},
@@ -524,7 +530,7 @@ Operation releaseVirtualNumber(const QString &bindId, const QString &platform)
 {
     return [=](const Finish &done) {
         KMBaseReq::unBindVirtualNumForId(bindId, platform, qApp, [done](const auto &reply) {
-            done(reply.ok, reply.message, {{"flag", reply.value}});
+            done(reply.ok, reply.message, {{u"flag"_s, reply.value}});
         });
     };
 }
@@ -552,11 +558,11 @@ Operation optionLists()
         KMBaseReq::customerReqForUserInfoPublicConfigWithFinishBlock(
             qApp, [done](const auto &reply) {
                 done(reply.ok, reply.message,
-                     {{"age_group", reply.value.ageGroup},
-                      {"house_term", reply.value.houseTerm},
-                      {"progress", reply.value.progress},
-                      {"urgent", reply.value.urgent},
-                      {"sex", reply.value.sex}});
+                     {{u"age_group"_s, reply.value.ageGroup},
+                      {u"house_term"_s, reply.value.houseTerm},
+                      {u"progress"_s, reply.value.progress},
+                      {u"urgent"_s, reply.value.urgent},
+                      {u"sex"_s, reply.value.sex}});
             });
     };
 }
@@ -566,7 +572,7 @@ Operation communities(const QString &key, int page)
     return [=](const Finish &done) {
         KMBaseReq::customerReqForGardenSearch(key, page, qApp, [done](const auto &reply) {
             done(reply.ok, reply.message,
-                 {{"communities", arrayOf(reply.value, [](const KMGardenModel &g) {
+                 {{u"communities"_s, arrayOf(reply.value, [](const KMGardenModel &g) {
                        return textsOf({{"mId", g.mId},
                                        {"name", g.name},
                                        {"addr", g.addr},
@@ -581,7 +587,7 @@ Operation addCommunity(const QString &name, const QString &addr, const QString &
 {
     return [=](const Finish &done) {
         KMBaseReq::customerReqForGardenAdd(name, addr, point, qApp, [done](const auto &reply) {
-            done(reply.ok, reply.message, {{"id", reply.value}});
+            done(reply.ok, reply.message, {{u"id"_s, reply.value}});
         });
     };
 }
@@ -591,9 +597,10 @@ Operation nearby(double latitude, double longitude)
     return [=](const Finish &done) {
         KMBaseReq::other_requestForPoiSearchWithLocationCoorDinate(
             {latitude, longitude}, qApp, [done](const auto &reply) {
-                QJsonObject seen{{"places", arrayOf(reply.value.places,
-                                                    [](const KMPoiInfo &p) { return toJson(p); })},
-                                 {"city", text(reply.value.city)}};
+                QJsonObject seen{
+                    {u"places"_s,
+                     arrayOf(reply.value.places, [](const KMPoiInfo &p) { return toJson(p); })},
+                    {u"city"_s, text(reply.value.city)}};
                 if (reply.value.current)
                     seen.insert(QStringLiteral("current"), toJson(*reply.value.current));
                 done(reply.ok, reply.message, seen);
@@ -607,7 +614,7 @@ Operation searchPlaces(const QString &city, const QString &keyword, int count)
         KMBaseReq::other_requestforSearchWithCity(
             city, keyword, count, qApp, [done](const auto &reply) {
                 done(reply.ok, reply.message,
-                     {{"places",
+                     {{u"places"_s,
                        arrayOf(reply.value, [](const KMPoiInfo &p) { return toJson(p); })}});
             });
     };
@@ -681,8 +688,8 @@ QJsonObject toJson(const KMBusCustomer &c)
 
 QJsonObject toJson(const KMVisitLocker &l)
 {
-    return {{"data", arrayOf(l.items, [](const KMVisitItemInfo &v) { return toJson(v); })},
-            {"count", l.count}};
+    return {{u"data"_s, arrayOf(l.items, [](const KMVisitItemInfo &v) { return toJson(v); })},
+            {u"count"_s, l.count}};
 }
 
 QJsonValue seenValue(const QString &value)
@@ -707,7 +714,7 @@ template <class T> Operation raw(ParamsRequest<T> request, const QVariantMap &pa
 {
     return [=](const Finish &done) {
         request(params, qApp, [done](const KMReply<T> &reply) {
-            done(reply.ok, reply.message, {{"data", seenValue(reply.value)}});
+            done(reply.ok, reply.message, {{u"data"_s, seenValue(reply.value)}});
         });
     };
 }
@@ -717,7 +724,7 @@ Operation visitInfo(const QVariantMap &params, bool own)
     return [=](const Finish &done) {
         KMBaseReq::getVisitInfoWithWithParamer(
             params, own, qApp, [done](const KMReply<KMVisitLocker> &reply) {
-                done(reply.ok, reply.message, {{"data", toJson(reply.value)}});
+                done(reply.ok, reply.message, {{u"data"_s, toJson(reply.value)}});
             });
     };
 }
@@ -728,7 +735,7 @@ template <class T> Operation byFair(FairRequest<T> request, const QString &fairI
 {
     return [=](const Finish &done) {
         request(fairId, qApp, [done](const KMReply<T> &reply) {
-            done(reply.ok, reply.message, {{"data", seenValue(reply.value)}});
+            done(reply.ok, reply.message, {{u"data"_s, seenValue(reply.value)}});
         });
     };
 }
@@ -737,7 +744,7 @@ Operation removeHelper(const QString &id)
 {
     return [=](const Finish &done) {
         KMBaseReq::deletePatchedMemberWithMemberId(id, qApp, [done](const auto &reply) {
-            done(reply.ok, reply.message, {{"flag", reply.value}});
+            done(reply.ok, reply.message, {{u"flag"_s, reply.value}});
         });
     };
 }
@@ -755,7 +762,7 @@ Operation busFairs()
     return [](const Finish &done) {
         KMBaseReq::getPickCarFairListWithParamer({}, qApp, [done](const auto &reply) {
             done(reply.ok, reply.message,
-                 {{"fairs", arrayOf(reply.value, [](const KMFairItem &f) {
+                 {{u"fairs"_s, arrayOf(reply.value, [](const KMFairItem &f) {
                        QJsonObject fair = textsOf({{"fairId", f.fairId},
                                                    {"fairName", f.fairName},
                                                    {"address", f.address},
@@ -776,11 +783,14 @@ Operation busOwners(const QString &day)
 {
     return [=](const Finish &done) {
         KMBaseReq::getBusCustomersWithParamer(
-            {{"current", "1"}, {"rowCount", "30"}, {"fair_id", kFair}, {"time", day}}, qApp,
-            [done](const KMReply<std::pair<QList<KMBusCustomer>, QString>> &reply) {
+            {{u"current"_s, u"1"_s},
+             {u"rowCount"_s, u"30"_s},
+             {u"fair_id"_s, kFair},
+             {u"time"_s, day}},
+            qApp, [done](const KMReply<std::pair<QList<KMBusCustomer>, QString>> &reply) {
                 done(reply.ok, reply.message,
-                     {{"rows", seenValue(reply.value.first)},
-                      {"pick_name", text(reply.value.second)}});
+                     {{u"rows"_s, seenValue(reply.value.first)},
+                      {u"pick_name"_s, text(reply.value.second)}});
             });
     };
 }
@@ -940,10 +950,10 @@ void TestSandboxCatalogue::initTestCase()
     QTRY_VERIFY_WITH_TIMEOUT(code.done, kWaitMs);
     QVERIFY2(code.ok, qPrintable(code.msg));
     Report signedIn;
-    KMBaseReq::loginReqForLoginWithParamer({{"account", kAccount},
-                                            {"password", MD5Hash(kPassword)},
-                                            {"smscode", m_sandbox.smsCode(kAccount, mark)},
-                                            {"ip", KMBaseReq::getIPAddress()}},
+    KMBaseReq::loginReqForLoginWithParamer({{u"account"_s, kAccount},
+                                            {u"password"_s, MD5Hash(kPassword)},
+                                            {u"smscode"_s, m_sandbox.smsCode(kAccount, mark)},
+                                            {u"ip"_s, KMBaseReq::getIPAddress()}},
                                            qApp, [&signedIn](const auto &reply) {
                                                signedIn = {true, reply.ok, reply.message, {}};
                                            });
@@ -1002,16 +1012,16 @@ QVariantMap TestSandboxCatalogue::registration(const QString &ticket, const QStr
                                                const QString &payState) const
 {
     // As the new-owner form fills it; an electronic ticket may go without a number.
-    QVariantMap form{{"fair_id", kFair},
-                     {"owner_name", QStringLiteral("新业主")},
-                     {"owner_phone", phone},
-                     {"ticket_address", QStringLiteral("杭州国际博览中心")},
-                     {"method", QStringLiteral("sorvan.erp.super.add_super_ticket")},
-                     {"pay_state", payState},
-                     {"channel_type", "31"},
-                     {"channel_code", "XQ3101"},
-                     {"paper", ticket.isEmpty() ? "2" : "1"},
-                     {"channel_activity_id", "41"}};
+    QVariantMap form{{u"fair_id"_s, kFair},
+                     {u"owner_name"_s, QStringLiteral("新业主")},
+                     {u"owner_phone"_s, phone},
+                     {u"ticket_address"_s, QStringLiteral("杭州国际博览中心")},
+                     {u"method"_s, QStringLiteral("sorvan.erp.super.add_super_ticket")},
+                     {u"pay_state"_s, payState},
+                     {u"channel_type"_s, u"31"_s},
+                     {u"channel_code"_s, u"XQ3101"_s},
+                     {u"paper"_s, ticket.isEmpty() ? u"2"_s : u"1"_s},
+                     {u"channel_activity_id"_s, u"41"_s}};
     if (!ticket.isEmpty())
         form.insert(QStringLiteral("ticket_no"), ticket);
     return form;
@@ -1023,212 +1033,232 @@ void TestSandboxCatalogue::everyOperationAnswers_data()
     QTest::addColumn<QStringList>("filled");
     QTest::addColumn<QJsonObject>("expected");
 
-    const QStringList visitItem =
-        each("data/data/0/", {"id", "fair_id", "contacts_id", "visit_num", "send_time",
-                              "contacts_name", "contacts_mobile", "ticket_num", "ticket_type",
-                              "ticket_type_name", "fair_time_data/*/value"});
+    const QStringList visitItem = each(
+        u"data/data/0/"_s, {u"id"_s, u"fair_id"_s, u"contacts_id"_s, u"visit_num"_s, u"send_time"_s,
+                            u"contacts_name"_s, u"contacts_mobile"_s, u"ticket_num"_s,
+                            u"ticket_type"_s, u"ticket_type_name"_s, u"fair_time_data/*/value"_s});
     const QStringList assignment =
-        each("data/*/", {"id", "fair_id", "my_userid", "other_userid", "employee_name", "idno"});
+        each(u"data/*/"_s, {u"id"_s, u"fair_id"_s, u"my_userid"_s, u"other_userid"_s,
+                            u"employee_name"_s, u"idno"_s});
 
     // Sign-in life cycle (sign-in itself is initTestCase)
     QTest::newRow("appticket.lastest_version")
-        << versionCheck() << QStringList{"client_version", "client_download", "client_upremark"}
+        << versionCheck()
+        << QStringList{u"client_version"_s, u"client_download"_s, u"client_upremark"_s}
         << QJsonObject{};
     QTest::newRow("appticket.setregid")
-        << uploadRegid("190e35f7e0a") << QStringList{} << QJsonObject{};
+        << uploadRegid(u"190e35f7e0a"_s) << QStringList{} << QJsonObject{};
 
     // Gates, tickets and gifts
     QTest::newRow("scene.is_open")
-        << isOpen() << QStringList{"is_open"} << QJsonObject{{"is_open", "1"}};
+        << isOpen() << QStringList{u"is_open"_s} << QJsonObject{{u"is_open"_s, u"1"_s}};
     QTest::newRow("appticket.ticket_entrance_list")
-        << entrances() << each("gates/*/", {"entranceId", "fairId", "name", "createTime"})
-        << QJsonObject{{"gates/0/fairId", kFair}};
+        << entrances()
+        << each(u"gates/*/"_s, {u"entranceId"_s, u"fairId"_s, u"name"_s, u"createTime"_s})
+        << QJsonObject{{u"gates/0/fairId"_s, kFair}};
     QTest::newRow("scene.tickets_review")
-        << ticketsReview("KM26030002", "11")
-        << each("info/", {"ticket_num", "contacts_mobile", "contacts_name", "contacts_state",
-                          "fair_name", "ticket_price", "fairtype_id", "ticket_type", "ticket_name",
-                          "gift_num", "gift_name_str", "ticket_state", "refund_deposit"}) +
-               each("info/history/*/", {"mId", "fair_id", "ticket_num", "c_time", "source",
-                                        "update_uid", "contacts_id", "refund_deposit"})
-        << QJsonObject{{"code", 0},
-                       {"info/ticket_state", "1"},
-                       {"info/ticket_price", "20"},
-                       {"info/gift_num", "1"},
-                       {"info/gift_name_str", "收纳箱"}};
+        << ticketsReview(u"KM26030002"_s, u"11"_s)
+        << each(u"info/"_s, {u"ticket_num"_s, u"contacts_mobile"_s, u"contacts_name"_s,
+                             u"contacts_state"_s, u"fair_name"_s, u"ticket_price"_s,
+                             u"fairtype_id"_s, u"ticket_type"_s, u"ticket_name"_s, u"gift_num"_s,
+                             u"gift_name_str"_s, u"ticket_state"_s, u"refund_deposit"_s}) +
+               each(u"info/history/*/"_s,
+                    {u"mId"_s, u"fair_id"_s, u"ticket_num"_s, u"c_time"_s, u"source"_s,
+                     u"update_uid"_s, u"contacts_id"_s, u"refund_deposit"_s})
+        << QJsonObject{{u"code"_s, 0},
+                       {u"info/ticket_state"_s, u"1"_s},
+                       {u"info/ticket_price"_s, u"20"_s},
+                       {u"info/gift_num"_s, u"1"_s},
+                       {u"info/gift_name_str"_s, u"收纳箱"_s}};
     QTest::newRow("appticket.checkSellerExhibitorCode")
-        << merchantCode("SJ30100001", "13") << QStringList{} << QJsonObject{{"code", 0}};
+        << merchantCode(u"SJ30100001"_s, u"13"_s) << QStringList{} << QJsonObject{{u"code"_s, 0}};
     QTest::newRow("scene.blacklist_type")
-        << categories() << each("categories/*/", {"mCode", "mName"})
-        << QJsonObject{{"categories/0/mName", "正常票"}, {"categories/4/mCode", "4"}};
+        << categories() << each(u"categories/*/"_s, {u"mCode"_s, u"mName"_s})
+        << QJsonObject{{u"categories/0/mName"_s, u"正常票"_s}, {u"categories/4/mCode"_s, u"4"_s}};
     QTest::newRow("scene.tickets_review_categorize")
-        << categorize("KM26030003", "1", "2", "黄牛倒票") << QStringList{} << QJsonObject{};
+        << categorize(u"KM26030003"_s, u"1"_s, u"2"_s, u"黄牛倒票"_s) << QStringList{}
+        << QJsonObject{};
     QTest::newRow("scene.ticket_refund query")
-        << ticketRefund("KM26030010", "1")
-        << each("data/",
-                {"fair_name", "contacts_mobile", "ticket_price", "refund_note", "ticket_num"})
-        << QJsonObject{{"data/ticket_num", "KM26030010"}};
+        << ticketRefund(u"KM26030010"_s, u"1"_s)
+        << each(u"data/"_s, {u"fair_name"_s, u"contacts_mobile"_s, u"ticket_price"_s,
+                             u"refund_note"_s, u"ticket_num"_s})
+        << QJsonObject{{u"data/ticket_num"_s, u"KM26030010"_s}};
     QTest::newRow("scene.ticket_refund_list")
         << refundList(kFair)
-        << each("data/rows/*/", {"ticket_refund_id", "contacts_id", "fair_id", "ticket_num",
-                                 "ticket_price", "create_time", "fair_name", "contacts_mobile"}) +
-               QStringList{"data/refund_total"}
+        << each(u"data/rows/*/"_s,
+                {u"ticket_refund_id"_s, u"contacts_id"_s, u"fair_id"_s, u"ticket_num"_s,
+                 u"ticket_price"_s, u"create_time"_s, u"fair_name"_s, u"contacts_mobile"_s}) +
+               QStringList{u"data/refund_total"_s}
         << QJsonObject{};
     QTest::newRow("appgift.app_gift_code")
-        << giftSmsCode("13900000010") << QStringList{"code"} << QJsonObject{};
+        << giftSmsCode(u"13900000010"_s) << QStringList{u"code"_s} << QJsonObject{};
     QTest::newRow("appgift.getUserGifts")
-        << userGifts("KM26030001")
-        << each("gifts/*/",
-                {"prizeId", "fairId", "giftId", "erpGiftId", "giftName", "giftNum", "giftImg",
-                 "sourceTitle", "status", "statusName", "startTime", "endTime"})
-        << QJsonObject{{"gifts/2/status", 1}, {"gifts/2/getTime", "2026-03-20 10:05"}};
+        << userGifts(u"KM26030001"_s)
+        << each(u"gifts/*/"_s, {u"prizeId"_s, u"fairId"_s, u"giftId"_s, u"erpGiftId"_s,
+                                u"giftName"_s, u"giftNum"_s, u"giftImg"_s, u"sourceTitle"_s,
+                                u"status"_s, u"statusName"_s, u"startTime"_s, u"endTime"_s})
+        << QJsonObject{{u"gifts/2/status"_s, 1}, {u"gifts/2/getTime"_s, u"2026-03-20 10:05"_s}};
     QTest::newRow("appticket.get_member suspect")
-        << member("13900000004") << QStringList{} << QJsonObject{{"state", 1}};
+        << member(u"13900000004"_s) << QStringList{} << QJsonObject{{u"state"_s, 1}};
     QTest::newRow("appticket.get_member ordinary owner")
-        << member("13900000001") << QStringList{} << QJsonObject{{"state", 0}};
+        << member(u"13900000001"_s) << QStringList{} << QJsonObject{{u"state"_s, 0}};
     QTest::newRow("appticket.get_member unknown phone")
-        << member("13712340000") << QStringList{} << QJsonObject{{"state", 0}};
+        << member(u"13712340000"_s) << QStringList{} << QJsonObject{{u"state"_s, 0}};
 
     // Ticket sale, deposits, channels
     QTest::newRow("appticket.get_fair")
         << activities(false)
-        << each("activities/*/", {"mId", "fairtype_id", "fair_name", "adcodes"})
-        << QJsonObject{{"count", 3}};
+        << each(u"activities/*/"_s, {u"mId"_s, u"fairtype_id"_s, u"fair_name"_s, u"adcodes"_s})
+        << QJsonObject{{u"count"_s, 3}};
     QTest::newRow("appticket.get_fair limited")
-        << activities(true) << each("activities/*/", {"mId", "fair_name"})
-        << QJsonObject{{"count", 2}};
+        << activities(true) << each(u"activities/*/"_s, {u"mId"_s, u"fair_name"_s})
+        << QJsonObject{{u"count"_s, 2}};
     QTest::newRow("appticket.ticket_fair_info")
-        << ticketType("KM26030001") << QStringList{"fairtype_name", "ico_url"} << QJsonObject{};
+        << ticketType(u"KM26030001"_s) << QStringList{u"fairtype_name"_s, u"ico_url"_s}
+        << QJsonObject{};
     QTest::newRow("appticket.my_ticket_list")
         << myTickets(kFair, QString(), 1)
-        << QStringList{"page_total", "page_size"} +
-               each("owners/*/",
-                    {"mId", "fair_id", "contacts_id", "ticket_num", "contacts_name",
-                     "contacts_mobile", "send_time", "fairtype_id", "ico_url", "ticket_address",
-                     "fair_str", "s_employee_dep", "hztappRestartTime"})
-        << QJsonObject{{"page_size", 20}, {"owners/0/hztappRestartTime", 1767225600.0}};
+        << QStringList{u"page_total"_s, u"page_size"_s} +
+               each(u"owners/*/"_s, {u"mId"_s, u"fair_id"_s, u"contacts_id"_s, u"ticket_num"_s,
+                                     u"contacts_name"_s, u"contacts_mobile"_s, u"send_time"_s,
+                                     u"fairtype_id"_s, u"ico_url"_s, u"ticket_address"_s,
+                                     u"fair_str"_s, u"s_employee_dep"_s, u"hztappRestartTime"_s})
+        << QJsonObject{{u"page_size"_s, 20}, {u"owners/0/hztappRestartTime"_s, 1767225600.0}};
     QTest::newRow("new customer (caller's method)")
-        << newCustomer(registration("KM26038101", "13712348101", "0"))
-        << QStringList{"ticket_id", "fair_id"} << QJsonObject{{"fair_id", kFair}};
+        << newCustomer(registration(u"KM26038101"_s, u"13712348101"_s, u"0"_s))
+        << QStringList{u"ticket_id"_s, u"fair_id"_s} << QJsonObject{{u"fair_id"_s, kFair}};
     QTest::newRow("super.get_channel")
         << channels()
-        << each("activities/*/", {"mId", "activity_name"}) + each("types/*/", {"mId", "name"}) +
-               each("types/0/channels/*/", {"mId", "name", "channel_code"})
+        << each(u"activities/*/"_s, {u"mId"_s, u"activity_name"_s}) +
+               each(u"types/*/"_s, {u"mId"_s, u"name"_s}) +
+               each(u"types/0/channels/*/"_s, {u"mId"_s, u"name"_s, u"channel_code"_s})
         << QJsonObject{};
     QTest::newRow("channel.sel_channel_type")
-        << sources(1) << each("sources/*/", {"sourceId", "name"}) << QJsonObject{};
+        << sources(1) << each(u"sources/*/"_s, {u"sourceId"_s, u"name"_s}) << QJsonObject{};
     QTest::newRow("channel.sel_channel_list")
-        << sourceChannels("32", 1)
-        << each("channels/*/", {"channelId", "typeId", "channelCode", "name"})
-        << QJsonObject{{"channels/0/typeId", "32"}};
+        << sourceChannels(u"32"_s, 1)
+        << each(u"channels/*/"_s, {u"channelId"_s, u"typeId"_s, u"channelCode"_s, u"name"_s})
+        << QJsonObject{{u"channels/0/typeId"_s, u"32"_s}};
 
     // Owner records and communities
     QTest::newRow("xiaoqu.get_owner_main_info")
-        << ownerRecord("1001")
-        << QStringList{"contacts_name",
-                       "contacts_mobile",
-                       "state",
-                       "sex",
-                       "age",
-                       "marry",
-                       "car",
-                       "lover",
-                       "residence",
-                       "custom_location",
-                       "mail_addr",
-                       "contacts_id",
-                       "xiaoqu_id",
-                       "xiaoqu_name",
-                       "xiaoqu_addr",
-                       "map_point",
-                       "submit_house_time",
-                       "get_house",
-                       "floor",
-                       "stage",
-                       "plan_time",
-                       "zhu_time",
-                       "progress_str",
-                       "city_code",
-                       "city_name",
-                       "update_time",
-                       "update_uid",
-                       "employee_name",
-                       "urgent"}
+        << ownerRecord(u"1001"_s)
+        << QStringList{u"contacts_name"_s,
+                       u"contacts_mobile"_s,
+                       u"state"_s,
+                       u"sex"_s,
+                       u"age"_s,
+                       u"marry"_s,
+                       u"car"_s,
+                       u"lover"_s,
+                       u"residence"_s,
+                       u"custom_location"_s,
+                       u"mail_addr"_s,
+                       u"contacts_id"_s,
+                       u"xiaoqu_id"_s,
+                       u"xiaoqu_name"_s,
+                       u"xiaoqu_addr"_s,
+                       u"map_point"_s,
+                       u"submit_house_time"_s,
+                       u"get_house"_s,
+                       u"floor"_s,
+                       u"stage"_s,
+                       u"plan_time"_s,
+                       u"zhu_time"_s,
+                       u"progress_str"_s,
+                       u"city_code"_s,
+                       u"city_name"_s,
+                       u"update_time"_s,
+                       u"update_uid"_s,
+                       u"employee_name"_s,
+                       u"urgent"_s}
         // Dates and the last change as Unix seconds: the form reads them so.
-        << QJsonObject{{"submit_house_time", "1759320000"}, {"update_time", "1767579600"}};
+        << QJsonObject{{u"submit_house_time"_s, u"1759320000"_s},
+                       {u"update_time"_s, u"1767579600"_s}};
     // The form turns a picked text back into its code by fixed tables, so
     // the lists must be those tables' texts.
     QTest::newRow("xiaoqu.get_pub_data")
         << optionLists() << QStringList{}
-        << QJsonObject{{"age_group", QJsonArray{"10-20", "21-30", "31-40", "41-50", "50岁以上"}},
-                       {"house_term",
-                        QJsonArray{"一期", "二期", "三期", "四期", "五期", "六期", "七期", "八期"}},
-                       {"urgent", QJsonArray{"不急", "一般", "紧急", "非常紧急"}},
-                       {"sex", QJsonArray{"男", "女"}},
-                       {"progress",
-                        QJsonArray{QJsonObject{{"1", "未开始"}}, QJsonObject{{"2", "设计阶段"}},
-                                   QJsonObject{{"3", "硬装施工"}}, QJsonObject{{"4", "软装采购"}},
-                                   QJsonObject{{"5", "已完工"}}}}};
+        << QJsonObject{{u"age_group"_s,
+                        QJsonArray{u"10-20"_s, u"21-30"_s, u"31-40"_s, u"41-50"_s, u"50岁以上"_s}},
+                       {u"house_term"_s, QJsonArray{u"一期"_s, u"二期"_s, u"三期"_s, u"四期"_s,
+                                                    u"五期"_s, u"六期"_s, u"七期"_s, u"八期"_s}},
+                       {u"urgent"_s, QJsonArray{u"不急"_s, u"一般"_s, u"紧急"_s, u"非常紧急"_s}},
+                       {u"sex"_s, QJsonArray{u"男"_s, u"女"_s}},
+                       {u"progress"_s, QJsonArray{QJsonObject{{u"1"_s, u"未开始"_s}},
+                                                  QJsonObject{{u"2"_s, u"设计阶段"_s}},
+                                                  QJsonObject{{u"3"_s, u"硬装施工"_s}},
+                                                  QJsonObject{{u"4"_s, u"软装采购"_s}},
+                                                  QJsonObject{{u"5"_s, u"已完工"_s}}}}};
     QTest::newRow("xiaoqu.get_sel_list")
-        << communities("cy", 1)
-        << each("communities/*/", {"mId", "name", "addr", "area_code_name", "jp"})
-        << QJsonObject{{"communities/0/name", "翠苑一区"}};
+        << communities(u"cy"_s, 1)
+        << each(u"communities/*/"_s, {u"mId"_s, u"name"_s, u"addr"_s, u"area_code_name"_s, u"jp"_s})
+        << QJsonObject{{u"communities/0/name"_s, u"翠苑一区"_s}};
 
     // Follow-ups and buses
     QTest::newRow("appvisit.get_locker")
-        << visitInfo({{"fair_id", kFair}}, true) << visitItem + QStringList{"data/count/3"}
+        << visitInfo({{u"fair_id"_s, kFair}}, true) << visitItem + QStringList{u"data/count/3"_s}
         << QJsonObject{};
     QTest::newRow("appvisit.get_locker_new")
-        << visitInfo({{"fair_id", kFair}, {"visit_other", "1"}, {"other_user_id", "102"}}, false)
+        << visitInfo(
+               {{u"fair_id"_s, kFair}, {u"visit_other"_s, u"1"_s}, {u"other_user_id"_s, u"102"_s}},
+               false)
         << visitItem << QJsonObject{};
     QTest::newRow("appvisit.get_msg_content")
-        << raw(KMBaseReq::getVisitSMSWithParamer,
-               {{"fair_id", kFair}, {"state", "2"}, {"way", "5"}, {"pick_car_id", "71"}})
-        << QStringList{"data"} << QJsonObject{};
+        << raw(KMBaseReq::getVisitSMSWithParamer, {{u"fair_id"_s, kFair},
+                                                   {u"state"_s, u"2"_s},
+                                                   {u"way"_s, u"5"_s},
+                                                   {u"pick_car_id"_s, u"71"_s}})
+        << QStringList{u"data"_s} << QJsonObject{};
     QTest::newRow("appvisit.get_all_pick_car")
-        << byFair(KMBaseReq::getBusLinesWithFairId, kFair) << each("data/*/", {"id", "pick_name"})
-        << QJsonObject{};
+        << byFair(KMBaseReq::getBusLinesWithFairId, kFair)
+        << each(u"data/*/"_s, {u"id"_s, u"pick_name"_s}) << QJsonObject{};
     QTest::newRow("appvisit.getlist_other")
         << byFair(KMBaseReq::getOtherVisitMembersWithFairId, kFair) << assignment
-        << QJsonObject{{"data/0/my_userid", "102"}};
+        << QJsonObject{{u"data/0/my_userid"_s, u"102"_s}};
     QTest::newRow("appvisit.getlist_visit_userid")
         << byFair(KMBaseReq::getOwnPatchedMembersWithFairId, kFair) << assignment
-        << QJsonObject{{"data/0/other_userid", "104"}};
+        << QJsonObject{{u"data/0/other_userid"_s, u"104"_s}};
     QTest::newRow("appvisit.getlist_no_come")
         << raw(KMBaseReq::getUnAttendCustomersWithParamer,
-               {{"current", "1"}, {"rowCount", "30"}, {"fair_id", kFair}})
-        << each("data/*/", {"contacts_name", "contacts_mobile", "ticket_num", "ticket_address"})
+               {{u"current"_s, u"1"_s}, {u"rowCount"_s, u"30"_s}, {u"fair_id"_s, kFair}})
+        << each(u"data/*/"_s,
+                {u"contacts_name"_s, u"contacts_mobile"_s, u"ticket_num"_s, u"ticket_address"_s})
         << QJsonObject{};
     QTest::newRow("appvisit.get_fair_order_win_user_random_new")
         << byFair(KMBaseReq::randomWinUserInfoWithFairId, kFair)
-        << each("data/", {"contacts_name", "contacts_id", "contacts_mobile", "jianpiao_state",
-                          "time", "order_count", "gift_name", "id", "win_id", "fair_id", "sms_txt"})
+        << each(u"data/"_s, {u"contacts_name"_s, u"contacts_id"_s, u"contacts_mobile"_s,
+                             u"jianpiao_state"_s, u"time"_s, u"order_count"_s, u"gift_name"_s,
+                             u"id"_s, u"win_id"_s, u"fair_id"_s, u"sms_txt"_s})
         << QJsonObject{};
     QTest::newRow("appmypickcar.fairList")
         << busFairs()
-        << each("fairs/*/", {"fairId", "fairName", "address", "typeId", "startTime", "endTime"}) +
-               each("fairs/0/dateItems/*/", {"key", "value"})
+        << each(u"fairs/*/"_s, {u"fairId"_s, u"fairName"_s, u"address"_s, u"typeId"_s,
+                                u"startTime"_s, u"endTime"_s}) +
+               each(u"fairs/0/dateItems/*/"_s, {u"key"_s, u"value"_s})
         << QJsonObject{};
     QTest::newRow("appmypickcar.mypickCarOwnerList")
-        << busOwners("2026-03-20")
-        << each("rows/*/",
-                {"fair_id", "ticket_id", "way", "pick_car_id", "ren_num", "is_arrive", "pick_name",
-                 "contacts_id", "ticket_num", "send_time", "contacts_name", "contacts_mobile"}) +
-               QStringList{"pick_name"}
+        << busOwners(u"2026-03-20"_s)
+        << each(u"rows/*/"_s,
+                {u"fair_id"_s, u"ticket_id"_s, u"way"_s, u"pick_car_id"_s, u"ren_num"_s,
+                 u"is_arrive"_s, u"pick_name"_s, u"contacts_id"_s, u"ticket_num"_s, u"send_time"_s,
+                 u"contacts_name"_s, u"contacts_mobile"_s}) +
+               QStringList{u"pick_name"_s}
         << QJsonObject{};
     QTest::newRow("appmypickcar.getPhoneVirtualNum")
-        << raw(KMBaseReq::getCustomerVirtualNumWithParamer, {{"contacts_id", "1002"}})
-        << QStringList{"data"} << QJsonObject{};
+        << raw(KMBaseReq::getCustomerVirtualNumWithParamer, {{u"contacts_id"_s, u"1002"_s}})
+        << QStringList{u"data"_s} << QJsonObject{};
 
     // The two map look-ups
     QTest::newRow("map reverse geocoding")
         << nearby(30.2336, 120.2369)
-        << each("places/*/", {"name", "address", "latitude", "longitude"}) +
-               QStringList{"current/name", "city"}
-        << QJsonObject{{"city", "杭州市"}, {"places/0/name", "杭州国际博览中心"}};
+        << each(u"places/*/"_s, {u"name"_s, u"address"_s, u"latitude"_s, u"longitude"_s}) +
+               QStringList{u"current/name"_s, u"city"_s}
+        << QJsonObject{{u"city"_s, u"杭州市"_s}, {u"places/0/name"_s, u"杭州国际博览中心"_s}};
     QTest::newRow("map place search")
-        << searchPlaces("杭州市", "翠苑", 10)
-        << each("places/*/", {"name", "address", "latitude", "longitude"})
-        << QJsonObject{{"places/0/name", "翠苑一区"}};
+        << searchPlaces(u"杭州市"_s, u"翠苑"_s, 10)
+        << each(u"places/*/"_s, {u"name"_s, u"address"_s, u"latitude"_s, u"longitude"_s})
+        << QJsonObject{{u"places/0/name"_s, u"翠苑一区"_s}};
 }
 
 void TestSandboxCatalogue::everyOperationAnswers()
@@ -1262,62 +1292,64 @@ void TestSandboxCatalogue::gateRefusalsCarryTheirCode()
     QFETCH(QString, ticket);
     QFETCH(qint64, code);
     QFETCH(bool, withRecord);
-    const Report report = run(ticketsReview(ticket, "11"));
+    const Report report = run(ticketsReview(ticket, u"11"_s));
     QVERIFY2(report.done, "no answer");
     QVERIFY(!report.ok);
     QVERIFY(!report.msg.isEmpty());
-    QCOMPARE(report.seen.value("code").toInteger(), code);
-    QCOMPARE(report.seen.contains("info"), withRecord);
+    QCOMPARE(report.seen.value(u"code"_s).toInteger(), code);
+    QCOMPARE(report.seen.contains(u"info"_s), withRecord);
     if (withRecord) {
-        verifyValues(report.seen, {{"info/ticket_num", ticket}, {"info/refund_deposit", "1"}});
-        verifyFields(report.seen, {"info/contacts_name", "info/ticket_price"});
+        verifyValues(report.seen,
+                     {{u"info/ticket_num"_s, ticket}, {u"info/refund_deposit"_s, u"1"_s}});
+        verifyFields(report.seen, {u"info/contacts_name"_s, u"info/ticket_price"_s});
     }
 }
 
 void TestSandboxCatalogue::checkedTicketShowsAsCheckedOnTheSecondScan()
 {
-    const Report first = run(ticketsReview("KM26030001", "12"));
+    const Report first = run(ticketsReview(u"KM26030001"_s, u"12"_s));
     QVERIFY2(first.ok, qPrintable(first.msg));
-    QCOMPARE(valueAt(first.seen, "info/history").toArray().size(), 0);
+    QCOMPARE(valueAt(first.seen, u"info/history"_s).toArray().size(), 0);
 
-    const Report second = run(ticketsReview("KM26030001", "11"));
+    const Report second = run(ticketsReview(u"KM26030001"_s, u"11"_s));
     QVERIFY2(second.ok, qPrintable(second.msg));
-    const QJsonArray history = valueAt(second.seen, "info/history").toArray();
+    const QJsonArray history = valueAt(second.seen, u"info/history"_s).toArray();
     QCOMPARE(history.size(), 1);
-    verifyValues(second.seen, {{"info/history/0/ticket_num", "KM26030001"},
-                               {"info/history/0/fair_id", kFair},
-                               {"info/history/0/update_uid", "101"},
-                               {"info/history/0/contacts_id", "1001"},
-                               {"info/history/0/refund_deposit", "0"}});
-    verifyFields(second.seen, {"info/history/0/mId", "info/history/0/source"});
-    const qint64 checkedAt = valueAt(second.seen, "info/history/0/c_time").toString().toLongLong();
+    verifyValues(second.seen, {{u"info/history/0/ticket_num"_s, u"KM26030001"_s},
+                               {u"info/history/0/fair_id"_s, kFair},
+                               {u"info/history/0/update_uid"_s, u"101"_s},
+                               {u"info/history/0/contacts_id"_s, u"1001"_s},
+                               {u"info/history/0/refund_deposit"_s, u"0"_s}});
+    verifyFields(second.seen, {u"info/history/0/mId"_s, u"info/history/0/source"_s});
+    const qint64 checkedAt =
+        valueAt(second.seen, u"info/history/0/c_time"_s).toString().toLongLong();
     QVERIFY2(checkedAt >= m_startSeconds && checkedAt <= QDateTime::currentSecsSinceEpoch(),
              qPrintable(QString::number(checkedAt)));
 }
 
 void TestSandboxCatalogue::cardGatePassesOnce()
 {
-    const Report first = run(ticketsReview("KM26030004", QString(), "10"));
+    const Report first = run(ticketsReview(u"KM26030004"_s, QString(), u"10"_s));
     QVERIFY2(first.ok, qPrintable(first.msg));
-    const Report again = run(ticketsReview("KM26030004", QString(), "10"));
+    const Report again = run(ticketsReview(u"KM26030004"_s, QString(), u"10"_s));
     QVERIFY(!again.ok);
-    QCOMPARE(again.seen.value("code").toInteger(), 98);
+    QCOMPARE(again.seen.value(u"code"_s).toInteger(), 98);
 }
 
 void TestSandboxCatalogue::depositRefundedAtTheGate()
 {
     const QString ticket = QStringLiteral("KM26030007");
-    const Report pending = run(ticketsReview(ticket, "11"));
-    QCOMPARE(pending.seen.value("code").toInteger(), 97);
+    const Report pending = run(ticketsReview(ticket, u"11"_s));
+    QCOMPARE(pending.seen.value(u"code"_s).toInteger(), 97);
 
-    const Report refunded = run(ticketsReview(ticket, "11", QString(), true));
+    const Report refunded = run(ticketsReview(ticket, u"11"_s, QString(), true));
     QVERIFY2(refunded.ok, qPrintable(refunded.msg));
-    verifyValues(refunded.seen, {{"info/refund_deposit", "2"}});
+    verifyValues(refunded.seen, {{u"info/refund_deposit"_s, u"2"_s}});
 
     // The next scan passes at once and shows the refund with the earlier check.
-    const Report later = run(ticketsReview(ticket, "11"));
+    const Report later = run(ticketsReview(ticket, u"11"_s));
     QVERIFY2(later.ok, qPrintable(later.msg));
-    verifyValues(later.seen, {{"info/history/0/refund_deposit", "1"}});
+    verifyValues(later.seen, {{u"info/history/0/refund_deposit"_s, u"1"_s}});
 }
 
 void TestSandboxCatalogue::grantedGiftShowsHandedOut()
@@ -1326,37 +1358,37 @@ void TestSandboxCatalogue::grantedGiftShowsHandedOut()
     const QString phone = QStringLiteral("13900000002");
     const Report code = run(giftSmsCode(phone));
     QVERIFY2(code.ok, qPrintable(code.msg));
-    const QString smsCode = code.seen.value("code").toString();
+    const QString smsCode = code.seen.value(u"code"_s).toString();
     const Report before = run(userGifts(phone, smsCode));
     QVERIFY2(before.ok, qPrintable(before.msg));
-    verifyValues(before.seen, {{"gifts/0/prizeId", "8006"}, {"gifts/0/status", 0}});
+    verifyValues(before.seen, {{u"gifts/0/prizeId"_s, u"8006"_s}, {u"gifts/0/status"_s, 0}});
 
-    const Report grant = run(grantGifts("8006", phone));
+    const Report grant = run(grantGifts(u"8006"_s, phone));
     QVERIFY2(grant.ok, qPrintable(grant.msg));
     const Report after = run(userGifts(phone, smsCode));
     QVERIFY2(after.ok, qPrintable(after.msg));
-    verifyValues(after.seen, {{"gifts/0/status", 1}});
-    verifyFields(after.seen, {"gifts/0/getTime"});
-    QVERIFY(!run(grantGifts("8006", phone)).ok);
+    verifyValues(after.seen, {{u"gifts/0/status"_s, 1}});
+    verifyFields(after.seen, {u"gifts/0/getTime"_s});
+    QVERIFY(!run(grantGifts(u"8006"_s, phone)).ok);
 
     // The gate no longer announces a gift for this owner.
-    const Report gateCheck = run(ticketsReview("KM26030002", "11"));
-    verifyValues(gateCheck.seen, {{"info/gift_num", "0"}});
+    const Report gateCheck = run(ticketsReview(u"KM26030002"_s, u"11"_s));
+    verifyValues(gateCheck.seen, {{u"info/gift_num"_s, u"0"_s}});
 }
 
 void TestSandboxCatalogue::turnedToCashIsListed()
 {
     const QString ticket = QStringLiteral("KM26030014");
-    const Report query = run(ticketRefund(ticket, "1"));
+    const Report query = run(ticketRefund(ticket, u"1"_s));
     QVERIFY2(query.ok, qPrintable(query.msg));
-    const Report turn = run(ticketRefund(ticket, "0"));
+    const Report turn = run(ticketRefund(ticket, u"0"_s));
     QVERIFY2(turn.ok, qPrintable(turn.msg));
-    QVERIFY(!run(ticketRefund(ticket, "1")).ok);
+    QVERIFY(!run(ticketRefund(ticket, u"1"_s)).ok);
 
     const Report list = run(refundList(kFair));
     QVERIFY2(list.ok, qPrintable(list.msg));
-    verifyValues(list.seen, {{"data/rows/0/ticket_num", ticket}});
-    QCOMPARE(valueAt(list.seen, "data/refund_total").toDouble(), 100.0);
+    verifyValues(list.seen, {{u"data/rows/0/ticket_num"_s, ticket}});
+    QCOMPARE(valueAt(list.seen, u"data/refund_total"_s).toDouble(), 100.0);
 }
 
 void TestSandboxCatalogue::registrationAsksForTheDepositByPayState_data()
@@ -1381,84 +1413,85 @@ void TestSandboxCatalogue::registrationAsksForTheDepositByPayState()
     QFETCH(QString, ticket);
     QFETCH(bool, depositDue);
     const Report added =
-        run(addTicket(registration(ticket, "1371234" + ticket.right(4), payState)));
+        run(addTicket(registration(ticket, u"1371234"_s + ticket.right(4), payState)));
     QVERIFY2(added.ok, qPrintable(added.msg));
-    verifyValues(added.seen, {{"fair_id", kFair}, {"ticket_num", ticket}});
-    verifyFields(added.seen, {"super_id", "ticket_price"});
+    verifyValues(added.seen, {{u"fair_id"_s, kFair}, {u"ticket_num"_s, ticket}});
+    verifyFields(added.seen, {u"super_id"_s, u"ticket_price"_s});
     // The new-owner form opens the deposit screen by the price's integer value.
     if (depositDue)
-        QVERIFY(added.seen.value("ticket_price").toInt() >= 1);
+        QVERIFY(added.seen.value(u"ticket_price"_s).toInt() >= 1);
 
-    const Report qr = run(prepay(added.seen.value("super_id").toString(), "0"));
+    const Report qr = run(prepay(added.seen.value(u"super_id"_s).toString(), u"0"_s));
     QCOMPARE(qr.ok, depositDue);
 }
 
 void TestSandboxCatalogue::paidDepositShowsPaid()
 {
-    const Report added = run(addTicket(registration("KM26038300", "13712348300", "0")));
+    const Report added = run(addTicket(registration(u"KM26038300"_s, u"13712348300"_s, u"0"_s)));
     QVERIFY2(added.ok, qPrintable(added.msg));
-    const QString ticketId = added.seen.value("super_id").toString();
+    const QString ticketId = added.seen.value(u"super_id"_s).toString();
 
-    const Report qr = run(prepay(ticketId, "0"));
+    const Report qr = run(prepay(ticketId, u"0"_s));
     QVERIFY2(qr.ok, qPrintable(qr.msg));
-    verifyFields(qr.seen, {"qr_code", "order_id"});
-    const Report refreshed = run(refreshQr(qr.seen.value("order_id").toString(), "1"));
+    verifyFields(qr.seen, {u"qr_code"_s, u"order_id"_s});
+    const Report refreshed = run(refreshQr(qr.seen.value(u"order_id"_s).toString(), u"1"_s));
     QVERIFY2(refreshed.ok, qPrintable(refreshed.msg));
-    verifyFields(refreshed.seen, {"qr_code", "order_id"});
-    QVERIFY(refreshed.seen.value("order_id") != qr.seen.value("order_id"));
-    QStringList orders{qr.seen.value("order_id").toString(),
-                       refreshed.seen.value("order_id").toString()};
+    verifyFields(refreshed.seen, {u"qr_code"_s, u"order_id"_s});
+    QVERIFY(refreshed.seen.value(u"order_id"_s) != qr.seen.value(u"order_id"_s));
+    QStringList orders{qr.seen.value(u"order_id"_s).toString(),
+                       refreshed.seen.value(u"order_id"_s).toString()};
 
     // Nobody has paid yet: the last order's state comes back.
     const Report waiting = run(payState(orders.join(u',')));
     QVERIFY2(waiting.ok, qPrintable(waiting.msg));
-    verifyValues(waiting.seen, {{"oid", orders.last()}, {"pay_state", "0"}});
+    verifyValues(waiting.seen, {{u"oid"_s, orders.last()}, {u"pay_state"_s, u"0"_s}});
 
     const Report paid = run(settlement(ticketId));
     QVERIFY2(paid.ok, qPrintable(paid.msg));
-    verifyFields(paid.seen, {"ali_param", "order_id", "ali_my_no"});
-    orders << paid.seen.value("order_id").toString();
+    verifyFields(paid.seen, {u"ali_param"_s, u"order_id"_s, u"ali_my_no"_s});
+    orders << paid.seen.value(u"order_id"_s).toString();
     const Report state = run(payState(orders.join(u',')));
     QVERIFY2(state.ok, qPrintable(state.msg));
-    verifyValues(state.seen, {{"oid", orders.last()}, {"pay_state", "1"}});
-    verifyFields(state.seen, {"pay_time"});
+    verifyValues(state.seen, {{u"oid"_s, orders.last()}, {u"pay_state"_s, u"1"_s}});
+    verifyFields(state.seen, {u"pay_time"_s});
 
-    QVERIFY(!run(cancelPay("KM26038300")).ok);
-    const Report mine = run(myTickets(kFair, "KM26038300", 1));
-    verifyValues(mine.seen, {{"owners/0/ticket_num", "KM26038300"},
-                             {"owners/0/contacts_mobile", "13712348300"}});
+    QVERIFY(!run(cancelPay(u"KM26038300"_s)).ok);
+    const Report mine = run(myTickets(kFair, u"KM26038300"_s, 1));
+    verifyValues(mine.seen, {{u"owners/0/ticket_num"_s, u"KM26038300"_s},
+                             {u"owners/0/contacts_mobile"_s, u"13712348300"_s}});
 }
 
 void TestSandboxCatalogue::unpaidElectronicTicketCanBeCancelled()
 {
-    const Report added = run(addTicket(registration(QString(), "13712348400", "0")));
+    const Report added = run(addTicket(registration(QString(), u"13712348400"_s, u"0"_s)));
     QVERIFY2(added.ok, qPrintable(added.msg));
-    const QString ticket = added.seen.value("ticket_num").toString();
-    QVERIFY2(ticket.startsWith("KM2603"), qPrintable(ticket));
+    const QString ticket = added.seen.value(u"ticket_num"_s).toString();
+    QVERIFY2(ticket.startsWith(u"KM2603"_s), qPrintable(ticket));
     const Report type = run(ticketType(ticket));
     QVERIFY2(type.ok, qPrintable(type.msg));
 
     const Report cancelled = run(cancelPay(ticket));
     QVERIFY2(cancelled.ok, qPrintable(cancelled.msg));
     QVERIFY(!run(cancelPay(ticket)).ok);
-    QVERIFY(!run(prepay(added.seen.value("super_id").toString(), "0")).ok);
+    QVERIFY(!run(prepay(added.seen.value(u"super_id"_s).toString(), u"0"_s)).ok);
 }
 
 void TestSandboxCatalogue::newOwnerRecordLeavesUnknownFieldsOut()
 {
-    const Report added = run(addTicket(registration("KM26038500", "13712348500", "3")));
+    const Report added = run(addTicket(registration(u"KM26038500"_s, u"13712348500"_s, u"3"_s)));
     QVERIFY2(added.ok, qPrintable(added.msg));
-    const Report mine = run(myTickets(kFair, "KM26038500", 1));
-    const QString contactsId = valueAt(mine.seen, "owners/0/contacts_id").toString();
+    const Report mine = run(myTickets(kFair, u"KM26038500"_s, 1));
+    const QString contactsId = valueAt(mine.seen, u"owners/0/contacts_id"_s).toString();
     QVERIFY(!contactsId.isEmpty());
 
     const Report record = run(ownerRecord(contactsId));
     QVERIFY2(record.ok, qPrintable(record.msg));
-    verifyValues(record.seen, {{"contacts_mobile", "13712348500"}, {"employee_name", "王小明"}});
+    verifyValues(record.seen,
+                 {{u"contacts_mobile"_s, u"13712348500"_s}, {u"employee_name"_s, u"王小明"_s}});
     // No community yet: the progress screen then sends no "xiaoqu_id".
-    QVERIFY(record.seen.value("xiaoqu_id").isNull());
+    QVERIFY(record.seen.value(u"xiaoqu_id"_s).isNull());
     const Report progress =
-        run(changeOwner({{"contacts_id", contactsId}, {"progress_str", "1,2"}}));
+        run(changeOwner({{u"contacts_id"_s, contactsId}, {u"progress_str"_s, u"1,2"_s}}));
     QVERIFY2(progress.ok, qPrintable(progress.msg));
 }
 
@@ -1468,26 +1501,28 @@ void TestSandboxCatalogue::ownerRecordChangeReadsBack_data()
     QTest::addColumn<QVariantMap>("change");
     QTest::addColumn<QJsonObject>("readBack");
 
-    QTest::newRow("sex") << "1003" << QVariantMap{{"sex", "2"}} << QJsonObject{{"sex", "2"}};
-    QTest::newRow("community") << "1004" << QVariantMap{{"xiaoqu_id", "503"}}
-                               << QJsonObject{{"xiaoqu_id", "503"},
-                                              {"xiaoqu_name", "滨江金色海岸"},
-                                              {"xiaoqu_addr", "杭州市滨江区江南大道1188号"}};
+    QTest::newRow("sex") << "1003" << QVariantMap{{u"sex"_s, u"2"_s}}
+                         << QJsonObject{{u"sex"_s, u"2"_s}};
+    QTest::newRow("community") << "1004" << QVariantMap{{u"xiaoqu_id"_s, u"503"_s}}
+                               << QJsonObject{{u"xiaoqu_id"_s, u"503"_s},
+                                              {u"xiaoqu_name"_s, u"滨江金色海岸"_s},
+                                              {u"xiaoqu_addr"_s, u"杭州市滨江区江南大道1188号"_s}};
     QTest::newRow("residence") << "1005"
-                               << QVariantMap{{"residence", "杭州国际博览中心"},
-                                              {"custom_location", "120.236900,30.233600"}}
-                               << QJsonObject{{"residence", "杭州国际博览中心"},
-                                              {"custom_location", "120.236900,30.233600"}};
+                               << QVariantMap{{u"residence"_s, u"杭州国际博览中心"_s},
+                                              {u"custom_location"_s, u"120.236900,30.233600"_s}}
+                               << QJsonObject{{u"residence"_s, u"杭州国际博览中心"_s},
+                                              {u"custom_location"_s, u"120.236900,30.233600"_s}};
     // The day picker sends the day; the record holds seconds (noon UTC).
-    QTest::newRow("planned renovation day") << "1006" << QVariantMap{{"plan_time", "2026-05-01"}}
-                                            << QJsonObject{{"plan_time", "1777636800"}};
+    QTest::newRow("planned renovation day")
+        << "1006" << QVariantMap{{u"plan_time"_s, u"2026-05-01"_s}}
+        << QJsonObject{{u"plan_time"_s, u"1777636800"_s}};
     QTest::newRow("progress with the owner's community")
-        << "1007" << QVariantMap{{"xiaoqu_id", "502"}, {"progress_str", "1,3"}}
-        << QJsonObject{{"progress_str", "1,3"}, {"xiaoqu_id", "502"}};
+        << "1007" << QVariantMap{{u"xiaoqu_id"_s, u"502"_s}, {u"progress_str"_s, u"1,3"_s}}
+        << QJsonObject{{u"progress_str"_s, u"1,3"_s}, {u"xiaoqu_id"_s, u"502"_s}};
     // A record that gave its community as an empty text gets it back so.
     QTest::newRow("progress with an empty community")
-        << "1008" << QVariantMap{{"xiaoqu_id", ""}, {"progress_str", "2"}}
-        << QJsonObject{{"progress_str", "2"}, {"xiaoqu_id", "503"}};
+        << "1008" << QVariantMap{{u"xiaoqu_id"_s, u""_s}, {u"progress_str"_s, u"2"_s}}
+        << QJsonObject{{u"progress_str"_s, u"2"_s}, {u"xiaoqu_id"_s, u"503"_s}};
 }
 
 void TestSandboxCatalogue::ownerRecordChangeReadsBack()
@@ -1503,125 +1538,128 @@ void TestSandboxCatalogue::ownerRecordChangeReadsBack()
     QVERIFY2(record.ok, qPrintable(record.msg));
     verifyValues(record.seen, readBack);
     // The form's footer: who changed it last, and when, in seconds.
-    verifyValues(record.seen, {{"employee_name", "王小明"}, {"update_uid", "101"}});
-    const qint64 updated = record.seen.value("update_time").toString().toLongLong();
-    QVERIFY2(updated >= m_startSeconds, qPrintable(record.seen.value("update_time").toString()));
+    verifyValues(record.seen, {{u"employee_name"_s, u"王小明"_s}, {u"update_uid"_s, u"101"_s}});
+    const qint64 updated = record.seen.value(u"update_time"_s).toString().toLongLong();
+    QVERIFY2(updated >= m_startSeconds, qPrintable(record.seen.value(u"update_time"_s).toString()));
 }
 
 void TestSandboxCatalogue::newCommunityIsFound()
 {
     const Report added =
-        run(addCommunity("湘湖测试花园", "杭州市萧山区湘湖路1号", "120.236900,30.233600"));
+        run(addCommunity(u"湘湖测试花园"_s, u"杭州市萧山区湘湖路1号"_s, u"120.236900,30.233600"_s));
     QVERIFY2(added.ok, qPrintable(added.msg));
-    const QString id = added.seen.value("id").toVariant().toString();
+    const QString id = added.seen.value(u"id"_s).toVariant().toString();
     QVERIFY(!id.isEmpty());
 
-    const Report found = run(communities("湘湖测试", 1));
+    const Report found = run(communities(u"湘湖测试"_s, 1));
     QVERIFY2(found.ok, qPrintable(found.msg));
-    verifyValues(found.seen,
-                 {{"communities/0/mId", id}, {"communities/0/addr", "杭州市萧山区湘湖路1号"}});
-    QVERIFY(!run(addCommunity("湘湖测试花园", "x", "120.1,30.2")).ok);
+    verifyValues(found.seen, {{u"communities/0/mId"_s, id},
+                              {u"communities/0/addr"_s, u"杭州市萧山区湘湖路1号"_s}});
+    QVERIFY(!run(addCommunity(u"湘湖测试花园"_s, u"x"_s, u"120.1,30.2"_s)).ok);
 }
 
 void TestSandboxCatalogue::attendingOwnerIsOnTheBusList()
 {
-    const Report next = run(visitInfo({{"fair_id", kFair}}, true));
+    const Report next = run(visitInfo({{u"fair_id"_s, kFair}}, true));
     QVERIFY2(next.ok, qPrintable(next.msg));
-    const QJsonObject item = valueAt(next.seen, "data/data/0").toObject();
-    const QString contactsId = item.value("contacts_id").toString();
+    const QJsonObject item = valueAt(next.seen, u"data/data/0"_s).toObject();
+    const QString contactsId = item.value(u"contacts_id"_s).toString();
     // The survey offers the attendance days as the visit item shows them.
     const QString secondDay =
-        item.value("fair_time_data").toArray().at(1).toObject().value("value").toString();
+        item.value(u"fair_time_data"_s).toArray().at(1).toObject().value(u"value"_s).toString();
     QVERIFY(!secondDay.isEmpty());
 
-    const Report sms =
-        run(raw(KMBaseReq::getVisitSMSWithParamer,
-                {{"fair_id", kFair}, {"state", "2"}, {"way", "5"}, {"pick_car_id", "71"}}));
+    const Report sms = run(raw(KMBaseReq::getVisitSMSWithParamer, {{u"fair_id"_s, kFair},
+                                                                   {u"state"_s, u"2"_s},
+                                                                   {u"way"_s, u"5"_s},
+                                                                   {u"pick_car_id"_s, u"71"_s}}));
     QVERIFY2(sms.ok, qPrintable(sms.msg));
-    const Report added = run(raw(KMBaseReq::addVisitResultWithParamer,
-                                 {{"fair_id", kFair},
-                                  {"id", item.value("id").toVariant().toString()},
-                                  {"visit_num", QString::number(item.value("visit_num").toInt())},
-                                  {"is_sms", "1"},
-                                  {"state", "2"},
-                                  {"come_time", secondDay},
-                                  {"ren_num", "2"},
-                                  {"way", "5"},
-                                  {"pick_car_id", "71"},
-                                  {"note", sms.seen.value("data").toString()}}));
+    const Report added =
+        run(raw(KMBaseReq::addVisitResultWithParamer,
+                {{u"fair_id"_s, kFair},
+                 {u"id"_s, item.value(u"id"_s).toVariant().toString()},
+                 {u"visit_num"_s, QString::number(item.value(u"visit_num"_s).toInt())},
+                 {u"is_sms"_s, u"1"_s},
+                 {u"state"_s, u"2"_s},
+                 {u"come_time"_s, secondDay},
+                 {u"ren_num"_s, u"2"_s},
+                 {u"way"_s, u"5"_s},
+                 {u"pick_car_id"_s, u"71"_s},
+                 {u"note"_s, sms.seen.value(u"data"_s).toString()}}));
     QVERIFY2(added.ok, qPrintable(added.msg));
 
     // The bus list is asked for by the pick-up date of that same day.
     const Report fairs = run(busFairs());
-    const QString day = valueAt(fairs.seen, "fairs/0/dateItems/1/value").toString();
+    const QString day = valueAt(fairs.seen, u"fairs/0/dateItems/1/value"_s).toString();
     const Report bus = run(busOwners(day));
     QVERIFY2(bus.ok, qPrintable(bus.msg));
     QStringList onBoard;
-    for (const QJsonValue &row : bus.seen.value("rows").toArray())
-        onBoard << row.toObject().value("contacts_id").toString();
+    for (const QJsonValue &row : bus.seen.value(u"rows"_s).toArray())
+        onBoard << row.toObject().value(u"contacts_id"_s).toString();
     QVERIFY2(onBoard.contains(contactsId), qPrintable(onBoard.join(u',')));
 
     // Handed out once: the next owner is another one.
-    const Report after = run(visitInfo({{"fair_id", kFair}}, true));
-    QVERIFY(valueAt(after.seen, "data/data/0/id") != item.value("id"));
+    const Report after = run(visitInfo({{u"fair_id"_s, kFair}}, true));
+    QVERIFY(valueAt(after.seen, u"data/data/0/id"_s) != item.value(u"id"_s));
 }
 
 void TestSandboxCatalogue::helperCanBeAddedAndRemoved()
 {
-    const Report added =
-        run(raw(KMBaseReq::addPatchMemberWithParamer, {{"fair_id", kFair}, {"idno", "1002"}}));
+    const Report added = run(
+        raw(KMBaseReq::addPatchMemberWithParamer, {{u"fair_id"_s, kFair}, {u"idno"_s, u"1002"_s}}));
     QVERIFY2(added.ok, qPrintable(added.msg));
-    verifyValues(added.seen, {{"data/employee_name", "李芳"}, {"data/other_userid", "102"}});
-    const QString id = valueAt(added.seen, "data/id").toString();
+    verifyValues(added.seen,
+                 {{u"data/employee_name"_s, u"李芳"_s}, {u"data/other_userid"_s, u"102"_s}});
+    const QString id = valueAt(added.seen, u"data/id"_s).toString();
 
     const Report listed = run(byFair(KMBaseReq::getOwnPatchedMembersWithFairId, kFair));
     QStringList ids;
-    for (const QJsonValue &row : listed.seen.value("data").toArray())
-        ids << row.toObject().value("id").toString();
+    for (const QJsonValue &row : listed.seen.value(u"data"_s).toArray())
+        ids << row.toObject().value(u"id"_s).toString();
     QVERIFY(ids.contains(id));
 
     const Report removed = run(removeHelper(id));
     QVERIFY2(removed.ok, qPrintable(removed.msg));
-    QVERIFY(removed.seen.value("flag").toBool());
+    QVERIFY(removed.seen.value(u"flag"_s).toBool());
     const Report again = run(removeHelper(id));
     QVERIFY(!again.ok);
-    QVERIFY(!again.seen.value("flag").toBool());
+    QVERIFY(!again.seen.value(u"flag"_s).toBool());
 }
 
 void TestSandboxCatalogue::winnerVisitIsRecorded()
 {
     const Report first = run(byFair(KMBaseReq::randomWinUserInfoWithFairId, kFair));
     QVERIFY2(first.ok, qPrintable(first.msg));
-    const QJsonObject winner = first.seen.value("data").toObject();
-    const Report recorded = run(recordWinner({{"fair_id", kFair},
-                                              {"id", winner.value("id").toString()},
-                                              {"win_id", winner.value("win_id").toString()},
-                                              {"visit_note", "周六上午来领"},
-                                              {"is_sms", "1"},
-                                              {"visit_state", "2"}}));
+    const QJsonObject winner = first.seen.value(u"data"_s).toObject();
+    const Report recorded = run(recordWinner({{u"fair_id"_s, kFair},
+                                              {u"id"_s, winner.value(u"id"_s).toString()},
+                                              {u"win_id"_s, winner.value(u"win_id"_s).toString()},
+                                              {u"visit_note"_s, u"周六上午来领"_s},
+                                              {u"is_sms"_s, u"1"_s},
+                                              {u"visit_state"_s, u"2"_s}}));
     QVERIFY2(recorded.ok, qPrintable(recorded.msg));
 
     const Report next = run(byFair(KMBaseReq::randomWinUserInfoWithFairId, kFair));
     QVERIFY2(next.ok, qPrintable(next.msg));
-    const QString nextWin = valueAt(next.seen, "data/win_id").toString();
+    const QString nextWin = valueAt(next.seen, u"data/win_id"_s).toString();
     QVERIFY(!nextWin.isEmpty());
-    QVERIFY(nextWin != winner.value("win_id").toString());
+    QVERIFY(nextWin != winner.value(u"win_id"_s).toString());
 }
 
 void TestSandboxCatalogue::virtualNumberIsReleasedOnce()
 {
-    const Report bound = run(virtualNumber("13900000002"));
+    const Report bound = run(virtualNumber(u"13900000002"_s));
     QVERIFY2(bound.ok, qPrintable(bound.msg));
-    verifyFields(bound.seen, {"virtualNum", "bindId", "platform"});
-    const QString bindId = bound.seen.value("bindId").toString();
-    const QString platform = bound.seen.value("platform").toString();
+    verifyFields(bound.seen, {u"virtualNum"_s, u"bindId"_s, u"platform"_s});
+    const QString bindId = bound.seen.value(u"bindId"_s).toString();
+    const QString platform = bound.seen.value(u"platform"_s).toString();
 
     const Report released = run(releaseVirtualNumber(bindId, platform));
     QVERIFY2(released.ok, qPrintable(released.msg));
-    QVERIFY(released.seen.value("flag").toBool());
+    QVERIFY(released.seen.value(u"flag"_s).toBool());
     const Report again = run(releaseVirtualNumber(bindId, platform));
     QVERIFY(!again.ok);
-    QVERIFY(!again.seen.value("flag").toBool());
+    QVERIFY(!again.seen.value(u"flag"_s).toBool());
 }
 
 QTEST_GUILESS_MAIN(TestSandboxCatalogue)

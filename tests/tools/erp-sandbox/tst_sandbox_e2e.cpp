@@ -22,6 +22,8 @@
 #include <memory>
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString kPassword = QStringLiteral("Kemo2024a");
@@ -145,10 +147,10 @@ std::optional<QString> TestSandboxEndToEnd::signIn(const QString &account, const
     const QString sms = m_sandbox.smsCode(account, mark);
     Outcome signedIn;
     KMBaseReq::loginReqForLoginWithParamer(
-        {{"account", account},
-         {"password", MD5Hash(password)},
-         {"smscode", sms},
-         {"ip", KMBaseReq::getIPAddress()}},
+        {{u"account"_s, account},
+         {u"password"_s, MD5Hash(password)},
+         {u"smscode"_s, sms},
+         {u"ip"_s, KMBaseReq::getIPAddress()}},
         qApp, [&](const auto &reply) {
             signedIn = {true, reply.ok, reply.message, reply.value};
         });
@@ -172,12 +174,12 @@ int TestSandboxEndToEnd::wireCall(const testsupport::WireTestClient &client,
     QNetworkRequest request(
         QUrl(QStringLiteral("https://%1/kmapi/%2").arg(m_sandbox.host(), endpoint)));
     request.setSslConfiguration(m_sandbox.trustingTls());
-    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
     std::unique_ptr<QNetworkReply> reply(m_network->post(request, client.body(params)));
     QSignalSpy finished(reply.get(), &QNetworkReply::finished);
     if (!finished.wait(kWaitMs))
         return -1;
-    return QJsonDocument::fromJson(reply->readAll()).object().value("code").toInt(-1);
+    return QJsonDocument::fromJson(reply->readAll()).object().value(u"code"_s).toInt(-1);
 }
 
 void TestSandboxEndToEnd::signInWithSmsCodeAndCallSigned()
@@ -217,10 +219,10 @@ void TestSandboxEndToEnd::refusedSignInTellsWhy()
     QCOMPARE(code.msg, QStringLiteral("账号或密码错误"));
 
     Outcome signedIn;
-    KMBaseReq::loginReqForLoginWithParamer({{"account", kAccount},
-                                            {"password", MD5Hash(kPassword)},
-                                            {"smscode", "000000"},
-                                            {"ip", ""}},
+    KMBaseReq::loginReqForLoginWithParamer({{u"account"_s, kAccount},
+                                            {u"password"_s, MD5Hash(kPassword)},
+                                            {u"smscode"_s, u"000000"_s},
+                                            {u"ip"_s, u""_s}},
                                            qApp, [&](const auto &reply) {
                                                signedIn = {true, reply.ok, reply.message, {}};
                                            });
@@ -259,13 +261,13 @@ void TestSandboxEndToEnd::sessionEnd()
         testsupport::WireTestClient elsewhere;
         const qsizetype mark = m_sandbox.logMark();
         QCOMPARE(wireCall(elsewhere, QStringLiteral("send_login_smscode"),
-                          {{"account", kAccount}, {"password", MD5Hash(kPassword)}}),
+                          {{u"account"_s, kAccount}, {u"password"_s, MD5Hash(kPassword)}}),
                  0);
         QCOMPARE(wireCall(elsewhere, QStringLiteral("login"),
-                          {{"account", kAccount},
-                           {"password", MD5Hash(kPassword)},
-                           {"smscode", m_sandbox.smsCode(kAccount, mark)},
-                           {"ip", ""}}),
+                          {{u"account"_s, kAccount},
+                           {u"password"_s, MD5Hash(kPassword)},
+                           {u"smscode"_s, m_sandbox.smsCode(kAccount, mark)},
+                           {u"ip"_s, u""_s}}),
                  0);
     }
 
@@ -292,7 +294,7 @@ void TestSandboxEndToEnd::signOutEndsTheSessionOnTheServer()
     QVERIFY2(out.ok, qPrintable(out.msg));
     QVERIFY(out.msg.isNull());
     QCOMPARE(wireCall(same, QString(),
-                      {{"method", QStringLiteral("sorvan.erp.appticket.lastest_version")}}),
+                      {{u"method"_s, QStringLiteral("sorvan.erp.appticket.lastest_version")}}),
              1005);
 }
 
@@ -305,9 +307,9 @@ void TestSandboxEndToEnd::forcedPasswordChange()
 
     Outcome reset;
     KMBaseReq::loginReqForResetPasswordWithParamer(
-        {{"method", QStringLiteral("sorvan.erp.appticket.reset_pwd")},
-         {"oldpwd", MD5Hash("Change2024a")},
-         {"newpwd", MD5Hash("Renewed2024x")}},
+        {{u"method"_s, QStringLiteral("sorvan.erp.appticket.reset_pwd")},
+         {u"oldpwd"_s, MD5Hash(u"Change2024a"_s)},
+         {u"newpwd"_s, MD5Hash(u"Renewed2024x"_s)}},
         qApp, [&](const auto &reply) {
             reset = {true, reply.ok, reply.message, {}};
         });

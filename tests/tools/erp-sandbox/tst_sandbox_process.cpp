@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 using testsupport::WireParams;
 using testsupport::WireTestClient;
 
@@ -104,7 +106,7 @@ Answer TestSandboxProcess::post(SandboxProcess &sandbox, const QString &endpoint
     QNetworkRequest request(
         QUrl(QStringLiteral("https://%1/kmapi/%2").arg(sandbox.host(), endpoint)));
     request.setSslConfiguration(sandbox.trustingTls());
-    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
     return send(m_network.post(request, client.body(params)));
 }
 
@@ -117,19 +119,19 @@ WireTestClient TestSandboxProcess::signIn(SandboxProcess &sandbox)
 {
     WireTestClient client;
     const qsizetype mark = sandbox.logMark();
-    const Answer sent = post(sandbox, "send_login_smscode", client,
-                             {{"account", kAccount}, {"password", MD5Hash(kPassword)}});
-    if (sent.json.value("code").toInt(-1) != 0)
+    const Answer sent = post(sandbox, u"send_login_smscode"_s, client,
+                             {{u"account"_s, kAccount}, {u"password"_s, MD5Hash(kPassword)}});
+    if (sent.json.value(u"code"_s).toInt(-1) != 0)
         return client;
     const QString code = sandbox.smsCode(kAccount, mark);
-    const Answer answer = post(sandbox, "login", client,
-                               {{"account", kAccount},
-                                {"password", MD5Hash(kPassword)},
-                                {"smscode", code},
-                                {"ip", "10.0.0.8"}});
-    const QJsonObject data = answer.json.value("data").toObject();
-    client.sid = data.value("sid").toString();
-    client.skey = data.value("user_info").toObject().value("skey").toString();
+    const Answer answer = post(sandbox, u"login"_s, client,
+                               {{u"account"_s, kAccount},
+                                {u"password"_s, MD5Hash(kPassword)},
+                                {u"smscode"_s, code},
+                                {u"ip"_s, u"10.0.0.8"_s}});
+    const QJsonObject data = answer.json.value(u"data"_s).toObject();
+    client.sid = data.value(u"sid"_s).toString();
+    client.skey = data.value(u"user_info"_s).toObject().value(u"skey"_s).toString();
     m_secrets << client.sid << client.skey;
     return client;
 }
@@ -137,13 +139,13 @@ WireTestClient TestSandboxProcess::signIn(SandboxProcess &sandbox)
 void TestSandboxProcess::readyLineAndTlsFiles()
 {
     QVERIFY(m_sandbox.port() > 0);
-    QCOMPARE(m_sandbox.caPath(), m_state.filePath("tls/ca.pem"));
+    QCOMPARE(m_sandbox.caPath(), m_state.filePath(u"tls/ca.pem"_s));
     const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
-    for (const char *key : {"tls/ca.key", "tls/server.key"}) {
+    for (const QString &key : {u"tls/ca.key"_s, u"tls/server.key"_s}) {
         const auto permissions = QFile::permissions(m_state.filePath(key));
         QCOMPARE(permissions & ~(QFile::ReadUser | QFile::WriteUser), ownerOnly);
     }
-    QVERIFY(!(QFile::permissions(m_state.filePath("tls")) &
+    QVERIFY(!(QFile::permissions(m_state.filePath(u"tls"_s)) &
               (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther)));
 }
 
@@ -153,16 +155,17 @@ void TestSandboxProcess::wireOnlyClientSignsInAndCallsSigned()
     QCOMPARE(client.sid.size(), 32);
     QVERIFY(!client.skey.isEmpty());
 
-    const Answer version = post("", client, {{"method", "sorvan.erp.appticket.lastest_version"}});
+    const Answer version =
+        post(u""_s, client, {{u"method"_s, u"sorvan.erp.appticket.lastest_version"_s}});
     QCOMPARE(version.error, QNetworkReply::NoError);
     QCOMPARE(version.httpStatus, 200);
     QCOMPARE(version.contentType, QByteArray("application/json"));
-    QCOMPARE(version.json.value("code").toInt(-1), 0);
-    QVERIFY(version.json.value("data").toObject().contains("client_version"));
+    QCOMPARE(version.json.value(u"code"_s).toInt(-1), 0);
+    QVERIFY(version.json.value(u"data"_s).toObject().contains(u"client_version"_s));
 
-    QCOMPARE(post("login_out", client, {}).json.value("code").toInt(-1), 0);
-    QCOMPARE(post("", client, {{"method", "sorvan.erp.appticket.lastest_version"}})
-                 .json.value("code")
+    QCOMPARE(post(u"login_out"_s, client, {}).json.value(u"code"_s).toInt(-1), 0);
+    QCOMPARE(post(u""_s, client, {{u"method"_s, u"sorvan.erp.appticket.lastest_version"_s}})
+                 .json.value(u"code"_s)
                  .toInt(-1),
              1005);
 }
@@ -172,14 +175,14 @@ void TestSandboxProcess::wrongSignAndUnknownSid()
     WireTestClient client = signIn();
     const QString skey = client.skey;
     client.skey = QStringLiteral("guessed");
-    QCOMPARE(post("", client, {{"method", "sorvan.erp.appticket.lastest_version"}})
-                 .json.value("code")
+    QCOMPARE(post(u""_s, client, {{u"method"_s, u"sorvan.erp.appticket.lastest_version"_s}})
+                 .json.value(u"code"_s)
                  .toInt(-1),
              1011);
     client.skey = skey;
     client.sid = QStringLiteral("ffffffffffffffffffffffffffffffff");
-    QCOMPARE(post("", client, {{"method", "sorvan.erp.appticket.lastest_version"}})
-                 .json.value("code")
+    QCOMPARE(post(u""_s, client, {{u"method"_s, u"sorvan.erp.appticket.lastest_version"_s}})
+                 .json.value(u"code"_s)
                  .toInt(-1),
              1005);
 }
@@ -189,7 +192,8 @@ void TestSandboxProcess::serverIsTrustedOnlyThroughItsCa()
     // A manager of its own: a pooled connection would skip the handshake.
     QNetworkAccessManager fresh;
     QNetworkRequest systemOnly(QUrl(QStringLiteral("https://%1/kmapi/").arg(m_sandbox.host())));
-    systemOnly.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    systemOnly.setHeader(QNetworkRequest::ContentTypeHeader,
+                         u"application/x-www-form-urlencoded"_s);
     const Answer refused = send(fresh.post(systemOnly, QByteArray("param=")));
     QCOMPARE(refused.error, QNetworkReply::SslHandshakeFailedError);
 
@@ -197,10 +201,10 @@ void TestSandboxProcess::serverIsTrustedOnlyThroughItsCa()
     QNetworkRequest byName(
         QUrl(QStringLiteral("https://localhost:%1/kmapi/login").arg(m_sandbox.port())));
     byName.setSslConfiguration(m_sandbox.trustingTls());
-    byName.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    byName.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
     const Answer accepted = send(m_network.post(byName, QByteArray("param=")));
     QCOMPARE(accepted.error, QNetworkReply::NoError);
-    QCOMPARE(accepted.json.value("code").toInt(-1), 1001);
+    QCOMPARE(accepted.json.value(u"code"_s).toInt(-1), 1001);
 }
 
 void TestSandboxProcess::mapLookups_data()
@@ -210,16 +214,17 @@ void TestSandboxProcess::mapLookups_data()
     QTest::addColumn<QString>("listKey");
 
     const QString ak = QStringLiteral("&ak=") + kMapKey;
-    QTest::newRow("geocoder") << "/geocoder/v2/?location=30.233600,120.236900&output=json&pois=1" +
-                                     ak + "&mcode=app"
-                              << 0 << "result/pois";
-    QTest::newRow("search") << "/place/v2/search?q=%E5%9F%8E&region=%E6%9D%AD%E5%B7%9E%E5%B8%82"
+    QTest::newRow("geocoder")
+        << u"/geocoder/v2/?location=30.233600,120.236900&output=json&pois=1"_s + ak +
+               u"&mcode=app"_s
+        << 0 << "result/pois";
+    QTest::newRow("search") << u"/place/v2/search?q=%E5%9F%8E&region=%E6%9D%AD%E5%B7%9E%E5%B8%82"_s
                                "&page_size=10&scope=1&output=json" +
-                                   ak + "&mcode=app"
+                                   ak + u"&mcode=app"_s
                             << 0 << "results";
-    QTest::newRow("no key") << QString("/geocoder/v2/?location=30.2,120.2") << 101 << "";
-    QTest::newRow("wrong key") << QString("/place/v2/search?q=a&ak=nope") << 200 << "";
-    QTest::newRow("bad location") << "/geocoder/v2/?location=north" + ak << 2 << "";
+    QTest::newRow("no key") << u"/geocoder/v2/?location=30.2,120.2"_s << 101 << "";
+    QTest::newRow("wrong key") << u"/place/v2/search?q=a&ak=nope"_s << 200 << "";
+    QTest::newRow("bad location") << u"/geocoder/v2/?location=north"_s + ak << 2 << "";
 }
 
 void TestSandboxProcess::mapLookups()
@@ -232,15 +237,15 @@ void TestSandboxProcess::mapLookups()
     request.setSslConfiguration(m_sandbox.trustingTls());
     const Answer answer = send(m_network.get(request));
     QCOMPARE(answer.error, QNetworkReply::NoError);
-    QCOMPARE(answer.json.value("status").toInt(-1), status);
+    QCOMPARE(answer.json.value(u"status"_s).toInt(-1), status);
     if (listKey.isEmpty())
         return;
     QJsonValue list = answer.json;
-    for (const QString &part : listKey.split('/'))
+    for (const QString &part : listKey.split(u'/'))
         list = list.toObject().value(part);
     QVERIFY(!list.toArray().isEmpty());
     const QJsonObject first = list.toArray().first().toObject();
-    QVERIFY(!first.value("name").toString().isEmpty());
+    QVERIFY(!first.value(u"name"_s).toString().isEmpty());
 }
 
 void TestSandboxProcess::malformedHttpIsRefused_data()
@@ -305,28 +310,28 @@ void TestSandboxProcess::restartKeepsStateWhenAsked()
     QFETCH(bool, keep);
     QFETCH(int, sessionCode);
     QFETCH(int, secondPassCode);
-    const QStringList arguments = keep ? QStringList{"--keep-state"} : QStringList{};
+    const QStringList arguments = keep ? QStringList{u"--keep-state"_s} : QStringList{};
     QTemporaryDir state;
-    const WireParams cardGate{{"method", "sorvan.erp.scene.tickets_review"},
-                              {"ticket_num", "KM26030002"},
-                              {"source", "10"}};
+    const WireParams cardGate{{u"method"_s, u"sorvan.erp.scene.tickets_review"_s},
+                              {u"ticket_num"_s, u"KM26030002"_s},
+                              {u"source"_s, u"10"_s}};
     WireTestClient client;
     {
         SandboxProcess first;
         QVERIFY2(first.start(state.path(), arguments), qPrintable(first.error()));
         client = signIn(first);
         QVERIFY(!client.sid.isEmpty());
-        QCOMPARE(post(first, "", client, cardGate).json.value("code").toInt(-1), 0);
+        QCOMPARE(post(first, u""_s, client, cardGate).json.value(u"code"_s).toInt(-1), 0);
         QCOMPARE(first.stop(), 0);
     }
     SandboxProcess second;
     QVERIFY2(second.start(state.path(), arguments), qPrintable(second.error()));
-    const WireParams version{{"method", "sorvan.erp.appticket.lastest_version"}};
-    QCOMPARE(post(second, "", client, version).json.value("code").toInt(-1), sessionCode);
+    const WireParams version{{u"method"_s, u"sorvan.erp.appticket.lastest_version"_s}};
+    QCOMPARE(post(second, u""_s, client, version).json.value(u"code"_s).toInt(-1), sessionCode);
     const WireTestClient again = keep ? client : signIn(second);
-    QCOMPARE(post(second, "", again, cardGate).json.value("code").toInt(-1), secondPassCode);
+    QCOMPARE(post(second, u""_s, again, cardGate).json.value(u"code"_s).toInt(-1), secondPassCode);
     QCOMPARE(second.stop(), 0);
-    QCOMPARE(QFile::exists(state.filePath("demo-state.json")), keep);
+    QCOMPARE(QFile::exists(state.filePath(u"demo-state.json"_s)), keep);
     m_secrets << client.sid << client.skey << again.sid << again.skey;
 }
 

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Reads the code back the way a phone camera would see it on the screen:
@@ -87,7 +89,7 @@ void TestHelpersGui::qrImage()
 
 void TestHelpersGui::qrImageRefusals()
 {
-    QVERIFY(KMQRScannerHelper::createQRWithString("x", QSize(0, 200)).isNull());
+    QVERIFY(KMQRScannerHelper::createQRWithString(u"x"_s, QSize(0, 200)).isNull());
     // Beyond what a QR code at level H holds.
     QVERIFY(KMQRScannerHelper::createQRWithString(QString(3000, u'a'), QSize(200, 200)).isNull());
 }

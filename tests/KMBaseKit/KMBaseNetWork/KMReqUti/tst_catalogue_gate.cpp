@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using Done = std::function<void(QString)>;
@@ -21,72 +23,72 @@ std::function<void(Done)> gateOperation(const QString &op, const QVariantMap &in
             done(completion(reply.ok, reply.code, reply.value, reply.message));
         };
     };
-    if (op == "is_open")
+    if (op == u"is_open"_s)
         return [](Done done) {
             KMBaseReq::checkTicketReqForIsOpenStateFinishRequest(qApp, [done](const auto &reply) {
                 done(completion(reply.ok, reply.value, reply.message));
             });
         };
-    if (op == "entrances")
+    if (op == u"entrances"_s)
         return [](Done done) {
             KMBaseReq::ticketEntranceListRequest(qApp, [done](const auto &reply) {
                 done(completion(reply.ok, reply.value, reply.message));
             });
         };
-    if (op == "review")
+    if (op == u"review"_s)
         return [in, code](Done done) {
             KMBaseReq::ticketsReviewReqForTicketNumber(
                 textArg(in, "ticket"), entranceOf(in), textArg(in, "source"),
-                textArg(in, "barCode"), in.value("refund").toBool(), qApp, code(done));
+                textArg(in, "barCode"), in.value(u"refund"_s).toBool(), qApp, code(done));
         };
-    if (op == "seller")
+    if (op == u"seller"_s)
         return [in, code](Done done) {
             KMBaseReq::checkSellerExhibitorCode(textArg(in, "code"), entranceOf(in), qApp,
                                                 code(done));
         };
-    if (op == "categories")
+    if (op == u"categories"_s)
         return [](Done done) {
             KMBaseReq::checkTicketReqForBlackListFinishRequest(qApp, [done](const auto &reply) {
                 done(completion(reply.ok, reply.value, reply.message));
             });
         };
-    if (op == "categorize")
+    if (op == u"categorize"_s)
         return [in](Done done) {
             KMBaseReq::checkTicketReqForCategorizeWithTicket_num(
                 textArg(in, "ticket"), textArg(in, "count"), textArg(in, "state"),
                 textArg(in, "note"), qApp,
                 [done](const auto &reply) { done(completion(reply.ok, reply.message)); });
         };
-    if (op == "refund" || op == "refund_list")
+    if (op == u"refund"_s || op == u"refund_list"_s)
         return [in, op](Done done) {
             const auto finish = [done](const KMReply<QJsonObject> &reply) {
                 done(completion(reply.ok, reply.message, reply.value));
             };
-            if (op == "refund")
+            if (op == u"refund"_s)
                 KMBaseReq::ticketRefundWithParamer(mapArg(in, "params"), qApp, finish);
             else
                 KMBaseReq::ticketRefundListWithParamer(mapArg(in, "params"), qApp, finish);
         };
-    if (op == "gift_code")
+    if (op == u"gift_code"_s)
         return [in](Done done) {
             KMBaseReq::appGiftSmsCodeReqFor(textArg(in, "phone"), qApp, [done](const auto &reply) {
                 done(completion(reply.ok, reply.value, reply.message));
             });
         };
-    if (op == "gifts")
+    if (op == u"gifts"_s)
         return [in](Done done) {
             KMBaseReq::userGiftsReqForCode(
                 textArg(in, "giftCode"), textArg(in, "smsCode"), qApp, [done](const auto &reply) {
                     done(completion(reply.ok, reply.value, reply.message));
                 });
         };
-    if (op == "grant")
+    if (op == u"grant"_s)
         return [in](Done done) {
             KMBaseReq::grantGiftsReqPrizeIds(
                 textArg(in, "prizeIds"), textArg(in, "giftCode"), qApp,
                 [done](const auto &reply) { done(completion(reply.ok, reply.message)); });
         };
-    if (op == "member")
+    if (op == u"member"_s)
         return [in](Done done) {
             KMBaseReq::getMemberForPhoneNumber(
                 textArg(in, "phone"), qApp, [done](const auto &reply) {
@@ -276,7 +278,7 @@ void TestCatalogueGate::operations_data()
         << "YES | '已发放'";
 
     const QByteArray phone = R"({"phone":"13800000002"})";
-    const QString memberSent = "method=sorvan.erp.appticket.get_member&phone=13800000002";
+    const QString memberSent = u"method=sorvan.erp.appticket.get_member&phone=13800000002"_s;
     QTest::newRow("member state as text")
         << "member" << phone << QByteArray(R"({"code":0,"msg":"ok","data":{"state":"2"}})")
         << memberSent << "YES | 0 | 2 | 'ok'";
@@ -302,7 +304,8 @@ void TestCatalogueGate::sessionEndAlertsAndStaysSilent()
 {
     CatalogueFixture f;
     f.answerWith(R"({"code":1011,"msg":"签名不对"})");
-    QCOMPARE(f.run(gateOperation("review", inputOf(R"({"ticket":"T1"})"))), QStringLiteral("none"));
+    QCOMPARE(f.run(gateOperation(u"review"_s, inputOf(R"({"ticket":"T1"})"))),
+             QStringLiteral("none"));
     QCOMPARE(f.env.delegate.alerts, QStringList{QStringLiteral("签名错误，请重新登录")});
     QCOMPARE(f.env.delegate.loginSwitches, 1);
 }

@@ -7,26 +7,28 @@
 #include <QTest>
 #include <QUrlQuery>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using Done = std::function<void(QString)>;
 
 std::function<void(Done)> ownerOperation(const QString &op, const QVariantMap &in)
 {
-    if (op == "owner")
+    if (op == u"owner"_s)
         return [in](Done done) {
             KMBaseReq::customerReqForGetUserInfo(
                 textArg(in, "id"), qApp, [done](const auto &reply) {
                     done(completion(reply.ok, reply.value, reply.message));
                 });
         };
-    if (op == "update")
+    if (op == u"update"_s)
         return [in](Done done) {
             KMBaseReq::customerReqForUpdateUserInfo(
                 mapArg(in, "params"), qApp,
                 [done](const auto &reply) { done(completion(reply.ok, reply.message)); });
         };
-    if (op == "options")
+    if (op == u"options"_s)
         return [](Done done) {
             KMBaseReq::customerReqForUserInfoPublicConfigWithFinishBlock(
                 qApp, [done](const auto &reply) {
@@ -35,14 +37,14 @@ std::function<void(Done)> ownerOperation(const QString &op, const QVariantMap &i
                                     reply.value.sex));
                 });
         };
-    if (op == "gardens")
+    if (op == u"gardens"_s)
         return [in](Done done) {
             KMBaseReq::customerReqForGardenSearch(
-                textArg(in, "key"), in.value("page").toInt(), qApp, [done](const auto &reply) {
+                textArg(in, "key"), in.value(u"page"_s).toInt(), qApp, [done](const auto &reply) {
                     done(completion(reply.ok, reply.message, reply.value));
                 });
         };
-    if (op == "garden_add")
+    if (op == u"garden_add"_s)
         return [in](Done done) {
             KMBaseReq::customerReqForGardenAdd(
                 textArg(in, "name"), textArg(in, "addr"), textArg(in, "point"), qApp,
@@ -50,19 +52,19 @@ std::function<void(Done)> ownerOperation(const QString &op, const QVariantMap &i
                     done(completion(reply.ok, reply.message, reply.value));
                 });
         };
-    if (op == "nearby")
+    if (op == u"nearby"_s)
         return [in](Done done) {
-            const KMCoordinate at{in.value("lat").toDouble(), in.value("lng").toDouble()};
+            const KMCoordinate at{in.value(u"lat"_s).toDouble(), in.value(u"lng"_s).toDouble()};
             KMBaseReq::other_requestForPoiSearchWithLocationCoorDinate(
                 at, qApp, [done](const auto &reply) {
                     done(completion(reply.ok, reply.value.places, reply.value.current,
                                     reply.value.city, reply.message));
                 });
         };
-    if (op == "search")
+    if (op == u"search"_s)
         return [in](Done done) {
             KMBaseReq::other_requestforSearchWithCity(
-                textArg(in, "city"), textArg(in, "key"), in.value("count").toInt(), qApp,
+                textArg(in, "city"), textArg(in, "key"), in.value(u"count"_s).toInt(), qApp,
                 [done](const auto &reply) {
                     done(completion(reply.ok, reply.value, reply.message));
                 });
@@ -162,8 +164,8 @@ void TestCatalogueOwner::mapLookUps_data()
     QTest::addColumn<QString>("result");
 
     const QByteArray here = R"({"lat":30.25,"lng":120.125})";
-    const QString nearbyUrl = "https://map.test/geocoder/v2/?location=30.250000,120.125000&"
-                              "output=json&pois=1&ak=MAPKEY0123456789&mcode=com.sorvan.kemo";
+    const QString nearbyUrl = u"https://map.test/geocoder/v2/?location=30.250000,120.125000&"
+                              "output=json&pois=1&ak=MAPKEY0123456789&mcode=com.sorvan.kemo"_s;
     QTest::newRow("nearby with places")
         << "nearby" << here
         << QByteArray(
@@ -196,8 +198,8 @@ void TestCatalogueOwner::mapLookUps_data()
 
     const QByteArray query = R"({"city":"杭州市","key":"西湖","count":20})";
     const QString searchUrl =
-        "https://map.test/place/v2/search?q=%E8%A5%BF%E6%B9%96&region=%E6%9D%AD%E5%B7%9E%E5%B8%82&"
-        "page_size=20&scope=1&output=json&ak=MAPKEY0123456789&mcode=com.sorvan.kemo";
+        u"https://map.test/place/v2/search?q=%E8%A5%BF%E6%B9%96&region=%E6%9D%AD%E5%B7%9E%E5%B8%82&"
+        "page_size=20&scope=1&output=json&ak=MAPKEY0123456789&mcode=com.sorvan.kemo"_s;
     QTest::newRow("search")
         << "search" << query
         << QByteArray(
@@ -229,7 +231,7 @@ void TestCatalogueOwner::mapLookUps()
     // A place search the service refused leaves a line with its message; a
     // transport failure leaves its cause, without the query.
     QStringList expectedLog;
-    if (op == "search" && answer.contains("status\":2"))
+    if (op == u"search"_s && answer.contains("status\":2"))
         expectedLog << QStringLiteral("搜索位置错误=参数错误");
     if (answer == "!transport")
         expectedLog << QStringLiteral("request to %1 failed: TimeoutError")
@@ -258,12 +260,13 @@ void TestCatalogueOwner::placeSearchEncodesEachValue()
     QFETCH(QString, keyword);
     CatalogueFixture f;
     f.answerWith(R"({"status":0,"results":[]})");
-    QCOMPARE(f.run(ownerOperation("search", {{"city", "杭州&市"}, {"key", keyword}, {"count", 5}})),
+    QCOMPARE(f.run(ownerOperation(
+                 u"search"_s, {{u"city"_s, u"杭州&市"_s}, {u"key"_s, keyword}, {u"count"_s, 5}})),
              QStringLiteral("YES | [] | nil"));
     const QUrlQuery query(f.fake.lastCall().url);
-    QCOMPARE(query.queryItemValue("q", QUrl::FullyDecoded), keyword);
-    QCOMPARE(query.queryItemValue("region", QUrl::FullyDecoded), QStringLiteral("杭州&市"));
-    QCOMPARE(query.queryItemValue("page_size"), QStringLiteral("5"));
+    QCOMPARE(query.queryItemValue(u"q"_s, QUrl::FullyDecoded), keyword);
+    QCOMPARE(query.queryItemValue(u"region"_s, QUrl::FullyDecoded), QStringLiteral("杭州&市"));
+    QCOMPARE(query.queryItemValue(u"page_size"_s), QStringLiteral("5"));
 }
 
 QTEST_GUILESS_MAIN(TestCatalogueOwner)

@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using Done = std::function<void(QString)>;
@@ -20,24 +22,24 @@ auto outcome(Done done)
 // One operation of each completion shape, `text` as its one free parameter.
 void start(const QString &op, const QString &text, QObject *receiver, Done done)
 {
-    if (op == "is_open")
+    if (op == u"is_open"_s)
         KMBaseReq::checkTicketReqForIsOpenStateFinishRequest(receiver, outcome(done));
-    else if (op == "categorize")
-        KMBaseReq::checkTicketReqForCategorizeWithTicket_num(text, "1", "2", QString(), receiver,
-                                                             outcome(done));
-    else if (op == "review")
+    else if (op == u"categorize"_s)
+        KMBaseReq::checkTicketReqForCategorizeWithTicket_num(text, u"1"_s, u"2"_s, QString(),
+                                                             receiver, outcome(done));
+    else if (op == u"review"_s)
         KMBaseReq::ticketsReviewReqForTicketNumber(text, {}, QString(), QString(), false, receiver,
                                                    outcome(done));
-    else if (op == "member")
+    else if (op == u"member"_s)
         KMBaseReq::getMemberForPhoneNumber(text, receiver, outcome(done));
-    else if (op == "pay_state")
+    else if (op == u"pay_state"_s)
         KMBaseReq::customerReqForOrderPayStateWithOrder_ids(text, receiver, outcome(done));
-    else if (op == "bus_owners")
-        KMBaseReq::getBusCustomersWithParamer({{"fair_id", text}}, receiver, outcome(done));
-    else if (op == "regid")
+    else if (op == u"bus_owners"_s)
+        KMBaseReq::getBusCustomersWithParamer({{u"fair_id"_s, text}}, receiver, outcome(done));
+    else if (op == u"regid"_s)
         KMBaseReq::loginReqForSetRegid(text, receiver, outcome(done));
-    else if (op == "search")
-        KMBaseReq::other_requestforSearchWithCity(text, "花园", 10, receiver, outcome(done));
+    else if (op == u"search"_s)
+        KMBaseReq::other_requestforSearchWithCity(text, u"花园"_s, 10, receiver, outcome(done));
 }
 
 } // namespace
@@ -65,7 +67,8 @@ void TestCatalogueReply::replyOnlyWhileTheReceiverLives_data()
     for (const bool lives : {true, false}) {
         const char *who = lives ? "receiver lives" : "receiver gone";
         auto row = [who](const char *what) -> QTestData & {
-            return QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(what, who)));
+            return QTest::newRow(
+                qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(what), QLatin1String(who))));
         };
         row("result") << "is_open"
                       << "" << ok << lives;

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using Done = std::function<void(QString)>;
@@ -27,85 +29,85 @@ KMFinishTripleBlock triple(Done done)
 std::function<void(Done)> saleOperation(const QString &op, const QVariantMap &in)
 {
     const QVariantMap params = mapArg(in, "params");
-    if (op == "fairs")
+    if (op == u"fairs"_s)
         return [in](Done done) {
             KMBaseReq::cutomerReqForActivity(
-                in.value("limited").toBool(), qApp, [done](const auto &reply) {
+                in.value(u"limited"_s).toBool(), qApp, [done](const auto &reply) {
                     done(completion(reply.ok, reply.value, reply.message));
                 });
         };
-    if (op == "fair_info")
+    if (op == u"fair_info"_s)
         return [in](Done done) {
             KMBaseReq::customerReqForTicket_fair_infoWithTicketNum(textArg(in, "ticket"), qApp,
                                                                    textPair(done));
         };
-    if (op == "my_tickets")
+    if (op == u"my_tickets"_s)
         return [in](Done done) {
             KMBaseReq::customerReqForMyTicketListWithFair_id(
-                textArg(in, "fair"), textArg(in, "ticket"), in.value("page").toInt(), qApp,
+                textArg(in, "fair"), textArg(in, "ticket"), in.value(u"page"_s).toInt(), qApp,
                 [done](const auto &reply) {
                     done(completion(reply.ok, reply.value.pageTotal, reply.value.pageSize,
                                     reply.value.list, reply.message));
                 });
         };
-    if (op == "add_ticket")
+    if (op == u"add_ticket"_s)
         return [params](Done done) {
             KMBaseReq::customerReqForTicketAddWithParamer(params, qApp, [done](const auto &reply) {
                 done(completion(reply.ok, reply.value, reply.message));
             });
         };
-    if (op == "new_customer")
+    if (op == u"new_customer"_s)
         return [params](Done done) {
             KMBaseReq::customerReqForNewCustomerWithParamer(params, qApp, textPair(done));
         };
-    if (op == "prepay")
+    if (op == u"prepay"_s)
         return [params](Done done) {
             KMBaseReq::customerReqForTicketPrepayCodeWithParamer(params, qApp, textPair(done));
         };
-    if (op == "prepay_refresh")
+    if (op == u"prepay_refresh"_s)
         return [params](Done done) {
             KMBaseReq::customerReqForTicketPrepayCodeRefreshWithParamer(params, qApp,
                                                                         textPair(done));
         };
-    if (op == "pay_state")
+    if (op == u"pay_state"_s)
         return [in](Done done) {
             KMBaseReq::customerReqForOrderPayStateWithOrder_ids(textArg(in, "orders"), qApp,
                                                                 triple(done));
         };
-    if (op == "settlement")
+    if (op == u"settlement"_s)
         return [in](Done done) {
             KMBaseReq::customerReqForTicketSettlementWithFair_id(
                 textArg(in, "fair"), textArg(in, "ids"), qApp, triple(done));
         };
-    if (op == "cancel")
+    if (op == u"cancel"_s)
         return [in](Done done) {
             KMBaseReq::customerReqForCancelTicketWithTicket_no(
                 textArg(in, "ticket"), qApp,
                 [done](const auto &reply) { done(completion(reply.ok, reply.message)); });
         };
-    if (op == "channels")
+    if (op == u"channels"_s)
         return [](Done done) {
             KMBaseReq::customerReqForChannelFinishRequest(qApp, [done](const auto &reply) {
                 done(completion(reply.ok, reply.value.first, reply.value.second, reply.message));
             });
         };
-    if (op == "sources")
+    if (op == u"sources"_s)
         return [params](Done done) {
             KMBaseReq::getChannelTypesWithParamer(params, qApp, [done](const auto &reply) {
                 done(completion(reply.ok, reply.value, reply.message));
             });
         };
-    if (op == "source_channels")
+    if (op == u"source_channels"_s)
         return [params](Done done) {
             KMBaseReq::getChannelItemsWithParamer(params, qApp, [done](const auto &reply) {
                 done(completion(reply.ok, reply.value, reply.message));
             });
         };
-    if (op == "virtual")
+    if (op == u"virtual"_s)
         return [in](Done done) {
             KMBaseReq::getVirtualNumForPhone(textArg(in, "phone"), qApp, triple(done));
         };
-    if (op == "unbind")
+    if (op == u"unbind"_s)
         return [in](Done done) {
             KMBaseReq::unBindVirtualNumForId(
                 textArg(in, "bindId"), textArg(in, "platform"), qApp, [done](const auto &reply) {
@@ -221,7 +223,7 @@ void TestCatalogueSale::operations_data()
         << "NO | nil | nil | '订单已关闭'";
 
     const QByteArray orders = R"({"orders":"1,2,3"})";
-    const QString paySent = "method=sorvan.erp.appticket.get_order_pay_state&order_id=1,2,3";
+    const QString paySent = u"method=sorvan.erp.appticket.get_order_pay_state&order_id=1,2,3"_s;
     QTest::newRow("pay state: the first paid order")
         << "pay_state" << orders
         << QByteArray(R"({"code":0,"msg":"ok","data":[{"oid":1,"pay_state":"0","pay_time":""},
@@ -325,7 +327,7 @@ void TestCatalogueSale::fairInfoLookUpCanBeCancelled()
             results << completion(reply.ok, reply.value.first, reply.message);
         });
     first->abort();
-    QCOMPARE(results, QStringList{"NO | nil | '请求超时，请稍后重试'"});
+    QCOMPARE(results, QStringList{u"NO | nil | '请求超时，请稍后重试'"_s});
     f.clock.advance(1000);
     QTRY_COMPARE(results.size(), 2);
     QCOMPARE(results.last(), QStringLiteral("YES | '购物票' | 'ok'"));

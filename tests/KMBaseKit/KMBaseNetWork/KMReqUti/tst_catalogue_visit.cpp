@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using Done = std::function<void(QString)>;
@@ -17,65 +19,65 @@ std::function<void(Done)> visitOperation(const QString &op, const QVariantMap &i
 {
     const QVariantMap params = mapArg(in, "params");
     const QString fair = textArg(in, "fair");
-    if (op == "locker")
+    if (op == u"locker"_s)
         return [params, in](Done done) {
-            KMBaseReq::getVisitInfoWithWithParamer(params, in.value("own").toBool(), qApp,
+            KMBaseReq::getVisitInfoWithWithParamer(params, in.value(u"own"_s).toBool(), qApp,
                                                    valued(done));
         };
-    if (op == "add")
+    if (op == u"add"_s)
         return [params](Done done) {
             KMBaseReq::addVisitResultWithParamer(params, qApp, valued(done));
         };
-    if (op == "sms")
+    if (op == u"sms"_s)
         return
             [params](Done done) { KMBaseReq::getVisitSMSWithParamer(params, qApp, valued(done)); };
-    if (op == "bus_lines")
+    if (op == u"bus_lines"_s)
         return [fair](Done done) { KMBaseReq::getBusLinesWithFairId(fair, qApp, valued(done)); };
-    if (op == "others")
+    if (op == u"others"_s)
         return [fair](Done done) {
             KMBaseReq::getOtherVisitMembersWithFairId(fair, qApp, valued(done));
         };
-    if (op == "patched")
+    if (op == u"patched"_s)
         return [fair](Done done) {
             KMBaseReq::getOwnPatchedMembersWithFairId(fair, qApp, valued(done));
         };
-    if (op == "patch")
+    if (op == u"patch"_s)
         return [params](Done done) {
             KMBaseReq::addPatchMemberWithParamer(params, qApp, valued(done));
         };
-    if (op == "unpatch")
+    if (op == u"unpatch"_s)
         return [in](Done done) {
             KMBaseReq::deletePatchedMemberWithMemberId(
                 textArg(in, "id"), qApp, [done](const auto &reply) {
                     done(completion(reply.ok, reply.value, reply.message));
                 });
         };
-    if (op == "no_come")
+    if (op == u"no_come"_s)
         return [params](Done done) {
             KMBaseReq::getUnAttendCustomersWithParamer(params, qApp, valued(done));
         };
-    if (op == "winner")
+    if (op == u"winner"_s)
         return
             [fair](Done done) { KMBaseReq::randomWinUserInfoWithFairId(fair, qApp, valued(done)); };
-    if (op == "set_winner")
+    if (op == u"set_winner"_s)
         return [params](Done done) {
             KMBaseReq::setFairWinWithParamer(params, qApp, [done](const auto &reply) {
                 done(completion(reply.ok, reply.message));
             });
         };
-    if (op == "bus_fairs")
+    if (op == u"bus_fairs"_s)
         return [params](Done done) {
             KMBaseReq::getPickCarFairListWithParamer(params, qApp, [done](const auto &reply) {
                 done(completion(reply.ok, reply.value, reply.message));
             });
         };
-    if (op == "bus_owners")
+    if (op == u"bus_owners"_s)
         return [params](Done done) {
             KMBaseReq::getBusCustomersWithParamer(params, qApp, [done](const auto &reply) {
                 done(completion(reply.ok, reply.value.first, reply.value.second, reply.message));
             });
         };
-    if (op == "bus_virtual")
+    if (op == u"bus_virtual"_s)
         return [params](Done done) {
             KMBaseReq::getCustomerVirtualNumWithParamer(params, qApp, valued(done));
         };

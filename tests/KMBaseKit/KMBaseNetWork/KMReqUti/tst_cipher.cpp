@@ -5,6 +5,8 @@
 #include <QTemporaryFile>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace kmcipher;
 
 class TestCipher : public QObject
@@ -208,26 +210,28 @@ void TestCipher::paramTextOrder_data()
     QTest::addColumn<QStringList>("keys");
     QTest::addColumn<QString>("expected");
     QTest::newRow("case and numbers")
-        << QStringList{"b", "a10", "A2"} << QStringLiteral("A2=v&a10=v&b=v");
-    QTest::newRow("underscores") << QStringList{"ticket_num", "method", "entrance_id"}
+        << QStringList{u"b"_s, u"a10"_s, u"A2"_s} << QStringLiteral("A2=v&a10=v&b=v");
+    QTest::newRow("underscores") << QStringList{u"ticket_num"_s, u"method"_s, u"entrance_id"_s}
                                  << QStringLiteral("entrance_id=v&method=v&ticket_num=v");
     QTest::newRow("digit runs by value")
-        << QStringList{"k100", "k9", "k10"} << QStringLiteral("k9=v&k10=v&k100=v");
-    QTest::newRow("prefix first") << QStringList{"page_size", "page"}
+        << QStringList{u"k100"_s, u"k9"_s, u"k10"_s} << QStringLiteral("k9=v&k10=v&k100=v");
+    QTest::newRow("prefix first") << QStringList{u"page_size"_s, u"page"_s}
                                   << QStringLiteral("page=v&page_size=v");
     QTest::newRow("full width folds")
-        << QStringList{"ｂ", "a", "c"} << QStringLiteral("a=v&ｂ=v&c=v");
-    QTest::newRow("single") << QStringList{"method"} << QStringLiteral("method=v");
+        << QStringList{u"ｂ"_s, u"a"_s, u"c"_s} << QStringLiteral("a=v&ｂ=v&c=v");
+    QTest::newRow("single") << QStringList{u"method"_s} << QStringLiteral("method=v");
     // Keys equal but for case or leading zeros: exact comparison decides.
-    QTest::newRow("case tie") << QStringList{"a", "A"} << QStringLiteral("A=v&a=v");
-    QTest::newRow("leading zero tie") << QStringList{"k1", "k01"} << QStringLiteral("k01=v&k1=v");
-    QTest::newRow("ties among others") << QStringList{"b", "K1", "k01", "a", "k1", "A"}
-                                       << QStringLiteral("A=v&a=v&b=v&K1=v&k01=v&k1=v");
+    QTest::newRow("case tie") << QStringList{u"a"_s, u"A"_s} << QStringLiteral("A=v&a=v");
+    QTest::newRow("leading zero tie")
+        << QStringList{u"k1"_s, u"k01"_s} << QStringLiteral("k01=v&k1=v");
+    QTest::newRow("ties among others")
+        << QStringList{u"b"_s, u"K1"_s, u"k01"_s, u"a"_s, u"k1"_s, u"A"_s}
+        << QStringLiteral("A=v&a=v&b=v&K1=v&k01=v&k1=v");
     // Only ASCII digits are numbers; a full-width digit counts as its ASCII form.
     QTest::newRow("arabic-indic digits are characters")
-        << QStringList{"k", "7", "١"} << QStringLiteral("7=v&k=v&١=v");
+        << QStringList{u"k"_s, u"7"_s, u"١"_s} << QStringLiteral("7=v&k=v&١=v");
     QTest::newRow("full-width digits join numbers")
-        << QStringList{"１2", "3"} << QStringLiteral("3=v&１2=v");
+        << QStringList{u"１2"_s, u"3"_s} << QStringLiteral("3=v&１2=v");
 }
 
 void TestCipher::paramTextOrder()
@@ -244,21 +248,23 @@ void TestCipher::keyOrderIsAStrictWeakOrder()
 {
     // Digits of other scripts, full-width forms, case and leading zeros mixed:
     // std::sort needs every triple to agree.
-    const QStringList keys{"١",    "٣",         "7",   "k",   "K",  "k1", "k01", "K1", "k١", "k7",
-                           "k10",  "k٠٩",       "３",  "１2", "12", "3",  "a",   "A",  "ａ", "_",
-                           "page", "page_size", "x9y", "x10", "x٩", "ß",  "é",   "0",  "00", "k0١"};
+    const QStringList keys{u"١"_s,   u"٣"_s,   u"7"_s,    u"k"_s,         u"K"_s,   u"k1"_s,
+                           u"k01"_s, u"K1"_s,  u"k١"_s,   u"k7"_s,        u"k10"_s, u"k٠٩"_s,
+                           u"３"_s,  u"１2"_s, u"12"_s,   u"3"_s,         u"a"_s,   u"A"_s,
+                           u"ａ"_s,  u"_"_s,   u"page"_s, u"page_size"_s, u"x9y"_s, u"x10"_s,
+                           u"x٩"_s,  u"ß"_s,   u"é"_s,    u"0"_s,         u"00"_s,  u"k0١"_s};
     auto cmp = [](const QString &a, const QString &b) {
         return KMSecurityHelper::compareParamKeys(a, b);
     };
     for (const QString &a : keys) {
         QCOMPARE(cmp(a, a), 0);
         for (const QString &b : keys) {
-            QVERIFY2(cmp(a, b) == -cmp(b, a), qPrintable(a + " / " + b));
+            QVERIFY2(cmp(a, b) == -cmp(b, a), qPrintable(a + u" / "_s + b));
             if (a != b)
-                QVERIFY2(cmp(a, b) != 0, qPrintable(a + " / " + b));
+                QVERIFY2(cmp(a, b) != 0, qPrintable(a + u" / "_s + b));
             for (const QString &c : keys) {
                 if (cmp(a, b) < 0 && cmp(b, c) < 0)
-                    QVERIFY2(cmp(a, c) < 0, qPrintable(a + " < " + b + " < " + c));
+                    QVERIFY2(cmp(a, c) < 0, qPrintable(a + u" < "_s + b + u" < "_s + c));
             }
         }
     }
@@ -266,9 +272,12 @@ void TestCipher::keyOrderIsAStrictWeakOrder()
 
 void TestCipher::paramTextKeepsValues()
 {
-    const QVariantMap params{{"num", 42},           {"big", qint64(12345678901234)},
-                             {"text", "a=b\r\nc="}, {"name", QStringLiteral("王五")},
-                             {"fraction", 1.5},     {"empty", QString()}};
+    const QVariantMap params{{u"num"_s, 42},
+                             {u"big"_s, qint64(12345678901234)},
+                             {u"text"_s, u"a=b\r\nc="_s},
+                             {u"name"_s, QStringLiteral("王五")},
+                             {u"fraction"_s, 1.5},
+                             {u"empty"_s, QString()}};
     QCOMPARE(
         KMSecurityHelper::securityHelperFactoryParamerString(params),
         QStringLiteral("big=12345678901234&empty=&fraction=1.5&name=王五&num=42&text=a=b\r\nc="));
@@ -313,7 +322,7 @@ void TestCipher::unsafeValues()
 {
     QFETCH(QString, value);
     QFETCH(bool, unsafe);
-    QCOMPARE(KMSecurityHelper::hasUnsafeValue({{"ticket_num", value}}), unsafe);
+    QCOMPARE(KMSecurityHelper::hasUnsafeValue({{u"ticket_num"_s, value}}), unsafe);
 }
 
 void TestCipher::deviceIdentifier()

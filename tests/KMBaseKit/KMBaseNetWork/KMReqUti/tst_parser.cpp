@@ -70,7 +70,7 @@ void TestParser::answers()
     QFETCH(QString, msg);
     QFETCH(QString, alert);
     ErpTestEnv env;
-    kemoUser()->setSid(QStringLiteral("sid-%1").arg(QTest::currentDataTag()));
+    kemoUser()->setSid(QStringLiteral("sid-%1").arg(QLatin1String(QTest::currentDataTag())));
 
     int calls = 0;
     uint gotState = 99;

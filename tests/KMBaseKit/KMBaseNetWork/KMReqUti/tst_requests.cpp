@@ -10,13 +10,15 @@
 #include <QFile>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString kTimeout = QStringLiteral("请求超时，请稍后重试");
 
 QString decodedParam(const TestTlsServer::Request &request)
 {
-    const auto plain = kmcipher::decryptParamText(request.form.value("param").toLatin1());
+    const auto plain = kmcipher::decryptParamText(request.form.value(u"param"_s).toLatin1());
     return plain ? QString::fromUtf8(*plain) : QStringLiteral("<undecodable>");
 }
 
@@ -121,7 +123,7 @@ void TestRequests::phoneCode()
     QCOMPARE(request.path, QByteArray("/kmapi/send_login_smscode"));
     QCOMPARE(decodedParam(request),
              QStringLiteral("account=13800000001&password=1a64a010767f0725fb52111b0a9e9f84"));
-    QVERIFY(!request.form.contains("sid"));
+    QVERIFY(!request.form.contains(u"sid"_s));
 }
 
 void TestRequests::signIn_data()
@@ -144,10 +146,10 @@ void TestRequests::signIn()
     KMUser *user = kemoUser();
     user->setAccount(QStringLiteral("13800000001"));
     user->setPassword(QStringLiteral("Abc12345"));
-    const QVariantMap params{{"account", "13800000001"},
-                             {"password", MD5Hash(QStringLiteral("Abc12345"))},
-                             {"smscode", "123456"},
-                             {"ip", "10.0.0.2"}};
+    const QVariantMap params{{u"account"_s, u"13800000001"_s},
+                             {u"password"_s, MD5Hash(QStringLiteral("Abc12345"))},
+                             {u"smscode"_s, u"123456"_s},
+                             {u"ip"_s, u"10.0.0.2"_s}};
     Reply r;
     KMBaseReq::loginReqForLoginWithParamer(params, qApp, [&r](const auto &reply) {
         ++r.calls;
@@ -180,10 +182,10 @@ void TestRequests::signIn()
         store.value(QStringLiteral("KMUserDefaultsKeyOfUserInfo_13800000001")).toMap();
     QCOMPARE(info.isEmpty(), !storesSession);
     if (storesSession) {
-        QCOMPARE(info.value("sid").toString(), QStringLiteral("SID-1"));
-        QCOMPARE(info.value("skey").toString(), QStringLiteral("SKEY-1"));
-        QCOMPARE(info.value("extra").toString(), QStringLiteral("x"));
-        QVERIFY(!info.contains("company_id"));
+        QCOMPARE(info.value(u"sid"_s).toString(), QStringLiteral("SID-1"));
+        QCOMPARE(info.value(u"skey"_s).toString(), QStringLiteral("SKEY-1"));
+        QCOMPARE(info.value(u"extra"_s).toString(), QStringLiteral("x"));
+        QVERIFY(!info.contains(u"company_id"_s));
     }
     // The password itself never reaches the file.
     QFile file(m_env->settingsPath());
@@ -201,7 +203,7 @@ void TestRequests::signInWithoutUserInfo()
     // A code-0 answer without a session id is no sign-in.
     answerWith(R"({"code":0,"data":{"device":"d"}})");
     Reply r;
-    KMBaseReq::loginReqForLoginWithParamer({{"account", "a"}}, qApp, [&r](const auto &reply) {
+    KMBaseReq::loginReqForLoginWithParamer({{u"account"_s, u"a"_s}}, qApp, [&r](const auto &reply) {
         ++r.calls;
         r.ok = reply.ok;
         r.msg = reply.message;
@@ -215,7 +217,7 @@ void TestRequests::signInWithoutUserInfo()
     answerWith(R"({"code":0,"data":{"sid":"S2","user_info":"nope"}})");
     kemoUser()->setAccount(QStringLiteral("a"));
     r = {};
-    KMBaseReq::loginReqForLoginWithParamer({{"account", "a"}}, qApp, [&r](const auto &reply) {
+    KMBaseReq::loginReqForLoginWithParamer({{u"account"_s, u"a"_s}}, qApp, [&r](const auto &reply) {
         ++r.calls;
         r.ok = reply.ok;
         r.result = reply.value;
@@ -234,8 +236,10 @@ void TestRequests::resetPassword()
     kemoUser()->setSkey(QStringLiteral("k"));
     Reply r;
     KMBaseReq::loginReqForResetPasswordWithParamer(
-        {{"method", "sorvan.erp.appticket.reset_pwd"}, {"oldpwd", "o"}, {"newpwd", "n"}}, qApp,
-        [&r](const auto &reply) {
+        {{u"method"_s, u"sorvan.erp.appticket.reset_pwd"_s},
+         {u"oldpwd"_s, u"o"_s},
+         {u"newpwd"_s, u"n"_s}},
+        qApp, [&r](const auto &reply) {
             ++r.calls;
             r.ok = reply.ok;
             r.msg = reply.message;
@@ -245,8 +249,8 @@ void TestRequests::resetPassword()
     QVERIFY(r.msg.isNull());
     const QString text = QStringLiteral("method=sorvan.erp.appticket.reset_pwd&newpwd=n&oldpwd=o");
     QCOMPARE(decodedParam(m_server.requests().last()),
-             text + "&sign=" + MD5Hash(text + QStringLiteral("&k")));
-    QCOMPARE(m_server.requests().last().form.value("sid"), QStringLiteral("s"));
+             text + u"&sign="_s + MD5Hash(text + QStringLiteral("&k")));
+    QCOMPARE(m_server.requests().last().form.value(u"sid"_s), QStringLiteral("s"));
 }
 
 void TestRequests::signOutSendsSignedEmptyText()
@@ -264,7 +268,7 @@ void TestRequests::signOutSendsSignedEmptyText()
     QVERIFY(r.ok);
     QVERIFY(r.msg.isNull());
     QCOMPARE(m_server.requests().last().path, QByteArray("/kmapi/login_out"));
-    QCOMPARE(decodedParam(m_server.requests().last()), "&sign=" + MD5Hash(QStringLiteral("&k")));
+    QCOMPARE(decodedParam(m_server.requests().last()), u"&sign="_s + MD5Hash(QStringLiteral("&k")));
 }
 
 void TestRequests::versionCheck_data()
@@ -275,11 +279,11 @@ void TestRequests::versionCheck_data()
     QTest::newRow("numeric version")
         << QByteArray(
                R"({"code":0,"msg":"m","data":{"client_version":12,"client_download":"u","client_upremark":"r"}})")
-        << true << QStringList{"12", "u", "r", "m"};
+        << true << QStringList{u"12"_s, u"u"_s, u"r"_s, u"m"_s};
     QTest::newRow("missing fields") << QByteArray(R"({"code":0,"data":{}})") << true
-                                    << QStringList{"(null)", QString(), QString(), QString()};
+                                    << QStringList{u"(null)"_s, QString(), QString(), QString()};
     QTest::newRow("refused") << QByteArray(R"({"code":9,"msg":"no"})") << false
-                             << QStringList{QString(), QString(), QString(), "no"};
+                             << QStringList{QString(), QString(), QString(), u"no"_s};
 }
 
 void TestRequests::versionCheck()
@@ -376,10 +380,11 @@ void TestRequests::pickIPAddress()
 {
     using E = KMBaseReq::InterfaceAddress;
     QCOMPARE(KMBaseReq::pickIPAddress({}), QStringLiteral(""));
-    QCOMPARE(KMBaseReq::pickIPAddress({{"lo", false, "127.0.0.1"}}), QStringLiteral(""));
+    QCOMPARE(KMBaseReq::pickIPAddress({{u"lo"_s, false, u"127.0.0.1"_s}}), QStringLiteral(""));
     // The last eligible IPv4 entry wins; IPv6 entries are passed over.
-    QCOMPARE(KMBaseReq::pickIPAddress({E{"wlan0", true, "192.168.1.5"},
-                                       E{"wwan0", true, "10.1.2.3"}, E{"wwan0", true, QString()}}),
+    QCOMPARE(KMBaseReq::pickIPAddress({E{u"wlan0"_s, true, u"192.168.1.5"_s},
+                                       E{u"wwan0"_s, true, u"10.1.2.3"_s},
+                                       E{u"wwan0"_s, true, QString()}}),
              QStringLiteral("10.1.2.3"));
     QVERIFY(!KMBaseReq::getIPAddress().isNull());
 }

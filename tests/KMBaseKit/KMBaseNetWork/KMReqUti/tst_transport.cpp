@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QUrlQuery>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct Outcome
@@ -53,7 +55,7 @@ Outcome *plainGet(const QString &url, Outcome *out)
 
 QString decodedParam(const TestTlsServer::Request &request)
 {
-    const auto plain = kmcipher::decryptParamText(request.form.value("param").toLatin1());
+    const auto plain = kmcipher::decryptParamText(request.form.value(u"param"_s).toLatin1());
     return plain ? QString::fromUtf8(*plain) : QStringLiteral("<undecodable>");
 }
 
@@ -147,7 +149,7 @@ void TestTransport::outcomes()
     });
 
     Outcome out;
-    QVERIFY(post(url(), {{"method", "x"}}, &out));
+    QVERIFY(post(url(), {{u"method"_s, u"x"_s}}, &out));
     QCOMPARE(IDNetWorking::allTasks().size(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(out.successes + out.failures, 1, 20000);
     QCOMPARE(out.successes, ok ? 1 : 0);
@@ -164,7 +166,7 @@ void TestTransport::unknownCertificateAuthorityIsRefused()
     env.useServer(m_server.hostAndPort(), QString()); // the test CA is not trusted
     const int before = m_server.requests().size();
     Outcome out;
-    post(url(), {{"method", "x"}}, &out);
+    post(url(), {{u"method"_s, u"x"_s}}, &out);
     QTRY_COMPARE_WITH_TIMEOUT(out.failures, 1, 10000);
     QCOMPARE(int(out.error.kind), int(IDNetWorkingError::Transport));
     QCOMPARE(m_server.requests().size(), before); // nothing reached the server
@@ -197,7 +199,7 @@ void TestTransport::systemAndBundleAuthoritiesAreTrusted()
     if (mapLookUp)
         plainGet(target, &out);
     else
-        post(target, {{"method", "x"}}, &out);
+        post(target, {{u"method"_s, u"x"_s}}, &out);
     QTRY_COMPARE_WITH_TIMEOUT(out.successes + out.failures, 1, 20000);
     QVERIFY2(out.successes == 1, qPrintable(out.error.detail));
 }
@@ -232,7 +234,7 @@ void TestTransport::clientCertificateGoesToErpCallsOnly()
     IDNetWorking::networkAccessManager()->clearConnectionCache();
 
     Outcome erp;
-    post(target, {{"method", "x"}}, &erp);
+    post(target, {{u"method"_s, u"x"_s}}, &erp);
     QTRY_COMPARE_WITH_TIMEOUT(erp.successes + erp.failures, 1, 20000);
     QVERIFY2(erp.successes == 1, qPrintable(erp.error.detail));
     QCOMPARE(m_certServer.requests().last().clientCertificate, clientCertificate);
@@ -276,9 +278,9 @@ void TestTransport::failuresAreLoggedWithoutSecrets()
     user->setSid(QStringLiteral("SID-SECRET-7"));
     user->setSkey(QStringLiteral("SKEY-SECRET-7"));
     user->setPassword(QStringLiteral("Pass-Secret-7"));
-    const QVariantMap params{{"method", "sorvan.erp.appticket.login"},
-                             {"code", "SMS-604217"},
-                             {"password", MD5Hash(QStringLiteral("Pass-Secret-7"))}};
+    const QVariantMap params{{u"method"_s, u"sorvan.erp.appticket.login"_s},
+                             {u"code"_s, u"SMS-604217"_s},
+                             {u"password"_s, MD5Hash(QStringLiteral("Pass-Secret-7"))}};
 
     Outcome out;
     post(url() + QStringLiteral("?sid=SID-SECRET-7"), params, &out);
@@ -309,12 +311,12 @@ void TestTransport::timeOutDoesNotStallTheNextCall()
         return answer;
     });
     Outcome first;
-    post(url(), {{"method", "a"}}, &first);
+    post(url(), {{u"method"_s, u"a"_s}}, &first);
     QTRY_COMPARE_WITH_TIMEOUT(first.failures, 1, 5000);
     hang = false;
     IDNetWorking::setTimeoutMs(30000);
     Outcome second;
-    post(url(), {{"method", "b"}}, &second);
+    post(url(), {{u"method"_s, u"b"_s}}, &second);
     QTRY_COMPARE_WITH_TIMEOUT(second.successes, 1, 20000);
 }
 
@@ -324,15 +326,15 @@ void TestTransport::fieldsBeforeSignIn()
     env.useServer(m_server.hostAndPort(), m_server.caPath());
     m_server.setHandler([](const TestTlsServer::Request &) { return TestTlsServer::Answer{}; });
     Outcome out;
-    post(url(), {{"method", "sorvan.erp.scene.is_open"}}, &out);
+    post(url(), {{u"method"_s, u"sorvan.erp.scene.is_open"_s}}, &out);
     QTRY_COMPARE_WITH_TIMEOUT(out.successes, 1, 10000);
     const TestTlsServer::Request request = m_server.requests().last();
     QCOMPARE(request.method, QByteArray("POST"));
     QCOMPARE(request.path, QByteArray("/kmapi/"));
     QCOMPARE(request.headers.value("content-type"),
              QByteArray("application/x-www-form-urlencoded"));
-    QCOMPARE(request.form.keys(), (QStringList{"devid", "param"}));
-    QCOMPARE(request.form.value("devid"), KMSecurityHelper::get_uuid());
+    QCOMPARE(request.form.keys(), (QStringList{u"devid"_s, u"param"_s}));
+    QCOMPARE(request.form.value(u"devid"_s), KMSecurityHelper::get_uuid());
     QCOMPARE(decodedParam(request), QStringLiteral("method=sorvan.erp.scene.is_open"));
     QVERIFY(!request.headers.value("user-agent").contains("KMIOS"));
 }
@@ -350,15 +352,15 @@ void TestTransport::fieldsAfterSignIn()
     m_server.setHandler([](const TestTlsServer::Request &) { return TestTlsServer::Answer{}; });
 
     Outcome out;
-    post(url(), {{"method", "m"}, {"name", "张 三+"}}, &out);
+    post(url(), {{u"method"_s, u"m"_s}, {u"name"_s, u"张 三+"_s}}, &out);
     QTRY_COMPARE_WITH_TIMEOUT(out.successes, 1, 10000);
     const TestTlsServer::Request request = m_server.requests().last();
-    QCOMPARE(request.form.keys(), (QStringList{"devid", "param", "regid", "sid"}));
+    QCOMPARE(request.form.keys(), (QStringList{u"devid"_s, u"param"_s, u"regid"_s, u"sid"_s}));
     // Form values survive "+", "/", "=" and spaces.
-    QCOMPARE(request.form.value("sid"), QStringLiteral("S+/=1"));
-    QCOMPARE(request.form.value("regid"), QStringLiteral("reg 9"));
+    QCOMPARE(request.form.value(u"sid"_s), QStringLiteral("S+/=1"));
+    QCOMPARE(request.form.value(u"regid"_s), QStringLiteral("reg 9"));
     const QString text = QStringLiteral("method=m&name=张 三+");
-    QCOMPARE(decodedParam(request), text + "&sign=" + MD5Hash(text + QStringLiteral("&key-1")));
+    QCOMPARE(decodedParam(request), text + u"&sign="_s + MD5Hash(text + QStringLiteral("&key-1")));
     QVERIFY(request.headers.value("user-agent").endsWith("/KMIOS/13800000000"));
 }
 
@@ -395,8 +397,8 @@ void TestTransport::cancelAllFailsEachRunningTaskOnce()
         return answer;
     });
     Outcome a, b;
-    post(url(), {{"method", "a"}}, &a);
-    post(url(), {{"method", "b"}}, &b);
+    post(url(), {{u"method"_s, u"a"_s}}, &a);
+    post(url(), {{u"method"_s, u"b"_s}}, &b);
     QTRY_COMPARE_WITH_TIMEOUT(m_server.requests().size(), before + 2, 10000);
     QCOMPARE(IDNetWorking::allTasks().size(), 2);
     IDNetWorking::cancelAllRequest();
@@ -414,7 +416,7 @@ void TestTransport::unsafeParameterIsNeverSent()
     env.useServer(m_server.hostAndPort(), m_server.caPath());
     const int before = m_server.requests().size();
     Outcome out;
-    QCOMPARE(post(url(), {{"ticket_num", "1&method=x"}}, &out), nullptr);
+    QCOMPARE(post(url(), {{u"ticket_num"_s, u"1&method=x"_s}}, &out), nullptr);
     QCOMPARE(out.failures, 0); // never inside the call
     QTRY_COMPARE(out.failures, 1);
     QCOMPARE(int(out.error.kind), int(IDNetWorkingError::InvalidParameter));
@@ -448,7 +450,8 @@ void TestTransport::formFieldsComeFromTheRequest()
     request.devid = QStringLiteral("D1");
     request.regid = QStringLiteral("R1");
 
-    const QUrlQuery form(QString::fromLatin1(IDNetWorking::formBody(request, {{"method", "m"}})));
+    const QUrlQuery form(
+        QString::fromLatin1(IDNetWorking::formBody(request, {{u"method"_s, u"m"_s}})));
     QCOMPARE(form.queryItemValue(QStringLiteral("sid")), QStringLiteral("S1"));
     QCOMPARE(form.queryItemValue(QStringLiteral("devid")), QStringLiteral("D1"));
     QCOMPARE(form.queryItemValue(QStringLiteral("regid")), QStringLiteral("R1"));
