@@ -224,7 +224,7 @@ void AppDelegate::setupMainViewController()
 
 void AppDelegate::showSessionEndAlert(const QString &title)
 {
-    auto *alert = new KMAlertView(title, QString(), {}, QStringLiteral("确定"));
+    auto *alert = new KMAlertView(title, QString(), nullptr, {}, QStringLiteral("确定"));
     alert->show();
 }
 

@@ -280,8 +280,7 @@ void CKAlertViewController::didClickButton(CKHighLightButton *button)
         return;
     m_closing = true;
     const std::shared_ptr<CKAlertAction> action = m_mutableActions.at(index);
-    if (const auto handler = action->actionHandler())
-        handler(action.get());
+    action->trigger();
     QPointer<CKAlertViewController> self(this);
     ui::Animation::alpha(m_contentView, 0, 100, [self](bool) {
         if (self)

@@ -76,7 +76,6 @@ void KMMainVC::viewDidLoad()
     view()->setBackgroundColor(Qt::white);
     createUI();
     addRotationAnimation();
-    QPointer<KMMainVC> weakSelf(this);
     connect(m_menuView, &KMMainBottomMenuView::didClickMenuViewBlock, this,
             &KMMainVC::didClickMenu);
     kemoUser()->getUserAgent();
@@ -291,45 +290,30 @@ void KMMainVC::didClickVirtualCallBtn()
 
 void KMMainVC::didClickCheckTicketBtn()
 {
-    QPointer<KMMainVC> weakSelf(this);
     auto *sheet = new ui::ActionSheet;
     sheet->addAction(
-        QStringLiteral("手机检票"), ui::ActionSheet::ActionStyle::Default,
-        [weakSelf] {
-            if (weakSelf)
-                weakSelf->loadEntranceListForType(KMCodeScanFromType::KMCodeScanFromTypeOwnerGate);
-        },
+        QStringLiteral("手机检票"), ui::ActionSheet::ActionStyle::Default, this,
+        [this] { loadEntranceListForType(KMCodeScanFromType::KMCodeScanFromTypeOwnerGate); },
         Qt::black);
     sheet->addAction(
-        QStringLiteral("卡门"), ui::ActionSheet::ActionStyle::Default,
-        [weakSelf] {
-            if (weakSelf)
-                weakSelf->openScanner(KMCodeScanFromType::KMCodeScanFromTypeCardGate, std::nullopt);
-        },
+        QStringLiteral("卡门"), ui::ActionSheet::ActionStyle::Default, this,
+        [this] { openScanner(KMCodeScanFromType::KMCodeScanFromTypeCardGate, std::nullopt); },
         Qt::black);
-    sheet->addAction(QStringLiteral("取消"), ui::ActionSheet::ActionStyle::Cancel, {}, Qt::black);
+    sheet->addAction(QStringLiteral("取消"), ui::ActionSheet::ActionStyle::Cancel, Qt::black);
     sheet->show();
 }
 
 void KMMainVC::turnToCashClicked()
 {
-    QPointer<KMMainVC> weakSelf(this);
     auto *sheet = new ui::ActionSheet;
     sheet->addAction(
-        QStringLiteral("余额转现金"), ui::ActionSheet::ActionStyle::Default,
-        [weakSelf] {
-            if (weakSelf)
-                weakSelf->openScanner(KMCodeScanFromType::KMCodeScanFromTypeTurnCash, std::nullopt);
-        },
+        QStringLiteral("余额转现金"), ui::ActionSheet::ActionStyle::Default, this,
+        [this] { openScanner(KMCodeScanFromType::KMCodeScanFromTypeTurnCash, std::nullopt); },
         Qt::black);
     sheet->addAction(
-        QStringLiteral("转现记录"), ui::ActionSheet::ActionStyle::Default,
-        [weakSelf] {
-            if (weakSelf)
-                weakSelf->pushScreen(new KMTurnCashRecordController);
-        },
-        Qt::black);
-    sheet->addAction(QStringLiteral("取消"), ui::ActionSheet::ActionStyle::Cancel, {}, Qt::black);
+        QStringLiteral("转现记录"), ui::ActionSheet::ActionStyle::Default, this,
+        [this] { pushScreen(new KMTurnCashRecordController); }, Qt::black);
+    sheet->addAction(QStringLiteral("取消"), ui::ActionSheet::ActionStyle::Cancel, Qt::black);
     sheet->show();
 }
 

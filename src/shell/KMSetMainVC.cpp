@@ -187,13 +187,13 @@ void KMSetMainVC::checkVersion()
 
 void KMSetMainVC::askToSignOut()
 {
-    QPointer<KMSetMainVC> weakSelf(this);
-    auto *alert = new KMAlertView(QStringLiteral("提示"), QStringLiteral("确认要退出登录吗？"),
-                                  [weakSelf](KMAlertView *, bool, int buttonIndex) {
-                                      if (weakSelf && buttonIndex != 0)
-                                          weakSelf->existAccount();
-                                  },
-                                  QStringLiteral("取消"), {QStringLiteral("退出")});
+    auto *alert =
+        new KMAlertView(QStringLiteral("提示"), QStringLiteral("确认要退出登录吗？"), this,
+                        [this](KMAlertView *, bool, int buttonIndex) {
+                            if (buttonIndex != 0)
+                                existAccount();
+                        },
+                        QStringLiteral("取消"), {QStringLiteral("退出")});
     alert->show();
 }
 

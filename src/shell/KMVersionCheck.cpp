@@ -85,6 +85,7 @@ void km_presentNewVersionAlert(ui::ViewController *presenter, const QString &rem
     CKAlertViewController *alert =
         CKAlertViewController::alertControllerWithTitle(QStringLiteral("新版本"), remark);
     alert->addAction(CKAlertAction::actionWithTitle(
-        QStringLiteral("升级"), [downloadUrl](CKAlertAction *) { openDownloadLink(downloadUrl); }));
+        QStringLiteral("升级"), alert,
+        [downloadUrl](CKAlertAction *) { openDownloadLink(downloadUrl); }));
     presenter->presentViewController(alert, false);
 }

@@ -23,24 +23,26 @@ struct Click
     int index;
 };
 
-QList<std::shared_ptr<CKAlertAction>> actionsNamed(const QStringList &titles, QStringList *log)
+QList<std::shared_ptr<CKAlertAction>> actionsNamed(const QStringList &titles, QStringList *log,
+                                                   const QObject *receiver)
 {
     QList<std::shared_ptr<CKAlertAction>> actions;
     for (const QString &title : titles) {
-        actions.append(CKAlertAction::actionWithTitle(title, [log](CKAlertAction *action) {
-            if (log)
-                log->append(action->title());
-        }));
+        actions.append(
+            CKAlertAction::actionWithTitle(title, receiver, [log](CKAlertAction *action) {
+                if (log)
+                    log->append(action->title());
+            }));
     }
     return actions;
 }
 
 CKAlertViewController *presentAlert(AppTestWorld &world, const QString &title,
                                     const QString &message, const QStringList &buttons,
-                                    QStringList *log = nullptr)
+                                    QStringList *log = nullptr, const QObject *receiver = nullptr)
 {
     auto *alert = CKAlertViewController::alertControllerWithTitle(title, message);
-    for (const auto &action : actionsNamed(buttons, log))
+    for (const auto &action : actionsNamed(buttons, log, receiver ? receiver : alert))
         alert->addAction(action);
     world.navigation()->presentViewController(alert, false);
     alert->view()->layoutIfNeeded();
@@ -77,6 +79,8 @@ private slots:
     void centredAlertGeometry_data();
     void centredAlertGeometry();
     void centredAlertRunsTheHandlerThenGoes();
+    void handlersOfAGoneReceiverDoNotRun_data();
+    void handlersOfAGoneReceiverDoNotRun();
     void centredAlertAppearsOnce();
     void centredAlertSpringsIn();
     void highlightClearsAfterATenthOfASecond();
@@ -110,7 +114,8 @@ void TestAppAlerts::alertReportsCancelAndIndex()
     AppTestWorld world;
     world.launch();
     QList<Click> clicks;
-    auto *alert = new KMAlertView(QStringLiteral("提示"), QStringLiteral("确定退出？"),
+    QObject screen;
+    auto *alert = new KMAlertView(QStringLiteral("提示"), QStringLiteral("确定退出？"), &screen,
                                   [&clicks](KMAlertView *a, bool c, int i) {
                                       clicks.append({a, c, i});
                                   },
@@ -132,12 +137,13 @@ void TestAppAlerts::newAlertClosesTheOldOneSilently()
     world.launch();
     int firstRuns = 0;
     int secondRuns = 0;
+    QObject screen;
     QPointer<KMAlertView> first = new KMAlertView(
-        QStringLiteral("上传失败"), {}, [&](KMAlertView *, bool, int) { ++firstRuns; },
+        QStringLiteral("上传失败"), {}, &screen, [&](KMAlertView *, bool, int) { ++firstRuns; },
         QStringLiteral("好"));
     first->show();
     auto *second = new KMAlertView(
-        QStringLiteral("登录已过期"), {}, [&](KMAlertView *, bool, int) { ++secondRuns; },
+        QStringLiteral("登录已过期"), {}, &screen, [&](KMAlertView *, bool, int) { ++secondRuns; },
         QStringLiteral("确定"));
     QVERIFY(!first || !first->isShowing());
     second->show();
@@ -258,6 +264,37 @@ void TestAppAlerts::centredAlertRunsTheHandlerThenGoes()
     QVERIFY(!alert);
     QVERIFY(!world.navigation()->presentedViewController());
     QCOMPARE(log.size(), 1);
+}
+
+void TestAppAlerts::handlersOfAGoneReceiverDoNotRun_data()
+{
+    QTest::addColumn<bool>("centred");
+    QTest::newRow("system alert") << false;
+    QTest::newRow("centred alert") << true;
+}
+
+void TestAppAlerts::handlersOfAGoneReceiverDoNotRun()
+{
+    QFETCH(bool, centred);
+    AppTestWorld world;
+    world.launch();
+    QStringList log;
+    // The screen that asked is gone by the time the answer comes.
+    auto *screen = new QObject;
+    if (centred) {
+        presentAlert(world, QStringLiteral("新版本"), QString(), {QStringLiteral("升级")}, &log,
+                     screen);
+    } else {
+        auto *alert = new KMAlertView(
+            QStringLiteral("提示"), QString(), screen,
+            [&log](KMAlertView *, bool, int) { log << QStringLiteral("升级"); },
+            QStringLiteral("升级"));
+        QVERIFY(alert->show());
+    }
+    delete screen;
+    QVERIFY(centred ? tapText(QStringLiteral("升级")) : answerAlert(QStringLiteral("升级")));
+    world.advance(200);
+    QVERIFY(log.isEmpty());
 }
 
 void TestAppAlerts::centredAlertAppearsOnce()

@@ -209,11 +209,17 @@ ActionSheet::ActionSheet(const QString &title, const QString &message) : SystemA
         m_messageLabel->setTextColor(QColor(0x8f, 0x8f, 0x8f));
 }
 
-void ActionSheet::addAction(const QString &title, ActionStyle style, std::function<void()> handler,
-                            const QColor &titleColor)
+void ActionSheet::addAction(const QString &title, ActionStyle style, const QColor &titleColor)
 {
+    addAction(title, style, nullptr, {}, titleColor);
+}
+
+void ActionSheet::addAction(const QString &title, ActionStyle style, const QObject *receiver,
+                            std::function<void()> handler, const QColor &titleColor)
+{
+    Q_ASSERT(!handler || receiver);
     const int index = int(m_actions.size());
-    m_actions.append(Action{title, style, std::move(handler)});
+    m_actions.append(Action{title, style, const_cast<QObject *>(receiver), std::move(handler)});
     Button *button = addButton(title, index);
     button->setTitleFont(
         systemFont(20, style == ActionStyle::Cancel ? QFont::DemiBold : QFont::Normal));
@@ -309,9 +315,11 @@ void ActionSheet::answered(int index)
 {
     if (index < 0 || index >= m_actions.size())
         return;
-    auto handler = m_actions.at(index).handler;
-    if (handler)
+    const Action &action = m_actions.at(index);
+    if (action.handler && action.receiver) {
+        auto handler = action.handler;
         handler();
+    }
 }
 
 } // namespace ui

@@ -2,6 +2,7 @@
 
 #include "View.h"
 
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -86,7 +87,10 @@ public:
 
     explicit ActionSheet(const QString &title = {}, const QString &message = {});
     void addAction(const QString &title, ActionStyle style = ActionStyle::Default,
-                   std::function<void()> handler = {}, const QColor &titleColor = {});
+                   const QColor &titleColor = {});
+    // `handler` runs only while `receiver` lives, like a connection.
+    void addAction(const QString &title, ActionStyle style, const QObject *receiver,
+                   std::function<void()> handler, const QColor &titleColor = {});
     QStringList buttonTitles() const override;
 
 protected:
@@ -98,6 +102,7 @@ private:
     {
         QString title;
         ActionStyle style;
+        QPointer<QObject> receiver;
         std::function<void()> handler;
     };
     QList<Action> m_actions;

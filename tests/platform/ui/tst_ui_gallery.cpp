@@ -149,11 +149,8 @@ private:
     void showActions()
     {
         auto *sheet = new ui::ActionSheet(QStringLiteral("对业主"));
-        QPointer<OwnerListScreen> self(this);
-        sheet->addAction(QStringLiteral("拨打电话"), ui::ActionSheet::ActionStyle::Default, [self] {
-            if (self)
-                self->lastAnswer = QStringLiteral("call");
-        });
+        sheet->addAction(QStringLiteral("拨打电话"), ui::ActionSheet::ActionStyle::Default, this,
+                         [this] { lastAnswer = QStringLiteral("call"); });
         sheet->addAction(QStringLiteral("取消"), ui::ActionSheet::ActionStyle::Cancel);
         sheet->show();
     }
@@ -379,11 +376,10 @@ void TestGallery::alertsAndSheets()
     checkPng(renderToPng(ui.window(), QStringLiteral("gallery-alert-stacked")));
     stacked->dismiss();
     auto *sheet = new ui::ActionSheet;
-    sheet->addAction(QStringLiteral("余额转现金"), ui::ActionSheet::ActionStyle::Default, {},
+    sheet->addAction(QStringLiteral("余额转现金"), ui::ActionSheet::ActionStyle::Default,
                      Qt::black);
-    sheet->addAction(QStringLiteral("转现记录"), ui::ActionSheet::ActionStyle::Default, {},
-                     Qt::black);
-    sheet->addAction(QStringLiteral("取消"), ui::ActionSheet::ActionStyle::Cancel, {}, Qt::black);
+    sheet->addAction(QStringLiteral("转现记录"), ui::ActionSheet::ActionStyle::Default, Qt::black);
+    sheet->addAction(QStringLiteral("取消"), ui::ActionSheet::ActionStyle::Cancel, Qt::black);
     sheet->show();
     checkPng(renderToPng(ui.window(), QStringLiteral("gallery-action-sheet")));
     sheet->dismiss();

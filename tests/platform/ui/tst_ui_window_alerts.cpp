@@ -24,6 +24,7 @@ private slots:
     void alertDoesNotBlockAndCoversTheScreen();
     void dismissedAlertCallsNothing();
     void actionSheetRunsTheChosenAction();
+    void actionOfAGoneReceiverDoesNotRun();
     void actionSheetGroupIsRoundedWithDividers_data();
     void actionSheetGroupIsRoundedWithDividers();
     void longAlertTextKeepsTheButtonsOnScreen();
@@ -154,19 +155,37 @@ void TestWindowAlerts::dismissedAlertCallsNothing()
     QCOMPARE(currentAlert()->title(), QStringLiteral("二"));
 }
 
+void TestWindowAlerts::actionOfAGoneReceiverDoesNotRun()
+{
+    UiHarness ui;
+    ui.setRoot(new ui::ViewController);
+    auto *sheet = new ui::ActionSheet;
+    int runs = 0;
+    // The screen that asked is gone by the time the answer comes.
+    auto *screen = new QObject;
+    sheet->addAction(QStringLiteral("卡门"), ui::ActionSheet::ActionStyle::Default, screen,
+                     [&runs] { ++runs; });
+    QVERIFY(sheet->show());
+    delete screen;
+    QVERIFY(answerAlert(QStringLiteral("卡门")));
+    QCOMPARE(runs, 0);
+    QCOMPARE(currentAlert(), nullptr);
+}
+
 void TestWindowAlerts::actionSheetRunsTheChosenAction()
 {
     UiHarness ui;
     ui.setRoot(new ui::ViewController);
     auto *sheet = new ui::ActionSheet;
     QStringList ran;
+    QObject screen;
     sheet->addAction(
-        QStringLiteral("手机检票"), ui::ActionSheet::ActionStyle::Default,
+        QStringLiteral("手机检票"), ui::ActionSheet::ActionStyle::Default, &screen,
         [&ran] { ran << QStringLiteral("phone"); }, Qt::black);
     sheet->addAction(
-        QStringLiteral("卡门"), ui::ActionSheet::ActionStyle::Default,
+        QStringLiteral("卡门"), ui::ActionSheet::ActionStyle::Default, &screen,
         [&ran] { ran << QStringLiteral("card"); }, Qt::black);
-    sheet->addAction(QStringLiteral("取消"), ui::ActionSheet::ActionStyle::Cancel, {}, Qt::black);
+    sheet->addAction(QStringLiteral("取消"), ui::ActionSheet::ActionStyle::Cancel, Qt::black);
     QVERIFY(sheet->show());
     QCOMPARE(currentAlert()->buttonTitles(), (QStringList{u"手机检票"_s, u"卡门"_s, u"取消"_s}));
     QCOMPARE(sheet->buttons().at(1)->titleColor(), QColor(Qt::black));
