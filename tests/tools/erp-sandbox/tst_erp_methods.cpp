@@ -33,6 +33,8 @@ private slots:
     void gateCheck();
     void checkedTicketKeepsItsHistory();
     void cardGatePassesOnce();
+    void merchantGate_data();
+    void merchantGate();
     void depositRefundAtTheGate();
     void giftHandOut();
     void giftByPhoneNeedsTheSmsCode();
@@ -190,8 +192,37 @@ void TestErpMethods::checkedTicketKeepsItsHistory()
 void TestErpMethods::cardGatePassesOnce()
 {
     const WireParams card{{u"ticket_num"_s, u"KM26030004"_s}, {u"source"_s, u"10"_s}};
-    QCOMPARE(code(u"sorvan.erp.scene.tickets_review"_s, card), 0);
+    const QJsonObject first = call(u"sorvan.erp.scene.tickets_review"_s, card);
+    QCOMPARE(first.value(u"code"_s).toInt(-1), 0);
+    QCOMPARE(first.value(u"msg"_s).toString(), QStringLiteral("扫描成功"));
     QCOMPARE(code(u"sorvan.erp.scene.tickets_review"_s, card), 98);
+}
+
+// The gate tip colours exactly "扫描成功" green and hides the number for
+// exactly "没有该门票"; codes above 999 become a toast instead of the tip.
+void TestErpMethods::merchantGate_data()
+{
+    QTest::addColumn<QString>("uniqueCode");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("msg");
+
+    QTest::newRow("merchant") << "SJ30100001" << 0 << "扫描成功";
+    QTest::newRow("expo staff") << "ZS30100003" << 0 << "扫描成功";
+    QTest::newRow("other expo") << "SJ30300004" << 2 << "非本届展会商家码";
+    QTest::newRow("suspended") << "SJ30100005" << 1001 << "商家码已停用，请联系展务";
+    QTest::newRow("unknown") << "SJ99999999" << 1 << "没有该门票";
+    QTest::newRow("empty") << "" << 1 << "没有该门票";
+}
+
+void TestErpMethods::merchantGate()
+{
+    QFETCH(QString, uniqueCode);
+    QFETCH(int, code);
+    QFETCH(QString, msg);
+    const QJsonObject answer = call(u"sorvan.erp.appticket.checkSellerExhibitorCode"_s,
+                                    {{u"unique_code"_s, uniqueCode}, {u"entrance_id"_s, u"13"_s}});
+    QCOMPARE(answer.value(u"code"_s).toInt(-1), code);
+    QCOMPARE(answer.value(u"msg"_s).toString(), msg);
 }
 
 void TestErpMethods::depositRefundAtTheGate()

@@ -8,6 +8,9 @@ namespace {
 
 // The card gate sends this source; a ticket passes it once.
 const QString kCardGateSource = u"10"_s;
+// The gate tip shows exactly these two texts in their own colours.
+const QString kScanSucceeded = u"扫描成功"_s;
+const QString kNoSuchTicket = u"没有该门票"_s;
 
 QJsonObject ticketInfo(const DemoStore &store, const QJsonObject &ticket)
 {
@@ -87,7 +90,7 @@ MethodAnswer ticketsReview(MethodCall &call)
             return MethodAnswer::refused(u"该票已通过卡门"_s, 98);
         ticket.insert(u"card_gate"_s, 1);
         call.store.update(u"tickets"_s, u"ticket_num"_s, ticket);
-        return MethodAnswer::ok({}, u"卡门验证通过"_s);
+        return MethodAnswer::ok({}, kScanSucceeded);
     }
     if (state != QLatin1String("1"))
         return MethodAnswer::refused(ticket.value(u"ticket_state_note"_s).toString(), 100);
@@ -129,12 +132,13 @@ MethodAnswer checkMerchantCode(MethodCall &call)
     const auto merchant =
         call.store.find(u"merchants"_s, u"unique_code"_s, call.param(u"unique_code"_s));
     if (!merchant || call.param(u"unique_code"_s).isEmpty())
-        return MethodAnswer::refused(u"无效的商家码"_s);
+        return MethodAnswer::refused(kNoSuchTicket);
     if (jsonText(merchant->value(u"fair_id"_s)) != currentFairId(call.store))
         return MethodAnswer::refused(u"非本届展会商家码"_s, 2);
-    return MethodAnswer::ok(
-        {}, QStringLiteral("%1：%2 验证通过")
-                .arg(merchant->value(u"kind"_s).toString(), merchant->value(u"name"_s).toString()));
+    // Codes above 999 are the ERP's own faults; the gate shows them as a toast.
+    if (merchant->value(u"suspended"_s).toBool())
+        return MethodAnswer::refused(u"商家码已停用，请联系展务"_s, 1001);
+    return MethodAnswer::ok({}, kScanSucceeded);
 }
 
 MethodAnswer ticketCategories(MethodCall &call)
