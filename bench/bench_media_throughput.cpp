@@ -53,9 +53,10 @@ void BM_FileSourceIntoRecognizer(benchmark::State &state)
         QObject::connect(&source, &FrameSource::frameArrived, &recognizer, &CodeRecognizer::submit,
                          Qt::DirectConnection);
         QEventLoop loop;
-        QTimer::singleShot(kSeconds * 1000, &loop, &QEventLoop::quit);
         QElapsedTimer elapsed;
         elapsed.start();
+        // A coarse timer may end the run 5 % early.
+        QTimer::singleShot(kSeconds * 1000, Qt::PreciseTimer, &loop, &QEventLoop::quit);
         source.start();
         loop.exec();
         source.stop();
