@@ -237,6 +237,30 @@ private slots:
         QCOMPARE(CodeReader::read(lumaOf(frame), defaultCodeFormats()), std::optional(text));
     }
 
+    // Labels degraded outside this code (a perspective distortion, blur,
+    // dimming, noise and JPEG compression), as a camera would hand them over.
+    void readsLabelPhotos_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Code 128") << QStringLiteral("code128-label-photo.jpg")
+                                  << QStringLiteral("KM20261212077");
+        QTest::newRow("QR") << QStringLiteral("qr-label-photo.jpg")
+                            << QStringLiteral("KM-T-20261212-0077");
+    }
+    void readsLabelPhotos()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, text);
+        const QString path = QFINDTESTDATA(QStringLiteral("media/fixtures/") + file);
+        const QImage photo(path);
+        QVERIFY2(!photo.isNull(), qPrintable(path));
+        for (auto pixelFormat : {QVideoFrameFormat::Format_YUYV, QVideoFrameFormat::Format_NV12}) {
+            const QVideoFrame frame = SyntheticFrames::fromImage(photo, pixelFormat);
+            QCOMPARE(CodeReader::read(lumaOf(frame), defaultCodeFormats()), std::optional(text));
+        }
+    }
+
     // Frames with no code, or no picture to speak of, give nothing and do
     // not take the process down.
     void survivesFramesWithoutCodes_data()

@@ -1,4 +1,5 @@
 #include "CameraPermission.h"
+#include "CodeRecognizer.h"
 #include "FakeMedia.h"
 #include "FileFrameSource.h"
 #include "LumaFrame.h"
@@ -67,6 +68,28 @@ private slots:
         clock.advance(1000);
         QCOMPARE(frames.size(), 30);
         QCOMPARE(clock.pendingCount(), 0);
+    }
+
+    // The road of --scan-frames: photographed labels from a folder, through
+    // the recognizer, in virtual time.
+    void folderOfPhotosIsRecognized()
+    {
+        VirtualScheduler clock;
+        const QString folder = QFINDTESTDATA("media/fixtures");
+        QVERIFY(!folder.isEmpty());
+        FileFrameSource source(folder);
+        CodeRecognizer recognizer;
+        connect(&source, &FrameSource::frameArrived, &recognizer, &CodeRecognizer::submit);
+        QStringList texts;
+        connect(&recognizer, &CodeRecognizer::recognized, this,
+                [&](const QString &text) { texts << text; });
+        source.start();
+        for (int frame = 0; frame < 2; ++frame) {
+            clock.advance(frame == 0 ? 0 : 1000 / FileFrameSource::FramesPerSecond + 1);
+            QVERIFY(recognizer.waitForIdle());
+        }
+        QCOMPARE(texts, (QStringList{QStringLiteral("KM20261212077"),
+                                     QStringLiteral("KM-T-20261212-0077")}));
     }
 
     void singleFileRepeats()
