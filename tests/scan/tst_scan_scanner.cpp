@@ -38,6 +38,20 @@ struct Rig
     FakeFrameSource *source() const { return ScanTestRig::sourceOf(scanner.get()); }
 };
 
+// A camera that is listed but cannot be opened.
+class BrokenCameraFactory : public platform::FrameSourceFactory
+{
+public:
+    platform::FrameSource *create(QObject *parent) override
+    {
+        auto *source = new FakeFrameSource(parent);
+        source->setAvailable(false);
+        made = source;
+        return source;
+    }
+    QPointer<FakeFrameSource> made;
+};
+
 } // namespace
 
 class TestScanScanner : public QObject
@@ -47,6 +61,7 @@ class TestScanScanner : public QObject
 private slots:
     void setUpStatus_data();
     void setUpStatus();
+    void cameraThatCannotOpenFailsTheSetUp();
     void setUpWaitsForTheCameraQuestion_data();
     void setUpWaitsForTheCameraQuestion();
     void oneCodePerStartWhileFramesKeepComing();
@@ -111,6 +126,21 @@ void TestScanScanner::setUpStatus()
     rig.scanner->startScanning();
     QCOMPARE(rig.scanner->status() == Status::ZRScannerStatusScanning,
              status == Status::ZRScannerStatusReady);
+}
+
+void TestScanScanner::cameraThatCannotOpenFailsTheSetUp()
+{
+    Rig rig;
+    BrokenCameraFactory broken;
+    platform::FrameSourceFactory::setInstance(&broken);
+    rig.make();
+    platform::FrameSourceFactory::setInstance(&rig.media.frames());
+    QCOMPARE(rig.scanner->status(), Status::ZRScannerStatusSetupFailed);
+    QVERIFY(!broken.made);
+    QCOMPARE(
+        rig.ui.log().lines(),
+        (QStringList{QStringLiteral("error configuring camera input: fake camera is not available"),
+                     QStringLiteral("failed to add camera input to capture session")}));
 }
 
 void TestScanScanner::setUpWaitsForTheCameraQuestion_data()
