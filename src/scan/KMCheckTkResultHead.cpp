@@ -2,9 +2,10 @@
 
 #include "KMCheckTkDisplayCellView.h"
 #include "KMCTRecordCell.h"
-#include "KMLoginVC.h"
 #include "UIColor+QLKit.h"
 #include "UIView+QLKit.h"
+
+#include "KMJsonText.h"
 
 #include "Button.h"
 #include "Font.h"
@@ -25,7 +26,7 @@ constexpr int kContactsBusiness = 1003;
 
 bool passed(const QString &ticketState)
 {
-    return km_intValue(ticketState) == 1;
+    return kmIntegerValue(ticketState) == 1;
 }
 
 QString refundImageName(const QString &refundDeposit)
@@ -56,7 +57,7 @@ QString KMCheckTkResultHead::stateImageName(const QString &ticketState,
 {
     if (!passed(ticketState))
         return QStringLiteral("KM_CT_TopState_Error");
-    if (km_intValue(contactsState) == 0)
+    if (kmIntegerValue(contactsState) == 0)
         return QStringLiteral("KM_CT_TopState_Success");
     return QStringLiteral("KM_CT_TopState_Warning");
 }
@@ -65,7 +66,7 @@ QString KMCheckTkResultHead::tipImageName(const QString &ticketState, const QStr
 {
     if (!passed(ticketState))
         return QStringLiteral("KM_CT_TopTip_Error");
-    switch (km_intValue(contactsState)) {
+    switch (kmIntegerValue(contactsState)) {
     case 0:
         return QStringLiteral("KM_CT_TopTip_Success");
     case kContactsStudent:
@@ -91,7 +92,7 @@ void KMCheckTkResultHead::createUI()
     const qreal width = ui::Screen::width();
     createStateBanner(width);
     qreal rowsTop = kBannerHeight + 12;
-    if (km_intValue(m_resultModel.gift_num) != 0) {
+    if (kmIntegerValue(m_resultModel.gift_num) != 0) {
         createGiftBanner(width);
         rowsTop = kBannerHeight + kGiftBannerHeight;
     }
@@ -163,7 +164,7 @@ void KMCheckTkResultHead::createGiftBanner(qreal width)
     connect(m_getTicketBtn, &ui::View::tapped, this, &KMCheckTkResultHead::didClickGetTicketBlock);
 
     m_giftCountLabel = new ui::Label(
-        QStringLiteral("(礼品%1个，待领取)").arg(km_intValue(m_resultModel.gift_num)), ticket);
+        QStringLiteral("(礼品%1个，待领取)").arg(kmIntegerValue(m_resultModel.gift_num)), ticket);
     m_giftCountLabel->setFrame(
         QRectF(titleX, m_getTicketBtn->frame().top(), titleWidth - buttonSize.width() - 5, 20));
     m_giftCountLabel->setTextColor(Qt::white);
@@ -173,7 +174,7 @@ void KMCheckTkResultHead::createGiftBanner(qreal width)
 void KMCheckTkResultHead::createDisplayRows(qreal width, qreal top)
 {
     const KMCheckTicketResultModel &m = m_resultModel;
-    const QString ticketType = km_intValue(m.fairtype_id) == 1
+    const QString ticketType = kmIntegerValue(m.fairtype_id) == 1
                                    ? QStringLiteral("KM_CT_Ticket_Shopping")
                                    : QStringLiteral("KM_CT_Ticket_Widding");
     struct Row
