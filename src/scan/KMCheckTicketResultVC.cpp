@@ -37,8 +37,6 @@ KMCheckTicketResultVC::~KMCheckTicketResultVC()
 {
     if (m_tableView)
         m_tableView->setSource(nullptr);
-    if (m_optionSelectView)
-        m_optionSelectView->dismiss();
 }
 
 qreal KMCheckTicketResultVC::headHeight(const KMCheckTicketResultModel &model)
