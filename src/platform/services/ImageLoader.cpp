@@ -106,7 +106,7 @@ ImageLoader::Ticket NetworkImageLoader::load(const QUrl &url, QObject *receiver,
         return 0;
 
     const Ticket ticket = m_nextTicket++;
-    Waiter waiter{key, receiver, std::move(done), {}};
+    Waiter waiter{key, std::move(done), {}};
     if (receiver)
         waiter.receiverGone =
             connect(receiver, &QObject::destroyed, this, [this, ticket] { cancel(ticket); });
@@ -190,7 +190,7 @@ void NetworkImageLoader::finished(const QString &key, QNetworkReply *reply)
         disconnect(waiter->receiverGone);
         const Waiter taken = std::move(*waiter);
         m_waiters.erase(waiter);
-        if (!image.isNull() && taken.receiver && taken.done)
+        if (!image.isNull() && taken.done)
             taken.done(image);
     }
 }

@@ -81,8 +81,8 @@ private:
     struct Waiter
     {
         QString key;
-        QPointer<QObject> receiver;
         Done done;
+        // Cancels the ticket when the receiver goes.
         QMetaObject::Connection receiverGone;
     };
     struct Download

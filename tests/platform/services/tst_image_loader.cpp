@@ -329,15 +329,17 @@ void TestImageLoader::oneDownloadServesEveryoneWaiting()
 {
     auto loader = makeLoader();
     QObject row1, row2;
-    Received a, b, c, other;
+    Received a, b, c, unbound, other;
     const QUrl address = url(QStringLiteral("/gifts/1.png"));
     const ImageLoader::Ticket ta = loader->load(address, &row1, a.done());
     const ImageLoader::Ticket tb = loader->load(address, &row2, b.done());
     const ImageLoader::Ticket tc = loader->load(address, &row1, c.done());
-    QVERIFY(ta != 0 && tb != 0 && tc != 0);
-    QCOMPARE(QSet<ImageLoader::Ticket>({ta, tb, tc}).size(), 3);
+    const ImageLoader::Ticket td = loader->load(address, nullptr, unbound.done());
+    QVERIFY(ta != 0 && tb != 0 && tc != 0 && td != 0);
+    QCOMPARE(QSet<ImageLoader::Ticket>({ta, tb, tc, td}).size(), 4);
     loader->load(url(QStringLiteral("/gifts/2.png")), &row2, other.done());
-    QTRY_VERIFY(a.calls == 1 && b.calls == 1 && c.calls == 1 && other.calls == 1);
+    QTRY_VERIFY(a.calls == 1 && b.calls == 1 && c.calls == 1 && unbound.calls == 1 &&
+                other.calls == 1);
     QCOMPARE(m_network->replies.size(), 2);
     QCOMPARE(m_server->requests().size(), 2);
 }
