@@ -31,9 +31,10 @@ public:
     virtual ~ImageLoader() = default;
 
     // `done` runs at most once, on the main thread, and never after `receiver`
-    // is destroyed or the ticket is cancelled. A picture already at hand is
-    // handed over before this returns, and the ticket is then 0, as it is
-    // for a refused address.
+    // (if any) is destroyed or the ticket is cancelled: either ends the
+    // request, and a download nobody else waits for is stopped. A picture
+    // already at hand is handed over before this returns, and the ticket is
+    // then 0, as it is for a refused address.
     virtual Ticket load(const QUrl &url, QObject *receiver, Done done) = 0;
     // Unknown or finished tickets are ignored.
     virtual void cancel(Ticket ticket) = 0;

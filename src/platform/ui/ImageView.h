@@ -32,7 +32,7 @@ public:
     // new image of any kind drops the request for the previous address, so a
     // reused view never shows a late picture meant for its earlier content.
     void setImageWithURL(const QUrl &url, const QString &placeholderName);
-    // The address of the picture shown or awaited; empty for other images.
+    // The address last given to setImageWithURL; empty once another image is set.
     QUrl imageURL() const { return m_url; }
     ContentMode contentMode() const { return m_mode; }
     void setContentMode(ContentMode mode);
