@@ -4,6 +4,7 @@
 Run once after changing a drawing; the outputs are committed:
   resources/images/*.png  (icons at twice their size in points, "@2x")
   resources/sounds/*.wav  (16-bit mono PCM)
+  tools/erp-sandbox/data/gifts/*.png  (the sandbox's demo gift pictures)
 Only the Python standard library is used.
 """
 import math
@@ -694,6 +695,35 @@ def check_ticket_pictures():
             ("KM_MyCustomer_Arrow_High@2x", lambda: ct_row_arrow(True))]
 
 
+# ---- the sandbox's demo gift pictures: one object on a pale square, 96 px ----
+
+def gift_picture(number):
+    ink = [(0x55, 0x5B, 0x66, 255), (0x3D, 0x8B, 0xD9, 255), (0x2E, 0x9E, 0x6B, 255),
+           (0xD9, 0x7A, 0x1E, 255), (0xBF, 0x15, 0x3D, 255), (0x7A, 0x4F, 0xC9, 255)][number - 1]
+    c = Canvas(96, 96, (0xF4, 0xF5, 0xF7, 255))
+    if number == 1:    # a wok
+        c.paint(minus(circle(42, 40, 30), rounded_rect(0, 0, 96, 46, 0)), ink)
+        c.paint(segment(70, 52, 90, 40, 6), ink)
+    elif number == 2:  # a pack of tissues
+        c.paint(rounded_rect(16, 40, 80, 76, 6), ink)
+        c.paint(polyline([(40, 40), (44, 26), (52, 26), (56, 40)], 4), ink)
+    elif number == 3:  # a vacuum flask
+        c.paint(rounded_rect(34, 26, 62, 82, 8), ink)
+        c.paint(rounded_rect(37, 14, 59, 24, 3), ink)
+    elif number == 4:  # a rice cooker
+        c.paint(rounded_rect(18, 38, 78, 78, 12), ink)
+        c.paint(minus(circle(48, 40, 26), rounded_rect(0, 36, 96, 96, 0)), ink)
+        c.paint(circle(48, 58, 6), WHITE)
+    elif number == 5:  # an umbrella
+        c.paint(minus(circle(48, 48, 34), rounded_rect(0, 48, 96, 96, 0)), ink)
+        c.paint(polyline([(48, 48), (48, 78), (40, 78)], 5), ink)
+    else:              # a storage box
+        c.paint(rounded_rect(18, 36, 78, 80, 4), ink)
+        c.paint(rounded_rect(14, 24, 82, 34, 3), ink)
+        c.paint(segment(40, 50, 56, 50, 4), WHITE)
+    return c
+
+
 # ---- sounds ----
 
 RATE = 22050
@@ -739,6 +769,10 @@ def main():
         draw().save_png(os.path.join(images, name + ".png"))
     for name, draw in scan_base_pictures():
         draw().save_png(os.path.join(images, name + ".png"))
+    gifts = os.path.join(HERE, os.pardir, "tools", "erp-sandbox", "data", "gifts")
+    os.makedirs(gifts, exist_ok=True)
+    for number in range(1, 7):
+        gift_picture(number).save_png(os.path.join(gifts, "%d.png" % number))
     write_wav(os.path.join(sounds, "scannedCodeBeep.wav"), beep())
     write_wav(os.path.join(sounds, "scannedCodeMismatch.wav"), mismatch())
 

@@ -1,3 +1,4 @@
+#include "AppNetwork.h"
 #include "AppTestWorld.h"
 
 #include "KMLoginVC.h"
@@ -6,6 +7,7 @@
 #include "SandboxProcess.h"
 
 #include "IDNetWorking.h"
+#include "ImageLoader.h"
 #include "KMAppConfig.h"
 #include "KMUser.h"
 #include "KMUserdefalutKeys.h"
@@ -27,7 +29,7 @@ constexpr int kWaitMs = 10000;
 
 // The real app objects over real HTTPS against the sandbox process: a demo
 // staff member signs in with the SMS code the sandbox "sends" and reaches
-// the main screen.
+// the main screen; a gift picture comes over the app's own network.
 class TestAppEndToEnd : public QObject
 {
     Q_OBJECT
@@ -36,6 +38,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void signInWithSmsCodeToTheMainScreen();
+    void giftPictureComesOverTheAppNetwork();
 
 private:
     QTemporaryDir m_state;
@@ -91,6 +94,27 @@ void TestAppEndToEnd::signInWithSmsCodeToTheMainScreen()
 
     IDNetWorking::cancelAllRequest();
     IDNetWorking::setNetworkAccessManager(nullptr);
+}
+
+void TestAppEndToEnd::giftPictureComesOverTheAppNetwork()
+{
+    // An empty picture cache, so the picture has to come from the sandbox.
+    QTemporaryDir cache;
+    QVERIFY(cache.isValid());
+    qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+    KMAppConfig config;
+    config.erpHost = m_sandbox.host();
+    config.caBundlePath = m_sandbox.caPath(); // the sandbox is trusted through this alone
+    KMAppConfig::setCurrent(config);
+
+    AppNetwork network; // as main() makes it
+    QObject row;
+    QImage picture;
+    const QUrl address(QStringLiteral("https://%1/gifts/1.png").arg(m_sandbox.host()));
+    QVERIFY(platform::ImageLoader::instance().load(
+                address, &row, [&picture](const QImage &image) { picture = image; }) != 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!picture.isNull(), kWaitMs);
+    QCOMPARE(picture.size(), QSize(96, 96));
 }
 
 QTEST_MAIN(TestAppEndToEnd)

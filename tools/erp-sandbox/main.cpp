@@ -1,5 +1,6 @@
 #include "DemoStore.h"
 #include "ErpService.h"
+#include "GiftPictures.h"
 #include "MapService.h"
 #include "SandboxRouter.h"
 #include "SandboxServer.h"
@@ -156,6 +157,8 @@ int main(int argc, char *argv[])
             ? options.value(mapKey)
             : store.object(QStringLiteral("app")).value(QStringLiteral("map_key")).toString();
     MapService map(store, key);
+    const GiftPictures pictures(
+        QDir(options.value(data)).absoluteFilePath(QStringLiteral("gifts")));
 
     std::optional<SandboxState> kept;
     if (options.isSet(keepState)) {
@@ -172,7 +175,7 @@ int main(int argc, char *argv[])
     };
 
     SandboxServer server(tls, [&](const HttpRequest &request) {
-        HttpReply reply = routeRequest(erp, map, request);
+        HttpReply reply = routeRequest(erp, map, pictures, request);
         keep(false);
         return reply;
     });
@@ -181,6 +184,7 @@ int main(int argc, char *argv[])
         return die(QStringLiteral("cannot watch signals"));
     if (!server.listen(QHostAddress::LocalHost, quint16(portNumber)))
         return die(QStringLiteral("cannot listen: ") + server.errorString());
+    erp.setOrigin(QStringLiteral("https://127.0.0.1:%1").arg(server.serverPort()));
 
     const QByteArray ready =
         QStringLiteral("erp-sandbox listening on https://127.0.0.1:%1/kmapi/ ca=%2\n")

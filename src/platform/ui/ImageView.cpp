@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <utility>
+
 namespace ui {
 
 ImageView::ImageView(const QString &imageName, View *superview) : View({}, superview)
@@ -14,11 +16,13 @@ ImageView::ImageView(const QString &imageName, View *superview) : View({}, super
 
 ImageView::~ImageView()
 {
+    // The loader drops the request itself when this view goes.
     stopAnimating();
 }
 
 void ImageView::setImageName(const QString &name)
 {
+    dropImageRequest();
     m_name = name;
     m_image = Images::named(name);
     update();
@@ -26,9 +30,30 @@ void ImageView::setImageName(const QString &name)
 
 void ImageView::setImage(const QImage &image)
 {
+    dropImageRequest();
     m_name.clear();
     m_image = image;
     update();
+}
+
+void ImageView::setImageWithURL(const QUrl &url, const QString &placeholderName)
+{
+    setImageName(placeholderName);
+    m_url = url;
+    // A picture at hand arrives inside load(), which then returns 0.
+    m_imageTicket = platform::ImageLoader::instance().load(url, this, [this](const QImage &image) {
+        m_imageTicket = 0;
+        m_name.clear();
+        m_image = image;
+        update();
+    });
+}
+
+void ImageView::dropImageRequest()
+{
+    m_url.clear();
+    if (m_imageTicket)
+        platform::ImageLoader::instance().cancel(std::exchange(m_imageTicket, 0));
 }
 
 void ImageView::setContentMode(ContentMode mode)

@@ -2,15 +2,17 @@
 
 #include "View.h"
 
+#include "ImageLoader.h"
 #include "Scheduler.h"
 
 #include <QImage>
 #include <QStringList>
+#include <QUrl>
 
 namespace ui {
 
-// Shows a picture by name (see Images) or a picture made in code, and can
-// play a list of named frames.
+// Shows a picture by name (see Images), a picture made in code or one from a
+// web address, and can play a list of named frames.
 class ImageView : public View
 {
     Q_OBJECT
@@ -25,6 +27,13 @@ public:
     QImage image() const { return m_image; }
     // A picture made in code (a QR code...); the name becomes empty.
     void setImage(const QImage &image);
+    // Shows the named placeholder at once and the picture at `url` once it
+    // has come; an address that cannot be loaded keeps the placeholder. A
+    // new image of any kind drops the request for the previous address, so a
+    // reused view never shows a late picture meant for its earlier content.
+    void setImageWithURL(const QUrl &url, const QString &placeholderName);
+    // The address last given to setImageWithURL; empty once another image is set.
+    QUrl imageURL() const { return m_url; }
     ContentMode contentMode() const { return m_mode; }
     void setContentMode(ContentMode mode);
 
@@ -47,9 +56,12 @@ protected:
 
 private:
     void nextFrame();
+    void dropImageRequest();
 
     QString m_name;
     QImage m_image;
+    QUrl m_url;
+    platform::ImageLoader::Ticket m_imageTicket = 0;
     ContentMode m_mode = ContentMode::ScaleToFill;
     QStringList m_frames;
     qint64 m_durationMs = 0;

@@ -1,3 +1,5 @@
+#include "Images.h"
+#include "ImageView.h"
 #include "Label.h"
 #include "ScrollView.h"
 #include "TextField.h"
@@ -24,6 +26,9 @@ private slots:
     void hiddenViewStaysHiddenWhenMoved();
     void tapsPassThroughViewsThatIgnoreThem();
     void endEditingResignsOnlyInsideTheView();
+    void pictureFromAnAddressReplacesThePlaceholder();
+    void reusedImageViewShowsOnlyItsNewContent_data();
+    void reusedImageViewShowsOnlyItsNewContent();
 };
 
 void TestView::frameIsKeptExactAndAppliedRounded_data()
@@ -222,6 +227,70 @@ void TestView::endEditingResignsOnlyInsideTheView()
     QVERIFY(form->endEditing());
     QVERIFY(!field->isEditing());
     QCOMPARE(ended, 1);
+}
+
+namespace {
+
+const QString kPlaceholder = QStringLiteral("icon_homepage_gift_normal");
+
+QImage filled(QColor color)
+{
+    QImage image(6, 4, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
+
+} // namespace
+
+void TestView::pictureFromAnAddressReplacesThePlaceholder()
+{
+    UiHarness ui;
+    ui::ImageView view;
+    const QUrl url(QStringLiteral("https://127.0.0.1/gifts/1.png"));
+    view.setImageWithURL(url, kPlaceholder);
+    QCOMPARE(view.imageName(), kPlaceholder);
+    QCOMPARE(view.image(), ui::Images::named(kPlaceholder));
+    QCOMPARE(ui.images().waiting(), QList<QUrl>{url});
+
+    QCOMPARE(ui.images().answer(url, filled(Qt::red)), 1);
+    QCOMPARE(view.image(), filled(Qt::red));
+    QVERIFY(view.imageName().isEmpty());
+    QCOMPARE(view.imageURL(), url);
+}
+
+void TestView::reusedImageViewShowsOnlyItsNewContent_data()
+{
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<QString>("expectedName");
+    // The view first waits for A; then it is given this.
+    QTest::newRow("another address") << "https://127.0.0.1/gifts/2.png" << kPlaceholder;
+    QTest::newRow("a local file") << "file:///tmp/2.png" << kPlaceholder;
+    QTest::newRow("a named picture") << ""
+                                     << "KeMo_Icon_head";
+}
+
+void TestView::reusedImageViewShowsOnlyItsNewContent()
+{
+    QFETCH(QString, next);
+    QFETCH(QString, expectedName);
+    UiHarness ui;
+    ui::ImageView view;
+    const QUrl first(QStringLiteral("https://127.0.0.1/gifts/1.png"));
+    view.setImageWithURL(first, kPlaceholder);
+    if (next.isEmpty())
+        view.setImageName(expectedName);
+    else
+        view.setImageWithURL(QUrl(next), kPlaceholder);
+    QCOMPARE(ui.images().cancelled(), QList<QUrl>{first});
+
+    // The first address answers late.
+    ui.images().answer(first, filled(Qt::red));
+    QCOMPARE(view.imageName(), expectedName);
+    QCOMPARE(view.image(), ui::Images::named(expectedName));
+    if (!platform::ImageLoader::isLoadable(QUrl(next)))
+        return;
+    QCOMPARE(ui.images().answer(QUrl(next), filled(Qt::blue)), 1);
+    QCOMPARE(view.image(), filled(Qt::blue));
 }
 
 QTEST_MAIN(TestView)

@@ -66,4 +66,59 @@ bool FakeLocationService::hasListener() const
     return isSignalConnected(QMetaMethod::fromSignal(&LocationService::didUpdateUserLocation));
 }
 
+platform::ImageLoader::Ticket FakeImageLoader::load(const QUrl &url, QObject *receiver, Done done)
+{
+    if (!isLoadable(url))
+        return 0;
+    m_requested.append(url);
+    const Ticket ticket = m_next++;
+    m_open.insert(ticket, Request{url, receiver, receiver != nullptr, std::move(done)});
+    return ticket;
+}
+
+void FakeImageLoader::cancel(Ticket ticket)
+{
+    const auto found = m_open.find(ticket);
+    if (found == m_open.end())
+        return;
+    m_cancelled.append(found->url);
+    m_open.erase(found);
+}
+
+bool FakeImageLoader::isLive(const Request &request) const
+{
+    return !request.hadReceiver || request.receiver;
+}
+
+int FakeImageLoader::answer(const QUrl &url, const QImage &image)
+{
+    QList<Request> answered;
+    for (auto it = m_open.begin(); it != m_open.end();) {
+        if (it->url == url) {
+            answered.append(*it);
+            it = m_open.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    int count = 0;
+    for (const Request &request : std::as_const(answered)) {
+        if (isLive(request) && request.done) {
+            request.done(image);
+            ++count;
+        }
+    }
+    return count;
+}
+
+QList<QUrl> FakeImageLoader::waiting() const
+{
+    QList<QUrl> urls;
+    for (const Request &request : m_open) {
+        if (isLive(request))
+            urls.append(request.url);
+    }
+    return urls;
+}
+
 } // namespace testsupport

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "CrashReporter.h"
+#include "ImageLoader.h"
 #include "LocationService.h"
 #include "PaymentClient.h"
 #include "PushClient.h"
 #include "UrlOpener.h"
 
+#include <QMap>
+#include <QPointer>
 #include <QStringList>
 #include <QUrl>
 #include <QVariantMap>
@@ -120,6 +123,38 @@ private:
     bool m_running = false;
     int m_starts = 0;
     int m_stops = 0;
+};
+
+// Picture requests wait until the test answers their address. Addresses the
+// real loader refuses are refused here too.
+class FakeImageLoader : public platform::ImageLoader
+{
+public:
+    Ticket load(const QUrl &url, QObject *receiver, Done done) override;
+    void cancel(Ticket ticket) override;
+
+    // Hands `image` to every live request for `url`; returns how many got it.
+    int answer(const QUrl &url, const QImage &image);
+    // Every accepted request, in order.
+    QList<QUrl> requested() const { return m_requested; }
+    // The addresses of requests neither answered, cancelled nor left by their receiver.
+    QList<QUrl> waiting() const;
+    QList<QUrl> cancelled() const { return m_cancelled; }
+
+private:
+    struct Request
+    {
+        QUrl url;
+        QPointer<QObject> receiver;
+        bool hadReceiver = false;
+        Done done;
+    };
+    bool isLive(const Request &request) const;
+
+    Ticket m_next = 1;
+    QMap<Ticket, Request> m_open;
+    QList<QUrl> m_requested;
+    QList<QUrl> m_cancelled;
 };
 
 } // namespace testsupport

@@ -17,6 +17,7 @@ UiHarness::UiHarness()
     platform::PaymentClient::setInstance(&m_payment);
     platform::CrashReporter::setInstance(&m_crashes);
     platform::LocationService::setInstance(&m_location);
+    platform::ImageLoader::setInstance(&m_images);
     platform::Logger::setSink(&m_log);
     platform::SettingsStore::setInstance(&m_settings);
     m_window = std::make_unique<ui::Window>();
@@ -32,6 +33,7 @@ UiHarness::~UiHarness()
     platform::PaymentClient::setInstance(nullptr);
     platform::CrashReporter::setInstance(nullptr);
     platform::LocationService::setInstance(nullptr);
+    platform::ImageLoader::setInstance(nullptr);
     platform::Logger::setSink(nullptr);
     platform::SettingsStore::setInstance(nullptr);
     ui::Animation::setEnabled(true);

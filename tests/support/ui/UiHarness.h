@@ -14,8 +14,8 @@ namespace testsupport {
 
 // What a screen test needs around it: the 375 x 667 key window, shown
 // offscreen; a virtual clock; animations off; an in-memory settings store;
-// and fakes of the push, payment, crash-report, URL and location services,
-// installed as the app's instances until the harness goes.
+// and fakes of the push, payment, crash-report, URL, location and picture
+// services, installed as the app's instances until the harness goes.
 class UiHarness
 {
 public:
@@ -34,6 +34,7 @@ public:
     FakePaymentClient &payment() { return m_payment; }
     FakeCrashReporter &crashes() { return m_crashes; }
     FakeLocationService &location() { return m_location; }
+    FakeImageLoader &images() { return m_images; }
     RecordingLogger &log() { return m_log; }
     platform::MemorySettingsStore &settings() { return m_settings; }
 
@@ -44,6 +45,7 @@ private:
     FakePaymentClient m_payment;
     FakeCrashReporter m_crashes;
     FakeLocationService m_location;
+    FakeImageLoader m_images;
     RecordingLogger m_log;
     platform::MemorySettingsStore m_settings;
     std::unique_ptr<ui::Window> m_window;

@@ -3,6 +3,7 @@
 #include "WireTestClient.h"
 
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -49,6 +50,9 @@ private slots:
     void serverIsTrustedOnlyThroughItsCa();
     void mapLookups_data();
     void mapLookups();
+    void giftPicturesComeFromTheRunningSandbox();
+    void giftPictureRefusals_data();
+    void giftPictureRefusals();
     void malformedHttpIsRefused_data();
     void malformedHttpIsRefused();
     void restartReusesTheCertificates();
@@ -246,6 +250,55 @@ void TestSandboxProcess::mapLookups()
     QVERIFY(!list.toArray().isEmpty());
     const QJsonObject first = list.toArray().first().toObject();
     QVERIFY(!first.value(u"name"_s).toString().isEmpty());
+}
+
+void TestSandboxProcess::giftPicturesComeFromTheRunningSandbox()
+{
+    const WireTestClient client = signIn();
+    const Answer gifts = post(
+        u""_s, client,
+        {{u"method"_s, u"sorvan.erp.appgift.getUserGifts"_s}, {u"gift_code"_s, u"KM26030001"_s}});
+    const QJsonArray rows = gifts.json.value(u"data"_s).toArray();
+    QCOMPARE(rows.size(), 3);
+    for (const QJsonValue &row : rows) {
+        const QUrl address(row.toObject().value(u"gifts_img"_s).toString());
+        QCOMPARE(address.scheme(), u"https"_s);
+        QCOMPARE(address.host(), u"127.0.0.1"_s);
+        QCOMPARE(address.port(), int(m_sandbox.port()));
+        QNetworkRequest request(address);
+        request.setSslConfiguration(m_sandbox.trustingTls());
+        std::unique_ptr<QNetworkReply> reply(m_network.get(request));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        QVERIFY(reply->isFinished() || finished.wait(10000));
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+        QCOMPARE(reply->header(QNetworkRequest::ContentTypeHeader).toString(), u"image/png"_s);
+        const QImage picture = QImage::fromData(reply->readAll(), "PNG");
+        QVERIFY2(!picture.isNull(), qPrintable(address.path()));
+        QCOMPARE(picture.size(), QSize(96, 96));
+    }
+}
+
+void TestSandboxProcess::giftPictureRefusals_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");
+    QTest::newRow("no such gift") << QByteArray("GET") << "/gifts/99.png" << 404;
+    QTest::newRow("not a picture name") << QByteArray("GET") << "/gifts/1.json" << 404;
+    QTest::newRow("the folder") << QByteArray("GET") << "/gifts/" << 404;
+    QTest::newRow("posted") << QByteArray("POST") << "/gifts/1.png" << 405;
+}
+
+void TestSandboxProcess::giftPictureRefusals()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    QNetworkRequest request(QUrl(QStringLiteral("https://%1%2").arg(m_sandbox.host(), path)));
+    request.setSslConfiguration(m_sandbox.trustingTls());
+    const Answer answer = send(m_network.sendCustomRequest(request, method));
+    QCOMPARE(answer.httpStatus, status);
+    QCOMPARE(answer.contentType, QByteArray("application/json"));
 }
 
 void TestSandboxProcess::malformedHttpIsRefused_data()

@@ -1,6 +1,7 @@
 #include "ErpService.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonObject>
 
 namespace {
@@ -25,6 +26,28 @@ HttpReply reply(const QString &label, int code, const QString &msg, const QJsonV
 HttpReply reply(const QString &label, const MethodAnswer &answer)
 {
     return reply(label, answer.code, answer.msg, answer.data);
+}
+
+QJsonValue withOrigin(const QJsonValue &value, const QString &origin)
+{
+    static const QString local = QStringLiteral("https://127.0.0.1/");
+    if (value.isString()) {
+        const QString text = value.toString();
+        return text.startsWith(local) ? QJsonValue(origin + text.mid(local.size() - 1)) : value;
+    }
+    if (value.isArray()) {
+        QJsonArray array;
+        for (const QJsonValue &item : value.toArray())
+            array.append(withOrigin(item, origin));
+        return array;
+    }
+    if (value.isObject()) {
+        QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            it.value() = withOrigin(it.value(), origin);
+        return object;
+    }
+    return value;
 }
 
 HttpReply undecodable(const QString &label, erpwire::WireError error)
@@ -179,5 +202,8 @@ HttpReply ErpService::common(const QString &label, const erpwire::DecodedCall &c
     if (!entry->beforePasswordChange &&
         jsonText(methodCall.account().value(QStringLiteral("must_chpwd"))) == QLatin1String("1"))
         return reply(label, erpcode::kPasswordChangeFirst, QStringLiteral("请先修改密码"));
-    return reply(label, entry->handler(methodCall));
+    MethodAnswer answer = entry->handler(methodCall);
+    if (!m_origin.isEmpty())
+        answer.data = withOrigin(answer.data, m_origin);
+    return reply(label, answer);
 }

@@ -16,6 +16,7 @@ struct HttpReply
     QByteArray body;
     // What the request log says about it: endpoint or method and the code.
     QString summary;
+    QByteArray contentType = "application/json";
 };
 
 // The four ERP endpoints: decoding, sign-in codes, sessions, signature, and
@@ -26,6 +27,10 @@ public:
     ErpService(DemoStore &store, SessionBook &sessions);
 
     void setLog(std::function<void(const QString &)> log) { m_log = std::move(log); }
+    // The demo data names the sandbox's own pages (gift pictures...) as
+    // "https://127.0.0.1/..."; with an origin such as "https://127.0.0.1:8443"
+    // set, the answers name them there instead.
+    void setOrigin(const QString &origin) { m_origin = origin; }
 
     static bool handles(const QString &path);
     // `path` is the request target without query, e.g. "/kmapi/login".
@@ -40,6 +45,7 @@ private:
     DemoStore &m_store;
     SessionBook &m_sessions;
     std::function<void(const QString &)> m_log;
+    QString m_origin;
     QHash<QString, MethodEntry> m_methods;
     QHash<QString, QString> m_lastSignIn;
 };

@@ -11,7 +11,8 @@ HttpReply refusal(int status, const QString &label)
 
 } // namespace
 
-HttpReply routeRequest(ErpService &erp, const MapService &map, const HttpRequest &request)
+HttpReply routeRequest(ErpService &erp, const MapService &map, const GiftPictures &pictures,
+                       const HttpRequest &request)
 {
     if (ErpService::handles(request.path)) {
         if (request.method != "POST")
@@ -25,6 +26,11 @@ HttpReply routeRequest(ErpService &erp, const MapService &map, const HttpRequest
         if (request.method != "GET")
             return refusal(405, QStringLiteral("(not GET)"));
         return map.get(request.path, request.query);
+    }
+    if (GiftPictures::handles(request.path)) {
+        if (request.method != "GET")
+            return refusal(405, QStringLiteral("(not GET)"));
+        return pictures.get(request.path);
     }
     return refusal(404, QStringLiteral("(unknown path)"));
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "ErpService.h"
+#include "GiftPictures.h"
 #include "HttpRequestParser.h"
 #include "MapService.h"
 
-// Sends each request to the ERP endpoints or the map look-ups; anything
-// else is a JSON 404 or 405.
-HttpReply routeRequest(ErpService &erp, const MapService &map, const HttpRequest &request);
+// Sends each request to the ERP endpoints, the map look-ups or the gift
+// pictures; anything else is a JSON 404 or 405.
+HttpReply routeRequest(ErpService &erp, const MapService &map, const GiftPictures &pictures,
+                       const HttpRequest &request);

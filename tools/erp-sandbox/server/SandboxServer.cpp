@@ -90,7 +90,7 @@ void HttpConnection::respond(const HttpReply &reply, bool keepAlive)
 {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' +
                       httpReasonPhrase(reply.status) + "\r\n";
-    head += "Content-Type: application/json\r\n";
+    head += "Content-Type: " + reply.contentType + "\r\n";
     head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     head += "Cache-Control: no-store\r\n";
     head += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
