@@ -461,6 +461,236 @@ def scan_screen_pictures():
             ("Sanner_Open@2x", scanner_torch)]
 
 
+# ---- check result screen, its head and the check alert ----
+# Pictures in points x 2 (the @2x files). The tip pictures on the state
+# banner are simple signs, not captions.
+
+CT_GREEN = (0x51, 0xC5, 0x79, 255)
+CT_GREEN_DARK = (0x2E, 0x9E, 0x58, 255)
+CT_ORANGE = (0xF5, 0xA6, 0x23, 255)
+CT_ORANGE_DARK = (0xE0, 0x7B, 0x14, 255)
+CT_RED = (0xF3, 0x67, 0x65, 255)
+CT_RED_DARK = (0xD9, 0x3A, 0x3A, 255)
+CT_GREY = (0x80, 0x80, 0x80, 255)
+CT_GREY_DARK = (0x4A, 0x4A, 0x4A, 255)
+CT_BLUE = (0x3A, 0x8E, 0xE6, 255)
+CT_PINK = (0xF0, 0x6E, 0x9A, 255)
+
+
+def ct_gradient(w, h, top, bottom, horizontal=False):
+    c = Canvas(w, h)
+    n = (w if horizontal else h) - 1
+    for y in range(h):
+        for x in range(w):
+            t = (x if horizontal else y) / n
+            c.px[y * w + x] = [top[i] + (bottom[i] - top[i]) * t for i in range(3)] + [255]
+    return c
+
+
+def ct_state_banner(light, dark):
+    # Stretched over the screen's width: 375 x 62 points.
+    c = ct_gradient(750, 124, light, dark, horizontal=True)
+    for cx, cy, r in [(80, 10, 90), (690, 130, 110)]:
+        c.paint(circle(cx, cy, r), (255, 255, 255, 30), (cx - r, cy - r, cx + r, cy + r))
+    return c
+
+
+def ct_tip(sign):
+    # 216 x 56 points, the sign in a white disc in the middle.
+    c = Canvas(432, 112)
+    c.paint(circle(216, 56, 46), WHITE, (168, 8, 264, 104))
+    sign(c, 216, 56)
+    return c
+
+
+def ct_sign_check(c, x, y):
+    c.paint(polyline([(x - 22, y + 2), (x - 6, y + 18), (x + 24, y - 16)], 9), CT_GREEN)
+
+
+def ct_sign_student(c, x, y):
+    # A mortarboard: a flat diamond over a cap, with a tassel.
+    cap = lambda px, py: abs(px - x) / 34 + abs(py - (y - 8)) / 13 - 1
+    c.paint(cap, CT_ORANGE)
+    c.paint(rounded_rect(x - 18, y - 2, x + 18, y + 20, 5), CT_ORANGE)
+    c.paint(polyline([(x + 26, y - 6), (x + 26, y + 18)], 4), CT_ORANGE_DARK)
+
+
+def ct_sign_warning(c, x, y):
+    tri = [(x, y - 30), (x + 32, y + 26), (x - 32, y + 26), (x, y - 30)]
+    c.paint(lambda px, py: min(polyline(tri, 8)(px, py),
+                               triangle_inside(tri)(px, py)), CT_ORANGE)
+    c.paint(segment(x, y - 12, x, y + 8, 8), WHITE)
+    c.paint(circle(x, y + 18, 4.5), WHITE)
+
+
+def triangle_inside(points):
+    (ax, ay), (bx, by), (cx, cy) = points[:3]
+
+    def sdf(px, py):
+        def side(x0, y0, x1, y1):
+            return (x1 - x0) * (py - y0) - (y1 - y0) * (px - x0)
+        d1, d2, d3 = side(ax, ay, bx, by), side(bx, by, cx, cy), side(cx, cy, ax, ay)
+        inside = (d1 >= 0 and d2 >= 0 and d3 >= 0) or (d1 <= 0 and d2 <= 0 and d3 <= 0)
+        return -1 if inside else 1
+    return sdf
+
+
+def ct_sign_business(c, x, y):
+    # A briefcase.
+    c.paint(rounded_rect(x - 30, y - 14, x + 30, y + 24, 6), CT_ORANGE)
+    c.paint(outline(rounded_rect(x - 12, y - 26, x + 12, y - 10, 4), 6), CT_ORANGE)
+    c.paint(segment(x - 30, y + 4, x + 30, y + 4, 3), WHITE)
+
+
+def ct_sign_black(c, x, y):
+    # No entry: a ring crossed out.
+    c.paint(ring(x, y, 28, 9), CT_GREY_DARK)
+    c.paint(segment(x - 19, y - 19, x + 19, y + 19, 9), CT_GREY_DARK)
+
+
+def ct_sign_error(c, x, y):
+    c.paint(segment(x - 20, y - 20, x + 20, y + 20, 10), CT_RED_DARK)
+    c.paint(segment(x + 20, y - 20, x - 20, y + 20, 10), CT_RED_DARK)
+
+
+def ct_ticket_bg():
+    # The gift banner behind its texts, aspect-filled into 345 x 66 points:
+    # a ticket with round notches on both sides and a gift box at the left.
+    c = ct_gradient(690, 132, (0xF8, 0x6B, 0x5C), (0xF7, 0xA3, 0x4B), horizontal=True)
+    for cx in (0, 690):
+        c.paint(circle(cx, 66, 16), (0xF8, 0xF8, 0xF8, 255), (cx - 17, 49, cx + 17, 83))
+    g = lambda x0, y0, x1, y1: rounded_rect(x0, y0, x1, y1, 4)
+    c.paint(g(60, 58, 140, 112), (255, 255, 255, 220))
+    c.paint(g(52, 40, 148, 60), (255, 255, 255, 240))
+    c.paint(segment(100, 40, 100, 112, 10), (0xF8, 0x6B, 0x5C, 255))
+    c.paint(ring(86, 30, 12, 6), WHITE)
+    c.paint(ring(114, 30, 12, 6), WHITE)
+    return c
+
+
+def ct_badge(color, glyph):
+    # After the owner's name: 36 x 18 points.
+    c = Canvas(72, 36)
+    c.paint(rounded_rect(1, 1, 71, 35, 8), color)
+    glyph(c)
+    return c
+
+
+def ct_glyph_bag(c):
+    c.paint(rounded_rect(24, 12, 48, 30, 3), WHITE)
+    c.paint(arc(36, 12, 6, 180, 180, 3), WHITE)
+
+
+def ct_glyph_rings(c):
+    c.paint(ring(30, 19, 8, 3), WHITE)
+    c.paint(ring(42, 19, 8, 3), WHITE)
+
+
+def ct_refund_tip(color, glyph):
+    # At the right of the name row: 56 x 20 points.
+    c = Canvas(112, 40)
+    c.paint(outline(rounded_rect(2, 2, 110, 38, 18), 3), color)
+    glyph(c, color)
+    return c
+
+
+def ct_refund_pending(c, ink):
+    c.paint(ring(56, 20, 11, 3), ink)
+    c.paint(polyline([(56, 13), (56, 20), (61, 24)], 3), ink)
+
+
+def ct_refund_done(c, ink):
+    c.paint(polyline([(45, 20), (53, 28), (68, 12)], 4), ink)
+
+
+def ct_refund_refused(c, ink):
+    c.paint(segment(49, 13, 63, 27, 4), ink)
+    c.paint(segment(63, 13, 49, 27, 4), ink)
+
+
+def ct_price_bg():
+    # The ticket price's tag in the phone row: 90 x 26 points; the price is
+    # written on its left part, a ticket sign fills the 25 points at its right.
+    c = Canvas(180, 52)
+    c.paint(rounded_rect(0, 0, 180, 52, 10), CT_RED)
+    c.paint(outline(rounded_rect(136, 14, 168, 38, 4), 3.5), WHITE)
+    c.paint(segment(150, 14, 150, 38, 2.5), WHITE)
+    return c
+
+
+def ct_record_top():
+    # 16 x 16 points: a clock.
+    c = Canvas(32, 32)
+    c.paint(ring(16, 16, 13, 3), CT_GREEN)
+    c.paint(polyline([(16, 8), (16, 16), (22, 20)], 3), CT_GREEN)
+    return c
+
+
+def ct_alert_cancel():
+    # Under the alert's card, on the dimmed screen: 40 x 40 points.
+    c = Canvas(80, 80)
+    c.paint(ring(40, 40, 36, 4), WHITE)
+    c.paint(segment(27, 27, 53, 53, 4.5), WHITE)
+    c.paint(segment(53, 27, 27, 53, 4.5), WHITE)
+    return c
+
+
+def ct_alert_head(sign):
+    # Top of the alert's card: 256 x 103 points.
+    c = ct_gradient(512, 206, (0xF8, 0x8A, 0x7E), CT_RED)
+    c.paint(circle(256, 103, 64), (255, 255, 255, 60), (190, 37, 322, 169))
+    sign(c)
+    return c
+
+
+def ct_head_warning(c):
+    tri = [(256, 58), (302, 140), (210, 140), (256, 58)]
+    c.paint(lambda px, py: min(polyline(tri, 10)(px, py),
+                               triangle_inside(tri)(px, py)), WHITE)
+    c.paint(segment(256, 84, 256, 112, 10), CT_RED)
+    c.paint(circle(256, 126, 6), CT_RED)
+
+
+def ct_head_gift(c):
+    c.paint(rounded_rect(214, 96, 298, 150, 5), WHITE)
+    c.paint(rounded_rect(206, 74, 306, 98, 5), WHITE)
+    c.paint(segment(256, 74, 256, 150, 12), CT_RED)
+    c.paint(ring(240, 62, 12, 7), WHITE)
+    c.paint(ring(272, 62, 12, 7), WHITE)
+
+
+def ct_row_arrow(pressed):
+    # The picker arrow of a form row: 16 x 16 points, pointing down.
+    c = Canvas(32, 32)
+    c.paint(polyline([(8, 12), (16, 21), (24, 12)], 3.5), CT_GREY_DARK if pressed else CT_GREY)
+    return c
+
+
+def check_ticket_pictures():
+    return [("KM_CT_TopState_Success@2x", lambda: ct_state_banner(CT_GREEN, CT_GREEN_DARK)),
+            ("KM_CT_TopState_Warning@2x", lambda: ct_state_banner(CT_ORANGE, CT_ORANGE_DARK)),
+            ("KM_CT_TopState_Error@2x", lambda: ct_state_banner(CT_RED, CT_RED_DARK)),
+            ("KM_CT_TopTip_Success@2x", lambda: ct_tip(ct_sign_check)),
+            ("KM_CT_TopTip_Student@2x", lambda: ct_tip(ct_sign_student)),
+            ("KM_CT_TopTip_Warning@2x", lambda: ct_tip(ct_sign_warning)),
+            ("KM_CT_TopTip_Businesse@2x", lambda: ct_tip(ct_sign_business)),
+            ("KM_CT_TopTip_Black@2x", lambda: ct_tip(ct_sign_black)),
+            ("KM_CT_TopTip_Error@2x", lambda: ct_tip(ct_sign_error)),
+            ("KM_CT_TicketBg@2x", ct_ticket_bg),
+            ("KM_CT_Ticket_Shopping@2x", lambda: ct_badge(CT_BLUE, ct_glyph_bag)),
+            ("KM_CT_Ticket_Widding@2x", lambda: ct_badge(CT_PINK, ct_glyph_rings)),
+            ("icon_refund_tips1@2x", lambda: ct_refund_tip(CT_ORANGE, ct_refund_pending)),
+            ("icon_refund_tips2@2x", lambda: ct_refund_tip(CT_GREEN, ct_refund_done)),
+            ("icon_refund_tips3@2x", lambda: ct_refund_tip(CT_RED, ct_refund_refused)),
+            ("KM_CT_TicketPriceBg@2x", ct_price_bg),
+            ("KM_CT_RecordTopImage@2x", ct_record_top),
+            ("KM_CT_AlertView_Cancel@2x", ct_alert_cancel),
+            ("KM_CT_AlertView_ErrorHelp@2x", lambda: ct_alert_head(ct_head_warning)),
+            ("KM_CT_AlertView_TicketHead@2x", lambda: ct_alert_head(ct_head_gift)),
+            ("KM_MyCustomer_Arrow_Normal@2x", lambda: ct_row_arrow(False)),
+            ("KM_MyCustomer_Arrow_High@2x", lambda: ct_row_arrow(True))]
+
+
 # ---- sounds ----
 
 RATE = 22050
@@ -502,7 +732,7 @@ def main():
     sounds = os.path.join(HERE, "sounds")
     os.makedirs(images, exist_ok=True)
     os.makedirs(sounds, exist_ok=True)
-    for name, draw in app_pictures() + scan_screen_pictures():
+    for name, draw in app_pictures() + scan_screen_pictures() + check_ticket_pictures():
         draw().save_png(os.path.join(images, name + ".png"))
     write_wav(os.path.join(sounds, "scannedCodeBeep.wav"), beep())
     write_wav(os.path.join(sounds, "scannedCodeMismatch.wav"), mismatch())

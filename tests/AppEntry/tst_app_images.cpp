@@ -55,6 +55,24 @@ void TestAppImages::everyNamedPictureIsThere_data()
     for (int n = 1; n <= 6; ++n)
         row(QStringLiteral("zr_Indicator_Loading_%1").arg(n), QSizeF(60, 60),
             QStringLiteral("zr_Indicator_Loading_%1").arg(n % 6 + 1));
+    // Check result: state banner and its signs, gift banner,
+    // name-row badges, price tag, history box, the check alert and the
+    // form's picker arrow.
+    row(u"KM_CT_TopState_Success"_s, QSizeF(375, 62), u"KM_CT_TopState_Error"_s);
+    row(u"KM_CT_TopState_Warning"_s, QSizeF(375, 62), u"KM_CT_TopState_Success"_s);
+    for (const QString &tip :
+         {u"Success"_s, u"Student"_s, u"Warning"_s, u"Businesse"_s, u"Black"_s, u"Error"_s})
+        row(u"KM_CT_TopTip_"_s + tip, QSizeF(216, 56));
+    row(u"KM_CT_TicketBg"_s, QSizeF(345, 66));
+    row(u"KM_CT_Ticket_Shopping"_s, QSizeF(36, 18), u"KM_CT_Ticket_Widding"_s);
+    for (int n = 1; n <= 3; ++n)
+        row(QStringLiteral("icon_refund_tips%1").arg(n), QSizeF(56, 20),
+            QStringLiteral("icon_refund_tips%1").arg(n % 3 + 1));
+    row(u"KM_CT_TicketPriceBg"_s, QSizeF(90, 26));
+    row(u"KM_CT_RecordTopImage"_s, QSizeF(16, 16));
+    row(u"KM_CT_AlertView_Cancel"_s, QSizeF(40, 40));
+    row(u"KM_CT_AlertView_ErrorHelp"_s, QSizeF(256, 103), u"KM_CT_AlertView_TicketHead"_s);
+    row(u"KM_MyCustomer_Arrow_Normal"_s, QSizeF(16, 16), u"KM_MyCustomer_Arrow_High"_s);
 }
 
 void TestAppImages::everyNamedPictureIsThere()
