@@ -691,6 +691,48 @@ def check_ticket_pictures():
             ("KM_MyCustomer_Arrow_High@2x", lambda: ct_row_arrow(True))]
 
 
+# ---- the scanner screen's top bar and torch ----
+
+SCAN_WHITE_DIM = (255, 255, 255, 128)
+TORCH_ON = (0xFF, 0xD2, 0x3C, 255)
+
+
+def scan_back_arrow(color):
+    # A white left chevron for the dark top bar, 12 x 22 points.
+    c = Canvas(24, 44)
+    c.paint(polyline([(19, 5), (6, 22), (19, 39)], 4), color)
+    return c
+
+
+def scan_flashlight(on):
+    # A torch seen from the side, head up, 30 x 30 points; lit, it is filled
+    # and sends out three rays.
+    c = Canvas(60, 60)
+    head = rounded_rect(19, 14, 41, 24, 2)
+    neck = polyline([(21, 24), (25, 31), (35, 31), (39, 24)], 3)
+    body = rounded_rect(25, 31, 35, 55, 2)
+    ink = TORCH_ON if on else WHITE
+    if on:
+        c.paint(union(head, body), ink)
+        c.paint(neck, ink)
+        for a, b in [((30, 3), (30, 9)), ((16, 6), (20, 11)), ((44, 6), (40, 11))]:
+            c.paint(segment(*a, *b, 3), ink)
+        c.paint(circle(30, 40, 2.5), BLACK)
+    else:
+        c.paint(outline(head, 3), ink)
+        c.paint(neck, ink)
+        c.paint(outline(body, 3), ink)
+        c.paint(circle(30, 40, 2.5), ink)
+    return c
+
+
+def scan_base_pictures():
+    return [("zr_navigationBar_backArrow_normal@2x", lambda: scan_back_arrow(WHITE)),
+            ("zr_navigationBar_backArrow_highlighted@2x", lambda: scan_back_arrow(SCAN_WHITE_DIM)),
+            ("zr_flashlight_normal@2x", lambda: scan_flashlight(False)),
+            ("zr_flashlight_highlighted@2x", lambda: scan_flashlight(True))]
+
+
 # ---- sounds ----
 
 RATE = 22050
@@ -733,6 +775,8 @@ def main():
     os.makedirs(images, exist_ok=True)
     os.makedirs(sounds, exist_ok=True)
     for name, draw in app_pictures() + scan_screen_pictures() + check_ticket_pictures():
+        draw().save_png(os.path.join(images, name + ".png"))
+    for name, draw in scan_base_pictures():
         draw().save_png(os.path.join(images, name + ".png"))
     write_wav(os.path.join(sounds, "scannedCodeBeep.wav"), beep())
     write_wav(os.path.join(sounds, "scannedCodeMismatch.wav"), mismatch())

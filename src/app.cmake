@@ -11,7 +11,7 @@ add_library(app STATIC ${APP_SOURCES})
 foreach(folder ${APP_FOLDERS})
   target_include_directories(app PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
 endforeach()
-target_link_libraries(app PUBLIC erp erp_gui platform Qt6::Widgets)
+target_link_libraries(app PUBLIC erp erp_gui platform platform_media Qt6::Widgets)
 
 add_executable(sorvan-kemo AppEntry/main.cpp)
 target_link_libraries(sorvan-kemo PRIVATE app Fontconfig::Fontconfig)

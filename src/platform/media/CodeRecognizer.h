@@ -2,11 +2,9 @@
 
 #include "CodeFormat.h"
 
-#include <QMutex>
 #include <QObject>
 #include <QThread>
 #include <QVideoFrame>
-#include <QWaitCondition>
 
 namespace platform {
 
@@ -40,6 +38,8 @@ public:
     // Tests and benchmarks: waits (really, on the worker) until nothing is
     // waiting or being decoded and delivers the queued signals. False on time-out.
     bool waitForIdle(int timeoutMs = 5000);
+    // The thread frames are decoded on (tests hold it to pile frames up).
+    QThread *workerThread() { return &m_thread; }
 
 signals:
     void recognized(const QString &text);

@@ -2,6 +2,7 @@
 
 #include "AppDelegate.h"
 #include "FakeErpTransport.h"
+#include "FakeMedia.h"
 #include "UiHarness.h"
 
 #include "SecureStore.h"
@@ -40,7 +41,8 @@ private:
     QHash<QString, QString> m_items;
 };
 
-// One clean app per test case: the harness's fakes and virtual clock, an
+// One clean app per test case: the harness's fakes and virtual clock, the
+// media fakes, an
 // in-process ERP, a blank account, and an AppDelegate made the way main()
 // makes it, but over those fakes.
 class AppTestWorld
@@ -75,6 +77,8 @@ public:
     static QJsonObject signInAnswer(const QString &sid, const QString &mustChange);
 
     testsupport::UiHarness ui;
+    // No app test opens a real camera or plays a sound.
+    testsupport::FakeMedia media;
     KeychainInMemory secure;
     testsupport::FakeErpTransport erp;
     std::unique_ptr<AppDelegate> app;

@@ -1,6 +1,7 @@
 #include "UiHarness.h"
 
 #include "Animation.h"
+#include "Application.h"
 #include "Screen.h"
 #include "TextInput.h"
 
@@ -9,6 +10,7 @@ namespace testsupport {
 UiHarness::UiHarness()
 {
     ui::Animation::setEnabled(false);
+    ui::Application::reset();
     ui::InputMethod::setPrimaryLanguage(QStringLiteral("en-US"));
     platform::UrlOpener::setInstance(&m_urls);
     platform::PushClient::setInstance(&m_push);

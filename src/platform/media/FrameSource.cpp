@@ -1,0 +1,186 @@
+#include "FrameSource.h"
+
+#include "CameraFrameSource.h"
+#include "FileFrameSource.h"
+#include "Logger.h"
+#include "VideoFrames.h"
+
+#include <QCamera>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QMediaDevices>
+#include <QVideoSink>
+
+namespace platform {
+
+namespace {
+
+QString s_framesPath;
+
+class DefaultFrameSourceFactory : public FrameSourceFactory
+{
+public:
+    FrameSource *create(QObject *parent) override
+    {
+        FrameSource *source = s_framesPath.isEmpty()
+                                  ? static_cast<FrameSource *>(new CameraFrameSource(parent))
+                                  : new FileFrameSource(s_framesPath, parent);
+        if (source->isAvailable())
+            return source;
+        Logger::error(QStringLiteral("no frames to read from %1").arg(source->description()));
+        delete source;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+FrameSource::~FrameSource() = default;
+
+FrameSourceFactory &FrameSourceFactory::defaultInstance()
+{
+    static DefaultFrameSourceFactory factory;
+    return factory;
+}
+
+void FrameSourceFactory::setFramesPath(const QString &path)
+{
+    s_framesPath = path;
+}
+
+CameraFrameSource::CameraFrameSource(QObject *parent)
+    : FrameSource(parent), m_device(QMediaDevices::defaultVideoInput())
+{
+    if (m_device.isNull())
+        return;
+    m_camera = new QCamera(m_device, this);
+    m_sink = new QVideoSink(this);
+    m_session.setCamera(m_camera);
+    m_session.setVideoSink(m_sink);
+    // The sink may report from the backend's streaming thread; receivers of
+    // frameArrived are ready for that.
+    connect(m_sink, &QVideoSink::videoFrameChanged, this, &FrameSource::frameArrived,
+            Qt::DirectConnection);
+    connect(m_camera, &QCamera::errorOccurred, this,
+            [this](QCamera::Error, const QString &message) { emit errorOccurred(message); });
+}
+
+CameraFrameSource::~CameraFrameSource()
+{
+    if (m_camera)
+        m_camera->stop();
+}
+
+void CameraFrameSource::start()
+{
+    if (m_camera)
+        m_camera->start();
+}
+
+void CameraFrameSource::stop()
+{
+    if (m_camera)
+        m_camera->stop();
+}
+
+bool CameraFrameSource::isActive() const
+{
+    return m_camera && m_camera->isActive();
+}
+
+bool CameraFrameSource::hasTorch() const
+{
+    return m_camera && m_camera->isTorchModeSupported(QCamera::TorchOn);
+}
+
+void CameraFrameSource::setTorch(bool on)
+{
+    const QCamera::TorchMode mode = on ? QCamera::TorchOn : QCamera::TorchOff;
+    if (m_camera && m_camera->isTorchModeSupported(mode))
+        m_camera->setTorchMode(mode);
+}
+
+void CameraFrameSource::setContinuousFocus()
+{
+    if (m_camera && m_camera->isFocusModeSupported(QCamera::FocusModeAuto))
+        m_camera->setFocusMode(QCamera::FocusModeAuto);
+}
+
+QString CameraFrameSource::description() const
+{
+    return m_device.isNull() ? QStringLiteral("no camera") : m_device.description();
+}
+
+FileFrameSource::FileFrameSource(const QString &path, QObject *parent)
+    : FrameSource(parent), m_path(path)
+{
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        QStringList filters;
+        for (const QByteArray &suffix : QImageReader::supportedImageFormats())
+            filters << QStringLiteral("*.") + QString::fromLatin1(suffix);
+        const QDir dir(path);
+        for (const QString &name : dir.entryList(filters, QDir::Files | QDir::Readable, QDir::Name))
+            m_files << dir.filePath(name);
+    } else if (info.isFile()) {
+        m_files << path;
+    }
+    m_frames.resize(m_files.size());
+}
+
+FileFrameSource::~FileFrameSource()
+{
+    stop();
+}
+
+void FileFrameSource::start()
+{
+    if (m_active || m_files.isEmpty())
+        return;
+    m_active = true;
+    m_startMs = Scheduler::instance().nowMs();
+    m_shown = 0;
+    scheduleNext();
+}
+
+void FileFrameSource::stop()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    Scheduler::instance().cancel(m_task);
+    m_task = 0;
+}
+
+void FileFrameSource::scheduleNext()
+{
+    // Due times count from the start, so a late tick does not slow the rate.
+    const qint64 due = m_startMs + m_shown * 1000 / FramesPerSecond;
+    const qint64 delay = std::max<qint64>(0, due - Scheduler::instance().nowMs());
+    m_task = Scheduler::instance().schedule(delay, this, [this] {
+        m_task = 0;
+        emitFrame();
+        ++m_shown;
+        if (m_active)
+            scheduleNext();
+    });
+}
+
+void FileFrameSource::emitFrame()
+{
+    const int index = int(m_shown % m_files.size());
+    QVideoFrame &frame = m_frames[index];
+    if (!frame.isValid()) {
+        const QImage image(m_files.at(index));
+        if (image.isNull()) {
+            emit errorOccurred(QStringLiteral("cannot read %1").arg(m_files.at(index)));
+            return;
+        }
+        frame = videoFrameFromImage(image, QVideoFrameFormat::Format_YUYV);
+    }
+    emit frameArrived(frame);
+}
+
+} // namespace platform

@@ -1,0 +1,190 @@
+#include "ZRScanner.h"
+
+#include "ZRCameraPreviewView.h"
+
+#include "CameraPermission.h"
+#include "CodeRecognizer.h"
+#include "FrameSource.h"
+#include "Logger.h"
+
+using platform::CameraPermission;
+
+ZRScanner::ZRScanner(QObject *parent)
+    : QObject(parent), m_recognizer(new platform::CodeRecognizer(this))
+{
+    m_recognizer->setDecoding(false);
+    connect(m_recognizer, &platform::CodeRecognizer::recognized, this, &ZRScanner::handleCode);
+    connect(m_recognizer, &platform::CodeRecognizer::brightnessMeasured, this,
+            &ZRScanner::scannerDidCaptureBrightnessSensitive);
+    checkCameraPermission();
+    emit scannerWillStartSetup();
+    // QCamera lives on the main thread; the set-up runs from its event loop,
+    // after whoever made the scanner has connected to it.
+    QMetaObject::invokeMethod(this, &ZRScanner::setupCaptureSession, Qt::QueuedConnection);
+}
+
+ZRScanner::~ZRScanner()
+{
+    if (m_source)
+        m_source->stop();
+    if (m_preview && !m_preview->parentWidget())
+        delete m_preview.data();
+}
+
+void ZRScanner::checkCameraPermission()
+{
+    CameraPermission &permission = CameraPermission::instance();
+    switch (permission.status()) {
+    case CameraPermission::Status::Authorized:
+        return;
+    case CameraPermission::Status::NotDetermined:
+        // The set-up waits for the answer.
+        m_awaitingPermission = true;
+        permission.requestAccess(this, [this](bool granted) {
+            m_awaitingPermission = false;
+            if (!granted)
+                setStatus(ZRScannerStatus::ZRScannerStatusUnauthorized);
+            if (m_setupWaiting) {
+                m_setupWaiting = false;
+                setupCaptureSession();
+            }
+        });
+        return;
+    case CameraPermission::Status::Restricted:
+    case CameraPermission::Status::Denied:
+        setStatus(ZRScannerStatus::ZRScannerStatusUnauthorized);
+        return;
+    }
+}
+
+void ZRScanner::setupCaptureSession()
+{
+    if (m_awaitingPermission) {
+        m_setupWaiting = true;
+        return;
+    }
+    if (status() != ZRScannerStatus::ZRScannerStatusNew)
+        return;
+    platform::FrameSource *source = platform::FrameSourceFactory::instance().create(this);
+    if (!source) {
+        failSetup(QStringLiteral("no camera on this machine"));
+        return;
+    }
+    if (!source->isAvailable()) {
+        const QString description = source->description();
+        delete source;
+        failSetup(QStringLiteral("%1 is not available").arg(description));
+        return;
+    }
+    m_source = source;
+    m_source->setContinuousFocus();
+    emit scannerDidAddDeviceInputSucceed();
+
+    emit scannerDidAddMetadataOutputSucceed();
+    m_recognizer->setFormats(metadataObjectTypes());
+    // A backend's own thread may send frames: they are handled here, on main.
+    connect(m_source, &platform::FrameSource::frameArrived, this, [this](const QVideoFrame &frame) {
+        if (m_preview)
+            m_preview->presentFrame(frame);
+        m_recognizer->submit(frame);
+    });
+    setStatus(ZRScannerStatus::ZRScannerStatusReady);
+}
+
+void ZRScanner::failSetup(const QString &reason)
+{
+    platform::Logger::error(QStringLiteral("error configuring camera input: %1").arg(reason));
+    platform::Logger::error(QStringLiteral("failed to add camera input to capture session"));
+    setStatus(ZRScannerStatus::ZRScannerStatusSetupFailed);
+}
+
+void ZRScanner::setStatus(ZRScannerStatus status)
+{
+    m_status.store(int(status));
+    emit scannerDidSessionStatusChanged(status);
+}
+
+void ZRScanner::startScanning()
+{
+    int from = m_status.load();
+    do {
+        if (from != int(ZRScannerStatus::ZRScannerStatusReady) &&
+            from != int(ZRScannerStatus::ZRScannerStatusStopped))
+            return;
+    } while (!m_status.compare_exchange_weak(from, int(ZRScannerStatus::ZRScannerStatusScanning)));
+    m_recognizer->setDecoding(true);
+    m_source->start();
+    emit scannerDidSessionStatusChanged(ZRScannerStatus::ZRScannerStatusScanning);
+}
+
+void ZRScanner::stopScanning()
+{
+    // Never from New, Unauthorized or SetupFailed: that would skip the
+    // set-up, or hide why the camera does not run.
+    int from = m_status.load();
+    do {
+        if (from != int(ZRScannerStatus::ZRScannerStatusReady) &&
+            from != int(ZRScannerStatus::ZRScannerStatusScanning))
+            return;
+    } while (!m_status.compare_exchange_weak(from, int(ZRScannerStatus::ZRScannerStatusStopped)));
+    m_recognizer->setDecoding(false);
+    m_source->stop();
+    emit scannerDidSessionStatusChanged(ZRScannerStatus::ZRScannerStatusStopped);
+}
+
+void ZRScanner::handleCode(const QString &code)
+{
+    if (code.isEmpty())
+        return;
+    // Only the step from Scanning to Stopped takes a code: frames already in
+    // flight when scanning stopped deliver nothing.
+    int expected = int(ZRScannerStatus::ZRScannerStatusScanning);
+    if (!m_status.compare_exchange_strong(expected, int(ZRScannerStatus::ZRScannerStatusStopped)))
+        return;
+    m_recognizer->setDecoding(false);
+    m_source->stop();
+    emit scannerDidSessionStatusChanged(ZRScannerStatus::ZRScannerStatusStopped);
+    QMetaObject::invokeMethod(
+        this, [this, code] { emit scanSuccessResult(code); }, Qt::QueuedConnection);
+}
+
+void ZRScanner::setTorchMode(int mode)
+{
+    if (m_source && m_source->hasTorch())
+        m_source->setTorch(mode == 1);
+}
+
+ZRCameraPreviewView *ZRScanner::previewLayer()
+{
+    if (!m_preview)
+        m_preview = new ZRCameraPreviewView;
+    return m_preview;
+}
+
+void ZRScanner::setMetadataObjectTypes(const platform::CodeFormats &types)
+{
+    if (m_typesKept && types == m_types)
+        return;
+    m_types = types.isEmpty() ? platform::defaultCodeFormats() : types;
+    m_typesKept = true;
+    const ZRScannerStatus now = status();
+    if (now == ZRScannerStatus::ZRScannerStatusReady ||
+        now == ZRScannerStatus::ZRScannerStatusScanning ||
+        now == ZRScannerStatus::ZRScannerStatusStopped)
+        m_recognizer->setFormats(m_types);
+}
+
+platform::CodeFormats ZRScanner::metadataObjectTypes()
+{
+    if (!m_typesKept) {
+        m_types = platform::defaultCodeFormats();
+        m_typesKept = true;
+    }
+    return m_types;
+}
+
+void ZRScanner::setRectOfInterest(const QRectF &rect)
+{
+    if (!rect.isNull())
+        m_rectOfInterest = rect;
+}

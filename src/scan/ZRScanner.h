@@ -1,0 +1,95 @@
+#pragma once
+
+#include "ZRCameraPreviewView.h"
+
+#include "CodeFormat.h"
+#include "FrameSource.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+
+#include <atomic>
+
+namespace platform {
+class CodeRecognizer;
+} // namespace platform
+
+enum class ZRScannerStatus {
+    ZRScannerStatusNew = 0,
+    ZRScannerStatusUnauthorized,
+    ZRScannerStatusSetupFailed,
+    ZRScannerStatusReady,
+    ZRScannerStatusScanning,
+    ZRScannerStatusStopped,
+};
+
+// The code families a camera screen asks for.
+enum class ZRScanCodeType : qint64 {
+    ZRScanCodeTypeQRCode = 0,
+    ZRScanCodeTypeBarCode = 1,
+    ZRScanCodeTypeAll = 2,
+};
+
+// The camera engine of the scanner screens: one frame source, a recognizer
+// on its own worker, and the preview. It checks the camera permission when
+// made and sets itself up from the event loop; the camera runs only while
+// scanning. Reading a code stops scanning; the code is delivered on the main
+// thread, and one start never delivers two codes.
+class ZRScanner : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ZRScanner(QObject *parent = nullptr);
+    ~ZRScanner() override;
+
+    ZRScannerStatus status() const { return ZRScannerStatus(m_status.load()); }
+    // Acts only from Ready or Stopped.
+    void startScanning();
+    // Acts only from Ready or Scanning.
+    void stopScanning();
+    // 1 on, 0 off; nothing on a camera without a torch.
+    void setTorchMode(int mode);
+
+    // The live picture; made on first request and owned by whatever view it
+    // is added to (until then by the scanner).
+    ZRCameraPreviewView *previewLayer();
+
+    // Empty: the default list. Applies from the next frame on.
+    void setMetadataObjectTypes(const platform::CodeFormats &types);
+    platform::CodeFormats metadataObjectTypes();
+    // Kept for callers; recognition reads the whole frame. A null rectangle is ignored.
+    void setRectOfInterest(const QRectF &rect);
+    QRectF rectOfInterest() const { return m_rectOfInterest; }
+
+    platform::CodeRecognizer *recognizer() const { return m_recognizer; }
+    platform::FrameSource *frameSource() const { return m_source; }
+
+signals:
+    void scannerWillStartSetup();
+    void scannerDidAddDeviceInputSucceed();
+    // Sent during set-up, before the code list is applied: a listener may
+    // hand over its list here.
+    void scannerDidAddMetadataOutputSucceed();
+    void scannerDidSessionStatusChanged(ZRScannerStatus status);
+    // Above 0 on a lit picture, below 0 on a dark one.
+    void scannerDidCaptureBrightnessSensitive(double brightness);
+    void scanSuccessResult(const QString &code);
+
+private:
+    void checkCameraPermission();
+    void setupCaptureSession();
+    void failSetup(const QString &reason);
+    void setStatus(ZRScannerStatus status);
+    void handleCode(const QString &code);
+
+    std::atomic<int> m_status{int(ZRScannerStatus::ZRScannerStatusNew)};
+    platform::CodeRecognizer *m_recognizer;
+    QPointer<platform::FrameSource> m_source;
+    QPointer<ZRCameraPreviewView> m_preview;
+    platform::CodeFormats m_types;
+    bool m_typesKept = false;
+    QRectF m_rectOfInterest;
+    bool m_awaitingPermission = false;
+    bool m_setupWaiting = false;
+};

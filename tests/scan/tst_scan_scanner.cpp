@@ -1,0 +1,382 @@
+#include "ZRCameraPreviewView.h"
+#include "ZRScanner.h"
+
+#include "FakeMedia.h"
+#include "ScanTestRig.h"
+#include "SyntheticFrames.h"
+#include "UiHarness.h"
+
+#include "CodeRecognizer.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace testsupport;
+using platform::CameraPermission;
+using platform::CodeFormat;
+using Status = ZRScannerStatus;
+
+Q_DECLARE_METATYPE(CameraPermission::Status)
+Q_DECLARE_METATYPE(ZRScannerStatus)
+
+namespace {
+
+// A scanner over the fake camera, set up and, when asked, scanning.
+struct Rig
+{
+    UiHarness ui;
+    FakeMedia media;
+    ScanTestRig camera;
+    std::unique_ptr<ZRScanner> scanner;
+
+    ZRScanner *make()
+    {
+        scanner = std::make_unique<ZRScanner>();
+        ui.advance(0);
+        return scanner.get();
+    }
+    FakeFrameSource *source() const { return ScanTestRig::sourceOf(scanner.get()); }
+};
+
+// A camera that is listed but cannot be opened.
+class BrokenCameraFactory : public platform::FrameSourceFactory
+{
+public:
+    platform::FrameSource *create(QObject *parent) override
+    {
+        auto *source = new FakeFrameSource(parent);
+        source->setAvailable(false);
+        made = source;
+        return source;
+    }
+    QPointer<FakeFrameSource> made;
+};
+
+} // namespace
+
+class TestScanScanner : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void setUpStatus_data();
+    void setUpStatus();
+    void cameraThatCannotOpenFailsTheSetUp();
+    void setUpWaitsForTheCameraQuestion_data();
+    void setUpWaitsForTheCameraQuestion();
+    void oneCodePerStartWhileFramesKeepComing();
+    void eachStartReadsTheNextCode();
+    void emptyCodeIsIgnored();
+    void codesWhileNotScanningAreDropped();
+    void secondStartOrStopDoesNothing();
+    void startActsOnlyFromReadyOrStopped_data();
+    void startActsOnlyFromReadyOrStopped();
+    void codeLists();
+    void listHandedOverBeforeSetUpIsUsed();
+    void barCodeListRefusesQrCodes();
+    void brightnessOfEveryFrame();
+    void torchGoesToTheCamera();
+    void previewPaintsTheLatestFrameOnce();
+};
+
+void TestScanScanner::setUpStatus_data()
+{
+    QTest::addColumn<CameraPermission::Status>("permission");
+    QTest::addColumn<bool>("cameraPresent");
+    QTest::addColumn<Status>("status");
+    QTest::addColumn<QStringList>("log");
+    const QStringList noCamera = {
+        QStringLiteral("error configuring camera input: no camera on this machine"),
+        QStringLiteral("failed to add camera input to capture session")};
+    QTest::newRow("allowed") << CameraPermission::Status::Authorized << true
+                             << Status::ZRScannerStatusReady << QStringList();
+    QTest::newRow("denied") << CameraPermission::Status::Denied << true
+                            << Status::ZRScannerStatusUnauthorized << QStringList();
+    QTest::newRow("restricted") << CameraPermission::Status::Restricted << true
+                                << Status::ZRScannerStatusUnauthorized << QStringList();
+    QTest::newRow("no camera") << CameraPermission::Status::Authorized << false
+                               << Status::ZRScannerStatusSetupFailed << noCamera;
+}
+
+void TestScanScanner::setUpStatus()
+{
+    QFETCH(CameraPermission::Status, permission);
+    QFETCH(bool, cameraPresent);
+    QFETCH(Status, status);
+    QFETCH(QStringList, log);
+    Rig rig;
+    rig.media.permission().setStatus(permission);
+    rig.media.frames().setCameraPresent(cameraPresent);
+
+    rig.scanner = std::make_unique<ZRScanner>();
+    QSignalSpy changes(rig.scanner.get(), &ZRScanner::scannerDidSessionStatusChanged);
+    const bool refusedAtOnce = permission != CameraPermission::Status::Authorized;
+    QCOMPARE(rig.scanner->status(),
+             refusedAtOnce ? Status::ZRScannerStatusUnauthorized : Status::ZRScannerStatusNew);
+    rig.ui.advance(0);
+    QCOMPARE(rig.scanner->status(), status);
+    // The refusal was told during creation, before anyone could listen.
+    QCOMPARE(changes.count(), refusedAtOnce ? 0 : 1);
+    for (const QString &line : log)
+        QVERIFY2(rig.ui.log().lines().join(u'\n').contains(line), qPrintable(line));
+    // The camera runs only while scanning.
+    if (rig.source())
+        QVERIFY(!rig.source()->isActive());
+    // Nothing starts a scanner that cannot scan.
+    rig.scanner->startScanning();
+    QCOMPARE(rig.scanner->status() == Status::ZRScannerStatusScanning,
+             status == Status::ZRScannerStatusReady);
+}
+
+void TestScanScanner::cameraThatCannotOpenFailsTheSetUp()
+{
+    Rig rig;
+    BrokenCameraFactory broken;
+    platform::FrameSourceFactory::setInstance(&broken);
+    rig.make();
+    platform::FrameSourceFactory::setInstance(&rig.media.frames());
+    QCOMPARE(rig.scanner->status(), Status::ZRScannerStatusSetupFailed);
+    QVERIFY(!broken.made);
+    QCOMPARE(
+        rig.ui.log().lines(),
+        (QStringList{QStringLiteral("error configuring camera input: fake camera is not available"),
+                     QStringLiteral("failed to add camera input to capture session")}));
+}
+
+void TestScanScanner::setUpWaitsForTheCameraQuestion_data()
+{
+    QTest::addColumn<bool>("granted");
+    QTest::addColumn<Status>("status");
+    QTest::newRow("granted") << true << Status::ZRScannerStatusReady;
+    QTest::newRow("declined") << false << Status::ZRScannerStatusUnauthorized;
+}
+
+void TestScanScanner::setUpWaitsForTheCameraQuestion()
+{
+    QFETCH(bool, granted);
+    QFETCH(Status, status);
+    Rig rig;
+    rig.media.permission().setStatus(CameraPermission::Status::NotDetermined);
+    rig.make();
+    QSignalSpy changes(rig.scanner.get(), &ZRScanner::scannerDidSessionStatusChanged);
+    rig.ui.advance(100);
+    QCOMPARE(rig.scanner->status(), Status::ZRScannerStatusNew);
+    QVERIFY(!rig.media.frames().current());
+
+    QVERIFY(rig.media.permission().answer(granted));
+    rig.ui.advance(0);
+    QCOMPARE(rig.scanner->status(), status);
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(bool(rig.media.frames().current()), granted);
+}
+
+void TestScanScanner::oneCodePerStartWhileFramesKeepComing()
+{
+    Rig rig;
+    rig.make()->startScanning();
+    QSignalSpy codes(rig.scanner.get(), &ZRScanner::scanSuccessResult);
+    QVERIFY(rig.camera.showCode(rig.scanner.get(), QStringLiteral("T-20240501-0001"),
+                                CodeFormat::QRCode, 10));
+    QCOMPARE(codes.count(), 1);
+    QCOMPARE(codes.at(0).at(0).toString(), QStringLiteral("T-20240501-0001"));
+    QCOMPARE(rig.scanner->status(), Status::ZRScannerStatusStopped);
+    QVERIFY(!rig.source()->isActive());
+    QCOMPARE(rig.source()->stops(), 1);
+}
+
+void TestScanScanner::eachStartReadsTheNextCode()
+{
+    Rig rig;
+    rig.make()->startScanning();
+    QSignalSpy codes(rig.scanner.get(), &ZRScanner::scanSuccessResult);
+    QVERIFY(rig.camera.showCode(rig.scanner.get(), QStringLiteral("A-1")));
+    // Stopped by the code: another frame gives nothing.
+    QVERIFY(!rig.camera.showCode(rig.scanner.get(), QStringLiteral("B-2")));
+    rig.scanner->startScanning();
+    QVERIFY(rig.source()->isActive());
+    QVERIFY(
+        rig.camera.showCode(rig.scanner.get(), QStringLiteral("6901234567892"), CodeFormat::EAN13));
+    QCOMPARE(codes.count(), 2);
+    QCOMPARE(codes.at(0).at(0).toString(), QStringLiteral("A-1"));
+    QCOMPARE(codes.at(1).at(0).toString(), QStringLiteral("6901234567892"));
+}
+
+void TestScanScanner::emptyCodeIsIgnored()
+{
+    Rig rig;
+    rig.make()->startScanning();
+    QSignalSpy codes(rig.scanner.get(), &ZRScanner::scanSuccessResult);
+    emit rig.scanner->recognizer()->recognized(QString());
+    rig.ui.advance(0);
+    QCOMPARE(codes.count(), 0);
+    QCOMPARE(rig.scanner->status(), Status::ZRScannerStatusScanning);
+    QVERIFY(rig.source()->isActive());
+}
+
+void TestScanScanner::codesWhileNotScanningAreDropped()
+{
+    Rig rig;
+    rig.make();
+    QSignalSpy codes(rig.scanner.get(), &ZRScanner::scanSuccessResult);
+    // A code of a frame that was in flight when scanning stopped.
+    emit rig.scanner->recognizer()->recognized(QStringLiteral("late"));
+    rig.scanner->startScanning();
+    rig.scanner->stopScanning();
+    emit rig.scanner->recognizer()->recognized(QStringLiteral("late"));
+    rig.ui.advance(0);
+    QCOMPARE(codes.count(), 0);
+    QCOMPARE(rig.scanner->status(), Status::ZRScannerStatusStopped);
+}
+
+void TestScanScanner::secondStartOrStopDoesNothing()
+{
+    Rig rig;
+    rig.make();
+    QSignalSpy changes(rig.scanner.get(), &ZRScanner::scannerDidSessionStatusChanged);
+    rig.scanner->startScanning();
+    rig.scanner->startScanning();
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(rig.source()->starts(), 1);
+    rig.scanner->stopScanning();
+    rig.scanner->stopScanning();
+    QCOMPARE(changes.count(), 2);
+    QCOMPARE(rig.source()->stops(), 1);
+    QCOMPARE(changes.at(0).at(0).value<Status>(), Status::ZRScannerStatusScanning);
+    QCOMPARE(changes.at(1).at(0).value<Status>(), Status::ZRScannerStatusStopped);
+}
+
+void TestScanScanner::startActsOnlyFromReadyOrStopped_data()
+{
+    QTest::addColumn<bool>("cameraPresent");
+    QTest::addColumn<bool>("setUp");
+    QTest::addColumn<Status>("status");
+    QTest::newRow("before the set-up") << true << false << Status::ZRScannerStatusNew;
+    QTest::newRow("set-up failed") << false << true << Status::ZRScannerStatusSetupFailed;
+}
+
+void TestScanScanner::startActsOnlyFromReadyOrStopped()
+{
+    QFETCH(bool, cameraPresent);
+    QFETCH(bool, setUp);
+    QFETCH(Status, status);
+    Rig rig;
+    rig.media.frames().setCameraPresent(cameraPresent);
+    rig.scanner = std::make_unique<ZRScanner>();
+    if (setUp)
+        rig.ui.advance(0);
+    rig.scanner->startScanning();
+    QCOMPARE(rig.scanner->status(), status);
+    // Stopping keeps the reason too: a stop before the set-up would otherwise
+    // leave a scanner that never sets up.
+    rig.scanner->stopScanning();
+    QCOMPARE(rig.scanner->status(), status);
+    rig.ui.advance(0);
+    if (!setUp) {
+        QCOMPARE(rig.scanner->status(), Status::ZRScannerStatusReady);
+        rig.scanner->startScanning();
+        QVERIFY(rig.source()->isActive());
+    }
+}
+
+void TestScanScanner::codeLists()
+{
+    Rig rig;
+    ZRScanner *scanner = rig.make();
+    const platform::CodeFormats defaults = platform::defaultCodeFormats();
+    QCOMPARE(scanner->metadataObjectTypes(), defaults);
+    QCOMPARE(scanner->recognizer()->formats(), defaults);
+    scanner->setMetadataObjectTypes({CodeFormat::Code128});
+    QCOMPARE(scanner->recognizer()->formats(), platform::CodeFormats{CodeFormat::Code128});
+    scanner->setMetadataObjectTypes({});
+    QCOMPARE(scanner->metadataObjectTypes(), defaults);
+    QCOMPARE(scanner->recognizer()->formats(), defaults);
+}
+
+void TestScanScanner::listHandedOverBeforeSetUpIsUsed()
+{
+    Rig rig;
+    rig.scanner = std::make_unique<ZRScanner>();
+    rig.scanner->setMetadataObjectTypes({CodeFormat::EAN13, CodeFormat::Code39});
+    // And once more during the set-up, as the screens do.
+    QObject::connect(
+        rig.scanner.get(), &ZRScanner::scannerDidAddMetadataOutputSucceed, rig.scanner.get(),
+        [&rig] {
+            rig.scanner->setMetadataObjectTypes({CodeFormat::EAN13, CodeFormat::Code39});
+        });
+    rig.ui.advance(0);
+    const platform::CodeFormats expected{CodeFormat::EAN13, CodeFormat::Code39};
+    QCOMPARE(rig.scanner->metadataObjectTypes(), expected);
+    QCOMPARE(rig.scanner->recognizer()->formats(), expected);
+}
+
+void TestScanScanner::barCodeListRefusesQrCodes()
+{
+    Rig rig;
+    rig.make()->setMetadataObjectTypes({CodeFormat::EAN13, CodeFormat::EAN8, CodeFormat::Code128,
+                                        CodeFormat::Code39, CodeFormat::Code93});
+    rig.scanner->startScanning();
+    QSignalSpy codes(rig.scanner.get(), &ZRScanner::scanSuccessResult);
+    QVERIFY(rig.camera.showCode(rig.scanner.get(), QStringLiteral("K-77"), CodeFormat::QRCode, 3));
+    QCOMPARE(codes.count(), 0);
+    QVERIFY(rig.camera.showCode(rig.scanner.get(), QStringLiteral("K-77"), CodeFormat::Code128));
+    QCOMPARE(codes.count(), 1);
+}
+
+void TestScanScanner::brightnessOfEveryFrame()
+{
+    Rig rig;
+    rig.make()->startScanning();
+    QSignalSpy brightness(rig.scanner.get(), &ZRScanner::scannerDidCaptureBrightnessSensitive);
+    rig.camera.showBrightness(rig.scanner.get(), 10);
+    rig.camera.showBrightness(rig.scanner.get(), 200);
+    QCOMPARE(brightness.count(), 2);
+    QVERIFY(brightness.at(0).at(0).toDouble() < 0);
+    QVERIFY(brightness.at(1).at(0).toDouble() > 0);
+}
+
+void TestScanScanner::torchGoesToTheCamera()
+{
+    Rig rig;
+    rig.make();
+    rig.source()->setHasTorch(true);
+    rig.scanner->setTorchMode(1);
+    QCOMPARE(rig.source()->torchRequests(), QList<bool>{true});
+    rig.scanner->setTorchMode(0);
+    QCOMPARE(rig.source()->torchRequests(), (QList<bool>{true, false}));
+
+    Rig noTorch;
+    noTorch.make();
+    noTorch.source()->setHasTorch(false);
+    noTorch.scanner->setTorchMode(1);
+    QVERIFY(noTorch.source()->torchRequests().isEmpty());
+
+    // No camera: nothing to switch, nothing breaks.
+    Rig none;
+    none.media.frames().setCameraPresent(false);
+    none.make()->setTorchMode(1);
+}
+
+void TestScanScanner::previewPaintsTheLatestFrameOnce()
+{
+    Rig rig;
+    rig.make()->startScanning();
+    ZRCameraPreviewView *preview = rig.scanner->previewLayer();
+    QCOMPARE(rig.scanner->previewLayer(), preview);
+    preview->setFrame(QRectF(0, 0, 90, 160));
+    for (int luma : {40, 80, 120})
+        rig.source()->push(SyntheticFrames::blank(luma, QSize(160, 90)));
+    QImage image(90, 160, QImage::Format_RGB32);
+    preview->render(&image);
+    QCOMPARE(preview->conversions(), 1);
+    // The latest frame shows, aspect-fill: a grey picture without black bars.
+    QVERIFY(qAbs(qGray(image.pixel(45, 80)) - 120) <= 6);
+    QVERIFY(qAbs(qGray(image.pixel(2, 2)) - 120) <= 6);
+    preview->render(&image);
+    QCOMPARE(preview->conversions(), 1);
+
+    QCOMPARE(ZRCameraPreviewView::aspectFillSourceRect(QSizeF(1280, 720), QSizeF(375, 667)),
+             QRectF(640 - 720 * 375.0 / 667 / 2, 0, 720 * 375.0 / 667, 720));
+}
+
+QTEST_MAIN(TestScanScanner)
+#include "tst_scan_scanner.moc"

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "CodeFormat.h"
+
+#include <QString>
+
+class ZRScanController;
+class ZRScanner;
+
+namespace testsupport {
+
+class FakeFrameSource;
+
+// Shows things to the camera of a scanner screen, through the fake frame
+// source its scanner got (FakeMedia must be installed, the set-up done).
+class ScanTestRig
+{
+public:
+    // Pushes `frames` synthetic frames showing the code, each waited for
+    // until the scanner's recognizer is idle, then delivers queued events.
+    // True when the camera was running to take the first frame.
+    bool showCode(ZRScanController *screen, const QString &text,
+                  platform::CodeFormat format = platform::CodeFormat::QRCode, int frames = 1);
+    bool showCode(ZRScanner *scanner, const QString &text,
+                  platform::CodeFormat format = platform::CodeFormat::QRCode, int frames = 1);
+    // One blank frame of that grey level (0 black .. 255 white).
+    void showBrightness(ZRScanController *screen, int luma);
+    void showBrightness(ZRScanner *scanner, int luma);
+
+    static FakeFrameSource *sourceOf(ZRScanner *scanner);
+};
+
+} // namespace testsupport
