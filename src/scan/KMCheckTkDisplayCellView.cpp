@@ -1,0 +1,91 @@
+#include "KMCheckTkDisplayCellView.h"
+
+#include "UIColor+QLKit.h"
+
+#include "Font.h"
+#include "ImageView.h"
+#include "Label.h"
+#include "Screen.h"
+
+namespace {
+
+QSizeF fitted(const ui::View *view)
+{
+    return view->sizeThatFits(QSizeF(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+}
+
+// `size` placed with its left edge at `left`, centred on `middle`.
+QRectF centredAt(qreal left, qreal middle, const QSizeF &size)
+{
+    return QRectF(QPointF(left, middle - size.height() / 2), size);
+}
+
+} // namespace
+
+bool KMCheckTkDisplayCellView::isBigScreen()
+{
+    return ui::Screen::width() > 320;
+}
+
+KMCheckTkDisplayCellView::KMCheckTkDisplayCellView(const QRectF &frame, const QString &title,
+                                                   const QString &content,
+                                                   const QString &indicatorImage,
+                                                   const QString &rightImage,
+                                                   const QString &subContent, bool bottomLine)
+    : ui::View(frame)
+{
+    const QFont font = ui::systemFont(isBigScreen() ? 15 : 13);
+
+    m_leftTitleLabel = new ui::Label(title, this);
+    m_leftTitleLabel->setFont(font);
+    m_leftTitleLabel->setTextColor(colorWithHexString(QStringLiteral("808080")));
+
+    m_leftContentLabel = new ui::Label(content, this);
+    m_leftContentLabel->setFont(font);
+    m_leftContentLabel->setTextColor(Qt::black);
+
+    if (!indicatorImage.isEmpty())
+        m_indicatorImage = new ui::ImageView(indicatorImage, this);
+    if (!rightImage.isEmpty())
+        m_rightImage = new ui::ImageView(rightImage, this);
+
+    m_rightContentLabel =
+        new ui::Label(subContent, m_rightImage ? static_cast<ui::View *>(m_rightImage) : this);
+    m_rightContentLabel->setFont(font);
+    m_rightContentLabel->setTextColor(Qt::white);
+    m_rightContentLabel->setTextAlignment(Qt::AlignRight);
+
+    if (bottomLine) {
+        m_bottomLine = new ui::View(QRectF(), this);
+        m_bottomLine->setBackgroundColor(colorWithHexString(QStringLiteral("DEDFE1")));
+    }
+    // The frame came with the construction, before this class could lay out.
+    setNeedsLayout();
+}
+
+void KMCheckTkDisplayCellView::layoutSubviews()
+{
+    const QRectF bounds = this->bounds();
+    const qreal middle = bounds.height() / 2;
+
+    m_leftTitleLabel->setFrame(centredAt(15, middle, fitted(m_leftTitleLabel)));
+    m_leftContentLabel->setFrame(
+        centredAt(m_leftTitleLabel->frame().right() + 4, middle, fitted(m_leftContentLabel)));
+    if (m_indicatorImage)
+        m_indicatorImage->setFrame(
+            centredAt(m_leftContentLabel->frame().right() + 4, middle, fitted(m_indicatorImage)));
+
+    const QSizeF text = fitted(m_rightContentLabel);
+    if (m_rightImage) {
+        const QSizeF image = fitted(m_rightImage);
+        m_rightImage->setFrame(centredAt(bounds.width() - 15 - image.width(), middle, image));
+        // On the picture, ending 25 pt before its right edge.
+        m_rightContentLabel->setFrame(
+            centredAt(image.width() - 25 - text.width(), image.height() / 2, text));
+    } else {
+        m_rightContentLabel->setFrame(centredAt(bounds.width() - 15 - text.width(), middle, text));
+    }
+
+    if (m_bottomLine)
+        m_bottomLine->setFrame(QRectF(15, bounds.height() - 0.5, bounds.width() - 15, 0.5));
+}
