@@ -3,12 +3,16 @@
 
 #include "KMCarmenTipView.h"
 #include "KMCheckTicketAlertView.h"
+#include "KMCheckTicketResultVC.h"
 #include "KMCodeScanController.h"
 #include "KMNewCustomerVC.h"
 #include "KMRefundDepositTipView.h"
 #include "ZRScanner.h"
+#include "ZRScanningLineAnimation.h"
+#include "ZRScanPreviewView.h"
 
 #include "Button.h"
+#include "ImageView.h"
 #include "Label.h"
 #include "NavigationController.h"
 #include "Screen.h"
@@ -162,6 +166,7 @@ private slots:
     void newTicketModeReplacesScreen();
     void lateAnswerAfterLeaving();
     void noRestartWhileRequestRuns();
+    void viewfinderAndBottomBar();
     void torchSwitchIsIndependent();
     void darkFrameShowsTorchHint();
 };
@@ -333,7 +338,9 @@ void TestScanScreen::refundRoad()
     f.world.advance(0);
     QVERIFY(!f.cardShown());
     if (!refund) {
-        QCOMPARE(f.topClass(), u"KMCheckTicketResultVC"_s);
+        auto *result = qobject_cast<KMCheckTicketResultVC *>(f.world.topScreen());
+        QVERIFY(result);
+        QCOMPARE(result->resultModel().ticket_num, u"T-REC"_s);
         QCOMPARE(f.world.erp.callCount(kReview), 1);
         QVERIFY(f.sounds().isEmpty());
         return;
@@ -637,6 +644,29 @@ void TestScanScreen::noRestartWhileRequestRuns()
     f.world.advance(500);
     f.world.advance(0);
     QVERIFY(f.scanning());
+}
+
+void TestScanScreen::viewfinderAndBottomBar()
+{
+    ScanFixture f;
+    f.open(Mode::KMCodeScanFromTypeOwnerGate, gate());
+    ZRScanPreviewView *preview = f.screen->preivewView();
+    // Margin 50 and a 5:3 crop on the 375 x 667 screen.
+    QCOMPARE(preview->scanCrop(), QRectF(50, 251, 275, 165));
+    QCOMPARE(preview->configuration()->angleLineColor, QColor(24, 180, 237));
+    auto line = std::dynamic_pointer_cast<ZRScanningLineAnimation>(
+        preview->configuration()->scanningAnimationItem);
+    QVERIFY(line);
+    QCOMPARE(line->lineAnimationType(), 1);
+    auto *lineView = qobject_cast<ui::ImageView *>(line->lineView());
+    QVERIFY(lineView);
+    QCOMPARE(lineView->imageName(), u"Scanner_line"_s);
+    QCOMPARE(lineView->frame().size(), QSizeF(245, 4));
+
+    QCOMPARE(f.screen->bottomView()->frame(), QRectF(0, 582, 375, 85));
+    QCOMPARE(f.screen->torchButton()->frame(), QRectF(167.5, 10, 40, 40));
+    // Drawn above the camera picture and its overlay.
+    QCOMPARE(f.screen->view()->subviews().last(), f.screen->bottomView());
 }
 
 void TestScanScreen::torchSwitchIsIndependent()
