@@ -5,6 +5,7 @@
 
 #include "CrashReporter.h"
 #include "DialogPaymentClient.h"
+#include "FrameSource.h"
 #include "LocationService.h"
 #include "Logger.h"
 #include "PushClient.h"
@@ -45,7 +46,15 @@ int main(int argc, char *argv[])
                                           QStringLiteral("Read the configuration from <path>."),
                                           QStringLiteral("path"));
     parser.addOption(configOption);
+    const QCommandLineOption scanFramesOption(
+        QStringLiteral("scan-frames"),
+        QStringLiteral("Scan screens read the images of <path> (a folder or one image) instead of "
+                       "the camera."),
+        QStringLiteral("path"));
+    parser.addOption(scanFramesOption);
     parser.process(app);
+    if (parser.isSet(scanFramesOption))
+        platform::FrameSourceFactory::setFramesPath(parser.value(scanFramesOption));
     const QString configPath =
         parser.isSet(configOption) ? parser.value(configOption) : KMAppConfig::defaultPath();
     KMAppConfig::setCurrent(KMAppConfig::load(configPath));

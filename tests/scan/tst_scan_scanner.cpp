@@ -119,9 +119,11 @@ void TestScanScanner::setUpStatus()
     QCOMPARE(changes.count(), refusedAtOnce ? 0 : 1);
     for (const QString &line : log)
         QVERIFY2(rig.ui.log().lines().join(u'\n').contains(line), qPrintable(line));
-    // The camera runs only while scanning.
-    if (rig.source())
+    // The camera runs only while scanning, focusing by itself where it can.
+    if (rig.source()) {
         QVERIFY(!rig.source()->isActive());
+        QCOMPARE(rig.source()->focusRequests(), 1);
+    }
     // Nothing starts a scanner that cannot scan.
     rig.scanner->startScanning();
     QCOMPARE(rig.scanner->status() == Status::ZRScannerStatusScanning,

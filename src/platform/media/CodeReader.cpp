@@ -56,11 +56,19 @@ ZXing::DecodeHints readerHints(const CodeFormats &formats)
     // One symbol per frame: only the first counts, and ZXing 1.4.0 aborts the
     // process (a failed assertion in its duplicate check) on some photographed
     // Code 128 labels when asked for every symbol.
+    //
+    // tryHarder off: measured on 1280x720 frames it makes a bar-code frame
+    // four to five times slower (about 1 ms to 5 ms), and of our degraded
+    // labels (blur, perspective, tilt, noise, low light, small) it reads none
+    // that the quick search misses; only a badly smeared sheet of several
+    // labels needs it, and the camera's next frame comes 33 ms later anyway.
+    // tryRotate on: without it a bar code held sideways is never read, and
+    // it costs little.
     return ZXing::DecodeHints()
         .setFormats(readerFormats(formats))
         .setMaxNumberOfSymbols(1)
-        .setTryHarder(true)
-        .setTryRotate(false);
+        .setTryHarder(false)
+        .setTryRotate(true);
 }
 
 std::optional<QString> CodeReader::read(const LumaFrame &luma, const CodeFormats &formats)

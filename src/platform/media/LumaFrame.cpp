@@ -2,15 +2,18 @@
 
 #include <QImage>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace platform {
 
 namespace {
 
-// Unmaps on every way out.
+// Holds a frame mapped for as long as a LumaFrame reads its bytes.
 class MappedFrame
 {
 public:
@@ -24,68 +27,67 @@ public:
             m_frame.unmap();
     }
     bool isMapped() const { return m_mapped; }
-    QVideoFrame &frame() { return m_frame; }
+    const QVideoFrame &frame() const { return m_frame; }
 
 private:
     QVideoFrame m_frame;
     bool m_mapped = false;
 };
 
-// True when plane 0 holds `height` rows of at least `rowBytes` bytes.
-bool holdsRows(const QVideoFrame &frame, int rowBytes, int height)
+// Planar and semi-planar formats start with the whole Y plane: read in place.
+LumaFrame sharedLuma(const std::shared_ptr<MappedFrame> &mapped, int width, int height)
 {
+    const QVideoFrame &frame = mapped->frame();
     const int stride = frame.bytesPerLine(0);
-    return frame.bits(0) && stride >= rowBytes &&
-           qint64(frame.mappedBytes(0)) >= qint64(height - 1) * stride + rowBytes;
-}
-
-// Planar and semi-planar formats start with the whole Y plane: one copy of
-// it, stride kept.
-LumaFrame copyLumaPlane(const QVideoFrame &frame, int width, int height)
-{
-    if (!holdsRows(frame, width, height))
+    const qsizetype bytes = qsizetype(height - 1) * stride + width;
+    if (!frame.bits(0) || stride < width || frame.mappedBytes(0) < bytes)
         return {};
-    const int stride = frame.bytesPerLine(0);
-    LumaFrame luma{QByteArray(reinterpret_cast<const char *>(frame.bits(0)),
-                              qsizetype(height - 1) * stride + width),
-                   width, height, stride};
+    LumaFrame luma;
+    luma.data = QByteArray::fromRawData(reinterpret_cast<const char *>(frame.bits(0)), bytes);
+    luma.width = width;
+    luma.height = height;
+    luma.stride = stride;
+    luma.keepAlive = mapped;
     return luma;
 }
 
-// Packed 4:2:2: every other byte is a Y sample, starting at `offset`.
-LumaFrame packedLuma(const QVideoFrame &frame, int width, int height, int offset)
+// One byte of every 16-bit pair, the low or the high one, into `out`.
+void pickBytes(const uchar *in, uchar *out, int count, bool highByte)
 {
-    if (!holdsRows(frame, 2 * width - 1 + offset, height))
-        return {};
-    const int stride = frame.bytesPerLine(0);
-    LumaFrame luma{QByteArray(qsizetype(width) * height, Qt::Uninitialized), width, height, width};
-    auto *out = reinterpret_cast<uchar *>(luma.data.data());
-    for (int y = 0; y < height; ++y) {
-        const uchar *in = frame.bits(0) + qsizetype(y) * stride + offset;
-        uchar *row = out + qsizetype(y) * width;
-        for (int x = 0; x < width; ++x)
-            row[x] = in[2 * x];
+    int x = 0;
+#ifdef __SSE2__
+    const __m128i low = _mm_set1_epi16(0x00ff);
+    for (; x + 16 <= count; x += 16) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 2 * x));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 2 * x + 16));
+        a = highByte ? _mm_srli_epi16(a, 8) : _mm_and_si128(a, low);
+        b = highByte ? _mm_srli_epi16(b, 8) : _mm_and_si128(b, low);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), _mm_packus_epi16(a, b));
     }
-    return luma;
+#endif
+    for (; x < count; ++x)
+        out[x] = in[2 * x + (highByte ? 1 : 0)];
 }
 
-// 16-bit grey in native byte order: the high byte is the 8-bit value.
-LumaFrame wideLuma(const QVideoFrame &frame, int width, int height)
+// Packed formats (YUYV, UYVY) and 16-bit grey: ZXing 1.4 ignores the pixel
+// stride of a grey image in its binarizers, so these are copied out, one
+// byte of every two.
+LumaFrame pickedLuma(const QVideoFrame &frame, int width, int height, bool highByte)
 {
-    if (!holdsRows(frame, 2 * width, height))
-        return {};
     const int stride = frame.bytesPerLine(0);
-    LumaFrame luma{QByteArray(qsizetype(width) * height, Qt::Uninitialized), width, height, width};
+    const qsizetype rowBytes = 2 * qsizetype(width);
+    if (!frame.bits(0) || stride < rowBytes ||
+        frame.mappedBytes(0) < qsizetype(height - 1) * stride + rowBytes)
+        return {};
+    LumaFrame luma;
+    luma.data = QByteArray(qsizetype(width) * height, Qt::Uninitialized);
+    luma.width = width;
+    luma.height = height;
+    luma.stride = width;
     auto *out = reinterpret_cast<uchar *>(luma.data.data());
-    for (int y = 0; y < height; ++y) {
-        const uchar *in = frame.bits(0) + qsizetype(y) * stride;
-        uchar *row = out + qsizetype(y) * width;
-        for (int x = 0; x < width; ++x) {
-            quint16 sample;
-            std::memcpy(&sample, in + 2 * x, sizeof sample);
-            row[x] = uchar(sample >> 8);
-        }
-    }
+    for (int y = 0; y < height; ++y)
+        pickBytes(frame.bits(0) + qsizetype(y) * stride, out + qsizetype(y) * width, width,
+                  highByte);
     return luma;
 }
 
@@ -94,12 +96,21 @@ LumaFrame convertedLuma(const QVideoFrame &frame)
     const QImage grey = frame.toImage().convertToFormat(QImage::Format_Grayscale8);
     if (grey.isNull())
         return {};
-    return LumaFrame{QByteArray(reinterpret_cast<const char *>(grey.constBits()),
-                                qsizetype(grey.height() - 1) * grey.bytesPerLine() + grey.width()),
-                     grey.width(), grey.height(), int(grey.bytesPerLine())};
+    LumaFrame luma;
+    luma.data = QByteArray(reinterpret_cast<const char *>(grey.constBits()),
+                           qsizetype(grey.height() - 1) * grey.bytesPerLine() + grey.width());
+    luma.width = grey.width();
+    luma.height = grey.height();
+    luma.stride = int(grey.bytesPerLine());
+    return luma;
 }
 
 } // namespace
+
+bool LumaFrame::isConsistent() const
+{
+    return !isNull() && stride >= width && data.size() >= qsizetype(height - 1) * stride + width;
+}
 
 LumaFrame lumaOf(const QVideoFrame &frame)
 {
@@ -128,19 +139,19 @@ LumaFrame lumaOf(const QVideoFrame &frame)
                            frame.pixelFormat() == QVideoFrameFormat::Format_YV12;
     if (planar420 && height < 2)
         return {};
-    MappedFrame mapped(frame);
-    if (!mapped.isMapped())
+    auto mapped = std::make_shared<MappedFrame>(frame);
+    if (!mapped->isMapped())
         return {};
-    const QVideoFrame &bits = mapped.frame();
     switch (frame.pixelFormat()) {
     case QVideoFrameFormat::Format_YUYV:
-        return packedLuma(bits, width, height, 0);
+        return pickedLuma(mapped->frame(), width, height, false);
     case QVideoFrameFormat::Format_UYVY:
-        return packedLuma(bits, width, height, 1);
+        return pickedLuma(mapped->frame(), width, height, true);
     case QVideoFrameFormat::Format_Y16:
-        return wideLuma(bits, width, height);
+        // 16-bit grey in the machine's byte order: its high byte is the 8-bit value.
+        return pickedLuma(mapped->frame(), width, height, Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
     default:
-        return copyLumaPlane(bits, width, height);
+        return sharedLuma(mapped, width, height);
     }
 }
 

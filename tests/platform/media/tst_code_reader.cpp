@@ -138,7 +138,14 @@ private slots:
 
     void malformedLumaIsRefused()
     {
-        LumaFrame luma{QByteArray(100, char(0)), 20, 10, 20}; // 200 bytes promised, 100 given
+        LumaFrame luma;
+        luma.data = QByteArray(100, char(0)); // 200 bytes promised, 100 given
+        luma.width = 20;
+        luma.height = 10;
+        luma.stride = 20;
+        QCOMPARE(CodeReader::read(luma, defaultCodeFormats()), std::nullopt);
+        luma.data = QByteArray(200, char(0));
+        luma.stride = 10; // rows overlap
         QCOMPARE(CodeReader::read(luma, defaultCodeFormats()), std::nullopt);
         QCOMPARE(CodeReader::read(LumaFrame{}, defaultCodeFormats()), std::nullopt);
     }

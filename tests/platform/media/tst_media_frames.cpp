@@ -66,8 +66,7 @@ private slots:
         const LumaFrame luma = lumaOf(frame);
         QCOMPARE(luma.width, size.width());
         QCOMPARE(luma.height, size.height());
-        QVERIFY(luma.stride >= luma.width);
-        QVERIFY(luma.data.size() >= qsizetype(luma.height - 1) * luma.stride + luma.width);
+        QVERIFY(luma.isConsistent());
         for (int y = 0; y < size.height(); ++y) {
             for (int x = 0; x < size.width(); ++x) {
                 const int got = luma.row(y)[x];
@@ -112,6 +111,20 @@ private slots:
         // A format Qt itself cannot turn into a picture.
         QVideoFrame jpeg(QVideoFrameFormat(QSize(8, 8), QVideoFrameFormat::Format_Jpeg));
         QVERIFY(lumaOf(jpeg).isNull());
+    }
+
+    // The luma of a frame read in place keeps the frame's bytes alive and
+    // readable after the caller's own copy of the frame is gone.
+    void lumaOutlivesItsFrame()
+    {
+        LumaFrame luma;
+        {
+            QImage image(64, 48, QImage::Format_Grayscale8);
+            image.fill(uint(99));
+            luma = lumaOf(SyntheticFrames::fromImage(image, QVideoFrameFormat::Format_NV12));
+        }
+        QVERIFY(luma.isConsistent());
+        QCOMPARE(int(luma.row(47)[63]), 99);
     }
 
     void brightness_data()
