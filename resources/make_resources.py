@@ -724,6 +724,44 @@ def gift_picture(number):
     return c
 
 
+# ---- the scan screen's own pictures ----
+
+SCAN_BLUE = (24, 180, 237)
+
+
+def scanner_line():
+    # The viewfinder's moving line: 245 x 4 points (the crop's width on a
+    # 375-point screen), brightest in the middle and fading out at both ends.
+    w, h = 490, 8
+    c = Canvas(w, h)
+    for x in range(w):
+        along = 1 - abs(x + 0.5 - w / 2) / (w / 2)
+        for y in range(h):
+            across = 1 - abs(y + 0.5 - h / 2) / (h / 2)
+            c.blend(x, y, SCAN_BLUE + (255,), min(1.0, along * 1.6) * across)
+    return c
+
+
+def scanner_torch():
+    # The bottom bar's torch: a white torch body with its head up and three
+    # rays above, 40 x 40 points.
+    c = Canvas(80, 80)
+    head = [(24, 30), (56, 30), (48, 44), (32, 44)]
+    c.paint(polyline(head + [head[0]], 4), WHITE)
+    c.paint(rounded_rect(33, 44, 47, 72, 3), WHITE)
+    c.paint(circle(40, 54, 3), (40, 40, 40, 255))
+    for angle in (-130, -90, -50):
+        a = math.radians(angle)
+        c.paint(segment(40 + 12 * math.cos(a), 24 + 12 * math.sin(a),
+                        40 + 20 * math.cos(a), 24 + 20 * math.sin(a), 4), WHITE)
+    return c
+
+
+def scan_screen_pictures():
+    return [("Scanner_line@2x", scanner_line),
+            ("Sanner_Open@2x", scanner_torch)]
+
+
 # ---- sounds ----
 
 RATE = 22050
@@ -765,7 +803,7 @@ def main():
     sounds = os.path.join(HERE, "sounds")
     os.makedirs(images, exist_ok=True)
     os.makedirs(sounds, exist_ok=True)
-    for name, draw in app_pictures() + check_ticket_pictures():
+    for name, draw in app_pictures() + scan_screen_pictures() + check_ticket_pictures():
         draw().save_png(os.path.join(images, name + ".png"))
     for name, draw in scan_base_pictures():
         draw().save_png(os.path.join(images, name + ".png"))

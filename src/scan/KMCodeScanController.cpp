@@ -1,10 +1,331 @@
 #include "KMCodeScanController.h"
 
-KMCodeScanController::KMCodeScanController(QObject *parent) : ui::ViewController(parent)
-{}
+#include "IDConstStrings.h"
+#include "KMCarmenTipView.h"
+#include "KMCheckTicketAlertView.h"
+#include "KMCheckTicketReq.h"
+#include "KMCheckTicketResultVC.h"
+#include "KMNavigationController.h"
+#include "KMNewCustomerVC.h"
+#include "KMRefundDepositTipView.h"
+#include "UIView+KMHUD.h"
+#include "ZRScanner.h"
+#include "ZRScanningLineAnimation.h"
+#include "ZRScanPreviewView.h"
+
+#include "Button.h"
+#include "Font.h"
+#include "ImageView.h"
+#include "Label.h"
+#include "NavigationController.h"
+#include "Screen.h"
+#include "SoundPlayer.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kMatchSound = u"scannedCodeBeep"_s;
+const QString kMismatchSound = u"scannedCodeMismatch"_s;
+constexpr double kToastSeconds = 1.2;
+constexpr qint64 kGateTipMs = 1000;
+constexpr qreal kBottomBarHeight = 85;
+
+using CheckReply = KMReply<std::optional<KMCheckTicketResultModel>>;
+
+} // namespace
+
+KMCodeScanController::KMCodeScanController(QObject *parent) : ZRScanController(parent)
+{
+    // The configuration object stays the overlay's own: what is changed here
+    // shows at its next layout.
+    const auto configuration = preivewView()->configuration();
+    auto line =
+        std::dynamic_pointer_cast<ZRScanningLineAnimation>(configuration->scanningAnimationItem);
+    if (!line) {
+        line = ZRScanningLineAnimation::defaultScanningLineAnimation();
+        configuration->scanningAnimationItem = line;
+    }
+    line->setLineAnimationType(1);
+    auto *lineView = new ui::ImageView(u"Scanner_line"_s);
+    lineView->setBackgroundColor(Qt::transparent);
+    lineView->setFrame(QRectF(0, 0, ui::Screen::width() - 130, 4));
+    line->setLineView(lineView);
+    configuration->angleLineColor = QColor(24, 180, 237);
+    configuration->scanCropXMargin = 50;
+    configuration->scanCropAspectRatio = 5.0 / 3.0;
+    preivewView()->setConfiguration(configuration);
+}
 
 void KMCodeScanController::viewDidLoad()
 {
-    setTitle(m_topBarTitle);
-    view()->setBackgroundColor(Qt::black);
+    ZRScanController::viewDidLoad();
+    // The navigation bar stays hidden here; the title still names the screen.
+    setTitle(topBarTitle());
+    // The card gate reads bar codes only.
+    setScanCodeType(m_codeScanFromType == KMCodeScanFromType::KMCodeScanFromTypeCardGate
+                        ? ZRScanCodeType::ZRScanCodeTypeBarCode
+                        : ZRScanCodeType::ZRScanCodeTypeAll);
+    configBottomView();
+}
+
+void KMCodeScanController::viewWillAppear(bool animated)
+{
+    ZRScanController::viewWillAppear(animated);
+    if (isRequestRunning()) {
+        // Back on screen while a check is still out: its answer decides
+        // when the next code is read.
+        scanner()->stopScanning();
+        return;
+    }
+    if (scanner()->status() == ZRScannerStatus::ZRScannerStatusStopped)
+        scanner()->startScanning();
+}
+
+void KMCodeScanController::configBottomView()
+{
+    const QRectF bounds = view()->bounds();
+    m_bottomView = new ui::View(
+        QRectF(0, bounds.height() - kBottomBarHeight, bounds.width(), kBottomBarHeight), view());
+    m_bottomView->setObjectName(u"scanBottomView"_s);
+    m_bottomView->setBackgroundColor(QColor(0, 0, 0, qRound(0.7 * 255)));
+    m_bottomView->setAutoresizing(ui::View::FlexibleTopMargin | ui::View::FlexibleWidth);
+
+    const qreal middle = bounds.width() / 2;
+    m_torchButton = new ui::Button(ui::Button::Type::Custom, m_bottomView);
+    m_torchButton->setObjectName(u"torchButton"_s);
+    m_torchButton->setBackgroundImage(u"Sanner_Open"_s);
+    m_torchButton->setFrame(QRectF(middle - 20, 10, 40, 40));
+    connect(m_torchButton, &ui::View::tapped, this, &KMCodeScanController::torchSwitch);
+
+    auto *torchLabel = new ui::Label(u"开灯"_s, m_bottomView);
+    torchLabel->setTextColor(Qt::white);
+    torchLabel->setFont(ui::systemFont(14));
+    torchLabel->setTextAlignment(Qt::AlignHCenter);
+    torchLabel->setUserInteractionEnabled(false);
+    torchLabel->setFrame(QRectF(middle - 40, kBottomBarHeight - 10 - 20, 80, 20));
+}
+
+void KMCodeScanController::torchSwitch()
+{
+    m_isTorchOpen = !m_isTorchOpen;
+    scanner()->setTorchMode(m_isTorchOpen ? 1 : 0);
+}
+
+void KMCodeScanController::didScanCode(const QString &code)
+{
+    didFinishScan(code);
+}
+
+void KMCodeScanController::didFinishScan(const QString &code)
+{
+    // "&" would split the request's parameter text at the peer, so such a
+    // code goes nowhere, not even to the handle.
+    if (code.contains(u'&')) {
+        playSound(kMismatchSound);
+        sv_showError(view(), IDConstStringIllegalParameter, kToastSeconds);
+        restartScanning();
+        return;
+    }
+    emit scannedHandle(code);
+
+    switch (m_codeScanFromType) {
+    case KMCodeScanFromType::KMCodeScanFromTypeNewTicket: {
+        auto *form = new KMNewCustomerVC;
+        form->setQrScanCodeS(code);
+        replaceCurrentWithController(navigationController(), form, true);
+        break;
+    }
+    case KMCodeScanFromType::KMCodeScanFromTypeOwnerGate:
+        checkTicketReq(code, QString(), false);
+        break;
+    case KMCodeScanFromType::KMCodeScanFromTypeCardGate:
+        carmenChectStatusForBarcode(code);
+        break;
+    case KMCodeScanFromType::KMCodeScanFromTypeMerchantGate:
+        checkSellerExhibitorCode(code);
+        break;
+    case KMCodeScanFromType::KMCodeScanFromTypeGift:
+    case KMCodeScanFromType::KMCodeScanFromTypeTurnCash:
+        // The gift and turn-to-cash roads come later.
+        break;
+    default:
+        if (ui::NavigationController *navigation = navigationController())
+            navigation->popViewController(true);
+        break;
+    }
+}
+
+void KMCodeScanController::checkTicketReq(const QString &ticketNumber, const QString &barCode,
+                                          bool refund)
+{
+    sv_showActivityMessage(view(), refund ? u"退押金提交中"_s : u"正在检票"_s);
+    requestStarted();
+    KMBaseReq::ticketsReviewReqForTicketNumber(
+        ticketNumber, m_ticketEntrance.value_or(KMTicketEntrance()), QString(), barCode, refund,
+        this, [this, ticketNumber, barCode](const CheckReply &reply) {
+            requestFinished();
+            if (!isInNavigationStack())
+                return;
+            if (reply.ok) {
+                sv_hideHUD(view());
+                playSound(kMatchSound);
+                pushResult(reply.value.value_or(KMCheckTicketResultModel()));
+                return;
+            }
+            if (reply.code == 97 && reply.value) {
+                sv_hideHUD(view());
+                KMRefundDepositTipView *card = refundTipView();
+                card->configTicket(*reply.value);
+                // A refund round answered 97 again keeps the code scanned first.
+                card->setBarCode(barCode.isEmpty() ? ticketNumber : barCode);
+                view()->bringSubviewToFront(card);
+                card->setHidden(false);
+                return;
+            }
+            playSound(kMismatchSound);
+            if (reply.code == 100) {
+                sv_hideHUD(view());
+                auto *alert = new KMCheckTicketAlertView(
+                    QRectF(QPointF(), ui::Screen::size()),
+                    KMCheckTicketAlertContentType::KMCheckTicketAlertContentTypeText);
+                alert->setTitleS(u"疑似问题票原因"_s);
+                alert->setContentS(reply.message);
+                connect(alert, &KMCheckTicketAlertView::didAlertViewDoneBlock, this,
+                        &KMCodeScanController::restartScanning);
+                connect(alert, &KMCheckTicketAlertView::didAlertViewCancelBlock, this,
+                        &KMCodeScanController::restartScanning);
+                alert->showAlertView();
+                return;
+            }
+            sv_showError(view(), reply.message, kToastSeconds);
+            restartScanning();
+        });
+}
+
+void KMCodeScanController::refundDeposit(const KMCheckTicketResultModel &model,
+                                         const QString &barCode, bool refund)
+{
+    KMRefundDepositTipView *card = refundTipView();
+    view()->sendSubviewToBack(card);
+    card->setHidden(true);
+    if (refund)
+        checkTicketReq(model.ticket_num.isEmpty() ? barCode : model.ticket_num, barCode, true);
+    else
+        pushResult(model);
+}
+
+void KMCodeScanController::carmenChectStatusForBarcode(const QString &code)
+{
+    sv_showActivity(view());
+    requestStarted();
+    KMBaseReq::ticketsReviewReqForTicketNumber(
+        code, KMTicketEntrance(), u"10"_s, QString(), false, this,
+        [this, code](const CheckReply &reply) {
+            requestFinished();
+            if (!isInNavigationStack())
+                return;
+            playSound(reply.ok ? kMatchSound : kMismatchSound);
+            // 98: known ticket refused at this gate; the tip says why.
+            if (reply.ok || reply.code == 98) {
+                sv_hideHUD(view());
+                showGateTip(reply.message, code);
+            } else {
+                sv_showError(view(), reply.message, kToastSeconds);
+            }
+            restartScanning();
+        });
+}
+
+void KMCodeScanController::checkSellerExhibitorCode(const QString &code)
+{
+    sv_showActivityMessage(view(), u"正在检票"_s);
+    requestStarted();
+    KMBaseReq::checkSellerExhibitorCode(code, m_ticketEntrance.value_or(KMTicketEntrance()), this,
+                                        [this, code](const CheckReply &reply) {
+                                            requestFinished();
+                                            if (!isInNavigationStack())
+                                                return;
+                                            playSound(reply.ok ? kMatchSound : kMismatchSound);
+                                            // Business refusals (999 and below, the transport
+                                            // failure's -1 too) go to the tip; codes above are
+                                            // system errors.
+                                            if (!reply.ok && reply.code > 999) {
+                                                sv_showError(view(), reply.message, kToastSeconds);
+                                            } else {
+                                                sv_hideHUD(view());
+                                                showGateTip(reply.message, code);
+                                            }
+                                            restartScanning();
+                                        });
+}
+
+void KMCodeScanController::showGateTip(const QString &message, const QString &code)
+{
+    KMCarmenTipView *tip = carmenTipView();
+    tip->setMessage(message, code);
+    view()->bringSubviewToFront(tip);
+    tip->setHidden(false);
+    // One timer: a newer answer gets its full second.
+    platform::Scheduler &scheduler = platform::Scheduler::instance();
+    if (m_tipHideTask)
+        scheduler.cancel(m_tipHideTask);
+    m_tipHideTask = scheduler.schedule(kGateTipMs, this, [this] {
+        m_tipHideTask = 0;
+        m_carmenTipView->setHidden(true);
+    });
+}
+
+void KMCodeScanController::pushResult(const KMCheckTicketResultModel &model)
+{
+    auto *result = new KMCheckTicketResultVC;
+    result->setResultModel(model);
+    navigationController()->pushViewController(result, true);
+}
+
+void KMCodeScanController::playSound(const QString &name)
+{
+    platform::SoundPlayer::instance().play(name);
+}
+
+void KMCodeScanController::restartScanning()
+{
+    if (isRequestRunning() || !isInNavigationStack())
+        return;
+    // The scanner's own start: the viewfinder line keeps running as it is.
+    scanner()->startScanning();
+}
+
+bool KMCodeScanController::isInNavigationStack() const
+{
+    ui::NavigationController *navigation = navigationController();
+    return navigation &&
+           navigation->viewControllers().contains(const_cast<KMCodeScanController *>(this));
+}
+
+KMCarmenTipView *KMCodeScanController::carmenTipView()
+{
+    if (!m_carmenTipView) {
+        m_carmenTipView =
+            new KMCarmenTipView(QRectF(50, 100, view()->bounds().width() - 100, 70), view());
+        m_carmenTipView->setHidden(true);
+    }
+    return m_carmenTipView;
+}
+
+KMRefundDepositTipView *KMCodeScanController::refundTipView()
+{
+    if (!m_refundTipView) {
+        m_refundTipView = new KMRefundDepositTipView(QRectF(), view());
+        const QRectF bounds = view()->bounds();
+        const QSizeF size = m_refundTipView->sizeThatFits(QSizeF(bounds.width() - 100, 0));
+        m_refundTipView->setFrame(
+            QRectF(QPointF(50, bounds.center().y() - size.height() / 2), size));
+        m_refundTipView->setHidden(true);
+        connect(m_refundTipView, &KMRefundDepositTipView::opreateHandle, this,
+                [this](bool refund, const QString &barCode, const KMCheckTicketResultModel &model) {
+                    refundDeposit(model, barCode, refund);
+                });
+    }
+    return m_refundTipView;
 }

@@ -1,11 +1,23 @@
 #pragma once
 
 #include "KMCheckTicketModels.h"
+#include "KMReply.h"
+#include "ZRScanController.h"
 
-#include "ViewController.h"
+#include "Scheduler.h"
 
-#include <functional>
+#include <QPointer>
+
 #include <optional>
+
+class KMCarmenTipView;
+class KMRefundDepositTipView;
+
+namespace ui {
+class Button;
+class Label;
+class View;
+} // namespace ui
 
 // What a scanned code is for.
 enum class KMCodeScanFromType : qint64 {
@@ -19,8 +31,9 @@ enum class KMCodeScanFromType : qint64 {
 };
 
 // The camera screen. Openers set the mode, the gate and the title before it
-// loads.
-class KMCodeScanController : public ui::ViewController
+// loads; every code read is first handed to scannedHandle, then checked or
+// passed on by mode.
+class KMCodeScanController : public ZRScanController
 {
     Q_OBJECT
 public:
@@ -31,20 +44,48 @@ public:
     // The gate of the owner- and merchant-gate modes; none when the expo has none.
     std::optional<KMTicketEntrance> ticketEntrance() const { return m_ticketEntrance; }
     void setTicketEntrance(const std::optional<KMTicketEntrance> &gate) { m_ticketEntrance = gate; }
-    // Read once, when the view loads.
-    QString topBarTitle() const { return m_topBarTitle; }
-    void setTopBarTitle(const QString &title) { m_topBarTitle = title; }
 
-signals:
-    // The code read in the return-code mode.
-    void scannedHandle(const QString &code);
+    // The bottom bar's torch switch; independent of the base's flash button.
+    bool isTorchOpen() const { return m_isTorchOpen; }
+    ui::View *bottomView() const { return m_bottomView; }
+    ui::Button *torchButton() const { return m_torchButton; }
+    // Made on first use.
+    KMCarmenTipView *carmenTipView();
+    KMRefundDepositTipView *refundTipView();
+    // A gate check of this screen is waiting for its answer.
+    bool isRequestRunning() const { return m_runningRequests > 0; }
 
-public:
+    void torchSwitch();
+
 protected:
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void didScanCode(const QString &code) override;
 
 private:
+    void didFinishScan(const QString &code);
+    void configBottomView();
+    void checkTicketReq(const QString &ticketNumber, const QString &barCode, bool refund);
+    void refundDeposit(const KMCheckTicketResultModel &model, const QString &barCode, bool refund);
+    void carmenChectStatusForBarcode(const QString &code);
+    void checkSellerExhibitorCode(const QString &code);
+    void showGateTip(const QString &message, const QString &code);
+    void pushResult(const KMCheckTicketResultModel &model);
+    void playSound(const QString &name);
+    // Reads the next code, unless a request of this screen is still out.
+    void restartScanning();
+    // Answers of requests act only while the screen is still on its stack.
+    bool isInNavigationStack() const;
+    void requestStarted() { ++m_runningRequests; }
+    void requestFinished() { --m_runningRequests; }
+
     KMCodeScanFromType m_codeScanFromType = KMCodeScanFromType::KMCodeScanFromTypeReturnCode;
     std::optional<KMTicketEntrance> m_ticketEntrance;
-    QString m_topBarTitle = QStringLiteral("扫一扫");
+    bool m_isTorchOpen = false;
+    ui::View *m_bottomView = nullptr;
+    ui::Button *m_torchButton = nullptr;
+    KMCarmenTipView *m_carmenTipView = nullptr;
+    KMRefundDepositTipView *m_refundTipView = nullptr;
+    platform::Scheduler::TaskId m_tipHideTask = 0;
+    int m_runningRequests = 0;
 };

@@ -73,6 +73,10 @@ void TestAppImages::everyNamedPictureIsThere_data()
     row(u"KM_CT_AlertView_Cancel"_s, QSizeF(40, 40));
     row(u"KM_CT_AlertView_ErrorHelp"_s, QSizeF(256, 103), u"KM_CT_AlertView_TicketHead"_s);
     row(u"KM_MyCustomer_Arrow_Normal"_s, QSizeF(16, 16), u"KM_MyCustomer_Arrow_High"_s);
+    // Scan screen: the viewfinder's line, as wide as the crop on a 375-point
+    // screen, and the bottom bar's torch.
+    row(u"Scanner_line"_s, QSizeF(245, 4));
+    row(u"Sanner_Open"_s, QSizeF(40, 40));
 }
 
 void TestAppImages::everyNamedPictureIsThere()
