@@ -1,10 +1,14 @@
 #include "AppNetwork.h"
 #include "AppTestWorld.h"
 
+#include "KMCheckTicketResultVC.h"
+#include "KMCodeScanController.h"
 #include "KMLoginVC.h"
 #include "KMMainVC.h"
 #include "KMVerifyCodeVC.h"
 #include "SandboxProcess.h"
+#include "ScanTestRig.h"
+#include "ZRScanner.h"
 
 #include "IDNetWorking.h"
 #include "ImageLoader.h"
@@ -38,9 +42,13 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void signInWithSmsCodeToTheMainScreen();
+    void ownerGateCheckFromACameraFrame();
     void giftPictureComesOverTheAppNetwork();
 
 private:
+    void signIn(AppTestWorld &world, AppDelegate &app);
+    void useSandbox();
+
     QTemporaryDir m_state;
     SandboxProcess m_sandbox;
 };
@@ -56,18 +64,9 @@ void TestAppEndToEnd::cleanupTestCase()
     QCOMPARE(m_sandbox.stop(), 0);
 }
 
-void TestAppEndToEnd::signInWithSmsCodeToTheMainScreen()
+// Signs the demo staff member in through the sign-in and code screens.
+void TestAppEndToEnd::signIn(AppTestWorld &world, AppDelegate &app)
 {
-    AppTestWorld world;
-    QNetworkAccessManager network;
-    IDNetWorking::setNetworkAccessManager(&network);
-    KMAppConfig config;
-    config.erpHost = m_sandbox.host();
-    config.caBundlePath = m_sandbox.caPath();
-    config.crashAppId = QStringLiteral("0a1b2c3d4e");
-    KMAppConfig::setCurrent(config);
-
-    AppDelegate &app = world.launch();
     QVERIFY(qobject_cast<KMLoginVC *>(world.topScreen()));
     const qsizetype mark = m_sandbox.logMark();
     world.submitSignIn(AppTestWorld::kAccount, AppTestWorld::kPassword);
@@ -82,6 +81,28 @@ void TestAppEndToEnd::signInWithSmsCodeToTheMainScreen()
     QVERIFY(tapText(QStringLiteral("确认登录")));
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<KMMainVC *>(world.topScreen()), kWaitMs);
     settle();
+}
+
+void TestAppEndToEnd::useSandbox()
+{
+    KMAppConfig config;
+    config.erpHost = m_sandbox.host();
+    config.caBundlePath = m_sandbox.caPath();
+    config.crashAppId = QStringLiteral("0a1b2c3d4e");
+    KMAppConfig::setCurrent(config);
+}
+
+void TestAppEndToEnd::signInWithSmsCodeToTheMainScreen()
+{
+    AppTestWorld world;
+    QNetworkAccessManager network;
+    IDNetWorking::setNetworkAccessManager(&network);
+    useSandbox();
+
+    AppDelegate &app = world.launch();
+    signIn(world, app);
+    if (QTest::currentTestFailed())
+        return;
     renderToPng(app.window(), QStringLiteral("e2e_main"));
 
     QVERIFY(app.isLoginState());
@@ -91,6 +112,54 @@ void TestAppEndToEnd::signInWithSmsCodeToTheMainScreen()
              AppTestWorld::kAccount);
     QVERIFY(world.ui.settings().contains(KMUserDefaultsKeyOfUserInfo + QLatin1Char('_') +
                                          AppTestWorld::kAccount));
+
+    IDNetWorking::cancelAllRequest();
+    IDNetWorking::setNetworkAccessManager(nullptr);
+}
+
+// A gate staff member opens the owner gate, picks a gate and shows a ticket's
+// QR code to the camera: the sandbox checks it and the result screen shows
+// the owner, with the match sound.
+void TestAppEndToEnd::ownerGateCheckFromACameraFrame()
+{
+    AppTestWorld world;
+    QNetworkAccessManager network;
+    IDNetWorking::setNetworkAccessManager(&network);
+    useSandbox();
+
+    AppDelegate &app = world.launch();
+    signIn(world, app);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY_WITH_TIMEOUT(findByText(QStringLiteral("业主检票")) &&
+                                 findByText(QStringLiteral("业主检票"))->isVisible(),
+                             kWaitMs);
+    QVERIFY(tapText(QStringLiteral("业主检票")));
+    world.advance(500);
+    QVERIFY(tapText(QStringLiteral("手机检票")));
+    world.advance(500);
+    // The demo expo has several gates: the chooser comes up with the first chosen.
+    QTRY_VERIFY_WITH_TIMEOUT(findByText(QStringLiteral("确定")), kWaitMs);
+    world.advance(500);
+    QVERIFY(tapText(QStringLiteral("确定")));
+    world.advance(1000);
+    auto *scanner = qobject_cast<KMCodeScanController *>(world.topScreen());
+    QVERIFY(scanner);
+    QCOMPARE(scanner->topBarTitle(), QStringLiteral("业主-检票口 1号门（北门）"));
+    QTRY_COMPARE_WITH_TIMEOUT(scanner->scanner()->status(),
+                              ZRScannerStatus::ZRScannerStatusScanning, kWaitMs);
+
+    ScanTestRig rig;
+    QVERIFY(rig.showCode(scanner, QStringLiteral("KM26030001")));
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<KMCheckTicketResultVC *>(world.topScreen()), kWaitMs);
+    world.advance(1000);
+    settle();
+    renderToPng(app.window(), QStringLiteral("e2e_check_result"));
+    auto *result = qobject_cast<KMCheckTicketResultVC *>(world.topScreen());
+    QCOMPARE(result->title(), QStringLiteral("检票成功"));
+    QCOMPARE(result->resultModel().ticket_num, QStringLiteral("KM26030001"));
+    QVERIFY(findByText(QStringLiteral("KM26030001"), result->view()));
+    QCOMPARE(world.media.sounds().played(), QStringList{QStringLiteral("scannedCodeBeep")});
 
     IDNetWorking::cancelAllRequest();
     IDNetWorking::setNetworkAccessManager(nullptr);

@@ -9,6 +9,7 @@
 #include "CodeRecognizer.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 namespace testsupport {
 
@@ -37,14 +38,17 @@ bool ScanTestRig::showCode(ZRScanController *screen, const QString &text,
 bool ScanTestRig::showCode(ZRScanner *scanner, const QString &text, platform::CodeFormat format,
                            int frames)
 {
-    FakeFrameSource *source = sourceOf(scanner);
+    // A code can end the screen (mode 0 pops itself): later frames then go
+    // nowhere.
+    const QPointer<ZRScanner> guard(scanner);
+    const QPointer<FakeFrameSource> source(sourceOf(scanner));
     if (!source)
         return false;
     const bool running = source->isActive();
     const QVideoFrame frame = SyntheticFrames::code(text, format);
-    for (int i = 0; i < frames; ++i) {
+    for (int i = 0; i < frames && guard && source; ++i) {
         source->push(frame);
-        settleScanner(scanner);
+        settleScanner(guard);
     }
     return running;
 }
