@@ -177,6 +177,7 @@ void KMCodeScanController::checkTicketReq(const QString &ticketNumber, const QSt
                 sv_hideHUD(view());
                 KMRefundDepositTipView *card = refundTipView();
                 card->configTicket(*reply.value);
+                placeRefundCard();
                 // A refund round answered 97 again keeps the code scanned first.
                 card->setBarCode(barCode.isEmpty() ? ticketNumber : barCode);
                 view()->bringSubviewToFront(card);
@@ -313,14 +314,19 @@ KMCarmenTipView *KMCodeScanController::carmenTipView()
     return m_carmenTipView;
 }
 
+// The card's height follows its texts, so it is sized again for every record.
+void KMCodeScanController::placeRefundCard()
+{
+    const QRectF bounds = view()->bounds();
+    const QSizeF size = m_refundTipView->sizeThatFits(QSizeF(bounds.width() - 100, 0));
+    m_refundTipView->setFrame(QRectF(QPointF(50, bounds.center().y() - size.height() / 2), size));
+}
+
 KMRefundDepositTipView *KMCodeScanController::refundTipView()
 {
     if (!m_refundTipView) {
         m_refundTipView = new KMRefundDepositTipView(QRectF(), view());
-        const QRectF bounds = view()->bounds();
-        const QSizeF size = m_refundTipView->sizeThatFits(QSizeF(bounds.width() - 100, 0));
-        m_refundTipView->setFrame(
-            QRectF(QPointF(50, bounds.center().y() - size.height() / 2), size));
+        placeRefundCard();
         m_refundTipView->setHidden(true);
         connect(m_refundTipView, &KMRefundDepositTipView::opreateHandle, this,
                 [this](bool refund, const QString &barCode, const KMCheckTicketResultModel &model) {

@@ -63,6 +63,7 @@ protected:
     void didScanCode(const QString &code) override;
 
 private:
+    void placeRefundCard();
     void didFinishScan(const QString &code);
     void configBottomView();
     void checkTicketReq(const QString &ticketNumber, const QString &barCode, bool refund);

@@ -331,6 +331,11 @@ void TestScanScreen::refundRoad()
     QCOMPARE(card->barCode(), u"SCAN-1"_s);
     QCOMPARE(card->nameLabel()->text(), u"王先生"_s);
     QVERIFY(f.sounds().isEmpty());
+    // The card is sized for the record it shows: its buttons stay whole.
+    card->layoutIfNeeded();
+    QCOMPARE(card->keepButton()->frame().bottom(), card->bounds().height());
+    QCOMPARE(card->keepButton()->frame().height(), 43.0);
+    QCOMPARE(card->center(), f.screen->view()->bounds().center());
 
     f.world.erp.setDelay(kReview, 300);
     scriptAnswer(f.world.erp, kReview, u"0"_s, u"T-REC"_s);
