@@ -47,7 +47,6 @@ private slots:
 
 private:
     void signIn(AppTestWorld &world, AppDelegate &app);
-    void useSandbox();
 
     QTemporaryDir m_state;
     SandboxProcess m_sandbox;
@@ -83,21 +82,36 @@ void TestAppEndToEnd::signIn(AppTestWorld &world, AppDelegate &app)
     settle();
 }
 
-void TestAppEndToEnd::useSandbox()
+namespace {
+
+// One app over real HTTPS to the sandbox, requests cancelled at the end.
+struct SandboxApp
 {
-    KMAppConfig config;
-    config.erpHost = m_sandbox.host();
-    config.caBundlePath = m_sandbox.caPath();
-    config.crashAppId = QStringLiteral("0a1b2c3d4e");
-    KMAppConfig::setCurrent(config);
-}
+    explicit SandboxApp(const SandboxProcess &sandbox)
+    {
+        IDNetWorking::setNetworkAccessManager(&network);
+        KMAppConfig config;
+        config.erpHost = sandbox.host();
+        config.caBundlePath = sandbox.caPath();
+        config.crashAppId = QStringLiteral("0a1b2c3d4e");
+        KMAppConfig::setCurrent(config);
+    }
+    ~SandboxApp()
+    {
+        IDNetWorking::cancelAllRequest();
+        IDNetWorking::setNetworkAccessManager(nullptr);
+    }
+
+    QNetworkAccessManager network;
+    AppTestWorld world;
+};
+
+} // namespace
 
 void TestAppEndToEnd::signInWithSmsCodeToTheMainScreen()
 {
-    AppTestWorld world;
-    QNetworkAccessManager network;
-    IDNetWorking::setNetworkAccessManager(&network);
-    useSandbox();
+    SandboxApp session(m_sandbox);
+    AppTestWorld &world = session.world;
 
     AppDelegate &app = world.launch();
     signIn(world, app);
@@ -112,9 +126,6 @@ void TestAppEndToEnd::signInWithSmsCodeToTheMainScreen()
              AppTestWorld::kAccount);
     QVERIFY(world.ui.settings().contains(KMUserDefaultsKeyOfUserInfo + QLatin1Char('_') +
                                          AppTestWorld::kAccount));
-
-    IDNetWorking::cancelAllRequest();
-    IDNetWorking::setNetworkAccessManager(nullptr);
 }
 
 // A gate staff member opens the owner gate, picks a gate and shows a ticket's
@@ -122,10 +133,8 @@ void TestAppEndToEnd::signInWithSmsCodeToTheMainScreen()
 // the owner, with the match sound.
 void TestAppEndToEnd::ownerGateCheckFromACameraFrame()
 {
-    AppTestWorld world;
-    QNetworkAccessManager network;
-    IDNetWorking::setNetworkAccessManager(&network);
-    useSandbox();
+    SandboxApp session(m_sandbox);
+    AppTestWorld &world = session.world;
 
     AppDelegate &app = world.launch();
     signIn(world, app);
@@ -160,9 +169,6 @@ void TestAppEndToEnd::ownerGateCheckFromACameraFrame()
     QCOMPARE(result->resultModel().ticket_num, QStringLiteral("KM26030001"));
     QVERIFY(findByText(QStringLiteral("KM26030001"), result->view()));
     QCOMPARE(world.media.sounds().played(), QStringList{QStringLiteral("scannedCodeBeep")});
-
-    IDNetWorking::cancelAllRequest();
-    IDNetWorking::setNetworkAccessManager(nullptr);
 }
 
 void TestAppEndToEnd::giftPictureComesOverTheAppNetwork()

@@ -112,15 +112,9 @@ bool LumaFrame::isConsistent() const
     return !isNull() && stride >= width && data.size() >= qsizetype(height - 1) * stride + width;
 }
 
-LumaFrame lumaOf(const QVideoFrame &frame)
+bool hasDirectLuma(QVideoFrameFormat::PixelFormat format)
 {
-    if (!frame.isValid())
-        return {};
-    const int width = frame.width();
-    const int height = frame.height();
-    if (width <= 0 || height <= 0)
-        return {};
-    switch (frame.pixelFormat()) {
+    switch (format) {
     case QVideoFrameFormat::Format_YUYV:
     case QVideoFrameFormat::Format_UYVY:
     case QVideoFrameFormat::Format_NV12:
@@ -129,15 +123,31 @@ LumaFrame lumaOf(const QVideoFrame &frame)
     case QVideoFrameFormat::Format_YV12:
     case QVideoFrameFormat::Format_Y8:
     case QVideoFrameFormat::Format_Y16:
-        break;
+        return true;
     default:
-        return convertedLuma(frame);
+        return false;
     }
-    // Trap: Qt 6.4 divides by zero (SIGFPE) mapping a 4:2:0 planar frame
-    // one row high. Such a frame holds no code anyway.
-    const bool planar420 = frame.pixelFormat() == QVideoFrameFormat::Format_YUV420P ||
-                           frame.pixelFormat() == QVideoFrameFormat::Format_YV12;
-    if (planar420 && height < 2)
+}
+
+bool mapsSafely(QVideoFrameFormat::PixelFormat format, int height)
+{
+    const bool planar420 =
+        format == QVideoFrameFormat::Format_YUV420P || format == QVideoFrameFormat::Format_YV12;
+    return !planar420 || height >= 2;
+}
+
+LumaFrame lumaOf(const QVideoFrame &frame)
+{
+    if (!frame.isValid())
+        return {};
+    const int width = frame.width();
+    const int height = frame.height();
+    if (width <= 0 || height <= 0)
+        return {};
+    if (!hasDirectLuma(frame.pixelFormat()))
+        return convertedLuma(frame);
+    // Such a frame holds no code anyway.
+    if (!mapsSafely(frame.pixelFormat(), height))
         return {};
     auto mapped = std::make_shared<MappedFrame>(frame);
     if (!mapped->isMapped())

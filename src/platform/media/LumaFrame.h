@@ -32,6 +32,10 @@ struct LumaFrame
 // copy); any other format
 // goes through QVideoFrame::toImage(). Null for a frame that cannot be mapped.
 LumaFrame lumaOf(const QVideoFrame &frame);
+// The formats lumaOf reads in place or picks directly, without toImage().
+bool hasDirectLuma(QVideoFrameFormat::PixelFormat format);
+// Qt 6.4 divides by zero (SIGFPE) mapping a 4:2:0 planar frame one row high.
+bool mapsSafely(QVideoFrameFormat::PixelFormat format, int height);
 
 // A brightness value for the torch hint: above 0 on a lit scene, below 0 on
 // a dark one, from the mean of a sample of the luma plane.

@@ -1,5 +1,7 @@
 #include "VideoFrames.h"
 
+#include "LumaFrame.h"
+
 #include <cstring>
 
 namespace platform {
@@ -103,30 +105,16 @@ QVideoFrame videoFrameFromImage(const QImage &image, QVideoFrameFormat::PixelFor
 {
     if (image.isNull())
         return {};
-    switch (format) {
-    case QVideoFrameFormat::Format_YUYV:
-    case QVideoFrameFormat::Format_UYVY:
-    case QVideoFrameFormat::Format_NV12:
-    case QVideoFrameFormat::Format_NV21:
-    case QVideoFrameFormat::Format_YUV420P:
-    case QVideoFrameFormat::Format_YV12:
-    case QVideoFrameFormat::Format_Y8:
-    case QVideoFrameFormat::Format_Y16: {
+    if (hasDirectLuma(format)) {
         QVideoFrame frame(QVideoFrameFormat(image.size(), format));
-        // Qt 6.4 crashes mapping a 4:2:0 planar frame one row high: hand it
-        // over unwritten.
-        const bool planar420 =
-            format == QVideoFrameFormat::Format_YUV420P || format == QVideoFrameFormat::Format_YV12;
-        if (planar420 && image.height() < 2)
+        // A frame Qt cannot map is handed over unwritten.
+        if (!mapsSafely(format, image.height()))
             return frame;
         if (!frame.map(QVideoFrame::WriteOnly))
             return {};
         writeYuv(image.convertToFormat(QImage::Format_RGB32), frame, format);
         frame.unmap();
         return frame;
-    }
-    default:
-        break;
     }
     const QImage::Format imageFormat = QVideoFrameFormat::imageFormatFromPixelFormat(format);
     if (imageFormat == QImage::Format_Invalid)
