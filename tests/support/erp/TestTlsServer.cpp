@@ -164,6 +164,14 @@ void TestTlsServer::incomingConnection(qintptr handle)
     connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QSslSocket::sslErrors, socket, [socket] { socket->disconnectFromHost(); });
     connect(socket, &QSslSocket::readyRead, socket, [this, socket, buffer] {
+        // Trap: with TLS 1.3 the client sends its request right behind its
+        // side of the handshake, and Qt may hand that data over in the same
+        // read in which it finds the client's certificate missing. A server
+        // that asks for one must never take such a request.
+        if (!m_clientAuthorities.isEmpty() && socket->peerCertificate().isNull()) {
+            socket->abort();
+            return;
+        }
         buffer->append(socket->readAll());
         const qsizetype headerEnd = buffer->indexOf("\r\n\r\n");
         if (headerEnd < 0)
