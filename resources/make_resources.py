@@ -762,6 +762,22 @@ def scan_screen_pictures():
             ("Sanner_Open@2x", scanner_torch)]
 
 
+# ---- the gift mode's phone button (scan screen bottom bar) ----
+
+def scan_modes_phone():
+    # A white mobile phone, upright, with its earpiece and home button:
+    # the way to look an owner up by phone number, 40 x 40 points.
+    c = Canvas(80, 80)
+    c.paint(outline(rounded_rect(25, 11, 55, 69, 6), 4), WHITE)
+    c.paint(segment(35, 19, 45, 19, 3), WHITE)
+    c.paint(ring(40, 60, 3.5, 3), WHITE)
+    return c
+
+
+def scan_modes_pictures():
+    return [("icon_homepage_phone_pressed@2x", scan_modes_phone)]
+
+
 # ---- sounds ----
 
 RATE = 22050
@@ -806,6 +822,8 @@ def main():
     for name, draw in app_pictures() + scan_screen_pictures() + check_ticket_pictures():
         draw().save_png(os.path.join(images, name + ".png"))
     for name, draw in scan_base_pictures():
+        draw().save_png(os.path.join(images, name + ".png"))
+    for name, draw in scan_modes_pictures():
         draw().save_png(os.path.join(images, name + ".png"))
     gifts = os.path.join(HERE, os.pardir, "tools", "erp-sandbox", "data", "gifts")
     os.makedirs(gifts, exist_ok=True)

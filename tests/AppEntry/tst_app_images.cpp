@@ -77,6 +77,8 @@ void TestAppImages::everyNamedPictureIsThere_data()
     // screen, and the bottom bar's torch.
     row(u"Scanner_line"_s, QSizeF(245, 4));
     row(u"Sanner_Open"_s, QSizeF(40, 40));
+    // The gift mode's phone button beside it.
+    row(u"icon_homepage_phone_pressed"_s, QSizeF(40, 40));
 }
 
 void TestAppImages::everyNamedPictureIsThere()
