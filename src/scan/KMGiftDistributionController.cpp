@@ -30,6 +30,7 @@ void KMGiftDistributionController::viewDidLoad()
     dim.setAlphaF(0.5f);
     view()->setBackgroundColor(dim);
     setupViews();
+    view()->setNeedsLayout();
 }
 
 void KMGiftDistributionController::setupViews()

@@ -32,6 +32,7 @@ KMGiftInputPhoneView::KMGiftInputPhoneView(const QRectF &frame, ui::View *superv
 {
     setBackgroundColor(Qt::white);
     setupViews();
+    setNeedsLayout();
 }
 
 void KMGiftInputPhoneView::setupViews()

@@ -25,7 +25,7 @@ struct GiftLook
     QString background;
     QColor titleColor;
     QString tip; // empty: no hint
-    QColor tipColor;
+    QColor tipColor = Qt::black;
 };
 
 GiftLook lookFor(const KMGiftItem &gift)
@@ -33,7 +33,7 @@ GiftLook lookFor(const KMGiftItem &gift)
     const QString blue = QStringLiteral("06b2fc");
     switch (gift.status) {
     case 0:
-        return {QStringLiteral("发放"), blue, Qt::white, {}, {}};
+        return {QStringLiteral("发放"), blue, Qt::white, {}};
     case 1:
         return {QStringLiteral("已发放"), QStringLiteral("ff7800"), Qt::white,
                 gift.getTime.isEmpty() ? QString() : QStringLiteral("发放时间") + gift.getTime,
@@ -46,7 +46,7 @@ GiftLook lookFor(const KMGiftItem &gift)
                 colorWithHexString(QStringLiteral("808080")),
                 QStringLiteral("失效时间") + gift.endTime, Qt::black};
     default:
-        return {QStringLiteral("发放"), blue, Qt::white, {}, {}};
+        return {QStringLiteral("发放"), blue, Qt::white, {}};
     }
 }
 
@@ -101,8 +101,7 @@ void KMGiftItemCell::configGift(const KMGiftItem &gift)
     m_operateBtn->setBackgroundColor(colorWithHexString(look.background));
     m_tipLabel->setText(look.tip);
     m_tipLabel->setHidden(look.tip.isEmpty());
-    if (!look.tip.isEmpty())
-        m_tipLabel->setTextColor(look.tipColor);
+    m_tipLabel->setTextColor(look.tipColor);
     m_tipUnderButton = gift.status == 2;
     setNeedsLayout();
 }

@@ -24,6 +24,7 @@ KMGiftMultiSelectView::KMGiftMultiSelectView(const QRectF &frame, ui::View *supe
     : ui::View(frame, superview)
 {
     setupViews();
+    setNeedsLayout();
 }
 
 KMGiftMultiSelectView::~KMGiftMultiSelectView()
