@@ -724,6 +724,41 @@ def gift_picture(number):
     return c
 
 
+# ---- the gift list and the gift phone card ----
+
+GIFT_GREY = (0xEE, 0xEE, 0xEE, 255)
+GIFT_GREY_INK = (0xC8, 0xC8, 0xC8, 255)
+CLOSE_GREY = (0xB4, 0xB4, 0xB4, 255)
+
+
+def gift_placeholder():
+    # A gift row's picture until the real one has come, and for good when its
+    # address cannot be loaded: a wrapped box on the row's light grey, 60 x 60
+    # points.
+    c = Canvas(120, 120, GIFT_GREY)
+    c.paint(outline(rounded_rect(34, 52, 86, 92, 3), 2.5), GIFT_GREY_INK)
+    c.paint(outline(rounded_rect(30, 40, 90, 52, 3), 2.5), GIFT_GREY_INK)
+    c.paint(segment(60, 40, 60, 92, 5), GIFT_GREY_INK)
+    c.paint(outline(circle(52, 32, 7), 2.5), GIFT_GREY_INK)
+    c.paint(outline(circle(68, 32, 7), 2.5), GIFT_GREY_INK)
+    return c
+
+
+def circle_close_grey():
+    # The phone card's close button, on the white card: the list's close
+    # picture in light grey, 30 x 30 points.
+    c = Canvas(60, 60)
+    c.paint(ring(30, 30, 27, 3), CLOSE_GREY)
+    c.paint(segment(21, 21, 39, 39, 3.5), CLOSE_GREY)
+    c.paint(segment(39, 21, 21, 39, 3.5), CLOSE_GREY)
+    return c
+
+
+def gift_pictures():
+    return [("KM_Gift_Placeholder@2x", gift_placeholder),
+            ("btn_circle_close_gray@2x", circle_close_grey)]
+
+
 # ---- the scan screen's own pictures ----
 
 SCAN_BLUE = (24, 180, 237)
@@ -824,6 +859,8 @@ def main():
     for name, draw in scan_base_pictures():
         draw().save_png(os.path.join(images, name + ".png"))
     for name, draw in scan_modes_pictures():
+        draw().save_png(os.path.join(images, name + ".png"))
+    for name, draw in gift_pictures():
         draw().save_png(os.path.join(images, name + ".png"))
     gifts = os.path.join(HERE, os.pardir, "tools", "erp-sandbox", "data", "gifts")
     os.makedirs(gifts, exist_ok=True)

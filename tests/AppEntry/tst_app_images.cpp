@@ -79,6 +79,10 @@ void TestAppImages::everyNamedPictureIsThere_data()
     row(u"Sanner_Open"_s, QSizeF(40, 40));
     // The gift mode's phone button beside it.
     row(u"icon_homepage_phone_pressed"_s, QSizeF(40, 40));
+    // Gift list: a row's picture until the gift's own has come, as large as
+    // the picture's place; the phone card's close button, like the list's.
+    row(u"KM_Gift_Placeholder"_s, QSizeF(60, 60));
+    row(u"btn_circle_close_gray"_s, QSizeF(30, 30), u"btn_circle_close"_s);
 }
 
 void TestAppImages::everyNamedPictureIsThere()

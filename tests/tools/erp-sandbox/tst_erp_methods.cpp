@@ -38,6 +38,9 @@ private slots:
     void depositRefundAtTheGate();
     void giftHandOut();
     void giftByPhoneNeedsTheSmsCode();
+    void giftLookup_data();
+    void giftLookup();
+    void giftGrantedOnceOnThePhoneRoad();
     void turnToCashOnce();
     void depositPaidByTheOwner();
     void followUpHandsOutOwnersOneByOne();
@@ -287,6 +290,66 @@ void TestErpMethods::giftByPhoneNeedsTheSmsCode()
     QCOMPARE(gifts.value(u"code"_s).toInt(-1), 0);
     QCOMPARE(gifts.value(u"data"_s).toArray().size(), 2);
     QCOMPARE(code(u"sorvan.erp.appgift.app_gift_code"_s, {{u"send_phone"_s, u"13911112222"_s}}), 1);
+}
+
+void TestErpMethods::giftLookup_data()
+{
+    QTest::addColumn<QString>("giftCode");
+    QTest::addColumn<int>("answer");
+    // The prize ids found, each with its state.
+    QTest::addColumn<QStringList>("gifts");
+
+    QTest::newRow("ticket with gifts")
+        << u"KM26030001"_s << 0 << QStringList{u"8001:0"_s, u"8002:0"_s, u"8003:1"_s};
+    QTest::newRow("owner without gifts") << u"KM26030003"_s << 0 << QStringList();
+    QTest::newRow("unknown ticket") << u"KM99999999"_s << 1 << QStringList();
+    QTest::newRow("registered phone, no code sent") << u"13900000001"_s << 1 << QStringList();
+    QTest::newRow("unknown phone") << u"13911112222"_s << 1 << QStringList();
+}
+
+void TestErpMethods::giftLookup()
+{
+    QFETCH(QString, giftCode);
+    QFETCH(int, answer);
+    QFETCH(QStringList, gifts);
+
+    const QJsonObject found = call(u"sorvan.erp.appgift.getUserGifts"_s,
+                                   {{u"gift_code"_s, giftCode}, {u"sms_code"_s, u"123456"_s}});
+    QCOMPARE(found.value(u"code"_s).toInt(-1), answer);
+    QStringList shown;
+    for (const QJsonValue &v : found.value(u"data"_s).toArray())
+        shown << v.toObject().value(u"prizes_id"_s).toString() + u':' +
+                     QString::number(v.toObject().value(u"status"_s).toInt());
+    QCOMPARE(shown, gifts);
+    if (answer != 0)
+        QVERIFY(!found.value(u"msg"_s).toString().isEmpty());
+}
+
+void TestErpMethods::giftGrantedOnceOnThePhoneRoad()
+{
+    const QString phone = QStringLiteral("13900000010");
+    const QString sent = data(u"sorvan.erp.appgift.app_gift_code"_s, {{u"send_phone"_s, phone}})
+                             .value(u"code"_s)
+                             .toString();
+    const WireParams lookup{{u"gift_code"_s, phone}, {u"sms_code"_s, sent}};
+    QCOMPARE(code(u"sorvan.erp.appgift.getUserGifts"_s, lookup), 0);
+
+    // The phone number stands for the code in the grant too; a gift to be
+    // mailed goes once, an expired one never.
+    const WireParams mailed{{u"prizes_id_str"_s, u"8004"_s}, {u"gift_code"_s, phone}};
+    QCOMPARE(code(u"sorvan.erp.appgift.grant_gifts"_s, mailed), 0);
+    QCOMPARE(code(u"sorvan.erp.appgift.grant_gifts"_s, mailed), 1);
+    QCOMPARE(code(u"sorvan.erp.appgift.grant_gifts"_s,
+                  {{u"prizes_id_str"_s, u"8005"_s}, {u"gift_code"_s, phone}}),
+             1);
+
+    QHash<QString, QJsonObject> byId;
+    for (const QJsonValue &v :
+         call(u"sorvan.erp.appgift.getUserGifts"_s, lookup).value(u"data"_s).toArray())
+        byId.insert(v.toObject().value(u"prizes_id"_s).toString(), v.toObject());
+    QCOMPARE(byId.value(u"8004"_s).value(u"status"_s).toInt(), 1);
+    QVERIFY(!byId.value(u"8004"_s).value(u"get_time"_s).toString().isEmpty());
+    QCOMPARE(byId.value(u"8005"_s).value(u"status"_s).toInt(), 3);
 }
 
 void TestErpMethods::turnToCashOnce()
