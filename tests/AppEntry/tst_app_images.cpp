@@ -77,6 +77,10 @@ void TestAppImages::everyNamedPictureIsThere_data()
     // screen, and the bottom bar's torch.
     row(u"Scanner_line"_s, QSizeF(245, 4));
     row(u"Sanner_Open"_s, QSizeF(40, 40));
+    // Turn-to-cash records: the activity bar's arrow, open and closed, and
+    // the menu's check mark.
+    row(u"icon_drop_down"_s, QSizeF(7, 5), u"icon_pull_up"_s);
+    row(u"icon_turntocash_check_normal"_s, QSizeF(15, 10));
 }
 
 void TestAppImages::everyNamedPictureIsThere()
