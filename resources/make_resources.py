@@ -695,6 +695,32 @@ def check_ticket_pictures():
             ("KM_MyCustomer_Arrow_High@2x", lambda: ct_row_arrow(True))]
 
 
+# ---- turn-to-cash records: the activity bar's arrow and the menu's check mark ----
+
+CASH_BLUE = (0x18, 0xB4, 0xED, 255)
+
+
+def cash_arrow(down):
+    # 7 x 5 points beside the activity's name: a filled triangle.
+    c = Canvas(14, 10)
+    tip, base = (9.5, 0.5) if down else (0.5, 9.5)
+    c.paint(triangle_inside([(0.5, base), (13.5, base), (7, tip)]), CASH_BLUE)
+    return c
+
+
+def cash_check():
+    # 15 x 10 points at the end of the current activity's row.
+    c = Canvas(30, 20)
+    c.paint(polyline([(3, 10), (11, 17), (27, 3)], 3), CASH_BLUE)
+    return c
+
+
+def turn_cash_pictures():
+    return [("icon_drop_down@2x", lambda: cash_arrow(True)),
+            ("icon_pull_up@2x", lambda: cash_arrow(False)),
+            ("icon_turntocash_check_normal@2x", cash_check)]
+
+
 # ---- the sandbox's demo gift pictures: one object on a pale square, 96 px ----
 
 def gift_picture(number):
@@ -861,6 +887,8 @@ def main():
     for name, draw in scan_modes_pictures():
         draw().save_png(os.path.join(images, name + ".png"))
     for name, draw in gift_pictures():
+        draw().save_png(os.path.join(images, name + ".png"))
+    for name, draw in turn_cash_pictures():
         draw().save_png(os.path.join(images, name + ".png"))
     gifts = os.path.join(HERE, os.pardir, "tools", "erp-sandbox", "data", "gifts")
     os.makedirs(gifts, exist_ok=True)

@@ -48,6 +48,8 @@ private slots:
     void paging_data();
     void paging();
     void hugePageNumberOnAPagedMethod();
+    void turnToCashRecordPages_data();
+    void turnToCashRecordPages();
     void pagesOfTheChannelTypes_data();
     void pagesOfTheChannelTypes();
 
@@ -547,6 +549,49 @@ void TestErpMethods::hugePageNumberOnAPagedMethod()
                                                         {u"rowCount"_s, u"30"_s}});
     QVERIFY(list.value(u"rows"_s).isArray());
     QVERIFY(list.value(u"rows"_s).toArray().isEmpty());
+}
+
+void TestErpMethods::turnToCashRecordPages_data()
+{
+    QTest::addColumn<QString>("fair");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<int>("rows");
+    // The first and last ticket of the page.
+    QTest::addColumn<QStringList>("ends");
+    QTest::addColumn<double>("total");
+
+    // The demo data: one turn at the spring expo, 34 at the summer expo
+    // (newest first), so the summer one has a full page and a short one.
+    QTest::newRow("one activity, one row")
+        << u"301"_s << u"1"_s << 1 << QStringList{u"KM26030012"_s, u"KM26030012"_s} << 50.0;
+    QTest::newRow("full first page")
+        << u"302"_s << u"1"_s << 30 << QStringList{u"KM26069034"_s, u"KM26069005"_s} << 1460.0;
+    QTest::newRow("short second page")
+        << u"302"_s << u"2"_s << 4 << QStringList{u"KM26069004"_s, u"KM26069001"_s} << 1460.0;
+    QTest::newRow("past the end") << u"302"_s << u"3"_s << 0 << QStringList{} << 1460.0;
+    QTest::newRow("activity without turns") << u"303"_s << u"1"_s << 0 << QStringList{} << 0.0;
+}
+
+void TestErpMethods::turnToCashRecordPages()
+{
+    QFETCH(QString, fair);
+    QFETCH(QString, current);
+    QFETCH(int, rows);
+    QFETCH(QStringList, ends);
+    QFETCH(double, total);
+
+    const QJsonObject list =
+        data(u"sorvan.erp.scene.ticket_refund_list"_s,
+             {{u"fair_id"_s, fair}, {u"current"_s, current}, {u"rowCount"_s, u"30"_s}});
+    const QJsonArray page = list.value(u"rows"_s).toArray();
+    QCOMPARE(page.size(), rows);
+    if (!ends.isEmpty()) {
+        QCOMPARE(page.first().toObject().value(u"ticket_num"_s).toString(), ends.first());
+        QCOMPARE(page.last().toObject().value(u"ticket_num"_s).toString(), ends.last());
+    }
+    for (const QJsonValue &row : page)
+        QCOMPARE(row.toObject().value(u"fair_id"_s).toString(), fair);
+    QCOMPARE(list.value(u"refund_total"_s).toDouble(), total);
 }
 
 void TestErpMethods::pagesOfTheChannelTypes_data()
