@@ -695,6 +695,32 @@ def check_ticket_pictures():
             ("KM_MyCustomer_Arrow_High@2x", lambda: ct_row_arrow(True))]
 
 
+# ---- turn-to-cash records: the activity bar's arrow and the menu's check mark ----
+
+CASH_BLUE = (0x18, 0xB4, 0xED, 255)
+
+
+def cash_arrow(down):
+    # 7 x 5 points beside the activity's name: a filled triangle.
+    c = Canvas(14, 10)
+    tip, base = (9.5, 0.5) if down else (0.5, 9.5)
+    c.paint(triangle_inside([(0.5, base), (13.5, base), (7, tip)]), CASH_BLUE)
+    return c
+
+
+def cash_check():
+    # 15 x 10 points at the end of the current activity's row.
+    c = Canvas(30, 20)
+    c.paint(polyline([(3, 10), (11, 17), (27, 3)], 3), CASH_BLUE)
+    return c
+
+
+def turn_cash_pictures():
+    return [("icon_drop_down@2x", lambda: cash_arrow(True)),
+            ("icon_pull_up@2x", lambda: cash_arrow(False)),
+            ("icon_turntocash_check_normal@2x", cash_check)]
+
+
 # ---- the sandbox's demo gift pictures: one object on a pale square, 96 px ----
 
 def gift_picture(number):
@@ -722,6 +748,41 @@ def gift_picture(number):
         c.paint(rounded_rect(14, 24, 82, 34, 3), ink)
         c.paint(segment(40, 50, 56, 50, 4), WHITE)
     return c
+
+
+# ---- the gift list and the gift phone card ----
+
+GIFT_GREY = (0xEE, 0xEE, 0xEE, 255)
+GIFT_GREY_INK = (0xC8, 0xC8, 0xC8, 255)
+CLOSE_GREY = (0xB4, 0xB4, 0xB4, 255)
+
+
+def gift_placeholder():
+    # A gift row's picture until the real one has come, and for good when its
+    # address cannot be loaded: a wrapped box on the row's light grey, 60 x 60
+    # points.
+    c = Canvas(120, 120, GIFT_GREY)
+    c.paint(outline(rounded_rect(34, 52, 86, 92, 3), 2.5), GIFT_GREY_INK)
+    c.paint(outline(rounded_rect(30, 40, 90, 52, 3), 2.5), GIFT_GREY_INK)
+    c.paint(segment(60, 40, 60, 92, 5), GIFT_GREY_INK)
+    c.paint(outline(circle(52, 32, 7), 2.5), GIFT_GREY_INK)
+    c.paint(outline(circle(68, 32, 7), 2.5), GIFT_GREY_INK)
+    return c
+
+
+def circle_close_grey():
+    # The phone card's close button, on the white card: the list's close
+    # picture in light grey, 30 x 30 points.
+    c = Canvas(60, 60)
+    c.paint(ring(30, 30, 27, 3), CLOSE_GREY)
+    c.paint(segment(21, 21, 39, 39, 3.5), CLOSE_GREY)
+    c.paint(segment(39, 21, 21, 39, 3.5), CLOSE_GREY)
+    return c
+
+
+def gift_pictures():
+    return [("KM_Gift_Placeholder@2x", gift_placeholder),
+            ("btn_circle_close_gray@2x", circle_close_grey)]
 
 
 # ---- the scan screen's own pictures ----
@@ -760,6 +821,22 @@ def scanner_torch():
 def scan_screen_pictures():
     return [("Scanner_line@2x", scanner_line),
             ("Sanner_Open@2x", scanner_torch)]
+
+
+# ---- the gift mode's phone button (scan screen bottom bar) ----
+
+def scan_modes_phone():
+    # A white mobile phone, upright, with its earpiece and home button:
+    # the way to look an owner up by phone number, 40 x 40 points.
+    c = Canvas(80, 80)
+    c.paint(outline(rounded_rect(25, 11, 55, 69, 6), 4), WHITE)
+    c.paint(segment(35, 19, 45, 19, 3), WHITE)
+    c.paint(ring(40, 60, 3.5, 3), WHITE)
+    return c
+
+
+def scan_modes_pictures():
+    return [("icon_homepage_phone_pressed@2x", scan_modes_phone)]
 
 
 # ---- sounds ----
@@ -806,6 +883,12 @@ def main():
     for name, draw in app_pictures() + scan_screen_pictures() + check_ticket_pictures():
         draw().save_png(os.path.join(images, name + ".png"))
     for name, draw in scan_base_pictures():
+        draw().save_png(os.path.join(images, name + ".png"))
+    for name, draw in scan_modes_pictures():
+        draw().save_png(os.path.join(images, name + ".png"))
+    for name, draw in gift_pictures():
+        draw().save_png(os.path.join(images, name + ".png"))
+    for name, draw in turn_cash_pictures():
         draw().save_png(os.path.join(images, name + ".png"))
     gifts = os.path.join(HERE, os.pardir, "tools", "erp-sandbox", "data", "gifts")
     os.makedirs(gifts, exist_ok=True)

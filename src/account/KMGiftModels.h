@@ -23,6 +23,8 @@ struct KMGiftItem
     QString endTime;    // "end_time"
     QString getTime;    // "get_time"
 
+    bool operator==(const KMGiftItem &) const = default;
+
     static KMGiftItem fromJson(const QJsonObject &object);
     static QList<KMGiftItem> listFromJson(const QJsonValue &array);
 };

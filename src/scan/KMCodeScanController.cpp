@@ -5,9 +5,13 @@
 #include "KMCheckTicketAlertView.h"
 #include "KMCheckTicketReq.h"
 #include "KMCheckTicketResultVC.h"
+#include "KMGiftDistributionController.h"
+#include "KMGiftInputPhoneView.h"
+#include "KMGiftMultiSelectView.h"
 #include "KMNavigationController.h"
 #include "KMNewCustomerVC.h"
 #include "KMRefundDepositTipView.h"
+#include "KMTurnCashTipView.h"
 #include "UIView+KMHUD.h"
 #include "ZRScanner.h"
 #include "ZRScanningLineAnimation.h"
@@ -21,6 +25,9 @@
 #include "Screen.h"
 #include "SoundPlayer.h"
 
+#include <QEvent>
+#include <QJsonObject>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -32,6 +39,23 @@ constexpr qint64 kGateTipMs = 1000;
 constexpr qreal kBottomBarHeight = 85;
 
 using CheckReply = KMReply<std::optional<KMCheckTicketResultModel>>;
+
+// The text form of an answer's value: numbers as the server wrote them.
+QString textOf(const QJsonValue &value)
+{
+    return value.isString() ? value.toString() : value.toVariant().toString();
+}
+
+ui::Label *addBottomLabel(const QString &text, qreal centreX, ui::View *bar)
+{
+    auto *label = new ui::Label(text, bar);
+    label->setTextColor(Qt::white);
+    label->setFont(ui::systemFont(14));
+    label->setTextAlignment(Qt::AlignHCenter);
+    label->setUserInteractionEnabled(false);
+    label->setFrame(QRectF(centreX - 50, kBottomBarHeight - 10 - 20, 100, 20));
+    return label;
+}
 
 } // namespace
 
@@ -92,18 +116,23 @@ void KMCodeScanController::configBottomView()
     m_bottomView->setAutoresizing(ui::View::FlexibleTopMargin | ui::View::FlexibleWidth);
 
     const qreal middle = bounds.width() / 2;
+    // The gift mode puts the phone road left of the centre and the torch right of it.
+    const bool gift = m_codeScanFromType == KMCodeScanFromType::KMCodeScanFromTypeGift;
+    if (gift) {
+        m_phoneButton = new ui::Button(ui::Button::Type::Custom, m_bottomView);
+        m_phoneButton->setObjectName(u"phoneButton"_s);
+        m_phoneButton->setBackgroundImage(u"icon_homepage_phone_pressed"_s);
+        m_phoneButton->setFrame(QRectF(middle - 40 - 40, 10, 40, 40));
+        connect(m_phoneButton, &ui::View::tapped, this, &KMCodeScanController::inputPhoneClicked);
+        addBottomLabel(u"输入手机号"_s, m_phoneButton->frame().center().x(), m_bottomView);
+    }
+
     m_torchButton = new ui::Button(ui::Button::Type::Custom, m_bottomView);
     m_torchButton->setObjectName(u"torchButton"_s);
     m_torchButton->setBackgroundImage(u"Sanner_Open"_s);
-    m_torchButton->setFrame(QRectF(middle - 20, 10, 40, 40));
+    m_torchButton->setFrame(QRectF(gift ? middle + 40 : middle - 20, 10, 40, 40));
     connect(m_torchButton, &ui::View::tapped, this, &KMCodeScanController::torchSwitch);
-
-    auto *torchLabel = new ui::Label(u"开灯"_s, m_bottomView);
-    torchLabel->setTextColor(Qt::white);
-    torchLabel->setFont(ui::systemFont(14));
-    torchLabel->setTextAlignment(Qt::AlignHCenter);
-    torchLabel->setUserInteractionEnabled(false);
-    torchLabel->setFrame(QRectF(middle - 40, kBottomBarHeight - 10 - 20, 80, 20));
+    addBottomLabel(u"开灯"_s, m_torchButton->frame().center().x(), m_bottomView);
 }
 
 void KMCodeScanController::torchSwitch()
@@ -146,8 +175,10 @@ void KMCodeScanController::didFinishScan(const QString &code)
         checkSellerExhibitorCode(code);
         break;
     case KMCodeScanFromType::KMCodeScanFromTypeGift:
+        loadGiftsForCode(code, QString());
+        break;
     case KMCodeScanFromType::KMCodeScanFromTypeTurnCash:
-        // The gift and turn-to-cash roads come later.
+        tickRefund(code, false);
         break;
     default:
         if (ui::NavigationController *navigation = navigationController())
@@ -334,4 +365,222 @@ KMRefundDepositTipView *KMCodeScanController::refundTipView()
                 });
     }
     return m_refundTipView;
+}
+
+// The phone road. The camera rests while the card is up, so a code read
+// meanwhile cannot open a second lookup under the staff member's hands.
+void KMCodeScanController::inputPhoneClicked()
+{
+    KMGiftInputPhoneView *card = giftInputView();
+    card->resetToDefault();
+    placeGiftInputView();
+    view()->bringSubviewToFront(card);
+    card->setHidden(false);
+    scanner()->stopScanning();
+}
+
+void KMCodeScanController::sendCodeForPhone(const QString &phone)
+{
+    sv_showActivityMessage(view(), u"验证码获取中"_s);
+    requestStarted();
+    KMBaseReq::appGiftSmsCodeReqFor(phone, this, [this](const KMReply<QJsonValue> &reply) {
+        requestFinished();
+        if (!isInNavigationStack())
+            return;
+        KMGiftInputPhoneView *card = giftInputView();
+        if (reply.ok) {
+            sv_hideHUD(view());
+            // The owner reads the code from the owner's own phone: a code
+            // in the answer is never shown to the staff member.
+            card->sendBtn()->setEnabled(false);
+            return;
+        }
+        card->sendBtn()->setEnabled(true);
+        sv_showError(view(), reply.message, kToastSeconds);
+    });
+}
+
+void KMCodeScanController::loadGiftsForCode(const QString &code, const QString &verifyCode)
+{
+    sv_showActivityMessage(view(), u"礼品数据加载中"_s);
+    requestStarted();
+    KMBaseReq::userGiftsReqForCode(
+        code, verifyCode, this, [this, code](const KMReply<QList<KMGiftItem>> &reply) {
+            requestFinished();
+            if (!isInNavigationStack())
+                return;
+            if (!reply.ok) {
+                playSound(kMismatchSound);
+                sv_showError(view(), reply.message, kToastSeconds);
+                // A failed phone lookup keeps the card and its texts for another try.
+                if (!m_giftInputView || m_giftInputView->isHidden())
+                    restartScanning();
+                return;
+            }
+            sv_hideHUD(view());
+            hideGiftInputView();
+            if (reply.value.isEmpty()) {
+                playSound(kMismatchSound);
+                sv_showSuccess(view(), u"暂无可领取的礼品"_s, kToastSeconds);
+                restartScanning();
+                return;
+            }
+            KMGiftMultiSelectView *list = multiSelectView();
+            list->setCurrentCode(code);
+            list->setGiftItems(reply.value);
+            view()->bringSubviewToFront(list);
+            list->setHidden(false);
+        });
+}
+
+void KMCodeScanController::distributeGift(const KMGiftItem &gift, const QString &sourceBarCode)
+{
+    auto *distribution = new KMGiftDistributionController(gift);
+    distribution->setSourceBarCode(sourceBarCode);
+    distribution->setModalPresentationStyle(ui::ViewController::PresentationStyle::OverFullScreen);
+    const QString prizeId = gift.prizeId;
+    connect(distribution, &KMGiftDistributionController::distributeResultHandle, this,
+            [this, prizeId](bool ok) {
+                if (!isInNavigationStack())
+                    return;
+                playSound(ok ? kMatchSound : kMismatchSound);
+                if (!ok)
+                    return;
+                KMGiftMultiSelectView *list = multiSelectView();
+                list->setGiftStatus(prizeId, 1);
+                list->reloadData();
+            });
+    presentViewController(distribution, false);
+}
+
+void KMCodeScanController::closeGiftDistribution()
+{
+    KMGiftMultiSelectView *list = multiSelectView();
+    view()->sendSubviewToBack(list);
+    list->setHidden(true);
+    restartScanning();
+}
+
+void KMCodeScanController::hideGiftInputView()
+{
+    if (!m_giftInputView || m_giftInputView->isHidden())
+        return;
+    m_hidingGiftInputView = true;
+    m_giftInputView->resignFirstResponder();
+    view()->sendSubviewToBack(m_giftInputView);
+    m_giftInputView->setHidden(true);
+    m_hidingGiftInputView = false;
+}
+
+bool KMCodeScanController::eventFilter(QObject *watched, QEvent *event)
+{
+    // The card closes itself through its own button and reports nothing:
+    // hidden without a lookup, it hands the camera back.
+    if (watched == m_giftInputView && event->type() == QEvent::HideToParent &&
+        !m_hidingGiftInputView)
+        restartScanning();
+    return ZRScanController::eventFilter(watched, event);
+}
+
+void KMCodeScanController::tickRefund(const QString &ticketNumber, bool turn)
+{
+    QVariantMap params{{u"ticket_num"_s, ticketNumber}, {u"get"_s, turn ? u"0"_s : u"1"_s}};
+    sv_showActivityMessage(view(), turn ? u"提交中"_s : u"门票信息获取中"_s);
+    requestStarted();
+    KMBaseReq::ticketRefundWithParamer(
+        params, this, [this, turn](const KMReply<QJsonObject> &reply) {
+            requestFinished();
+            if (!isInNavigationStack())
+                return;
+            if (turn) {
+                auto done = [this] { removeTurnCashTipView(); };
+                if (reply.ok)
+                    sv_showMessage(view(), reply.message, kToastSeconds, done);
+                else
+                    sv_showError(view(), reply.message, kToastSeconds, done);
+                return;
+            }
+            if (!reply.ok) {
+                playSound(kMismatchSound);
+                sv_showError(view(), reply.message, kToastSeconds, [this] { restartScanning(); });
+                return;
+            }
+            sv_hideHUD(view());
+            playSound(kMatchSound);
+            const QJsonObject data = reply.value.value(u"data"_s).toObject();
+            KMTurnCashTipView *card = makeTurnCashTipView();
+            view()->bringSubviewToFront(card);
+            card->configTitle(
+                textOf(data.value(u"fair_name"_s)), textOf(data.value(u"contacts_mobile"_s)),
+                textOf(data.value(u"ticket_price"_s)), textOf(data.value(u"refund_note"_s)),
+                textOf(data.value(u"ticket_num"_s)));
+            card->setHidden(false);
+        });
+}
+
+void KMCodeScanController::removeTurnCashTipView()
+{
+    if (m_turnCashTipView) {
+        m_turnCashTipView->removeFromSuperview();
+        m_turnCashTipView->deleteLater();
+        m_turnCashTipView = nullptr;
+    }
+    restartScanning();
+}
+
+KMGiftInputPhoneView *KMCodeScanController::giftInputView()
+{
+    if (!m_giftInputView) {
+        m_giftInputView = new KMGiftInputPhoneView(QRectF(), view());
+        placeGiftInputView();
+        m_giftInputView->setHidden(true);
+        m_giftInputView->installEventFilter(this);
+        connect(m_giftInputView, &KMGiftInputPhoneView::sendHandle, this,
+                &KMCodeScanController::sendCodeForPhone);
+        connect(m_giftInputView, &KMGiftInputPhoneView::sureHandle, this,
+                &KMCodeScanController::loadGiftsForCode);
+    }
+    return m_giftInputView;
+}
+
+// 260 wide, as high as its content, in the middle of the screen.
+void KMCodeScanController::placeGiftInputView()
+{
+    const QRectF bounds = view()->bounds();
+    const QSizeF size(
+        KMGiftInputPhoneView::kWidth,
+        m_giftInputView->sizeThatFits(QSizeF(KMGiftInputPhoneView::kWidth, 0)).height());
+    m_giftInputView->setFrame(
+        QRectF(bounds.center() - QPointF(size.width(), size.height()) / 2, size));
+}
+
+KMGiftMultiSelectView *KMCodeScanController::multiSelectView()
+{
+    if (!m_multiSelectView) {
+        m_multiSelectView = new KMGiftMultiSelectView(QRectF(), view());
+        m_multiSelectView->setFrame(view()->bounds());
+        m_multiSelectView->setAutoresizing(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
+        m_multiSelectView->setHidden(true);
+        connect(m_multiSelectView, &KMGiftMultiSelectView::opreateHandle, this,
+                [this](bool grant, const KMGiftItem &gift, const QString &code) {
+                    if (grant)
+                        distributeGift(gift, code);
+                    else
+                        closeGiftDistribution();
+                });
+    }
+    return m_multiSelectView;
+}
+
+KMTurnCashTipView *KMCodeScanController::makeTurnCashTipView()
+{
+    m_turnCashTipView = new KMTurnCashTipView(QRectF(), view());
+    m_turnCashTipView->setFrame(view()->bounds());
+    m_turnCashTipView->setAutoresizing(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
+    m_turnCashTipView->setHidden(true);
+    connect(m_turnCashTipView, &KMTurnCashTipView::didClickCancelBtnBlock, this,
+            &KMCodeScanController::removeTurnCashTipView);
+    connect(m_turnCashTipView, &KMTurnCashTipView::didClickFinishBtnBlock, this,
+            [this](const QString &ticketNumber) { tickRefund(ticketNumber, true); });
+    return m_turnCashTipView;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KMCheckTicketModels.h"
+#include "KMGiftModels.h"
 #include "KMReply.h"
 #include "ZRScanController.h"
 
@@ -11,7 +12,10 @@
 #include <optional>
 
 class KMCarmenTipView;
+class KMGiftInputPhoneView;
+class KMGiftMultiSelectView;
 class KMRefundDepositTipView;
+class KMTurnCashTipView;
 
 namespace ui {
 class Button;
@@ -49,15 +53,22 @@ public:
     bool isTorchOpen() const { return m_isTorchOpen; }
     ui::View *bottomView() const { return m_bottomView; }
     ui::Button *torchButton() const { return m_torchButton; }
+    // "输入手机号" of the gift mode; none in the other modes.
+    ui::Button *phoneButton() const { return m_phoneButton; }
     // Made on first use.
     KMCarmenTipView *carmenTipView();
     KMRefundDepositTipView *refundTipView();
-    // A gate check of this screen is waiting for its answer.
+    KMGiftInputPhoneView *giftInputView();
+    KMGiftMultiSelectView *multiSelectView();
+    // The turn-to-cash card while one is up: each answered query gets a new one.
+    KMTurnCashTipView *turnCashTipView() const { return m_turnCashTipView; }
+    // A request of this screen is waiting for its answer.
     bool isRequestRunning() const { return m_runningRequests > 0; }
 
     void torchSwitch();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void didScanCode(const QString &code) override;
@@ -72,6 +83,20 @@ private:
     void checkSellerExhibitorCode(const QString &code);
     void showGateTip(const QString &message, const QString &code);
     void pushResult(const KMCheckTicketResultModel &model);
+
+    // The gift mode.
+    void inputPhoneClicked();
+    void sendCodeForPhone(const QString &phone);
+    void loadGiftsForCode(const QString &code, const QString &verifyCode);
+    void distributeGift(const KMGiftItem &gift, const QString &sourceBarCode);
+    void closeGiftDistribution();
+    void hideGiftInputView();
+    void placeGiftInputView();
+    // The turn-to-cash mode: a query (turn false) or the turn itself.
+    void tickRefund(const QString &ticketNumber, bool turn);
+    void removeTurnCashTipView();
+    KMTurnCashTipView *makeTurnCashTipView();
+
     void playSound(const QString &name);
     // Reads the next code, unless a request of this screen is still out.
     void restartScanning();
@@ -85,8 +110,15 @@ private:
     bool m_isTorchOpen = false;
     ui::View *m_bottomView = nullptr;
     ui::Button *m_torchButton = nullptr;
+    ui::Button *m_phoneButton = nullptr;
     KMCarmenTipView *m_carmenTipView = nullptr;
     KMRefundDepositTipView *m_refundTipView = nullptr;
+    KMGiftInputPhoneView *m_giftInputView = nullptr;
+    KMGiftMultiSelectView *m_multiSelectView = nullptr;
+    KMTurnCashTipView *m_turnCashTipView = nullptr;
+    // Set while the screen itself hides the phone card after a lookup: only
+    // the card's own close button hands the camera back.
+    bool m_hidingGiftInputView = false;
     platform::Scheduler::TaskId m_tipHideTask = 0;
     int m_runningRequests = 0;
 };

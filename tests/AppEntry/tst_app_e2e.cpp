@@ -3,6 +3,9 @@
 
 #include "KMCheckTicketResultVC.h"
 #include "KMCodeScanController.h"
+#include "KMGiftDistributionController.h"
+#include "KMGiftInputPhoneView.h"
+#include "KMGiftMultiSelectView.h"
 #include "KMLoginVC.h"
 #include "KMMainVC.h"
 #include "KMVerifyCodeVC.h"
@@ -43,6 +46,7 @@ private slots:
     void cleanupTestCase();
     void signInWithSmsCodeToTheMainScreen();
     void ownerGateCheckFromACameraFrame();
+    void giftHandedOutOnThePhoneRoad();
     void giftPictureComesOverTheAppNetwork();
 
 private:
@@ -169,6 +173,70 @@ void TestAppEndToEnd::ownerGateCheckFromACameraFrame()
     QCOMPARE(result->resultModel().ticket_num, QStringLiteral("KM26030001"));
     QVERIFY(findByText(QStringLiteral("KM26030001"), result->view()));
     QCOMPARE(world.media.sounds().played(), QStringList{QStringLiteral("scannedCodeBeep")});
+}
+
+// At the gift desk an owner without a ticket gives the phone number: the
+// sandbox "texts" the owner a code, the staff member types it in, and one of
+// the owner's gifts is handed out.
+void TestAppEndToEnd::giftHandedOutOnThePhoneRoad()
+{
+    AppTestWorld world;
+    QNetworkAccessManager network;
+    IDNetWorking::setNetworkAccessManager(&network);
+    useSandbox();
+
+    AppDelegate &app = world.launch();
+    signIn(world, app);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY_WITH_TIMEOUT(findByText(QStringLiteral("发放礼品")), kWaitMs);
+    QVERIFY2(tapText(QStringLiteral("发放礼品")), qPrintable(lastError()));
+    world.advance(1000);
+    auto *scanner = qobject_cast<KMCodeScanController *>(world.topScreen());
+    QVERIFY(scanner);
+    QTRY_COMPARE_WITH_TIMEOUT(scanner->scanner()->status(),
+                              ZRScannerStatus::ZRScannerStatusScanning, kWaitMs);
+
+    const QString phone = QStringLiteral("13900000001");
+    QVERIFY2(tap(scanner->phoneButton()), qPrintable(lastError()));
+    KMGiftInputPhoneView *card = scanner->giftInputView();
+    QVERIFY(typeText(card->phoneField(), phone));
+    const qsizetype mark = m_sandbox.logMark();
+    QVERIFY(tap(card->sendBtn()));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !card->sendBtn()->isEnabled() && world.hudText(scanner->view()).isEmpty(), kWaitMs);
+    QCOMPARE(card->codeField()->text(), QString());
+    const QString sms = m_sandbox.smsCode(phone, mark);
+    QVERIFY(!sms.isEmpty());
+    QVERIFY(typeText(card->codeField(), sms));
+    QVERIFY(tap(card->sureButton()));
+
+    KMGiftMultiSelectView *list = scanner->multiSelectView();
+    QTRY_VERIFY_WITH_TIMEOUT(list->isShownOnScreen(), kWaitMs);
+    QCOMPARE(list->currentCode(), phone);
+    world.advance(500);
+    settle();
+    renderToPng(app.window(), QStringLiteral("e2e_gift_list"));
+    QVERIFY2(tapText(QStringLiteral("发放"), list), qPrintable(lastError()));
+    world.advance(0);
+    auto *distribution =
+        qobject_cast<KMGiftDistributionController *>(scanner->presentedViewController());
+    QVERIFY(distribution);
+    const QString prizeId = distribution->giftItem().prizeId;
+    QVERIFY(tap(distribution->sureButton()));
+    QTRY_COMPARE_WITH_TIMEOUT(world.media.sounds().played(),
+                              QStringList{QStringLiteral("scannedCodeBeep")}, kWaitMs);
+    const QList<KMGiftItem> gifts = list->giftItems();
+    const auto given = std::find_if(gifts.cbegin(), gifts.cend(), [&prizeId](const KMGiftItem &g) {
+        return g.prizeId == prizeId;
+    });
+    QVERIFY(given != gifts.cend());
+    QCOMPARE(given->status, 1);
+    QVERIFY(!scanner->isRequestRunning());
+    QCOMPARE(scanner->scanner()->status(), ZRScannerStatus::ZRScannerStatusStopped);
+
+    IDNetWorking::cancelAllRequest();
+    IDNetWorking::setNetworkAccessManager(nullptr);
 }
 
 void TestAppEndToEnd::giftPictureComesOverTheAppNetwork()

@@ -77,6 +77,16 @@ void TestAppImages::everyNamedPictureIsThere_data()
     // screen, and the bottom bar's torch.
     row(u"Scanner_line"_s, QSizeF(245, 4));
     row(u"Sanner_Open"_s, QSizeF(40, 40));
+    // The gift mode's phone button beside it.
+    row(u"icon_homepage_phone_pressed"_s, QSizeF(40, 40));
+    // Gift list: a row's picture until the gift's own has come, as large as
+    // the picture's place; the phone card's close button, like the list's.
+    row(u"KM_Gift_Placeholder"_s, QSizeF(60, 60));
+    row(u"btn_circle_close_gray"_s, QSizeF(30, 30), u"btn_circle_close"_s);
+    // Turn-to-cash records: the activity bar's arrow, open and closed, and
+    // the menu's check mark.
+    row(u"icon_drop_down"_s, QSizeF(7, 5), u"icon_pull_up"_s);
+    row(u"icon_turntocash_check_normal"_s, QSizeF(15, 10));
 }
 
 void TestAppImages::everyNamedPictureIsThere()

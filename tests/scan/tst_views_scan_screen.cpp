@@ -558,6 +558,8 @@ void TestScanScreen::ampersandRefused_data()
     QTest::newRow("return code") << Mode::KMCodeScanFromTypeReturnCode;
     QTest::newRow("owner gate") << Mode::KMCodeScanFromTypeOwnerGate;
     QTest::newRow("merchant gate") << Mode::KMCodeScanFromTypeMerchantGate;
+    QTest::newRow("gift") << Mode::KMCodeScanFromTypeGift;
+    QTest::newRow("turn to cash") << Mode::KMCodeScanFromTypeTurnCash;
 }
 
 void TestScanScreen::ampersandRefused()

@@ -38,6 +38,9 @@ private slots:
     void depositRefundAtTheGate();
     void giftHandOut();
     void giftByPhoneNeedsTheSmsCode();
+    void giftLookup_data();
+    void giftLookup();
+    void giftGrantedOnceOnThePhoneRoad();
     void turnToCashOnce();
     void depositPaidByTheOwner();
     void followUpHandsOutOwnersOneByOne();
@@ -45,6 +48,8 @@ private slots:
     void paging_data();
     void paging();
     void hugePageNumberOnAPagedMethod();
+    void turnToCashRecordPages_data();
+    void turnToCashRecordPages();
     void pagesOfTheChannelTypes_data();
     void pagesOfTheChannelTypes();
 
@@ -289,6 +294,66 @@ void TestErpMethods::giftByPhoneNeedsTheSmsCode()
     QCOMPARE(code(u"sorvan.erp.appgift.app_gift_code"_s, {{u"send_phone"_s, u"13911112222"_s}}), 1);
 }
 
+void TestErpMethods::giftLookup_data()
+{
+    QTest::addColumn<QString>("giftCode");
+    QTest::addColumn<int>("answer");
+    // The prize ids found, each with its state.
+    QTest::addColumn<QStringList>("gifts");
+
+    QTest::newRow("ticket with gifts")
+        << u"KM26030001"_s << 0 << QStringList{u"8001:0"_s, u"8002:0"_s, u"8003:1"_s};
+    QTest::newRow("owner without gifts") << u"KM26030003"_s << 0 << QStringList();
+    QTest::newRow("unknown ticket") << u"KM99999999"_s << 1 << QStringList();
+    QTest::newRow("registered phone, no code sent") << u"13900000001"_s << 1 << QStringList();
+    QTest::newRow("unknown phone") << u"13911112222"_s << 1 << QStringList();
+}
+
+void TestErpMethods::giftLookup()
+{
+    QFETCH(QString, giftCode);
+    QFETCH(int, answer);
+    QFETCH(QStringList, gifts);
+
+    const QJsonObject found = call(u"sorvan.erp.appgift.getUserGifts"_s,
+                                   {{u"gift_code"_s, giftCode}, {u"sms_code"_s, u"123456"_s}});
+    QCOMPARE(found.value(u"code"_s).toInt(-1), answer);
+    QStringList shown;
+    for (const QJsonValue &v : found.value(u"data"_s).toArray())
+        shown << v.toObject().value(u"prizes_id"_s).toString() + u':' +
+                     QString::number(v.toObject().value(u"status"_s).toInt());
+    QCOMPARE(shown, gifts);
+    if (answer != 0)
+        QVERIFY(!found.value(u"msg"_s).toString().isEmpty());
+}
+
+void TestErpMethods::giftGrantedOnceOnThePhoneRoad()
+{
+    const QString phone = QStringLiteral("13900000010");
+    const QString sent = data(u"sorvan.erp.appgift.app_gift_code"_s, {{u"send_phone"_s, phone}})
+                             .value(u"code"_s)
+                             .toString();
+    const WireParams lookup{{u"gift_code"_s, phone}, {u"sms_code"_s, sent}};
+    QCOMPARE(code(u"sorvan.erp.appgift.getUserGifts"_s, lookup), 0);
+
+    // The phone number stands for the code in the grant too; a gift to be
+    // mailed goes once, an expired one never.
+    const WireParams mailed{{u"prizes_id_str"_s, u"8004"_s}, {u"gift_code"_s, phone}};
+    QCOMPARE(code(u"sorvan.erp.appgift.grant_gifts"_s, mailed), 0);
+    QCOMPARE(code(u"sorvan.erp.appgift.grant_gifts"_s, mailed), 1);
+    QCOMPARE(code(u"sorvan.erp.appgift.grant_gifts"_s,
+                  {{u"prizes_id_str"_s, u"8005"_s}, {u"gift_code"_s, phone}}),
+             1);
+
+    QHash<QString, QJsonObject> byId;
+    for (const QJsonValue &v :
+         call(u"sorvan.erp.appgift.getUserGifts"_s, lookup).value(u"data"_s).toArray())
+        byId.insert(v.toObject().value(u"prizes_id"_s).toString(), v.toObject());
+    QCOMPARE(byId.value(u"8004"_s).value(u"status"_s).toInt(), 1);
+    QVERIFY(!byId.value(u"8004"_s).value(u"get_time"_s).toString().isEmpty());
+    QCOMPARE(byId.value(u"8005"_s).value(u"status"_s).toInt(), 3);
+}
+
 void TestErpMethods::turnToCashOnce()
 {
     const WireParams query{{u"ticket_num"_s, u"KM26030010"_s}, {u"get"_s, u"1"_s}};
@@ -484,6 +549,49 @@ void TestErpMethods::hugePageNumberOnAPagedMethod()
                                                         {u"rowCount"_s, u"30"_s}});
     QVERIFY(list.value(u"rows"_s).isArray());
     QVERIFY(list.value(u"rows"_s).toArray().isEmpty());
+}
+
+void TestErpMethods::turnToCashRecordPages_data()
+{
+    QTest::addColumn<QString>("fair");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<int>("rows");
+    // The first and last ticket of the page.
+    QTest::addColumn<QStringList>("ends");
+    QTest::addColumn<double>("total");
+
+    // The demo data: one turn at the spring expo, 34 at the summer expo
+    // (newest first), so the summer one has a full page and a short one.
+    QTest::newRow("one activity, one row")
+        << u"301"_s << u"1"_s << 1 << QStringList{u"KM26030012"_s, u"KM26030012"_s} << 50.0;
+    QTest::newRow("full first page")
+        << u"302"_s << u"1"_s << 30 << QStringList{u"KM26069034"_s, u"KM26069005"_s} << 1460.0;
+    QTest::newRow("short second page")
+        << u"302"_s << u"2"_s << 4 << QStringList{u"KM26069004"_s, u"KM26069001"_s} << 1460.0;
+    QTest::newRow("past the end") << u"302"_s << u"3"_s << 0 << QStringList{} << 1460.0;
+    QTest::newRow("activity without turns") << u"303"_s << u"1"_s << 0 << QStringList{} << 0.0;
+}
+
+void TestErpMethods::turnToCashRecordPages()
+{
+    QFETCH(QString, fair);
+    QFETCH(QString, current);
+    QFETCH(int, rows);
+    QFETCH(QStringList, ends);
+    QFETCH(double, total);
+
+    const QJsonObject list =
+        data(u"sorvan.erp.scene.ticket_refund_list"_s,
+             {{u"fair_id"_s, fair}, {u"current"_s, current}, {u"rowCount"_s, u"30"_s}});
+    const QJsonArray page = list.value(u"rows"_s).toArray();
+    QCOMPARE(page.size(), rows);
+    if (!ends.isEmpty()) {
+        QCOMPARE(page.first().toObject().value(u"ticket_num"_s).toString(), ends.first());
+        QCOMPARE(page.last().toObject().value(u"ticket_num"_s).toString(), ends.last());
+    }
+    for (const QJsonValue &row : page)
+        QCOMPARE(row.toObject().value(u"fair_id"_s).toString(), fair);
+    QCOMPARE(list.value(u"refund_total"_s).toDouble(), total);
 }
 
 void TestErpMethods::pagesOfTheChannelTypes_data()

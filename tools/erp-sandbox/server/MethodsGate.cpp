@@ -226,7 +226,9 @@ MethodAnswer giftSmsCode(MethodCall &call)
     codes.insert(phone, code);
     call.store.setTable(u"gift_codes"_s, codes);
     call.log(QStringLiteral("SMS to %1: code %2").arg(phone, code));
-    // The ERP hands the code back, and the app fills it in for the staff.
+    // The ERP hands the code back in its answer too. The app never uses it:
+    // the staff member types the code the owner reads from their phone (here,
+    // from the log).
     return MethodAnswer::ok(QJsonObject{{u"code"_s, code}}, u"验证码已发送"_s);
 }
 

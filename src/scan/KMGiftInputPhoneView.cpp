@@ -1,0 +1,158 @@
+#include "KMGiftInputPhoneView.h"
+
+#include "UIColor+QLKit.h"
+
+#include "Button.h"
+#include "Font.h"
+#include "Label.h"
+#include "TextField.h"
+
+namespace {
+
+constexpr qreal kSideInset = 20;
+constexpr qreal kFieldHeight = 30;
+constexpr qreal kTextInset = 8;
+constexpr qreal kCodeInset = 6;
+constexpr qreal kSendWidth = 100;
+constexpr qreal kSureHeight = 40;
+
+ui::View *borderedBox(ui::View *superview)
+{
+    auto *box = new ui::View(QRectF(), superview);
+    box->setBorder(0.5, colorWithHexString(QStringLiteral("#eeeeee")));
+    box->setCornerRadius(4);
+    box->setClipsToBounds(true);
+    return box;
+}
+
+} // namespace
+
+KMGiftInputPhoneView::KMGiftInputPhoneView(const QRectF &frame, ui::View *superview)
+    : ui::View(frame, superview)
+{
+    setBackgroundColor(Qt::white);
+    setupViews();
+    setNeedsLayout();
+}
+
+void KMGiftInputPhoneView::setupViews()
+{
+    m_titleLabel = new ui::Label(QStringLiteral("输入手机号"), this);
+    m_titleLabel->setFont(ui::boldSystemFont(17));
+
+    // The field sits in a bordered box that keeps its text off the border.
+    m_phoneBox = borderedBox(this);
+    m_phoneField = new ui::TextField(m_phoneBox);
+    m_phoneField->setKeyboardType(ui::KeyboardType::NumberPad);
+    m_phoneField->setPlaceholder(QStringLiteral("请输入手机号"));
+    connect(m_phoneField, &ui::TextField::textChanged, this,
+            &KMGiftInputPhoneView::textFieldDidChange);
+
+    m_codeBox = borderedBox(this);
+    m_codeField = new ui::TextField(m_codeBox);
+    m_codeField->setKeyboardType(ui::KeyboardType::NumberPad);
+    m_codeField->setPlaceholder(QStringLiteral("请输入验证码"));
+
+    m_sendBtn = new ui::Button(ui::Button::Type::System, m_codeBox);
+    m_sendBtn->setTitle(QStringLiteral("发送验证码"));
+    m_sendBtn->setTitleColor(colorWithHexString(QStringLiteral("#cfcfcf")));
+    m_sendBtn->setBackgroundColor(Qt::white);
+    m_sendBtn->setBorder(0.5, colorWithHexString(QStringLiteral("#eeeeee")));
+    m_sendBtn->setClipsToBounds(true);
+    connect(m_sendBtn, &ui::View::tapped, this, &KMGiftInputPhoneView::sendClicked);
+
+    m_sureButton = new ui::Button(ui::Button::Type::System, this);
+    m_sureButton->setTitle(QStringLiteral("确定"));
+    m_sureButton->setTitleColor(Qt::white);
+    m_sureButton->setBackgroundColor(colorWithHexString(QStringLiteral("#e25454")));
+    m_sureButton->setCornerRadius(4);
+    connect(m_sureButton, &ui::View::tapped, this, &KMGiftInputPhoneView::sureClicked);
+
+    m_closeButton = new ui::Button(ui::Button::Type::System, this);
+    m_closeButton->setImage(QStringLiteral("btn_circle_close_gray"));
+    connect(m_closeButton, &ui::View::tapped, this, &KMGiftInputPhoneView::cancelClicked);
+}
+
+void KMGiftInputPhoneView::resetToDefault()
+{
+    m_phoneField->setText(QString());
+    m_codeField->setText(QString());
+    m_sendBtn->setEnabled(true);
+}
+
+void KMGiftInputPhoneView::sendClicked()
+{
+    const QString phone = m_phoneField->text();
+    if (phone.size() == kPhoneLength)
+        emit sendHandle(phone);
+}
+
+void KMGiftInputPhoneView::sureClicked()
+{
+    const QString phone = m_phoneField->text();
+    const QString code = m_codeField->text();
+    if (!phone.isEmpty() && !code.isEmpty())
+        emit sureHandle(phone, code);
+}
+
+void KMGiftInputPhoneView::cancelClicked()
+{
+    resignFirstResponder();
+    if (superview())
+        superview()->sendSubviewToBack(this);
+    setHidden(true);
+}
+
+void KMGiftInputPhoneView::textFieldDidChange()
+{
+    // A Chinese keyboard builds a character from several keys; cutting in
+    // the middle of that would break it, so the cut waits for the commit.
+    if (ui::InputMethod::primaryLanguage() == QLatin1String("zh-Hans") &&
+        m_phoneField->hasMarkedText())
+        return;
+    const QString text = m_phoneField->text();
+    if (text.size() > kPhoneLength)
+        m_phoneField->setText(text.left(kPhoneLength));
+}
+
+QSizeF KMGiftInputPhoneView::sizeThatFits(const QSizeF &size) const
+{
+    const qreal width = size.width() > 0 ? size.width() : kWidth;
+    return QSizeF(width, layoutForWidth(width, false));
+}
+
+void KMGiftInputPhoneView::layoutSubviews()
+{
+    layoutForWidth(bounds().width(), true);
+}
+
+qreal KMGiftInputPhoneView::layoutForWidth(qreal width, bool apply) const
+{
+    auto place = [apply](ui::View *view, const QRectF &frame) {
+        if (apply)
+            view->setFrame(frame);
+        return frame;
+    };
+    const qreal inner = qMax<qreal>(0, width - 2 * kSideInset);
+
+    const QSizeF titleSize = m_titleLabel->sizeThatFits(QSizeF());
+    const QRectF title =
+        place(m_titleLabel, QRectF(QPointF((width - titleSize.width()) / 2, 22), titleSize));
+
+    const QRectF phone =
+        place(m_phoneBox, QRectF(kSideInset, title.bottom() + 25, inner, kFieldHeight));
+    place(m_phoneField, QRectF(kTextInset, 0, qMax<qreal>(0, inner - kTextInset), kFieldHeight));
+
+    const QRectF code =
+        place(m_codeBox, QRectF(kSideInset, phone.bottom() + 10, inner, kFieldHeight));
+    const qreal sendLeft = qMax<qreal>(0, inner - kSendWidth);
+    place(m_codeField, QRectF(kCodeInset, 0, qMax<qreal>(0, sendLeft - kCodeInset), kFieldHeight));
+    place(m_sendBtn, QRectF(sendLeft, 0, inner - sendLeft, kFieldHeight));
+
+    const QRectF sure =
+        place(m_sureButton, QRectF(kSideInset, code.bottom() + 25, inner, kSureHeight));
+
+    const QSizeF closeSize = m_closeButton->sizeThatFits(QSizeF());
+    place(m_closeButton, QRectF(QPointF(width - 10 - closeSize.width(), 10), closeSize));
+    return sure.bottom() + 15;
+}

@@ -1,0 +1,116 @@
+#include "KMTurnCashTipView.h"
+
+#include "UIColor+QLKit.h"
+
+#include "Font.h"
+
+namespace {
+
+constexpr qreal kCardInset = 28;
+constexpr qreal kCardHeight = 266;
+constexpr qreal kButtonHeight = 45;
+
+ui::Label *makeLabel(const QFont &font, const QColor &color, ui::View *superview)
+{
+    auto *label = new ui::Label(QString(), superview);
+    label->setFont(font);
+    label->setTextColor(color);
+    label->setTextAlignment(Qt::AlignHCenter);
+    return label;
+}
+
+ui::Button *makeButton(const QString &title, const QColor &titleColor, const QColor &background,
+                       ui::View *superview)
+{
+    auto *button = new ui::Button(ui::Button::Type::System, superview);
+    button->setTitle(title);
+    button->setTitleColor(titleColor);
+    button->setBackgroundColor(background);
+    button->setTitleFont(ui::systemFont(16));
+    return button;
+}
+
+} // namespace
+
+KMTurnCashTipView::KMTurnCashTipView(const QRectF &frame, ui::View *superview)
+    : ui::View(frame, superview)
+{
+    commonInit();
+}
+
+void KMTurnCashTipView::commonInit()
+{
+    m_containerView = new ui::View(QRectF(), this);
+    m_containerView->setBackgroundColor(Qt::white);
+    m_containerView->setCornerRadius(10);
+    m_containerView->setClipsToBounds(true);
+    m_containerView->setBorder(0, Qt::transparent);
+
+    m_titleLabel = makeLabel(ui::boldSystemFont(17), Qt::black, m_containerView);
+    m_phoneLabel = makeLabel(ui::systemFont(17), colorWithHexString(QStringLiteral("C0163D")),
+                             m_containerView);
+    m_moneyLabel = new KMMoneyLabel(m_containerView);
+    m_moneyLabel->setFont(ui::boldSystemFont(49));
+    m_moneyLabel->setSignFont(ui::boldSystemFont(21));
+    m_moneyLabel->setTextAlignment(Qt::AlignHCenter);
+    m_descLabel = makeLabel(ui::systemFont(14), Qt::black, m_containerView);
+
+    m_cancelBtn = makeButton(QStringLiteral("取消"), Qt::black, Qt::white, m_containerView);
+    connect(m_cancelBtn, &ui::View::tapped, this, &KMTurnCashTipView::didClickCancelBtn);
+    m_finishBtn =
+        makeButton(QStringLiteral("转现金"), Qt::white, QColor(24, 180, 237), m_containerView);
+    connect(m_finishBtn, &ui::View::tapped, this, &KMTurnCashTipView::didClickSureBtn);
+
+    m_lineView = new ui::View(QRectF(), m_containerView);
+    m_lineView->setBackgroundColor(QColor(222, 223, 225));
+}
+
+void KMTurnCashTipView::configTitle(const QString &title, const QString &phone,
+                                    const QString &money, const QString &desc,
+                                    const QString &ticketNum)
+{
+    m_ticketNum = ticketNum;
+    m_titleLabel->setText(title);
+    m_phoneLabel->setText(phone);
+    m_moneyLabel->setAmount(money);
+    m_descLabel->setText(desc);
+    setNeedsLayout();
+}
+
+void KMTurnCashTipView::didClickCancelBtn()
+{
+    emit didClickCancelBtnBlock();
+}
+
+void KMTurnCashTipView::didClickSureBtn()
+{
+    emit didClickFinishBtnBlock(m_ticketNum);
+}
+
+void KMTurnCashTipView::layoutSubviews()
+{
+    const QRectF bounds = this->bounds();
+    const qreal cardWidth = qMax<qreal>(0, bounds.width() - 2 * kCardInset);
+    m_containerView->setFrame(
+        QRectF(kCardInset, (bounds.height() - kCardHeight) / 2, cardWidth, kCardHeight));
+
+    // Each label is as wide as its text and centred on the card, so a long
+    // one runs past both edges and the card's clipping cuts it.
+    qreal top = 33;
+    auto placeLabel = [&](ui::Label *label, qreal gap, qreal height) {
+        top += gap;
+        const qreal width = label->sizeThatFits(QSizeF()).width();
+        label->setFrame(QRectF((cardWidth - width) / 2, top, width, height));
+        top += height;
+    };
+    placeLabel(m_titleLabel, 0, 20);
+    placeLabel(m_phoneLabel, 6, 15);
+    placeLabel(m_moneyLabel, 31, 42);
+    placeLabel(m_descLabel, 4, 19);
+
+    const qreal buttonsTop = kCardHeight - kButtonHeight;
+    const qreal half = cardWidth / 2;
+    m_cancelBtn->setFrame(QRectF(0, buttonsTop, half, kButtonHeight));
+    m_finishBtn->setFrame(QRectF(half, buttonsTop, cardWidth - half, kButtonHeight));
+    m_lineView->setFrame(QRectF(0, buttonsTop, cardWidth, 0.5));
+}
