@@ -180,10 +180,8 @@ void TestAppEndToEnd::ownerGateCheckFromACameraFrame()
 // the owner's gifts is handed out.
 void TestAppEndToEnd::giftHandedOutOnThePhoneRoad()
 {
-    AppTestWorld world;
-    QNetworkAccessManager network;
-    IDNetWorking::setNetworkAccessManager(&network);
-    useSandbox();
+    SandboxApp session(m_sandbox);
+    AppTestWorld &world = session.world;
 
     AppDelegate &app = world.launch();
     signIn(world, app);
@@ -234,9 +232,6 @@ void TestAppEndToEnd::giftHandedOutOnThePhoneRoad()
     QCOMPARE(given->status, 1);
     QVERIFY(!scanner->isRequestRunning());
     QCOMPARE(scanner->scanner()->status(), ZRScannerStatus::ZRScannerStatusStopped);
-
-    IDNetWorking::cancelAllRequest();
-    IDNetWorking::setNetworkAccessManager(nullptr);
 }
 
 void TestAppEndToEnd::giftPictureComesOverTheAppNetwork()
