@@ -5,18 +5,13 @@
 // the in-process fake ERP, which records it as soon as it has decoded it, so
 // the figure includes that decoding too). Beside it, the same frame read by
 // one direct ZXing call: the part no app can avoid.
-#include "AppTestWorld.h"
-#include "KMCodeScanController.h"
-#include "ScanTestRig.h"
-#include "ZRScanner.h"
+#include "ScanScreenWorld.h"
 
 #include "CodeReader.h"
 #include "FakeMedia.h"
 #include "LumaFrame.h"
 #include "ReaderFormats.h"
 #include "SyntheticFrames.h"
-
-#include "NavigationController.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -37,21 +32,11 @@ const QString kTicket = u"KM26030001"_s;
 
 void frameToWire(benchmark::State &state)
 {
-    AppTestWorld world;
-    world.storeSession(AppTestWorld::kAccount, u"SID-BENCH"_s, u"SKEY-BENCH"_s);
-    world.erp.answerOk(u"sorvan.erp.scene.is_open"_s, QJsonObject{{u"is_open"_s, 1}});
-    world.erp.answerOk(u"sorvan.erp.appticket.lastest_version"_s,
-                       QJsonObject{{u"client_version"_s, u"0.9.0"_s}});
+    testsupport::ScanScreenWorld scan;
+    AppTestWorld &world = scan.world;
     // A refusal: the screen shows a toast and scans again at once.
     world.erp.refuse(kReview, 5, u"票号不存在"_s);
-    world.launch();
-    world.advance(0);
-
-    auto *screen = new KMCodeScanController;
-    screen->setCodeScanFromType(KMCodeScanFromType::KMCodeScanFromTypeOwnerGate);
-    world.navigation()->pushViewController(screen, false);
-    world.advance(0);
-    world.advance(0);
+    KMCodeScanController *screen = scan.open(KMCodeScanFromType::KMCodeScanFromTypeOwnerGate);
     FakeFrameSource *source = testsupport::ScanTestRig::sourceOf(screen->scanner());
     if (!source || screen->scanner()->status() != ZRScannerStatus::ZRScannerStatusScanning) {
         state.SkipWithError("the scanner did not start");

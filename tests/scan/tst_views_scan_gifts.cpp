@@ -1,5 +1,5 @@
 #include "AppTestWorld.h"
-#include "ScanTestRig.h"
+#include "ScanScreenWorld.h"
 
 #include "KMCodeScanController.h"
 #include "KMGiftDistributionController.h"
@@ -71,43 +71,8 @@ QJsonObject refundData(const QString &ticketNum)
                        {u"ticket_num"_s, ticketNum}};
 }
 
-// A signed-in app on its main screen, with a scan screen pushed on top.
-struct GiftFixture
+struct GiftFixture : ScanScreenWorld
 {
-    AppTestWorld world;
-    ScanTestRig rig;
-    QPointer<KMCodeScanController> screen;
-
-    GiftFixture()
-    {
-        world.storeSession(AppTestWorld::kAccount, u"SID-GIFT"_s, u"SKEY-GIFT"_s);
-        world.erp.answerOk(u"sorvan.erp.scene.is_open"_s, QJsonObject{{u"is_open"_s, 1}});
-        world.erp.answerOk(u"sorvan.erp.appticket.lastest_version"_s,
-                           QJsonObject{{u"client_version"_s, u"0.9.0"_s}});
-        world.launch();
-        world.advance(0);
-        world.advance(0);
-    }
-
-    KMCodeScanController *open(Mode mode)
-    {
-        screen = new KMCodeScanController;
-        screen->setCodeScanFromType(mode);
-        world.navigation()->pushViewController(screen, false);
-        world.advance(0);
-        world.advance(0);
-        world.erp.clearCalls();
-        return screen;
-    }
-
-    bool scan(const QString &code)
-    {
-        const bool taken = rig.showCode(screen, code);
-        world.advance(0);
-        world.advance(0);
-        return taken;
-    }
-
     // Lets a toast run out and hide.
     void waitToast()
     {
@@ -116,12 +81,6 @@ struct GiftFixture
         world.advance(0);
     }
 
-    QStringList sounds() { return world.media.sounds().played(); }
-    bool scanning() const
-    {
-        return screen->scanner()->status() == ZRScannerStatus::ZRScannerStatusScanning;
-    }
-    QString hud() const { return world.hudText(screen->view()); }
     KMGiftMultiSelectView *list() const { return screen->multiSelectView(); }
     bool listShown() const { return list()->isShownOnScreen(); }
     KMGiftInputPhoneView *card() const { return screen->giftInputView(); }

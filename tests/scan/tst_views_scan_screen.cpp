@@ -1,5 +1,5 @@
 #include "AppTestWorld.h"
-#include "ScanTestRig.h"
+#include "ScanScreenWorld.h"
 
 #include "KMCarmenTipView.h"
 #include "KMCheckTicketAlertView.h"
@@ -74,56 +74,18 @@ KMTicketEntrance gate()
 }
 
 // A signed-in app on its main screen, with a scan screen pushed on top.
-struct ScanFixture
+struct ScanFixture : ScanScreenWorld
 {
-    AppTestWorld world;
-    ScanTestRig rig;
-    QPointer<KMCodeScanController> screen;
     QStringList handled;
-
-    ScanFixture()
-    {
-        world.storeSession(AppTestWorld::kAccount, u"SID-SCAN"_s, u"SKEY-SCAN"_s);
-        world.erp.answerOk(u"sorvan.erp.scene.is_open"_s, QJsonObject{{u"is_open"_s, 1}});
-        world.erp.answerOk(u"sorvan.erp.appticket.lastest_version"_s,
-                           QJsonObject{{u"client_version"_s, u"0.9.0"_s}});
-        world.launch();
-        world.advance(0);
-        world.advance(0);
-    }
 
     KMCodeScanController *open(Mode mode, const std::optional<KMTicketEntrance> &entrance = {})
     {
-        screen = new KMCodeScanController;
-        screen->setCodeScanFromType(mode);
-        screen->setTicketEntrance(entrance);
+        ScanScreenWorld::open(mode, entrance);
         QObject::connect(screen, &ZRScanController::scannedHandle, screen,
                          [this](const QString &code) { handled << code; });
-        world.navigation()->pushViewController(screen, false);
-        world.advance(0);
-        world.advance(0);
-        world.erp.clearCalls();
         return screen;
     }
 
-    // Shows the code to the camera and lets the answer come.
-    bool scan(const QString &code, platform::CodeFormat format = platform::CodeFormat::QRCode,
-              int frames = 1)
-    {
-        const bool taken = rig.showCode(screen, code, format, frames);
-        world.advance(0);
-        world.advance(0);
-        return taken;
-    }
-
-    QStringList sounds() { return world.media.sounds().played(); }
-    ZRScannerStatus status() const { return screen->scanner()->status(); }
-    bool scanning() const { return status() == ZRScannerStatus::ZRScannerStatusScanning; }
-    QString topClass() const
-    {
-        ui::ViewController *top = world.topScreen();
-        return top ? QString::fromLatin1(top->metaObject()->className()) : QString();
-    }
     bool cardShown() const { return screen->refundTipView()->isShownOnScreen(); }
     KMCheckTicketAlertView *alert() const
     {
