@@ -156,15 +156,14 @@ qreal KMGiftMultiSelectView::heightForHeader(ui::TableView *, int)
     return kHeaderHeight;
 }
 
-ui::View *KMGiftMultiSelectView::viewForHeader(ui::TableView *, int)
+ui::View *KMGiftMultiSelectView::viewForHeader(ui::TableView *table, int)
 {
-    auto *header = new ui::View(QRectF());
+    auto *header = new ui::View(QRectF(0, 0, table->frame().width(), kHeaderHeight));
     auto *label = new ui::Label(QStringLiteral("待发放礼品："), header);
     label->setFont(ui::systemFont(15));
     label->setTextColor(colorWithHexString(QStringLiteral("1c1919")));
-    header->setLayoutHandler([header, label] {
-        const QSizeF size = label->sizeThatFits(QSizeF());
-        label->setFrame(QRectF(QPointF(15, header->bounds().height() - 10 - size.height()), size));
-    });
+    const QSizeF size = label->sizeThatFits(QSizeF());
+    label->setFrame(QRectF(QPointF(15, kHeaderHeight - 10 - size.height()), size));
+    label->setAutoresizing(ui::View::FlexibleTopMargin);
     return header;
 }
