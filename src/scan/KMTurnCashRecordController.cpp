@@ -85,6 +85,9 @@ void KMTurnCashRecordController::setupViews()
     m_topMenuTableView->registerCell(KMTurnCashActivityCell::kIdentifier,
                                      [] { return new KMTurnCashActivityCell; });
     m_topMenuTableView->setSource(this);
+
+    // The overlays shown while loading take the size their view has then.
+    viewDidLayoutSubviews();
 }
 
 void KMTurnCashRecordController::viewDidLayoutSubviews()
