@@ -6,6 +6,7 @@
 #include "UIView+KMHUD.h"
 #include "UIView+ZRPlaceholderView.h"
 
+#include "Animation.h"
 #include "Window.h"
 
 #include <QDateTime>
@@ -193,6 +194,8 @@ private slots:
     void noActivityEmptiesTheArchive();
     void choosingTheCurrentActivityReloadsNothing();
     void rowsShowTheirOwnRecord();
+    void answersAfterLeavingDoNothing_data();
+    void answersAfterLeavingDoNothing();
 
 private:
     QTemporaryDir m_home;
@@ -516,6 +519,47 @@ void TestTurnCashRecords::rowsShowTheirOwnRecord()
         QCOMPARE(cell->timeLabel()->text(), time);
         QCOMPARE(cell->amountLabel()->text(), u"¥50"_s);
     }
+}
+
+void TestTurnCashRecords::answersAfterLeavingDoNothing_data()
+{
+    QTest::addColumn<bool>("archived");
+
+    // Without an archive the activity list is pending (it answers 50 ms
+    // after the screen starts to leave); with one, a pull's page.
+    QTest::newRow("activity list") << false;
+    QTest::newRow("record page") << true;
+}
+
+void TestTurnCashRecords::answersAfterLeavingDoNothing()
+{
+    QFETCH(bool, archived);
+
+    Records r;
+    if (archived)
+        QVERIFY(KMActivityListModel::archiveList({kSpring}, archivePath()));
+    r.f.world.erp.answer(kActivities, okAnswer(activitiesJson({kSpring}), archived ? -1 : 450));
+    r.f.world.erp.once(kPages, okAnswer(pageData(u"301"_s, 1, 1, 50)));
+    r.f.world.erp.once(kPages, FakeErpTransport::json(
+                                   QJsonObject{{u"code"_s, 1}, {u"msg"_s, u"服务器繁忙"_s}}, 100));
+    r.open();
+    if (archived)
+        r.pull();
+    const int pagesBefore = r.f.world.erp.callCount(kPages);
+
+    // The answer comes while the screen slides out.
+    ui::Animation::setEnabled(true);
+    r.f.world.navigation()->popViewController(true);
+    r.f.world.advance(150);
+    ui::Animation::setEnabled(false);
+    QVERIFY(r.screen);
+    QCOMPARE(r.f.world.erp.pendingReplies(), 0);
+
+    QCOMPARE(r.f.world.hudText(r.screen->view()), QString());
+    QCOMPARE(r.f.world.erp.callCount(kPages), pagesBefore);
+    QCOMPARE(r.screen->topLabel()->text(), archived ? kSpring.fair_name : QString());
+    r.f.world.advance(400);
+    QVERIFY(!r.screen);
 }
 
 QTEST_MAIN(TestTurnCashRecords)
