@@ -11,6 +11,7 @@
 #include "UIView+ZRPlaceholderView.h"
 
 #include "Font.h"
+#include "NavigationController.h"
 
 #include <QJsonObject>
 
@@ -85,6 +86,9 @@ void KMTurnCashRecordController::setupViews()
     m_topMenuTableView->registerCell(KMTurnCashActivityCell::kIdentifier,
                                      [] { return new KMTurnCashActivityCell; });
     m_topMenuTableView->setSource(this);
+
+    // The overlays shown while loading take the size their view has then.
+    viewDidLayoutSubviews();
 }
 
 void KMTurnCashRecordController::viewDidLayoutSubviews()
@@ -137,15 +141,19 @@ void KMTurnCashRecordController::requestForActivityListWithShowHud(bool showHud)
     }
     KMBaseReq::cutomerReqForActivity(
         true, this, [this, showHud](const KMReply<QList<KMActivityListModel>> &reply) {
+            if (reply.ok) {
+                // Written whatever its length: an empty answer empties the
+                // archive, so the next opening loads visibly.
+                KMActivityListModel::archiveList(reply.value,
+                                                 KMLocalPathHelper::kmPath_activityLimitListPath());
+            }
+            if (!isInNavigationStack())
+                return;
             if (!reply.ok) {
                 if (showHud)
                     sv_showError(view(), reply.message, kToastSeconds);
                 return;
             }
-            // Written whatever its length: an empty answer empties the archive,
-            // so the next opening loads visibly.
-            KMActivityListModel::archiveList(reply.value,
-                                             KMLocalPathHelper::kmPath_activityLimitListPath());
             if (reply.value.isEmpty()) {
                 zr_showPlaceholderViewWithType(view(), ZRPlaceholderType::ZRPlaceholderTypeSuccess,
                                                QStringLiteral("暂无活动信息"), {});
@@ -196,7 +204,7 @@ void KMTurnCashRecordController::reqForDataList(bool loadMore)
         params, this, [this, request, loadMore, fairId](const KMReply<QJsonObject> &reply) {
             // An answer overtaken by a newer request (another activity, a
             // pull-to-refresh) would mix pages or activities.
-            if (request != m_pageRequest)
+            if (request != m_pageRequest || !isInNavigationStack())
                 return;
             if (!reply.ok) {
                 pageFailed(reply.message);
@@ -266,6 +274,14 @@ void KMTurnCashRecordController::isShowTableViewFooterView(bool morePages)
 void KMTurnCashRecordController::setupCurrentActivityMoney(const QString &total)
 {
     m_bottomSumLabel->setAmount(total.isEmpty() ? QStringLiteral("0") : total);
+}
+
+bool KMTurnCashRecordController::isInNavigationStack() const
+{
+    // A screen being popped still lives until its animation ends.
+    ui::NavigationController *navigation = navigationController();
+    return navigation &&
+           navigation->viewControllers().contains(const_cast<KMTurnCashRecordController *>(this));
 }
 
 void KMTurnCashRecordController::didTapTopView()

@@ -59,6 +59,8 @@ private:
     void pageFailed(const QString &message);
     void isShowTableViewFooterView(bool morePages);
     void setupCurrentActivityMoney(const QString &total);
+    // Answers act only while the screen is in its navigation stack.
+    bool isInNavigationStack() const;
 
     ui::View *m_topView = nullptr;
     ui::Label *m_topLabel = nullptr;
