@@ -721,6 +721,25 @@ def turn_cash_pictures():
             ("icon_turntocash_check_normal@2x", cash_check)]
 
 
+# ---- the virtual call screen: the handset on its green call button ----
+
+def dialing_call():
+    # White on "#2ccf83", 24 x 24 points: the quick button's handset, larger.
+    c = Canvas(48, 48)
+    cx, cy, r = 39, 9, 27
+    parts = [arc(cx, cy, r, 100, 70, 7)]
+    for angle in (100, 170):
+        a = math.radians(angle)
+        ex, ey = cx + r * math.cos(a), cy + r * math.sin(a)
+        parts.append(segment(ex, ey, ex - 9 * math.cos(a), ey - 9 * math.sin(a), 13))
+    c.paint(union(*parts), WHITE)
+    return c
+
+
+def virtual_call_pictures():
+    return [("icon_dialing_call_normal@2x", dialing_call)]
+
+
 # ---- the sandbox's demo gift pictures: one object on a pale square, 96 px ----
 
 def gift_picture(number):
@@ -889,6 +908,8 @@ def main():
     for name, draw in gift_pictures():
         draw().save_png(os.path.join(images, name + ".png"))
     for name, draw in turn_cash_pictures():
+        draw().save_png(os.path.join(images, name + ".png"))
+    for name, draw in virtual_call_pictures():
         draw().save_png(os.path.join(images, name + ".png"))
     gifts = os.path.join(HERE, os.pardir, "tools", "erp-sandbox", "data", "gifts")
     os.makedirs(gifts, exist_ok=True)

@@ -1,10 +1,149 @@
 #include "KMVirtualCallController.h"
 
+#include "UIColor+QLKit.h"
+#include "UIView+KMHUD.h"
+
+#include "KMCustomerReq.h"
+
+#include "Button.h"
+#include "NavigationController.h"
+#include "TextField.h"
+#include "UrlOpener.h"
+
+namespace {
+const QString kUnboundColor = QStringLiteral("#2ccf83");
+// The phone's system red.
+const QColor kBoundColor(255, 59, 48);
+constexpr int kPhoneMaxLength = 11;
+} // namespace
+
 KMVirtualCallController::KMVirtualCallController(QObject *parent) : ui::ViewController(parent)
 {}
 
 void KMVirtualCallController::viewDidLoad()
 {
-    setTitle(QStringLiteral("虚拟拨号"));
     view()->setBackgroundColor(Qt::white);
+    setTitle(QStringLiteral("虚拟拨号"));
+    setupViews();
+}
+
+void KMVirtualCallController::setupViews()
+{
+    const qreal width = view()->bounds().width();
+    const qreal centre = width / 2;
+
+    m_textField = new ui::TextField(view());
+    m_textField->setFrame(QRectF(15, 20, width - 30, 40));
+    m_textField->setAutoresizing(ui::View::FlexibleWidth);
+    m_textField->setBorder(0.5, QColor(0xCC, 0xCC, 0xCC));
+    m_textField->setCornerRadius(5);
+    m_textField->setKeyboardType(ui::KeyboardType::PhonePad);
+    m_textField->setPlaceholder(QStringLiteral("请输入业主真实号码"));
+    m_textField->setShouldChangeHook([this](ui::TextRange range, const QString &replacement) {
+        return textField(range, replacement);
+    });
+
+    m_callBtn = new ui::Button(ui::Button::Type::Custom, view());
+    m_callBtn->setFrame(QRectF(centre - 10 - 120, m_textField->frame().bottom() + 20, 120, 40));
+    m_callBtn->setBackgroundColor(colorWithHexString(kUnboundColor));
+    m_callBtn->setCornerRadius(20);
+    m_callBtn->setClipsToBounds(true);
+    m_callBtn->setImage(QStringLiteral("icon_dialing_call_normal"));
+    connect(m_callBtn, &ui::View::tapped, this, &KMVirtualCallController::callBtnClicked);
+
+    m_clearBtn = new ui::Button(ui::Button::Type::Custom, view());
+    m_clearBtn->setFrame(QRectF(centre + 10, m_callBtn->frame().center().y() - 15, 65, 30));
+    m_clearBtn->setBackgroundColor(colorWithHexString(QStringLiteral("#f0f0f0")));
+    m_clearBtn->setCornerRadius(15);
+    m_clearBtn->setClipsToBounds(true);
+    m_clearBtn->setTitle(QStringLiteral("清空"));
+    m_clearBtn->setTitleColor(colorWithHexString(QStringLiteral("#b0b0b0")));
+    connect(m_clearBtn, &ui::View::tapped, this, &KMVirtualCallController::clearBtnClicked);
+}
+
+// The change is judged as the text it would leave, so typing over a selected
+// number replaces it instead of keeping the old one.
+bool KMVirtualCallController::textField(ui::TextRange range, const QString &replacement)
+{
+    const QString current = m_textField->text();
+    const int location = qBound(0, range.location, int(current.size()));
+    const int length = qBound(0, range.length, int(current.size()) - location);
+    const QString candidate = QString(current).replace(location, length, replacement);
+    if (candidate.size() > kPhoneMaxLength) {
+        m_textField->setText(candidate.left(kPhoneMaxLength));
+        return false;
+    }
+    return true;
+}
+
+void KMVirtualCallController::clearBtnClicked()
+{
+    m_textField->setText(QString());
+}
+
+void KMVirtualCallController::callBtnClicked()
+{
+    if (!m_currentBindId.isEmpty()) {
+        unBindCurrentVirturalNum();
+        return;
+    }
+    const QString phone = m_textField->text();
+    if (phone.isEmpty()) {
+        sv_showMessage(view(), QStringLiteral("请输入业主真实手机号"), 1.2);
+        return;
+    }
+    getVirtualNumberForPhone(phone);
+}
+
+void KMVirtualCallController::getVirtualNumberForPhone(const QString &phone)
+{
+    sv_showActivityMessage(view(), QStringLiteral("号码获取中……"));
+    KMBaseReq::getVirtualNumForPhone(phone, this, [this](const KMReply<KMTextTriple> &reply) {
+        if (hasLeft())
+            return;
+        if (!reply.ok) {
+            sv_showError(view(), reply.message, 1.2);
+            return;
+        }
+        m_bindPlatform = reply.value.third;
+        setBound(reply.value.second);
+        sv_hideHUD(view());
+        const QString number = reply.value.first.trimmed();
+        // A binding without a number has nothing to dial; it stays bound so
+        // that the button can release it.
+        if (number.isEmpty())
+            return;
+        const QUrl url = platform::UrlOpener::fromText(QStringLiteral("tel:") + number);
+        if (!platform::UrlOpener::isAllowed(url) || !platform::UrlOpener::instance().open(url))
+            sv_showError(view(), QStringLiteral("无法拨打该号码"), 1.2);
+    });
+}
+
+void KMVirtualCallController::unBindCurrentVirturalNum()
+{
+    sv_showActivityMessage(view(), QStringLiteral("解绑中……"));
+    KMBaseReq::unBindVirtualNumForId(m_currentBindId, m_bindPlatform, this,
+                                     [this](const KMReply<bool> &reply) {
+                                         if (!reply.ok || !reply.value) {
+                                             sv_showError(view(), reply.message, 1.2);
+                                             return;
+                                         }
+                                         setBound(QString());
+                                         sv_hideHUD(view());
+                                     });
+}
+
+// A popped screen lives on until its transition ends and it is deleted; an
+// answer arriving then must not dial for a promoter who has left.
+bool KMVirtualCallController::hasLeft() const
+{
+    ui::NavigationController *navigation = navigationController();
+    return !navigation || !navigation->viewControllers().contains(this);
+}
+
+void KMVirtualCallController::setBound(const QString &bindId)
+{
+    m_currentBindId = bindId;
+    m_callBtn->setBackgroundColor(bindId.isEmpty() ? colorWithHexString(kUnboundColor)
+                                                   : kBoundColor);
 }
