@@ -3,6 +3,7 @@
 #include "SVCustomChannelCell.h"
 #include "SVCustomChannelListController.h"
 #include "SVCustomSourceListController.h"
+#include "UIView+KMHUD.h"
 
 #include "Animation.h"
 
@@ -172,7 +173,7 @@ void TestCustomSources::initTestCase()
 void TestCustomSources::pickingAChannelHandsItBackAndLeavesBothLists()
 {
     Lists l(false);
-    l.f.world.erp.answer(kSources, page(false, 1, 3));
+    l.f.world.erp.answer(kSources, page(false, 1, 3, 1000));
     l.f.world.erp.answer(kChannels, page(true, 40, 2));
     auto *sources = new SVCustomSourceListController;
     l.screen = sources;
@@ -185,6 +186,11 @@ void TestCustomSources::pickingAChannelHandsItBackAndLeavesBothLists()
                      });
     l.f.world.navigation()->pushViewController(sources, true);
     l.f.world.advance(400);
+    // A bare spinner until the first page is in.
+    QVERIFY(currentHUD(sources->view()));
+    QCOMPARE(l.f.world.hudText(sources->view()), QString());
+    l.f.world.advance(1000);
+    QVERIFY(!currentHUD(sources->view()));
 
     QCOMPARE(sources->title(), u"客户来源"_s);
     QCOMPARE(l.sent(kSources), QStringList{u"current=1&rowCount=30"_s});
@@ -192,7 +198,6 @@ void TestCustomSources::pickingAChannelHandsItBackAndLeavesBothLists()
     QCOMPARE(l.title(1), u"名2"_s);
     QCOMPARE(l.table()->cellForRow({0, 1})->accessory(),
              ui::TableViewCell::Accessory::DisclosureIndicator);
-    QCOMPARE(l.f.world.hudText(sources->view()), QString());
 
     QVERIFY(tap(l.table()->cellForRow({0, 1})));
     l.f.world.advance(400);
