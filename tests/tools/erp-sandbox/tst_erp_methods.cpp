@@ -52,6 +52,8 @@ private slots:
     void turnToCashRecordPages();
     void pagesOfTheChannelTypes_data();
     void pagesOfTheChannelTypes();
+    void pagesOfTheChannelsOfAType_data();
+    void pagesOfTheChannelsOfAType();
 
 private:
     QJsonObject call(const QString &method, const WireParams &params = {});
@@ -626,6 +628,50 @@ void TestErpMethods::pagesOfTheChannelTypes()
     const QJsonObject answer = data(u"sorvan.erp.channel.sel_channel_type"_s,
                                     {{u"current"_s, current}, {u"rowCount"_s, rowCount}});
     QCOMPARE(answer.value(u"rows"_s).toArray().size(), rows);
+}
+
+void TestErpMethods::pagesOfTheChannelsOfAType_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("rowCount");
+    QTest::addColumn<QStringList>("ids");
+
+    // The demo data: type 31 has two channels, 32 three, 33 none.
+    QTest::newRow("whole type") << "32"
+                                << "1"
+                                << "30" << QStringList{u"3201"_s, u"3202"_s, u"3203"_s};
+    QTest::newRow("second page") << "32"
+                                 << "2"
+                                 << "2" << QStringList{u"3203"_s};
+    QTest::newRow("past the end") << "31"
+                                  << "2"
+                                  << "2" << QStringList{};
+    QTest::newRow("type without channels") << "33"
+                                           << "1"
+                                           << "30" << QStringList{};
+    QTest::newRow("unknown type") << "99"
+                                  << "1"
+                                  << "30" << QStringList{};
+}
+
+void TestErpMethods::pagesOfTheChannelsOfAType()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, current);
+    QFETCH(QString, rowCount);
+    QFETCH(QStringList, ids);
+    const QJsonObject answer =
+        data(u"sorvan.erp.channel.sel_channel_list"_s,
+             {{u"type_id"_s, type}, {u"current"_s, current}, {u"rowCount"_s, rowCount}});
+    QStringList got;
+    for (const QJsonValue &row : answer.value(u"rows"_s).toArray()) {
+        got << row.toObject().value(u"id"_s).toVariant().toString();
+        // Each channel names its type, which the new ticket sends back.
+        QCOMPARE(row.toObject().value(u"type_id"_s).toVariant().toString(), type);
+        QVERIFY(!row.toObject().value(u"channel_code"_s).toString().isEmpty());
+    }
+    QCOMPARE(got, ids);
 }
 
 QTEST_GUILESS_MAIN(TestErpMethods)
