@@ -23,20 +23,8 @@ void SVCustomChannelListController::requestPage(quint64 request, bool loadMore)
 {
     QVariantMap keys = pageKeys();
     keys.insert(QStringLiteral("type_id"), m_sourceItem.sourceId);
-    KMBaseReq::getChannelItemsWithParamer(
-        keys, this, [this, request, loadMore](const KMReply<QList<SVChannelItem>> &reply) {
-            if (!isCurrent(request))
-                return;
-            if (!reply.ok) {
-                pageFailed(loadMore, reply.message);
-                return;
-            }
-            if (loadMore)
-                m_channelItems += reply.value;
-            else
-                m_channelItems = reply.value;
-            pageArrived(int(reply.value.size()));
-        });
+    KMBaseReq::getChannelItemsWithParamer(keys, this,
+                                          pageCompletion(request, loadMore, m_channelItems));
 }
 
 void SVCustomChannelListController::didSelectRow(ui::TableView *table, const ui::IndexPath &path)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KMReply.h"
+
 #include "TableView.h"
 #include "ViewController.h"
 
@@ -43,6 +45,24 @@ protected:
     bool isCurrent(quint64 request) const;
     void pageArrived(int received);
     void pageFailed(bool loadMore, const QString &message);
+    // The completion of one page request: fills `rows` (replaced by page 1,
+    // extended by load-more) when the answer is still current.
+    template <class T> auto pageCompletion(quint64 request, bool loadMore, QList<T> &rows)
+    {
+        return [this, request, loadMore, &rows](const KMReply<QList<T>> &reply) {
+            if (!isCurrent(request))
+                return;
+            if (!reply.ok) {
+                pageFailed(loadMore, reply.message);
+                return;
+            }
+            if (loadMore)
+                rows += reply.value;
+            else
+                rows = reply.value;
+            pageArrived(int(reply.value.size()));
+        };
+    }
 
 private:
     void startRequest(bool loadMore);

@@ -21,20 +21,8 @@ void SVCustomSourceListController::viewDidLoad()
 
 void SVCustomSourceListController::requestPage(quint64 request, bool loadMore)
 {
-    KMBaseReq::getChannelTypesWithParamer(
-        pageKeys(), this, [this, request, loadMore](const KMReply<QList<SVSourceItem>> &reply) {
-            if (!isCurrent(request))
-                return;
-            if (!reply.ok) {
-                pageFailed(loadMore, reply.message);
-                return;
-            }
-            if (loadMore)
-                m_sourceItems += reply.value;
-            else
-                m_sourceItems = reply.value;
-            pageArrived(int(reply.value.size()));
-        });
+    KMBaseReq::getChannelTypesWithParamer(pageKeys(), this,
+                                          pageCompletion(request, loadMore, m_sourceItems));
 }
 
 void SVCustomSourceListController::didSelectRow(ui::TableView *table, const ui::IndexPath &path)
