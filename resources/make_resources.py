@@ -740,6 +740,33 @@ def virtual_call_pictures():
     return [("icon_dialing_call_normal@2x", dialing_call)]
 
 
+# ---- the new-owner form: the ticket row's scan button, the address row's pin ----
+
+def new_owner_scan(ink):
+    # Four viewfinder corners around a bar-code line, 22 x 22 points.
+    c = Canvas(44, 44)
+    for x0, y0, dx, dy in ((6, 6, 1, 1), (38, 6, -1, 1), (6, 38, 1, -1), (38, 38, -1, -1)):
+        c.paint(polyline([(x0, y0 + 9 * dy), (x0, y0), (x0 + 9 * dx, y0)], 3.5), ink)
+    c.paint(segment(11, 22, 33, 22, 3), ink)
+    return c
+
+
+def new_owner_location(ink):
+    # A map pin with a hole, 22 x 22 points.
+    c = Canvas(44, 44)
+    head = circle(22, 17, 11)
+    tip = lambda x, y: max(abs(x - 22) * 1.6 + (y - 40) * 0.9, 17 - y)
+    c.paint(minus(union(head, tip), circle(22, 17, 4.5)), ink)
+    return c
+
+
+def new_owner_pictures():
+    return [("KM_MyCustomer_scan@2x", lambda: new_owner_scan(CT_GREY)),
+            ("KM_MyCustomer_scan_hign@2x", lambda: new_owner_scan(CT_BLUE)),
+            ("KM_MyCustomer_location@2x", lambda: new_owner_location(CT_GREY)),
+            ("KM_MyCustomer_location_hign@2x", lambda: new_owner_location(CT_BLUE))]
+
+
 # ---- the sandbox's demo gift pictures: one object on a pale square, 96 px ----
 
 def gift_picture(number):
@@ -910,6 +937,8 @@ def main():
     for name, draw in turn_cash_pictures():
         draw().save_png(os.path.join(images, name + ".png"))
     for name, draw in virtual_call_pictures():
+        draw().save_png(os.path.join(images, name + ".png"))
+    for name, draw in new_owner_pictures():
         draw().save_png(os.path.join(images, name + ".png"))
     gifts = os.path.join(HERE, os.pardir, "tools", "erp-sandbox", "data", "gifts")
     os.makedirs(gifts, exist_ok=True)

@@ -89,6 +89,9 @@ void TestAppImages::everyNamedPictureIsThere_data()
     // the menu's check mark.
     row(u"icon_drop_down"_s, QSizeF(7, 5), u"icon_pull_up"_s);
     row(u"icon_turntocash_check_normal"_s, QSizeF(15, 10));
+    // New-owner form: the ticket row's scan button and the address row's pin.
+    row(u"KM_MyCustomer_scan"_s, QSizeF(22, 22), u"KM_MyCustomer_scan_hign"_s);
+    row(u"KM_MyCustomer_location"_s, QSizeF(22, 22), u"KM_MyCustomer_location_hign"_s);
 }
 
 void TestAppImages::everyNamedPictureIsThere()

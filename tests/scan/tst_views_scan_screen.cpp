@@ -573,6 +573,13 @@ void TestScanScreen::newTicketModeReplacesScreen()
     auto *form = qobject_cast<KMNewCustomerVC *>(f.world.topScreen());
     QVERIFY(form);
     QCOMPARE(form->qrScanCodeS(), u"TK-0043"_s);
+    // The form shows the code in its ticket row and looks the ticket up.
+    QVERIFY(form->kmTicketItem());
+    QCOMPARE(form->kmTicketItem()->text(), u"TK-0043"_s);
+    const QList<RecordedErpCall> lookups =
+        f.world.erp.callsTo(u"sorvan.erp.appticket.ticket_fair_info"_s);
+    QCOMPARE(lookups.size(), 1);
+    QCOMPARE(lookups.first().param(u"ticket_no"_s), u"TK-0043"_s);
     const QList<ui::ViewController *> stack = f.world.navigation()->viewControllers();
     QCOMPARE(stack.size(), 2);
     QCOMPARE(QString::fromLatin1(stack.first()->metaObject()->className()), u"KMMainVC"_s);
