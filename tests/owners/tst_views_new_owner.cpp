@@ -5,6 +5,7 @@
 #include "KMLocationChooseVC.h"
 #include "KMNewCustomerVC.h"
 #include "KMPayTicketMoneyVC.h"
+#include "QVBOptionSelectView.h"
 #include "SVCustomSourceListController.h"
 #include "UIView+KMHUD.h"
 
@@ -46,7 +47,9 @@ QJsonArray defaultGifts()
 // expos are archived from an earlier visit, so the first one is preset.
 struct FormWorld
 {
-    explicit FormWorld(bool archived = true, const QJsonArray &gifts = defaultGifts())
+    // `script` answers what the form asks while it loads.
+    explicit FormWorld(bool archived = true, const QJsonArray &gifts = defaultGifts(),
+                       const std::function<void(testsupport::FakeErpTransport &)> &script = {})
     {
         f.launch();
         // The documents folder is looked up once per process: an archive of
@@ -67,6 +70,8 @@ struct FormWorld
         f.world.erp.answerOk(kTicketInfo, QJsonObject{{u"fairtype_name"_s, u"家博会门票"_s}});
         f.world.erp.answerOk(kMember, QJsonObject{{u"state"_s, 0}});
         f.world.erp.answerOk(kAdd, registered());
+        if (script)
+            script(f.world.erp);
         tap(findByText(u"  新增"_s));
         f.world.advance(400);
         form = f.top<KMNewCustomerVC>();
@@ -136,6 +141,7 @@ struct FormWorld
         if (f.top<SVCustomSourceListController>())
             f.world.navigation()->popViewController(false);
         f.world.advance(400);
+        QVERIFY(findByText(u"客户来源-线下-地推"_s));
     }
     void done()
     {
@@ -193,6 +199,10 @@ private slots:
     void doneTwiceSendsOnce();
     void scannedCodeFillsTicketRow();
     void onlyLatestLookupNamesTicket();
+    void activityPicker_data();
+    void activityPicker();
+    void giftPicker_data();
+    void giftPicker();
 };
 
 void TestNewOwner::opensWithArchivedActivity()
@@ -648,6 +658,113 @@ void TestNewOwner::onlyLatestLookupNamesTicket()
     QCOMPARE(w.f.world.erp.callCount(kTicketInfo), 2);
     // The second answer is a refusal without a message.
     QCOMPARE(w.form->ticket_name(), u"未知"_s);
+}
+
+void TestNewOwner::activityPicker_data()
+{
+    QTest::addColumn<QString>("answer"); // "list", "empty", "refused"
+    QTest::addColumn<QString>("toast");
+    QTest::addColumn<QString>("chosen"); // the row's text after picking the second expo
+
+    QTest::newRow("first use: the quiet request's archive") << "list"
+                                                            << ""
+                                                            << "秋季家博会";
+    QTest::newRow("no expo") << "empty"
+                             << "暂无活动"
+                             << "";
+    QTest::newRow("refused") << "refused"
+                             << "没有权限"
+                             << "";
+}
+
+void TestNewOwner::activityPicker()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, toast);
+    QFETCH(QString, chosen);
+
+    const QString fairMethod = u"sorvan.erp.appticket.get_fair"_s;
+    const QJsonArray fairs{QJsonObject{{u"id"_s, 301}, {u"fair_name"_s, u"春季家博会"_s}},
+                           QJsonObject{{u"id"_s, 302}, {u"fair_name"_s, u"秋季家博会"_s}}};
+    // No archive yet: the quiet request at load gets the same answer as the tap's.
+    FormWorld w(false, defaultGifts(), [&](testsupport::FakeErpTransport &erp) {
+        if (answer == u"refused"_s)
+            erp.refuse(fairMethod, 1, u"没有权限"_s);
+        else
+            erp.answerOk(fairMethod, answer == u"list"_s ? fairs : QJsonArray());
+    });
+    w.f.world.advance(100);
+    QCOMPARE(w.f.world.erp.callCount(fairMethod), 1);
+    // Whatever came, the row stays empty and the quiet request shows nothing.
+    QCOMPARE(w.form->kmTicketListItem()->text(), QString());
+    QCOMPARE(w.hud(), QString());
+    const int before = w.f.world.erp.callCount(fairMethod);
+    QVERIFY(tap(w.cell(0, 0)->actBtn()));
+    w.f.world.advance(400);
+    QCOMPARE(w.hud(), toast);
+    if (chosen.isEmpty()) {
+        QCOMPARE(w.f.world.erp.callCount(fairMethod), before + 1);
+        QCOMPARE(w.form->kmTicketListItem()->activityItem().mId, QString());
+        return;
+    }
+    // The list comes from the archive the quiet request wrote.
+    QCOMPARE(w.f.world.erp.callCount(fairMethod), before);
+    QVERIFY(w.form->optionSelectView() && w.form->optionSelectView()->isShowing());
+    QVERIFY2(tapText(chosen), qPrintable(lastError()));
+    w.f.world.advance(400);
+    QCOMPARE(w.form->kmTicketListItem()->text(), chosen);
+    QCOMPARE(w.form->kmTicketListItem()->activityItem().mId, u"302"_s);
+}
+
+void TestNewOwner::giftPicker_data()
+{
+    QTest::addColumn<QString>("answer"); // of the tap's request: "list", "empty", "refused"
+    QTest::addColumn<QString>("toast");
+
+    QTest::newRow("loaded on the tap, then listed") << "list"
+                                                    << "";
+    QTest::newRow("no gift activity") << "empty"
+                                      << "暂无数据";
+    QTest::newRow("refused") << "refused"
+                             << "没有权限";
+}
+
+void TestNewOwner::giftPicker()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, toast);
+
+    const QString channels = u"sorvan.erp.super.get_channel"_s;
+    // The quiet request at load fails: nothing is known of the gifts yet.
+    FormWorld w(true, defaultGifts(), [&](testsupport::FakeErpTransport &erp) {
+        erp.refuse(channels, 1, u"没有权限"_s);
+    });
+    w.f.world.advance(100);
+    QVERIFY(!w.form->gifActivityList());
+    QCOMPARE(w.hud(), QString());
+    w.giftSwitch();
+    QCOMPARE(w.form->kmGiftItem()->text(), QString());
+    if (answer != u"refused"_s)
+        w.f.world.erp.answerOk(
+            channels,
+            QJsonObject{{u"activity"_s, answer == u"list"_s ? defaultGifts() : QJsonArray()}});
+    const int before = w.f.world.erp.callCount(channels);
+    QVERIFY(tap(w.cell(3, 0)->actBtn()));
+    w.f.world.advance(400);
+    QCOMPARE(w.f.world.erp.callCount(channels), before + 1);
+    QCOMPARE(w.hud(), toast);
+    if (answer != u"list"_s) {
+        QVERIFY(!w.form->optionSelectView() || !w.form->optionSelectView()->isShowing());
+        return;
+    }
+    QVERIFY2(tapText(u"雨伞"_s), qPrintable(lastError()));
+    w.f.world.advance(400);
+    QCOMPARE(w.form->kmGiftItem()->text(), u"雨伞"_s);
+    QCOMPARE(w.form->kmGiftItem()->giftItem()->mId, u"G3"_s);
+    // Off and on again: the first gift, whatever was chosen.
+    w.giftSwitch();
+    w.giftSwitch();
+    QCOMPARE(w.form->kmGiftItem()->text(), u"抱枕"_s);
 }
 
 QTEST_MAIN(TestNewOwner)
