@@ -203,6 +203,8 @@ private slots:
     void activityPicker();
     void giftPicker_data();
     void giftPicker();
+    void answersAfterLeavingDoNothing_data();
+    void answersAfterLeavingDoNothing();
 };
 
 void TestNewOwner::opensWithArchivedActivity()
@@ -765,6 +767,34 @@ void TestNewOwner::giftPicker()
     w.giftSwitch();
     w.giftSwitch();
     QCOMPARE(w.form->kmGiftItem()->text(), u"抱枕"_s);
+}
+
+void TestNewOwner::answersAfterLeavingDoNothing_data()
+{
+    QTest::addColumn<bool>("duringRegistration"); // else during the member check
+    QTest::newRow("member check") << false;
+    QTest::newRow("registration") << true;
+}
+
+void TestNewOwner::answersAfterLeavingDoNothing()
+{
+    QFETCH(bool, duringRegistration);
+
+    FormWorld w;
+    w.f.world.erp.setDelay(duringRegistration ? kAdd : kMember, 500);
+    w.fill();
+    if (duringRegistration)
+        w.register_();
+    else
+        w.done();
+    QCOMPARE(w.f.world.erp.callCount(kAdd), duringRegistration ? 1 : 0);
+    // The HUD covers the form, not its bar.
+    QVERIFY(tapText(u"取消"_s));
+    w.f.world.advance(600);
+    QCOMPARE(w.f.topClass(), u"KMMainVC"_s);
+    QCOMPARE(w.f.world.navigation()->viewControllers().size(), 1);
+    QVERIFY(!currentAlert());
+    QCOMPARE(w.f.world.erp.callCount(kAdd), duringRegistration ? 1 : 0);
 }
 
 QTEST_MAIN(TestNewOwner)
