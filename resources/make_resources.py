@@ -740,6 +740,25 @@ def virtual_call_pictures():
     return [("icon_dialing_call_normal@2x", dialing_call)]
 
 
+# ---- the follow-up call screens: the handset on the round blue call button ----
+
+def common_phone_call():
+    # White, 20 x 20 points, centred on the 40-point "#18B4ED" button.
+    c = Canvas(40, 40)
+    cx, cy, r = 32, 8, 22
+    parts = [arc(cx, cy, r, 100, 70, 6)]
+    for angle in (100, 170):
+        a = math.radians(angle)
+        ex, ey = cx + r * math.cos(a), cy + r * math.sin(a)
+        parts.append(segment(ex, ey, ex - 7 * math.cos(a), ey - 7 * math.sin(a), 11))
+    c.paint(union(*parts), WHITE)
+    return c
+
+
+def visit_call_pictures():
+    return [("icon_common_phoneCall@2x", common_phone_call)]
+
+
 # ---- the sandbox's demo gift pictures: one object on a pale square, 96 px ----
 
 def gift_picture(number):
@@ -910,6 +929,8 @@ def main():
     for name, draw in turn_cash_pictures():
         draw().save_png(os.path.join(images, name + ".png"))
     for name, draw in virtual_call_pictures():
+        draw().save_png(os.path.join(images, name + ".png"))
+    for name, draw in visit_call_pictures():
         draw().save_png(os.path.join(images, name + ".png"))
     gifts = os.path.join(HERE, os.pardir, "tools", "erp-sandbox", "data", "gifts")
     os.makedirs(gifts, exist_ok=True)
