@@ -765,6 +765,23 @@ def new_owner_pictures():
             ("KM_MyCustomer_scan_hign@2x", lambda: new_owner_scan(CT_BLUE)),
             ("KM_MyCustomer_location@2x", lambda: new_owner_location(CT_GREY)),
             ("KM_MyCustomer_location_hign@2x", lambda: new_owner_location(CT_BLUE))]
+# ---- the follow-up call screens: the handset on the round blue call button ----
+
+def common_phone_call():
+    # White, 20 x 20 points, centred on the 40-point "#18B4ED" button.
+    c = Canvas(40, 40)
+    cx, cy, r = 32, 8, 22
+    parts = [arc(cx, cy, r, 100, 70, 6)]
+    for angle in (100, 170):
+        a = math.radians(angle)
+        ex, ey = cx + r * math.cos(a), cy + r * math.sin(a)
+        parts.append(segment(ex, ey, ex - 7 * math.cos(a), ey - 7 * math.sin(a), 11))
+    c.paint(union(*parts), WHITE)
+    return c
+
+
+def visit_call_pictures():
+    return [("icon_common_phoneCall@2x", common_phone_call)]
 
 
 # ---- the sandbox's demo gift pictures: one object on a pale square, 96 px ----
@@ -939,6 +956,8 @@ def main():
     for name, draw in virtual_call_pictures():
         draw().save_png(os.path.join(images, name + ".png"))
     for name, draw in new_owner_pictures():
+        draw().save_png(os.path.join(images, name + ".png"))
+    for name, draw in visit_call_pictures():
         draw().save_png(os.path.join(images, name + ".png"))
     gifts = os.path.join(HERE, os.pardir, "tools", "erp-sandbox", "data", "gifts")
     os.makedirs(gifts, exist_ok=True)

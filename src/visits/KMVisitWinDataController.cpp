@@ -1,11 +1,291 @@
 #include "KMVisitWinDataController.h"
 
+#include "KMVisitUserInfoView.h"
+#include "PlaceholderTextView.h"
+#include "UIColor+QLKit.h"
+#include "UIView+KMHUD.h"
+
+#include "IDConstStrings.h"
+#include "KMVisitReq.h"
+
+#include "Alerts.h"
+#include "Font.h"
+#include "ImageView.h"
+#include "NavigationController.h"
+#include "UrlOpener.h"
+
+namespace {
+
+constexpr qreal kMargin = 15;
+constexpr qreal kBarHeight = 65;
+constexpr qreal kRowHeight = 50;
+constexpr double kToast = 1.2;
+
+// Sheet order gives the state sent: "1", "2", "3".
+const QStringList kResults = {QStringLiteral("无法接通"), QStringLiteral("前往领取"),
+                              QStringLiteral("不愿去")};
+
+QString failureText(const QString &message)
+{
+    return message.isEmpty() ? IDConstStringRequestFailed : message;
+}
+
+QColor boxBorder()
+{
+    return colorWithHexString(QStringLiteral("#F8F8F8"));
+}
+
+} // namespace
+
 KMVisitWinDataController::KMVisitWinDataController(const KMWinInfo &winInfo, QObject *parent)
     : ui::ViewController(parent), m_winInfo(winInfo)
 {}
 
 void KMVisitWinDataController::viewDidLoad()
 {
-    setTitle(QStringLiteral("回访中奖数据"));
     view()->setBackgroundColor(Qt::white);
+    setTitle(QStringLiteral("回访中奖数据"));
+    setupViews();
+    configUIDisplay();
+}
+
+void KMVisitWinDataController::setupViews()
+{
+    const QRectF bounds = view()->bounds();
+    const qreal width = bounds.width();
+
+    auto *bar = new ui::View(QRectF(0, bounds.height() - kBarHeight, width, kBarHeight), view());
+    bar->setBackgroundColor(Qt::white);
+    bar->setAutoresizing(ui::View::FlexibleWidth | ui::View::FlexibleTopMargin);
+    auto *barLine = new ui::View(QRectF(0, 0, width, 1), bar);
+    barLine->setBackgroundColor(boxBorder());
+    barLine->setAutoresizing(ui::View::FlexibleWidth);
+
+    m_sendMsgSwitch = new ui::Switch(bar);
+    const QSizeF switchSize = m_sendMsgSwitch->frame().size();
+    m_sendMsgSwitch->setFrame(QRectF(width - kMargin - switchSize.width(),
+                                     (kBarHeight - switchSize.height()) / 2, switchSize.width(),
+                                     switchSize.height()));
+    m_sendMsgSwitch->setOn(true);
+
+    auto *smsTitle = new ui::Label(QStringLiteral("发送短信"), bar);
+    smsTitle->setTextColor(colorWithHexString(QStringLiteral("#999999")));
+    const QSizeF titleSize = smsTitle->sizeThatFits(QSizeF(width, kBarHeight));
+    smsTitle->setFrame(QRectF(m_sendMsgSwitch->frame().left() - kMargin - titleSize.width(),
+                              (kBarHeight - titleSize.height()) / 2, titleSize.width(),
+                              titleSize.height()));
+
+    m_commitButton = new ui::Button(ui::Button::Type::System, bar);
+    m_commitButton->setFrame(
+        QRectF(kMargin, (kBarHeight - 44) / 2, smsTitle->frame().left() - 2 * kMargin, 44));
+    m_commitButton->setBackgroundColor(colorWithHexString(QStringLiteral("18B4ED")));
+    m_commitButton->setTitle(QStringLiteral("提交"));
+    m_commitButton->setTitleColor(Qt::white);
+    m_commitButton->setCornerRadius(4);
+    connect(m_commitButton, &ui::View::tapped, this,
+            &KMVisitWinDataController::commitButtonClicked);
+
+    m_scrollView = new ui::ScrollView(view());
+    m_scrollView->setFrame(QRectF(0, 0, width, bounds.height() - kBarHeight));
+    m_scrollView->setAutoresizing(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
+    generateContent();
+}
+
+void KMVisitWinDataController::generateContent()
+{
+    m_contentView = new ui::View({}, m_scrollView);
+    m_contentView->setBackgroundColor(Qt::white);
+
+    m_visitUserInfoView = new KMVisitUserInfoView(KMVisitUserInfoView::WinData, m_contentView);
+    connect(m_visitUserInfoView, &KMVisitUserInfoView::phoneCallTapped, this,
+            &KMVisitWinDataController::makePhoneCall);
+    m_band = new ui::View({}, m_contentView);
+    m_band->setBackgroundColor(colorWithHexString(QStringLiteral("#F4F4F4")));
+    m_arrivalView = new KMVisitSubInfoItemView(m_contentView);
+    m_hasOrderView = new KMVisitSubInfoItemView(m_contentView);
+    m_giftView = new KMVisitSubInfoItemView(m_contentView);
+
+    m_resultTitle = new ui::Label(QStringLiteral("回访结果"), m_contentView);
+    m_resultTitle->setFont(ui::systemFont(15));
+    m_resultTitle->setTextColor(colorWithHexString(QStringLiteral("#333333")));
+
+    m_resultfield = new ui::TextField(m_contentView);
+    m_resultfield->setBorder(0.5, QColor(0xCC, 0xCC, 0xCC));
+    m_resultfield->setCornerRadius(5);
+    // A choice, never typed: the tap opens the sheet and no keyboard.
+    m_resultfield->setShouldBeginEditingHook([this] {
+        showResultSheet();
+        return false;
+    });
+    auto *arrow = new ui::ImageView(QStringLiteral("KM_MyCustomer_Arrow_Normal"), m_contentView);
+    arrow->setContentMode(ui::ImageView::ContentMode::Center);
+    arrow->setUserInteractionEnabled(false);
+    m_resultArrow = arrow;
+
+    m_remarkView = new PlaceholderTextView(m_contentView);
+    m_remarkView->setFont(ui::systemFont(15));
+    m_remarkView->setBackgroundColor(Qt::white);
+    m_remarkView->setBorder(1, boxBorder());
+    m_remarkView->setCornerRadius(4);
+    m_remarkView->setPlaceholder(QStringLiteral("回访备注"));
+
+    m_smsBox = new ui::View({}, m_contentView);
+    m_smsBox->setBackgroundColor(Qt::white);
+    m_smsBox->setBorder(1, boxBorder());
+    m_smsBox->setCornerRadius(4);
+    m_smsLabel = new ui::Label({}, m_smsBox);
+    m_smsLabel->setFont(ui::systemFont(15));
+    m_smsLabel->setTextColor(colorWithHexString(QStringLiteral("#333333")));
+    m_smsLabel->setNumberOfLines(0);
+}
+
+void KMVisitWinDataController::layoutContent()
+{
+    const qreal width = m_scrollView->bounds().width();
+    qreal top = 0;
+    m_visitUserInfoView->setFrame(QRectF(0, top, width, KMVisitUserInfoView::kHeight));
+    top += KMVisitUserInfoView::kHeight;
+    m_band->setFrame(QRectF(0, top, width, kMargin));
+    top += kMargin;
+    for (KMVisitSubInfoItemView *row :
+         {m_arrivalView.get(), m_hasOrderView.get(), m_giftView.get()}) {
+        top += 8;
+        row->setFrame(QRectF(0, top, width, kRowHeight));
+        top += kRowHeight;
+    }
+    top += kMargin;
+    const QSizeF title = m_resultTitle->sizeThatFits(QSizeF(width, 100));
+    m_resultTitle->setFrame(QRectF(kMargin, top, title.width(), title.height()));
+    const qreal fieldLeft = kMargin + title.width() + kMargin;
+    const qreal fieldWidth = width - kMargin - fieldLeft;
+    m_resultfield->setFrame(QRectF(fieldLeft, top + title.height() / 2 - 35.0 / 2, fieldWidth, 35));
+    m_resultArrow->setFrame(
+        QRectF(fieldLeft + fieldWidth - 30, m_resultfield->frame().top(), 30, 35));
+    top += title.height() + 25;
+    m_remarkView->setFrame(QRectF(kMargin, top, width - 2 * kMargin, 100));
+    top += 100 + kMargin;
+    const qreal labelWidth = width - 4 * kMargin;
+    const qreal labelHeight = m_smsLabel->text().isEmpty()
+                                  ? 0
+                                  : m_smsLabel->sizeThatFits(QSizeF(labelWidth, 1e6)).height();
+    m_smsBox->setFrame(QRectF(kMargin, top, width - 2 * kMargin, labelHeight + 2 * kMargin));
+    m_smsLabel->setFrame(QRectF(kMargin, kMargin, labelWidth, labelHeight));
+    top += m_smsBox->frame().height() + 8;
+    m_contentView->setFrame(QRectF(0, 0, width, top));
+    m_scrollView->setContentSize(QSizeF(width, top));
+}
+
+void KMVisitWinDataController::configUIDisplay()
+{
+    m_sendMsgSwitch->setOn(true);
+    m_resultfield->setText(QString());
+    m_chosenState.clear();
+    m_submitted = false;
+    m_commitButton->setEnabled(true);
+    m_visitUserInfoView->configForWinInfo(m_winInfo);
+    m_arrivalView->configForTitle(QStringLiteral("有无到场"), m_winInfo.checkState >= 1
+                                                                  ? QStringLiteral("到场")
+                                                                  : QStringLiteral("未到场"));
+    m_hasOrderView->configForTitle(QStringLiteral("有无下单"), m_winInfo.orderCount >= 1
+                                                                   ? QStringLiteral("下单")
+                                                                   : QStringLiteral("未下单"));
+    m_giftView->configForTitle(QStringLiteral("所中奖品"), m_winInfo.giftName);
+    m_remarkView->setText(m_winInfo.visitNote);
+    m_smsLabel->setText(m_winInfo.smsTxt);
+    layoutContent();
+}
+
+void KMVisitWinDataController::showResultSheet()
+{
+    auto *sheet = new ui::ActionSheet;
+    for (int index = 0; index < kResults.size(); ++index) {
+        const QString title = kResults.at(index);
+        sheet->addAction(title, ui::ActionSheet::ActionStyle::Default, this, [this, title, index] {
+            m_resultfield->setText(title);
+            m_chosenState = QString::number(index + 1);
+            m_winInfo.visitState = m_chosenState;
+        });
+    }
+    sheet->addAction(QStringLiteral("取消"), ui::ActionSheet::ActionStyle::Cancel);
+    sheet->show();
+}
+
+void KMVisitWinDataController::makePhoneCall()
+{
+    if (m_winInfo.contactMobile.isEmpty())
+        return;
+    const QUrl url = platform::UrlOpener::fromText(
+        (QStringLiteral("tel://") + m_winInfo.contactMobile).trimmed());
+    if (!platform::UrlOpener::isAllowed(url) || !platform::UrlOpener::instance().open(url))
+        sv_showError(view(), QStringLiteral("无法拨打该号码"), kToast);
+}
+
+void KMVisitWinDataController::commitButtonClicked()
+{
+    commitVisitResult();
+}
+
+void KMVisitWinDataController::commitVisitResult()
+{
+    if (m_busy || m_submitted)
+        return;
+    // Only the staff member's own choice counts, never a state the record
+    // arrived with.
+    if (m_chosenState.isEmpty()) {
+        sv_showError(view(), QStringLiteral("请选择回访结果"), kToast);
+        return;
+    }
+    const QVariantMap params{
+        {QStringLiteral("fair_id"), m_winInfo.fairId},
+        {QStringLiteral("id"), m_winInfo.infoId},
+        {QStringLiteral("win_id"), m_winInfo.winId},
+        {QStringLiteral("visit_note"), m_remarkView->text()},
+        {QStringLiteral("is_sms"),
+         m_sendMsgSwitch->isOn() ? QStringLiteral("1") : QStringLiteral("0")},
+        {QStringLiteral("visit_state"), m_chosenState},
+    };
+    m_busy = true;
+    sv_showActivityMessage(view(), QStringLiteral("提交中……"));
+    KMBaseReq::setFairWinWithParamer(params, this, [this](const KMReply<> &reply) {
+        if (hasLeft())
+            return;
+        if (!reply.ok) {
+            m_busy = false;
+            sv_showError(view(), failureText(reply.message), kToast);
+            return;
+        }
+        m_submitted = true;
+        m_commitButton->setEnabled(false);
+        randomNextVisitWinInfo();
+    });
+}
+
+void KMVisitWinDataController::randomNextVisitWinInfo()
+{
+    KMBaseReq::randomWinUserInfoWithFairId(
+        m_winInfo.fairId, this, [this](const KMReply<KMWinInfo> &reply) {
+            if (hasLeft())
+                return;
+            m_busy = false;
+            if (!reply.ok) {
+                ui::NavigationController *navigation = navigationController();
+                // The screen closes: the toast goes on the screen it returns to.
+                sv_showError(navigation->view(), failureText(reply.message), kToast);
+                navigation->popViewController(true);
+                return;
+            }
+            if (!reply.value.winId.isEmpty()) {
+                m_winInfo = reply.value;
+                configUIDisplay();
+            }
+            sv_showSuccess(view(), reply.message, kToast);
+        });
+}
+
+// A popped screen lives on until its transition ends; an answer arriving
+// then must not change it.
+bool KMVisitWinDataController::hasLeft() const
+{
+    ui::NavigationController *navigation = navigationController();
+    return !navigation || !navigation->viewControllers().contains(this);
 }
