@@ -740,6 +740,41 @@ def virtual_call_pictures():
     return [("icon_dialing_call_normal@2x", dialing_call)]
 
 
+# ---- follow-ups: the colleague row's delete button, the owner row's call ----
+
+DELETE_GREY = (0x99, 0x99, 0x99, 255)
+
+
+def common_delete():
+    # 20 x 20 points, grey like the colleague's name beside it: a bin with
+    # its lid and two grooves.
+    c = Canvas(40, 40)
+    c.paint(segment(8, 10, 32, 10, 3), DELETE_GREY)
+    c.paint(segment(16, 6, 24, 6, 3), DELETE_GREY)
+    c.paint(outline(rounded_rect(11, 13, 29, 35, 3), 3), DELETE_GREY)
+    c.paint(segment(17, 18, 17, 30, 2.5), DELETE_GREY)
+    c.paint(segment(23, 18, 23, 30, 2.5), DELETE_GREY)
+    return c
+
+
+def common_phone_call():
+    # White on the round blue button, 20 x 20 points: the handset again.
+    c = Canvas(40, 40)
+    cx, cy, r = 32, 8, 22
+    parts = [arc(cx, cy, r, 100, 70, 6)]
+    for angle in (100, 170):
+        a = math.radians(angle)
+        ex, ey = cx + r * math.cos(a), cy + r * math.sin(a)
+        parts.append(segment(ex, ey, ex - 7 * math.cos(a), ey - 7 * math.sin(a), 11))
+    c.paint(union(*parts), WHITE)
+    return c
+
+
+def follow_up_pictures():
+    return [("icon_common_delete@2x", common_delete),
+            ("icon_common_phoneCall@2x", common_phone_call)]
+
+
 # ---- the sandbox's demo gift pictures: one object on a pale square, 96 px ----
 
 def gift_picture(number):
@@ -910,6 +945,8 @@ def main():
     for name, draw in turn_cash_pictures():
         draw().save_png(os.path.join(images, name + ".png"))
     for name, draw in virtual_call_pictures():
+        draw().save_png(os.path.join(images, name + ".png"))
+    for name, draw in follow_up_pictures():
         draw().save_png(os.path.join(images, name + ".png"))
     gifts = os.path.join(HERE, os.pardir, "tools", "erp-sandbox", "data", "gifts")
     os.makedirs(gifts, exist_ok=True)

@@ -89,6 +89,9 @@ void TestAppImages::everyNamedPictureIsThere_data()
     // the menu's check mark.
     row(u"icon_drop_down"_s, QSizeF(7, 5), u"icon_pull_up"_s);
     row(u"icon_turntocash_check_normal"_s, QSizeF(15, 10));
+    // Follow-ups: a colleague row's delete button, an owner row's call button.
+    row(u"icon_common_delete"_s, QSizeF(20, 20));
+    row(u"icon_common_phoneCall"_s, QSizeF(20, 20));
 }
 
 void TestAppImages::everyNamedPictureIsThere()
