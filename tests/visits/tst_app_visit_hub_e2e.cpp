@@ -130,6 +130,8 @@ void TestVisitHubEndToEnd::followUpsOfTheDemoExpo()
     QTRY_VERIFY_WITH_TIMEOUT(hub->selectedActivity(), kWaitMs);
     QCOMPARE(hub->selectedActivity()->mId, u"301"_s);
     QCOMPARE(hub->activityField()->text(), u"2026春季杭州家博会"_s);
+    settle();
+    renderToPng(world.app->window(), u"e2e_visit_hub"_s);
 
     // His own first owner not yet called.
     QVERIFY(tap(hub->visitOwnBtn()));
@@ -163,6 +165,8 @@ void TestVisitHubEndToEnd::followUpsOfTheDemoExpo()
     QVERIFY(tap(assign->addButton()));
     QTRY_COMPARE_WITH_TIMEOUT(rowTexts(assign->tableView()), (QStringList{u"赵新"_s, u"陈静"_s}),
                               kWaitMs);
+    settle();
+    renderToPng(world.app->window(), u"e2e_visit_helpers"_s);
     auto *cell = qobject_cast<KMAssignOtherCell *>(assign->tableView()->cellForRow({0, 0}));
     QVERIFY(cell);
     QVERIFY(tap(cell->deleteButton()));
@@ -179,6 +183,8 @@ void TestVisitHubEndToEnd::followUpsOfTheDemoExpo()
         QVERIFY(!owner.contacts_mobile.isEmpty());
     }
     QVERIFY(absent->tableView()->isLoadMoreHidden());
+    settle();
+    renderToPng(world.app->window(), u"e2e_visit_absent"_s);
 }
 
 QTEST_MAIN(TestVisitHubEndToEnd)
