@@ -765,6 +765,23 @@ def new_owner_pictures():
             ("KM_MyCustomer_scan_hign@2x", lambda: new_owner_scan(CT_BLUE)),
             ("KM_MyCustomer_location@2x", lambda: new_owner_location(CT_GREY)),
             ("KM_MyCustomer_location_hign@2x", lambda: new_owner_location(CT_BLUE))]
+# ---- follow-ups: the colleague row's delete button, the owner row's call ----
+
+DELETE_GREY = (0x99, 0x99, 0x99, 255)
+
+
+def common_delete():
+    # 20 x 20 points, grey like the colleague's name beside it: a bin with
+    # its lid and two grooves.
+    c = Canvas(40, 40)
+    c.paint(segment(8, 10, 32, 10, 3), DELETE_GREY)
+    c.paint(segment(16, 6, 24, 6, 3), DELETE_GREY)
+    c.paint(outline(rounded_rect(11, 13, 29, 35, 3), 3), DELETE_GREY)
+    c.paint(segment(17, 18, 17, 30, 2.5), DELETE_GREY)
+    c.paint(segment(23, 18, 23, 30, 2.5), DELETE_GREY)
+    return c
+
+
 # ---- the follow-up call screens: the handset on the round blue call button ----
 
 def common_phone_call():
@@ -782,6 +799,10 @@ def common_phone_call():
 
 def visit_call_pictures():
     return [("icon_common_phoneCall@2x", common_phone_call)]
+
+
+def follow_up_pictures():
+    return [("icon_common_delete@2x", common_delete)]
 
 
 # ---- the sandbox's demo gift pictures: one object on a pale square, 96 px ----
@@ -958,6 +979,8 @@ def main():
     for name, draw in new_owner_pictures():
         draw().save_png(os.path.join(images, name + ".png"))
     for name, draw in visit_call_pictures():
+        draw().save_png(os.path.join(images, name + ".png"))
+    for name, draw in follow_up_pictures():
         draw().save_png(os.path.join(images, name + ".png"))
     gifts = os.path.join(HERE, os.pardir, "tools", "erp-sandbox", "data", "gifts")
     os.makedirs(gifts, exist_ok=True)

@@ -1,10 +1,360 @@
 #include "KMDataVisitController.h"
 
+#include "KMUnAttendController.h"
+#include "KMVisitFailure.h"
+#include "KMVisitSurveyController.h"
+#include "KMVisitWinDataController.h"
+#include "QVBOptionSelectView.h"
+#include "UIColor+QLKit.h"
+#include "UIView+KMHUD.h"
+
+#include "KMCustomerReq.h"
+#include "KMRecordValues.h"
+#include "KMVisitReq.h"
+
+#include "Alerts.h"
+#include "Images.h"
+#include "ImageView.h"
+#include "NavigationController.h"
+
+namespace {
+
+constexpr double kToastSeconds = 1.2;
+constexpr qreal kMargin = 15;
+constexpr qreal kRowHeight = 44;
+const QString kArrowImage = QStringLiteral("KM_MyCustomer_Arrow_Normal");
+const QString kOptionCellIdentifier = QStringLiteral("DefaultCell");
+
+// The hub reads two of the answer's counters, by position.
+constexpr int kNotSureCounter = 2;
+constexpr int kAbsentCounter = 3;
+
+} // namespace
+
 KMDataVisitController::KMDataVisitController(QObject *parent) : ui::ViewController(parent)
 {}
 
+KMDataVisitController::~KMDataVisitController() = default;
+
 void KMDataVisitController::viewDidLoad()
 {
-    setTitle(QStringLiteral("数据回访"));
     view()->setBackgroundColor(Qt::white);
+    setTitle(QStringLiteral("数据回访"));
+    // The views first: the HUD of the request lies over them.
+    setupViews();
+    requestForActivityList();
+}
+
+void KMDataVisitController::setupViews()
+{
+    m_activityField = new ui::TextField(view());
+    m_activityField->setBorder(0.5, QColor(0xCC, 0xCC, 0xCC));
+    m_activityField->setCornerRadius(5);
+    m_activityField->setShouldBeginEditingHook([this] {
+        displayActivityListIfNeeded();
+        return false;
+    });
+    const QSizeF arrowSize = ui::Images::named(kArrowImage).deviceIndependentSize();
+    m_arrowContainer =
+        new ui::View(QRectF(0, 0, arrowSize.width() + 15, arrowSize.height()), m_activityField);
+    m_arrowContainer->setUserInteractionEnabled(false);
+    auto *arrow = new ui::ImageView(kArrowImage, m_arrowContainer);
+    arrow->setFrame(QRectF(QPointF(0, 0), arrowSize));
+
+    m_visitOwnBtn = makeButton(QStringLiteral("回访自己数据"));
+    connect(m_visitOwnBtn, &ui::View::tapped, this, &KMDataVisitController::visitOwnHandle);
+    m_visitOtherBtn = makeButton(QStringLiteral("回访他人数据"));
+    connect(m_visitOtherBtn, &ui::View::tapped, this, &KMDataVisitController::visitOtherHandle);
+    m_visitWinningBtn = makeButton(QStringLiteral("回访中奖数据"));
+    connect(m_visitWinningBtn, &ui::View::tapped, this, &KMDataVisitController::visitWinningHandle);
+    viewDidLayoutSubviews();
+}
+
+ui::Button *KMDataVisitController::makeButton(const QString &title)
+{
+    auto *button = new ui::Button(ui::Button::Type::System, view());
+    button->setBackgroundColor(colorWithHexString(QStringLiteral("#18B4ED")));
+    button->setTitle(title);
+    button->setTitleColor(Qt::white);
+    button->setCornerRadius(4);
+    button->setClipsToBounds(true);
+    return button;
+}
+
+void KMDataVisitController::viewDidLayoutSubviews()
+{
+    if (!m_activityField)
+        return;
+    const QRectF bounds = view()->bounds();
+    const qreal width = qMax<qreal>(0, bounds.width() - 2 * kMargin);
+    m_activityField->setFrame(QRectF(kMargin, kMargin, width, kRowHeight));
+    const QSizeF container = m_arrowContainer->frame().size();
+    m_arrowContainer->setFrameOrigin(
+        QPointF(width - container.width(), (kRowHeight - container.height()) / 2));
+
+    qreal bottom = bounds.height() - kMargin;
+    for (ui::Button *button :
+         {m_visitWinningBtn.data(), m_visitOtherBtn.data(), m_visitOwnBtn.data()}) {
+        button->setFrame(QRectF(kMargin, bottom - kRowHeight, width, kRowHeight));
+        bottom -= kRowHeight + kMargin;
+    }
+}
+
+void KMDataVisitController::requestForActivityList()
+{
+    sv_showActivityMessage(view(), QStringLiteral("获取活动数据……"));
+    KMBaseReq::cutomerReqForActivity(
+        false, this, [this](const KMReply<QList<KMActivityListModel>> &reply) {
+            if (!reply.ok) {
+                sv_showError(view(), kmFailureText(reply.message), kToastSeconds);
+                return;
+            }
+            m_activities = reply.value;
+            if (m_activities.isEmpty()) {
+                m_selectedActivity.reset();
+            } else {
+                m_selectedActivity = m_activities.first();
+                m_activityField->setText(m_activities.first().fair_name);
+            }
+            sv_hideHUD(view());
+        });
+}
+
+void KMDataVisitController::displayActivityListIfNeeded()
+{
+    if (m_activities.isEmpty())
+        return;
+    if (!m_activityListView) {
+        m_activityListView = std::make_unique<QVBOptionSelectView>();
+        QVBOptionSelectView *options = m_activityListView.get();
+        options->setSeparatorStyle(ui::TableView::SeparatorStyle::SingleLine);
+        options->setSeparatorColor(QColor(222, 223, 225));
+        options->canEdit = false;
+        options->registerCell(kOptionCellIdentifier, [] {
+            return new ui::TableViewCell(ui::TableViewCell::Style::Default, kOptionCellIdentifier);
+        });
+        options->cell = [this, options](const ui::IndexPath &path) {
+            ui::TableViewCell *cell = options->dequeueReusableCell(kOptionCellIdentifier, path);
+            cell->textLabel()->setText(m_activities.value(path.row).fair_name);
+            return cell;
+        };
+        options->optionCellHeight = [] { return 40.f; };
+        options->rowNumber = [this] { return int(m_activities.size()); };
+        connect(options, &QVBOptionSelectView::selectedOption, this,
+                [this](const ui::IndexPath &path) { selectActivity(path.row); });
+    }
+    QVBOptionSelectView *options = m_activityListView.get();
+    options->optionType = 0;
+    options->edgeInsets = ui::EdgeInsets();
+    options->reloadData();
+    options->showOffSetScale(0.5, m_activityField->frame().width(), m_activityField,
+                             QVBOptionSelectView::Below);
+}
+
+void KMDataVisitController::selectActivity(int row)
+{
+    if (row < 0 || row >= m_activities.size())
+        return;
+    m_selectedActivity = m_activities.at(row);
+    m_activityField->setText(m_selectedActivity->fair_name);
+}
+
+QString KMDataVisitController::fairId() const
+{
+    return m_selectedActivity ? m_selectedActivity->mId : QString();
+}
+
+// A popped screen lives on until its transition ends; an answer arriving
+// then must not open anything over the screen the staff member went back to.
+bool KMDataVisitController::hasLeft() const
+{
+    ui::NavigationController *navigation = navigationController();
+    return !navigation || !navigation->viewControllers().contains(this);
+}
+
+bool KMDataVisitController::beginHandOut()
+{
+    if (m_handingOut)
+        return false;
+    m_handingOut = true;
+    return true;
+}
+
+void KMDataVisitController::openSurvey(const KMVisitLocker &locker, bool isUnSure,
+                                       const std::optional<KMAssignMember> &member)
+{
+    KMVisitItemInfo first = locker.items.first();
+    first.countInfo = locker.count;
+    auto *survey = new KMVisitSurveyController(first, isUnSure);
+    if (member)
+        survey->setOtherMember(member);
+    navigationController()->pushViewController(survey, true);
+}
+
+void KMDataVisitController::visitOwnHandle()
+{
+    if (!m_selectedActivity || !beginHandOut())
+        return;
+    const QVariantMap params{{QStringLiteral("fair_id"), fairId()}};
+    KMBaseReq::getVisitInfoWithWithParamer(
+        params, true, this, [this](const KMReply<KMVisitLocker> &reply) {
+            m_handingOut = false;
+            if (hasLeft())
+                return;
+            if (!reply.ok) {
+                sv_showError(view(), kmFailureText(reply.message), kToastSeconds);
+                return;
+            }
+            if (reply.value.items.isEmpty()) {
+                handleRemainCountInfo(reply.value.count, true, reply.message);
+                return;
+            }
+            openSurvey(reply.value, false, std::nullopt);
+        });
+}
+
+void KMDataVisitController::visitOtherHandle()
+{
+    if (!m_selectedActivity)
+        return;
+    sv_showActivityMessage(view(), QStringLiteral("获取回访人员列表"));
+    KMBaseReq::getOtherVisitMembersWithFairId(
+        fairId(), this, [this](const KMReply<QList<KMAssignMember>> &reply) {
+            if (hasLeft())
+                return;
+            if (!reply.ok) {
+                sv_showError(view(), kmFailureText(reply.message), kToastSeconds);
+                return;
+            }
+            if (reply.value.isEmpty()) {
+                sv_showSuccess(view(), QStringLiteral("无可回访他人数据"), kToastSeconds);
+                return;
+            }
+            sv_hideHUD(view());
+            displayAssignMembers(reply.value);
+        });
+}
+
+void KMDataVisitController::displayAssignMembers(const QList<KMAssignMember> &members)
+{
+    auto *sheet = new ui::ActionSheet;
+    for (const KMAssignMember &member : members) {
+        sheet->addAction(member.mermberName, ui::ActionSheet::ActionStyle::Default, this,
+                         [this, member] { visitAssignMember(member); });
+    }
+    sheet->addAction(QStringLiteral("取消"), ui::ActionSheet::ActionStyle::Cancel);
+    sheet->show();
+}
+
+void KMDataVisitController::visitAssignMember(const KMAssignMember &member)
+{
+    if (!m_selectedActivity || !beginHandOut())
+        return;
+    m_currenMember = member;
+    QVariantMap params{{QStringLiteral("fair_id"), fairId()},
+                       {QStringLiteral("visit_other"), QStringLiteral("1")}};
+    // A colleague record without its id still asks for the colleague's data;
+    // the server then decides whose.
+    if (!member.patchId.isNull())
+        params.insert(QStringLiteral("other_user_id"), member.patchId);
+    KMBaseReq::getVisitInfoWithWithParamer(
+        params, false, this, [this, member](const KMReply<KMVisitLocker> &reply) {
+            m_handingOut = false;
+            if (hasLeft())
+                return;
+            if (!reply.ok) {
+                sv_showError(view(), kmFailureText(reply.message), kToastSeconds);
+                return;
+            }
+            if (reply.value.items.isEmpty()) {
+                handleRemainCountInfo(reply.value.count, false, reply.message);
+                return;
+            }
+            openSurvey(reply.value, false, member);
+        });
+}
+
+void KMDataVisitController::handleRemainCountInfo(const QJsonArray &counters, bool isOwn,
+                                                  const QString &message)
+{
+    const qint64 notSure =
+        counters.size() > kAbsentCounter ? kmFieldInteger(counters.at(kNotSureCounter)) : 0;
+    const qint64 absent =
+        counters.size() > kAbsentCounter ? kmFieldInteger(counters.at(kAbsentCounter)) : 0;
+    const bool offerAbsent = absent >= 1 && isOwn;
+    if (notSure < 1 && !offerAbsent) {
+        // Nothing left to offer: the server's message says why.
+        if (!message.isEmpty())
+            sv_showMessage(view(), message, kToastSeconds);
+        return;
+    }
+    auto *sheet = new ui::ActionSheet;
+    if (offerAbsent) {
+        const QString fair = fairId();
+        sheet->addAction(QStringLiteral("不参加业主（%1）").arg(absent),
+                         ui::ActionSheet::ActionStyle::Default, this, [this, fair] {
+                             navigationController()->pushViewController(
+                                 new KMUnAttendController(fair), true);
+                         });
+    }
+    if (notSure >= 1) {
+        sheet->addAction(QStringLiteral("不确定业主（%1）").arg(notSure),
+                         ui::ActionSheet::ActionStyle::Default, this,
+                         [this, isOwn] { visitNotSureInfo(isOwn); });
+    }
+    sheet->addAction(QStringLiteral("取消"), ui::ActionSheet::ActionStyle::Cancel);
+    sheet->show();
+}
+
+void KMDataVisitController::visitNotSureInfo(bool isOwn)
+{
+    if (!m_selectedActivity || !beginHandOut())
+        return;
+    QVariantMap params{{QStringLiteral("fair_id"), fairId()},
+                       {QStringLiteral("visit_result"), QStringLiteral("3")}};
+    const std::optional<KMAssignMember> member = isOwn ? std::nullopt : m_currenMember;
+    if (!isOwn) {
+        params.insert(QStringLiteral("visit_other"), QStringLiteral("1"));
+        if (member && !member->patchId.isNull())
+            params.insert(QStringLiteral("other_user_id"), member->patchId);
+    }
+    KMBaseReq::getVisitInfoWithWithParamer(
+        params, isOwn, this, [this, member](const KMReply<KMVisitLocker> &reply) {
+            m_handingOut = false;
+            m_currenMember.reset();
+            if (hasLeft())
+                return;
+            if (!reply.ok) {
+                sv_showError(view(), kmFailureText(reply.message), kToastSeconds);
+                return;
+            }
+            if (reply.value.items.isEmpty()) {
+                sv_showSuccess(view(), QStringLiteral("已完成回访"), kToastSeconds);
+                return;
+            }
+            openSurvey(reply.value, true, member);
+        });
+}
+
+void KMDataVisitController::visitWinningHandle()
+{
+    if (!m_selectedActivity || !m_visitWinningBtn->isEnabled())
+        return;
+    m_visitWinningBtn->setEnabled(false);
+    KMBaseReq::randomWinUserInfoWithFairId(fairId(), this, [this](const KMReply<KMWinInfo> &reply) {
+        m_visitWinningBtn->setEnabled(true);
+        if (hasLeft())
+            return;
+        if (!reply.ok) {
+            sv_showError(view(), kmFailureText(reply.message), kToastSeconds);
+            return;
+        }
+        if (reply.value.winId.isEmpty()) {
+            // No winner left: the server's message says so.
+            if (!reply.message.isEmpty())
+                sv_showMessage(view(), reply.message, kToastSeconds);
+            return;
+        }
+        navigationController()->pushViewController(new KMVisitWinDataController(reply.value), true);
+    });
 }

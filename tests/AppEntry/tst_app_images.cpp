@@ -94,6 +94,8 @@ void TestAppImages::everyNamedPictureIsThere_data()
     // New-owner form: the ticket row's scan button and the address row's pin.
     row(u"KM_MyCustomer_scan"_s, QSizeF(22, 22), u"KM_MyCustomer_scan_hign"_s);
     row(u"KM_MyCustomer_location"_s, QSizeF(22, 22), u"KM_MyCustomer_location_hign"_s);
+    // Follow-ups: a colleague row's delete button.
+    row(u"icon_common_delete"_s, QSizeF(20, 20));
 }
 
 void TestAppImages::everyNamedPictureIsThere()

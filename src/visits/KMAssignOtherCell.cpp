@@ -1,0 +1,34 @@
+#include "KMAssignOtherCell.h"
+
+#include "UIColor+QLKit.h"
+
+#include "Label.h"
+
+namespace {
+
+constexpr qreal kButtonHeight = 36;
+constexpr qreal kEdge = 15;
+
+} // namespace
+
+KMAssignOtherCell::KMAssignOtherCell()
+    : ui::TableViewCell(ui::TableViewCell::Style::Default, kIdentifier)
+{
+    m_deleteButton = new ui::Button(ui::Button::Type::System, contentView());
+    m_deleteButton->setImage(QStringLiteral("icon_common_delete"));
+    connect(m_deleteButton, &ui::View::tapped, this, [this] {
+        if (deleteHandle)
+            deleteHandle(this);
+    });
+    // Made after the button: the label lays the cell out.
+    textLabel()->setTextColor(colorWithHexString(QStringLiteral("#999999")));
+}
+
+void KMAssignOtherCell::layoutSubviews()
+{
+    ui::TableViewCell::layoutSubviews();
+    const QRectF bounds = contentView()->bounds();
+    const qreal width = m_deleteButton->sizeThatFits(QSizeF()).width();
+    m_deleteButton->setFrame(QRectF(bounds.width() - kEdge - width,
+                                    (bounds.height() - kButtonHeight) / 2, width, kButtonHeight));
+}

@@ -1,0 +1,121 @@
+#include "KMUnAttendController.h"
+
+#include "KMUnAttendCell.h"
+#include "KMVisitFailure.h"
+#include "UIColor+QLKit.h"
+#include "UIView+KMHUD.h"
+
+#include "KMVisitReq.h"
+
+#include "NavigationController.h"
+#include "UrlOpener.h"
+
+namespace {
+
+constexpr double kToastSeconds = 1.2;
+constexpr qreal kTopBand = 10;
+
+} // namespace
+
+KMUnAttendController::KMUnAttendController(const QString &fairId, QObject *parent)
+    : ui::ViewController(parent), m_fairId(fairId)
+{}
+
+void KMUnAttendController::viewDidLoad()
+{
+    view()->setBackgroundColor(colorWithHexString(QStringLiteral("#F8F8F8")));
+    setTitle(QStringLiteral("不参加业主"));
+    setupViews();
+    loadData();
+}
+
+void KMUnAttendController::setupViews()
+{
+    m_tableView = new ui::TableView(ui::TableView::Style::Plain, view());
+    m_tableView->setBackgroundColor(Qt::white);
+    m_tableView->setRowHeight(70);
+    m_tableView->setTableFooterView(new ui::View(QRectF()));
+    m_tableView->registerCell(KMUnAttendCell::kIdentifier, [] { return new KMUnAttendCell; });
+    m_tableView->addRefreshHeader();
+    m_tableView->addLoadMoreFooter();
+    m_tableView->setLoadMoreHidden(true);
+    connect(m_tableView, &ui::TableView::refreshTriggered, this, &KMUnAttendController::loadData);
+    connect(m_tableView, &ui::TableView::loadMoreTriggered, this,
+            &KMUnAttendController::loadMoreData);
+    m_tableView->setSource(this);
+    viewDidLayoutSubviews();
+}
+
+void KMUnAttendController::viewDidLayoutSubviews()
+{
+    if (!m_tableView)
+        return;
+    const QRectF bounds = view()->bounds();
+    m_tableView->setFrame(
+        QRectF(0, kTopBand, bounds.width(), qMax<qreal>(0, bounds.height() - kTopBand)));
+}
+
+void KMUnAttendController::loadData()
+{
+    m_curIndexPage = 1;
+    requestPage(false);
+}
+
+void KMUnAttendController::loadMoreData()
+{
+    ++m_curIndexPage;
+    requestPage(true);
+}
+
+void KMUnAttendController::requestPage(bool loadMore)
+{
+    const quint64 generation = ++m_generation;
+    const QVariantMap params{{QStringLiteral("current"), QString::number(m_curIndexPage)},
+                             {QStringLiteral("rowCount"), QString::number(kPageSize)},
+                             {QStringLiteral("fair_id"), m_fairId}};
+    KMBaseReq::getUnAttendCustomersWithParamer(
+        params, this, [this, generation, loadMore](const KMReply<QList<KMCustomerModel>> &reply) {
+            if (generation != m_generation)
+                return;
+            m_tableView->endRefreshing();
+            m_tableView->endLoadingMore();
+            if (!reply.ok) {
+                // The next load-more asks the failed page again.
+                if (loadMore)
+                    --m_curIndexPage;
+                sv_showError(view(), kmFailureText(reply.message), kToastSeconds);
+                return;
+            }
+            if (loadMore)
+                m_customers += reply.value;
+            else
+                m_customers = reply.value;
+            m_tableView->setLoadMoreHidden(reply.value.size() < kPageSize);
+            m_tableView->reloadData();
+        });
+}
+
+void KMUnAttendController::callCustomer(const KMCustomerModel &customer)
+{
+    if (customer.contacts_mobile.isEmpty())
+        return;
+    const QUrl url = platform::UrlOpener::fromText(
+        (QStringLiteral("tel://") + customer.contacts_mobile).trimmed());
+    if (!platform::UrlOpener::isAllowed(url) || !platform::UrlOpener::instance().open(url))
+        sv_showError(view(), QStringLiteral("无法拨打该号码"), kToastSeconds);
+}
+
+int KMUnAttendController::numberOfRows(ui::TableView *, int)
+{
+    return int(m_customers.size());
+}
+
+ui::TableViewCell *KMUnAttendController::cellForRow(ui::TableView *table, const ui::IndexPath &path)
+{
+    auto *cell = static_cast<KMUnAttendCell *>(
+        table->dequeueReusableCell(KMUnAttendCell::kIdentifier, path));
+    const KMCustomerModel customer = m_customers.value(path.row);
+    cell->configForCustomer(customer);
+    cell->phonecallHandle = [this, customer] { callCustomer(customer); };
+    return cell;
+}
