@@ -1,6 +1,10 @@
 #pragma once
 
 #include "KMVisitModels.h"
+#include "KMVisitOptionView.h"
+#include "KMVisitResultForms.h"
+#include "KMVisitResultToggleView.h"
+#include "KMVisitUserInfoView.h"
 
 #include "Button.h"
 #include "Controls.h"
@@ -14,13 +18,6 @@
 
 #include <functional>
 #include <optional>
-
-class KMVisitAttendView;
-class KMVisitNoteView;
-class KMVisitNotSureView;
-class KMVisitOptionView;
-class KMVisitResultToggleView;
-class KMVisitUserInfoView;
 
 // Records the result of a follow-up call to one owner, then goes on to the
 // next owner of the same expo.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KMVisitModels.h"
+#include "KMVisitUserInfoView.h"
 #include "PlaceholderTextView.h"
 
 #include "Button.h"
@@ -12,9 +13,6 @@
 
 #include <QPointer>
 #include <QString>
-
-class KMVisitSubInfoItemView;
-class KMVisitUserInfoView;
 
 // Calls the prize winners of one expo one after another.
 class KMVisitWinDataController : public ui::ViewController
