@@ -24,11 +24,12 @@ platform::LocalPushClient &pushClient()
                          &AppDelegate::pushMessageReceived);
         made->registerApp();
         kemoUser()->setAccount(QStringLiteral("13800000001"));
-        KMPayHelper::sharedInstance()->setCodePayHelperBlock(
-            [](const QString &orderId, const QString &payState, const QString &party) {
-                volatile qsizetype seen = orderId.size() + payState.size() + party.size();
-                (void)seen;
-            });
+        QObject::connect(KMPayHelper::sharedInstance(), &KMPayHelper::codePayHelperBlock,
+                         [](const QString &orderId, const QString &payState, const QString &party) {
+                             volatile qsizetype seen =
+                                 orderId.size() + payState.size() + party.size();
+                             (void)seen;
+                         });
         return made;
     }();
     return *client;

@@ -5,17 +5,20 @@
 
 #include "AppDelegate.h"
 #include "KMPayHelper.h"
+#include "KMUser.h"
 
 namespace {
 
 AppDelegate &delegate()
 {
     static AppDelegate *made = [] {
-        KMPayHelper::sharedInstance()->setPayHelperBlock([](const QVariantMap &result) {
-            volatile qsizetype seen = 0;
-            for (const QVariant &value : result)
-                seen = seen + value.toString().size();
-        });
+        kemoUser()->setAccount(QStringLiteral("13800000001"));
+        QObject::connect(KMPayHelper::sharedInstance(), &KMPayHelper::payHelperBlock,
+                         [](const QVariantMap &result) {
+                             volatile qsizetype seen = 0;
+                             for (const QVariant &value : result)
+                                 seen = seen + value.toString().size();
+                         });
         return new AppDelegate;
     }();
     return *made;

@@ -803,6 +803,35 @@ def visit_call_pictures():
 
 def follow_up_pictures():
     return [("icon_common_delete@2x", common_delete)]
+# ---- the deposit screen: the two pay parties' marks over the QR code ----
+
+def pay_party_mark(color, glyph):
+    # 40 x 40 points: a white-edged rounded square in the party's colour, so
+    # the mark stands out on the black and white modules under it.
+    c = Canvas(80, 80)
+    c.paint(rounded_rect(0, 0, 80, 80, 16), WHITE)
+    c.paint(rounded_rect(5, 5, 75, 75, 13), color)
+    glyph(c)
+    return c
+
+
+def pay_glyph_card(c):
+    # A card with its stripe: the payment app's party.
+    c.paint(rounded_rect(18, 25, 62, 55, 5), WHITE)
+    c.paint(rounded_rect(18, 32, 62, 39, 0), (0x16, 0x77, 0xff, 255))
+    c.paint(rounded_rect(24, 45, 38, 49, 2), (0x16, 0x77, 0xff, 255))
+
+
+def pay_glyph_chat(c):
+    # Two speech bubbles: the messaging app's party.
+    c.paint(union(circle(33, 36, 15), segment(24, 46, 20, 53, 5)), WHITE)
+    c.paint(union(circle(51, 47, 12), segment(58, 55, 61, 60, 4)), WHITE)
+    c.paint(ring(51, 47, 12, 3), (0x09, 0xbb, 0x07, 255))
+
+
+def pay_party_pictures():
+    return [("KM_PayCoe_ZFB@2x", lambda: pay_party_mark((0x16, 0x77, 0xff, 255), pay_glyph_card)),
+            ("KM_PayCoe_WX@2x", lambda: pay_party_mark((0x09, 0xbb, 0x07, 255), pay_glyph_chat))]
 
 
 # ---- the sandbox's demo gift pictures: one object on a pale square, 96 px ----
@@ -981,6 +1010,8 @@ def main():
     for name, draw in visit_call_pictures():
         draw().save_png(os.path.join(images, name + ".png"))
     for name, draw in follow_up_pictures():
+        draw().save_png(os.path.join(images, name + ".png"))
+    for name, draw in pay_party_pictures():
         draw().save_png(os.path.join(images, name + ".png"))
     gifts = os.path.join(HERE, os.pardir, "tools", "erp-sandbox", "data", "gifts")
     os.makedirs(gifts, exist_ok=True)

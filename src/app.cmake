@@ -7,6 +7,8 @@ foreach(folder ${APP_FOLDERS})
   list(APPEND APP_SOURCES ${found})
 endforeach()
 list(FILTER APP_SOURCES EXCLUDE REGEX "/AppEntry/main\\.cpp$")
+list(APPEND APP_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/KMBaseKit/KMBaseHelper/KMPayHelper.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/KMBaseKit/KMBaseHelper/KMPayHelper.h)
 add_library(app STATIC ${APP_SOURCES})
 foreach(folder ${APP_FOLDERS})
   target_include_directories(app PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/${folder})

@@ -172,10 +172,13 @@ bool AppDelegate::applicationOpenUrl(const QUrl &url)
     return true;
 }
 
+// Payment news is for the promoter who is signed in; after a sign-out it is
+// dropped.
 void AppDelegate::paymentFinished(const QVariantMap &result)
 {
-    if (const auto block = KMPayHelper::sharedInstance()->payHelperBlock())
-        block(result);
+    if (kemoUser()->account().isEmpty())
+        return;
+    emit KMPayHelper::sharedInstance()->payHelperBlock(result);
 }
 
 void AppDelegate::setupLoginViewController()
@@ -256,12 +259,12 @@ void AppDelegate::pushMessageReceived(const QVariantMap &message)
     if (!document.isObject())
         return;
     const QJsonObject object = document.object();
-    const auto block = KMPayHelper::sharedInstance()->codePayHelperBlock();
-    if (kemoUser()->account().isEmpty() || !block)
+    if (kemoUser()->account().isEmpty())
         return;
-    block(payloadText(object.value(QStringLiteral("order_id"))),
-          payloadText(object.value(QStringLiteral("pay_state"))),
-          payloadText(object.value(QStringLiteral("party"))));
+    emit KMPayHelper::sharedInstance()->codePayHelperBlock(
+        payloadText(object.value(QStringLiteral("order_id"))),
+        payloadText(object.value(QStringLiteral("pay_state"))),
+        payloadText(object.value(QStringLiteral("party"))));
 }
 
 void UncaughtExceptionHandler(const QString &name, const QString &reason,

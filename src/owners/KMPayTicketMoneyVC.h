@@ -1,15 +1,38 @@
 #pragma once
 
+#include "Controls.h"
+#include "ImageView.h"
+#include "Label.h"
+#include "Scheduler.h"
 #include "ViewController.h"
 
+#include <QPointer>
 #include <QString>
+#include <QVariantMap>
+
+namespace ui {
+class Button;
+}
 
 // Collects the deposit of an outreach ticket that has just been registered.
 // The registration sets the four ticket values before pushing it.
+//
+// The owner pays by scanning the QR code of a server-made order, or the
+// promoter pays on the owner's behalf through the payment client. A push, a
+// payment-client result and the screen's own polling all end in the server's
+// word: only a "paid" answer to the pay-state request ends the deposit.
 class KMPayTicketMoneyVC : public ui::ViewController
 {
     Q_OBJECT
 public:
+    // Seconds from an order id to the first poll, between the polls up to
+    // the 11th, and after that; no poll after the 51st.
+    static constexpr qint64 kFirstPollMs = 30 * 1000;
+    static constexpr qint64 kShortPollMs = 5 * 1000;
+    static constexpr qint64 kLongPollMs = 10 * 1000;
+    static constexpr int kShortPolls = 10;
+    static constexpr int kMaxPolls = 51;
+
     explicit KMPayTicketMoneyVC(QObject *parent = nullptr);
 
     QString ticket_num() const { return m_ticket_num; }
@@ -21,12 +44,69 @@ public:
     QString ticket_price() const { return m_ticket_price; }
     void setTicket_price(const QString &value) { m_ticket_price = value; }
 
+    // 0: the payment app ("支付宝支付"), 1: the messaging app ("微信支付").
+    uint payMoneyType() const { return m_payMoneyType; }
+    // The order of the QR code now shown; empty while there is none.
+    QString oderId() const { return m_oderId; }
+    void setOderId(const QString &orderId);
+    // Every order id the screen was given, each followed by ",".
+    QString allOrderIds() const { return m_allOrderIds; }
+    int reqCount() const { return m_reqCount; }
+    bool isPaid() const { return m_paid; }
+
+    ui::SegmentedControl *payTypeControl() const { return m_payTypeControl; }
+    ui::Label *remindLabel() const { return m_remindLabel; }
+    ui::ImageView *codeImageView() const { return m_codeImageView; }
+    ui::ImageView *payTypeImageView() const { return m_payTypeImageView; }
+    ui::Label *refreshLabel() const { return m_refreshLabel; }
+    ui::Button *payOnBehalfBtn() const { return m_payOnBehalfBtn; }
+
+    void cancelHandle();
+    void didChangePayType(int index);
+    void payOnBehalfBtnClick();
+    void didTapRefresh();
+    void requestForTicketCode();
+    void requestForTicketCodeRefresh();
+    void requestForOrderPayState();
+    void didAgreePayOnBehalf();
+    void cancelTicket();
+
 protected:
     void viewDidLoad() override;
+    void viewDidDisappear(bool animated) override;
 
 private:
+    void configNavigationItem();
+    void createUI();
+    void configRemindeLabel();
+    void showCode(const QString &text, int side);
+    void stopPolling();
+    void schedulePoll(qint64 delayMs);
+    void askPayState();
+    void pushArrived(const QString &orderId, const QString &payState, const QString &party);
+    void payResultArrived(const QVariantMap &result);
+    void payOrderSuccess();
+    bool hasLeft() const;
+
     QString m_ticket_num;
     QString m_ticket_id;
     QString m_fair_id;
     QString m_ticket_price;
+    uint m_payMoneyType = 0;
+    QString m_oderId;
+    QString m_allOrderIds;
+    int m_reqCount = 0;
+    bool m_paid = false;
+
+    // One polling chain per screen: a new order id or the screen leaving
+    // bumps the generation, so an answer of an older chain schedules nothing.
+    platform::Scheduler::TaskId m_pollTask = 0;
+    quint64 m_pollGeneration = 0;
+
+    QPointer<ui::SegmentedControl> m_payTypeControl;
+    QPointer<ui::Label> m_remindLabel;
+    QPointer<ui::ImageView> m_codeImageView;
+    QPointer<ui::ImageView> m_payTypeImageView;
+    QPointer<ui::Label> m_refreshLabel;
+    QPointer<ui::Button> m_payOnBehalfBtn;
 };

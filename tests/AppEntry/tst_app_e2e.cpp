@@ -8,17 +8,23 @@
 #include "KMGiftMultiSelectView.h"
 #include "KMLoginVC.h"
 #include "KMMainVC.h"
+#include "KMPayTicketMoneyVC.h"
 #include "KMVerifyCodeVC.h"
 #include "SandboxProcess.h"
 #include "ScanTestRig.h"
 #include "ZRScanner.h"
 
+#include "DialogPaymentClient.h"
+#include "PushClient.h"
+
 #include "IDNetWorking.h"
 #include "ImageLoader.h"
 #include "KMAppConfig.h"
+#include "KMCustomerReq.h"
 #include "KMUser.h"
 #include "KMUserdefalutKeys.h"
 
+#include "NavigationController.h"
 #include "TextField.h"
 #include "UiDriver.h"
 
@@ -48,9 +54,12 @@ private slots:
     void ownerGateCheckFromACameraFrame();
     void giftHandedOutOnThePhoneRoad();
     void giftPictureComesOverTheAppNetwork();
+    void depositPaidByQrCodeArrivesAsAPush();
+    void depositPaidOnTheOwnersBehalf();
 
 private:
     void signIn(AppTestWorld &world, AppDelegate &app);
+    KMPayTicketMoneyVC *openDepositScreen(AppTestWorld &world, const QString &ticketNumber);
 
     QTemporaryDir m_state;
     SandboxProcess m_sandbox;
@@ -59,7 +68,10 @@ private:
 void TestAppEndToEnd::initTestCase()
 {
     QVERIFY(m_state.isValid());
-    QVERIFY2(m_sandbox.start(m_state.path()), qPrintable(m_sandbox.error()));
+    // Deposits are paid only when a test says so.
+    QVERIFY2(
+        m_sandbox.start(m_state.path(), {QStringLiteral("--pay-delay"), QStringLiteral("off")}),
+        qPrintable(m_sandbox.error()));
 }
 
 void TestAppEndToEnd::cleanupTestCase()
@@ -253,6 +265,103 @@ void TestAppEndToEnd::giftPictureComesOverTheAppNetwork()
                 address, &row, [&picture](const QImage &image) { picture = image; }) != 0);
     QTRY_VERIFY_WITH_TIMEOUT(!picture.isNull(), kWaitMs);
     QCOMPARE(picture.size(), QSize(96, 96));
+}
+
+// A ticket registered with a deposit to collect, and its deposit screen
+// pushed over the main screen with the registration's values, showing the
+// QR code of its first order.
+KMPayTicketMoneyVC *TestAppEndToEnd::openDepositScreen(AppTestWorld &world,
+                                                       const QString &ticketNumber)
+{
+    QJsonObject registered;
+    bool answered = false;
+    QObject context;
+    KMBaseReq::customerReqForTicketAddWithParamer(
+        {{u"method"_s, u"sorvan.erp.super.add_super_ticket"_s},
+         {u"fair_id"_s, u"301"_s},
+         {u"ticket_no"_s, ticketNumber},
+         {u"owner_name"_s, u"新业主"_s},
+         {u"owner_phone"_s, u"13712340000"_s},
+         {u"pay_state"_s, u"0"_s}},
+        &context, [&](const KMReply<QJsonObject> &reply) {
+            answered = true;
+            registered = reply.value;
+        });
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(answered, kWaitMs); }();
+    if (registered.isEmpty())
+        return nullptr;
+    auto *screen = new KMPayTicketMoneyVC;
+    screen->setTicket_id(registered.value(u"super_id"_s).toVariant().toString());
+    screen->setFair_id(registered.value(u"fair_id"_s).toVariant().toString());
+    screen->setTicket_price(registered.value(u"ticket_price"_s).toVariant().toString());
+    screen->setTicket_num(registered.value(u"ticket_num"_s).toString());
+    world.navigation()->pushViewController(screen, false);
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(!screen->oderId().isEmpty(), kWaitMs); }();
+    return screen;
+}
+
+// The owner pays the QR code (asked from the sandbox's command line); the
+// sandbox's payment push reaches the app through the push client's inbox,
+// the screen asks the server and shows the success, then the main screen.
+void TestAppEndToEnd::depositPaidByQrCodeArrivesAsAPush()
+{
+    SandboxApp session(m_sandbox);
+    AppTestWorld &world = session.world;
+    platform::LocalPushClient push(m_state.filePath(u"push-inbox"_s));
+    platform::PushClient::setInstance(&push);
+    const auto restore = qScopeGuard([&] { platform::PushClient::setInstance(&world.ui.push()); });
+
+    AppDelegate &app = world.launch();
+    signIn(world, app);
+    if (QTest::currentTestFailed())
+        return;
+    QPointer<KMPayTicketMoneyVC> screen = openDepositScreen(world, u"KM26038801"_s);
+    QVERIFY(screen);
+    QVERIFY(!screen->codeImageView()->image().isNull());
+    renderToPng(app.window(), QStringLiteral("e2e_deposit_qr"));
+
+    QProcess pay;
+    pay.start(SandboxProcess::binary(),
+              {u"--state-dir"_s, m_state.path(), u"--pay"_s, screen->oderId()});
+    QVERIFY(pay.waitForFinished(kWaitMs));
+    QCOMPARE(pay.exitCode(), 0);
+    // Long before the screen's first poll (30 s).
+    QTRY_VERIFY_WITH_TIMEOUT(findByText(u"支付成功！"_s), kWaitMs);
+    settle();
+    renderToPng(app.window(), QStringLiteral("e2e_deposit_paid"));
+    QVERIFY(tapText(u"确定"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<KMMainVC *>(world.topScreen()), kWaitMs);
+}
+
+// The promoter pays on the owner's behalf: the payment panel shows the
+// settlement's order text and returns through the "safepay" URL; the
+// settled order is paid on the server, so the screen ends in success.
+void TestAppEndToEnd::depositPaidOnTheOwnersBehalf()
+{
+    SandboxApp session(m_sandbox);
+    AppTestWorld &world = session.world;
+    platform::DialogPaymentClient panel;
+    platform::PaymentClient::setInstance(&panel);
+    const auto restore =
+        qScopeGuard([&] { platform::PaymentClient::setInstance(&world.ui.payment()); });
+
+    AppDelegate &app = world.launch();
+    signIn(world, app);
+    if (QTest::currentTestFailed())
+        return;
+    QPointer<KMPayTicketMoneyVC> screen = openDepositScreen(world, u"KM26038802"_s);
+    QVERIFY(screen);
+    QVERIFY(tap(screen->payOnBehalfBtn()));
+    QVERIFY(answerAlert(u"付款"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(panel.panel(), kWaitMs);
+    settle();
+    renderToPng(app.window(), QStringLiteral("e2e_deposit_panel"));
+    QVERIFY(findByText(u"模拟支付"_s, panel.panel()));
+    QVERIFY(tapText(u"支付成功"_s, panel.panel()));
+    QTRY_VERIFY_WITH_TIMEOUT(findByText(u"支付成功！"_s), kWaitMs);
+    QCOMPARE(screen->allOrderIds().count(u','), 2);
+    QVERIFY(tapText(u"确定"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<KMMainVC *>(world.topScreen()), kWaitMs);
 }
 
 QTEST_MAIN(TestAppEndToEnd)

@@ -270,10 +270,10 @@ void TestAppStartup::pushPayloadReachesTheDepositCallback()
         world.storeSession(AppTestWorld::kAccount, QStringLiteral("SID-PUSH"));
     world.launch();
     QList<QStringList> received;
-    KMPayHelper::sharedInstance()->setCodePayHelperBlock(
-        [&received](const QString &order, const QString &state, const QString &party) {
-            received.append({order, state, party});
-        });
+    QObject::connect(KMPayHelper::sharedInstance(), &KMPayHelper::codePayHelperBlock,
+                     [&received](const QString &order, const QString &state, const QString &party) {
+                         received.append({order, state, party});
+                     });
 
     QVariantMap message{{QStringLiteral("title"), QStringLiteral("支付结果")}};
     if (payload.isValid())
@@ -289,23 +289,30 @@ void TestAppStartup::pushPayloadReachesTheDepositCallback()
 void TestAppStartup::returnUrlsAreRouted_data()
 {
     QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("signedIn");
     QTest::addColumn<bool>("paymentResult");
     QTest::newRow("payment return")
-        << "sorvankemo://safepay/?resultStatus=9000&memo=&result=ok" << true;
-    QTest::newRow("authorisation return") << "sorvankemo://platformapi/?x=1" << false;
-    QTest::newRow("any other host") << "sorvankemo://elsewhere/" << false;
+        << "sorvankemo://safepay/?resultStatus=9000&memo=&result=ok" << true << true;
+    QTest::newRow("payment return, signed out")
+        << "sorvankemo://safepay/?resultStatus=9000&memo=&result=ok" << false << false;
+    QTest::newRow("authorisation return") << "sorvankemo://platformapi/?x=1" << true << false;
+    QTest::newRow("any other host") << "sorvankemo://elsewhere/" << true << false;
 }
 
 void TestAppStartup::returnUrlsAreRouted()
 {
     QFETCH(QString, url);
+    QFETCH(bool, signedIn);
     QFETCH(bool, paymentResult);
     AppTestWorld world;
+    if (signedIn)
+        world.storeSession(AppTestWorld::kAccount, QStringLiteral("SID-PAY"));
     AppDelegate &app = world.launch();
     const QStringList before = screenTexts();
     QList<QVariantMap> results;
-    KMPayHelper::sharedInstance()->setPayHelperBlock(
-        [&results](const QVariantMap &result) { results.append(result); });
+    auto listening = std::make_unique<QObject>();
+    QObject::connect(KMPayHelper::sharedInstance(), &KMPayHelper::payHelperBlock, listening.get(),
+                     [&results](const QVariantMap &result) { results.append(result); });
 
     // Through the system's door, as the payment app comes back.
     QVERIFY(platform::AppUrls::deliver(QUrl(url)));
@@ -318,8 +325,10 @@ void TestAppStartup::returnUrlsAreRouted()
     QCOMPARE(screenTexts(), before);
 
     // No deposit screen waiting: the result is dropped.
-    KMPayHelper::sharedInstance()->setPayHelperBlock({});
+    const qsizetype heard = results.size();
+    listening.reset();
     QVERIFY(app.applicationOpenUrl(QUrl(url)));
+    QCOMPARE(results.size(), heard);
 }
 
 void TestAppStartup::notificationsGoToThePushClient()
@@ -328,7 +337,8 @@ void TestAppStartup::notificationsGoToThePushClient()
     world.storeSession(AppTestWorld::kAccount, QStringLiteral("SID-NOTE"));
     AppDelegate &app = world.launch();
     QStringList orders;
-    KMPayHelper::sharedInstance()->setCodePayHelperBlock(
+    QObject::connect(
+        KMPayHelper::sharedInstance(), &KMPayHelper::codePayHelperBlock,
         [&orders](const QString &order, const QString &, const QString &) { orders << order; });
     const QVariantMap userInfo{{QStringLiteral("payload"),
                                 QStringLiteral(R"({"order_id":"7","pay_state":"1","party":"0"})")}};

@@ -2,6 +2,7 @@
 #include "ErpService.h"
 #include "GiftPictures.h"
 #include "MapService.h"
+#include "PaymentDesk.h"
 #include "SandboxRouter.h"
 #include "SandboxServer.h"
 #include "SandboxState.h"
@@ -114,8 +115,30 @@ int main(int argc, char *argv[])
     const QCommandLineOption codeLife(QStringLiteral("code-life"),
                                       QStringLiteral("Seconds a sign-in code lives."),
                                       QStringLiteral("SECONDS"), QStringLiteral("300"));
-    options.addOptions({port, data, state, keepState, mapKey, codeLife});
+    const QCommandLineOption payDelay(
+        QStringLiteral("pay-delay"),
+        QStringLiteral("Seconds after which an owner pays a deposit QR order; \"off\": never."),
+        QStringLiteral("SECONDS"), QStringLiteral("20"));
+    const QCommandLineOption pushInbox(
+        QStringLiteral("push-inbox"),
+        QStringLiteral("Folder the app's push messages are dropped into; \"off\": none."),
+        QStringLiteral("DIR"), PaymentDesk::defaultPushInbox());
+    const QCommandLineOption pay(
+        QStringLiteral("pay"),
+        QStringLiteral("Pay this deposit order in the sandbox running on the same state folder, "
+                       "then exit."),
+        QStringLiteral("ORDER_ID"));
+    options.addOptions({port, data, state, keepState, mapKey, codeLife, payDelay, pushInbox, pay});
     options.process(app);
+
+    const QString payRequests =
+        QDir(options.value(state)).absoluteFilePath(QStringLiteral("pay-requests"));
+    if (options.isSet(pay)) {
+        QString error;
+        if (!PaymentDesk::requestPayment(payRequests, options.value(pay), 5000, &error))
+            return die(error);
+        return 0;
+    }
 
     bool ok = false;
     const uint portNumber = options.value(port).toUInt(&ok);
@@ -124,6 +147,13 @@ int main(int argc, char *argv[])
     const int codeLifeSeconds = options.value(codeLife).toInt(&ok);
     if (!ok || codeLifeSeconds < 1 || codeLifeSeconds > 24 * 3600)
         return die(QStringLiteral("bad --code-life"));
+    qint64 payDelayMs = PaymentDesk::kNever;
+    if (options.value(payDelay) != QLatin1String("off")) {
+        const int seconds = options.value(payDelay).toInt(&ok);
+        if (!ok || seconds < 0 || seconds > 24 * 3600)
+            return die(QStringLiteral("bad --pay-delay"));
+        payDelayMs = qint64(seconds) * 1000;
+    }
     if (!QSslSocket::supportsSsl())
         return die(QStringLiteral("no TLS backend"));
 
@@ -152,6 +182,10 @@ int main(int argc, char *argv[])
     SessionBook sessions(limits);
     ErpService erp(store, sessions);
     erp.setLog(logLine);
+    erp.payments().setPayDelayMs(payDelayMs);
+    if (options.value(pushInbox) != QLatin1String("off"))
+        erp.payments().setPushInbox(options.value(pushInbox));
+    erp.payments().watchRequests(payRequests);
     const QString key =
         options.isSet(mapKey)
             ? options.value(mapKey)

@@ -1,33 +1,32 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QVariantMap>
 
-#include <functional>
-
-// Holds the payment call-backs the deposit screen sets and the app delegate
-// runs: the payment client's result, and a push message's payment state.
-class KMPayHelper
+// The one shared object through which payment news reaches the deposit
+// screen: the app delegate learns of a payment long after the screen started
+// it and does not know the screen, so it emits here and the screen listens.
+// Being signals, a late answer never reaches a screen that is gone.
+class KMPayHelper : public QObject
 {
+    Q_OBJECT
 public:
-    // An empty map stands for "no result".
-    using PayHelperBlock = std::function<void(const QVariantMap &result)>;
-    using CodePayHelperBlock =
-        std::function<void(const QString &orderId, const QString &payState, const QString &party)>;
+    // The app's own URL scheme: the payment app returns on it.
+    static inline const QString kAppScheme = QStringLiteral("sorvankemo");
 
     static KMPayHelper *sharedInstance();
 
-    PayHelperBlock payHelperBlock() const { return m_payHelperBlock; }
-    void setPayHelperBlock(PayHelperBlock block) { m_payHelperBlock = std::move(block); }
-    CodePayHelperBlock codePayHelperBlock() const { return m_codePayHelperBlock; }
-    void setCodePayHelperBlock(CodePayHelperBlock block)
-    {
-        m_codePayHelperBlock = std::move(block);
-    }
+    // Starts an on-behalf payment of the order text the server made; the
+    // result arrives later as payHelperBlock(). An empty text starts nothing.
+    void payHelperRequestWithOrder_sign(const QString &orderSign);
+
+signals:
+    // The payment client's result map ("resultStatus", "memo", "result"), unchanged.
+    void payHelperBlock(const QVariantMap &result);
+    // A pushed payment state of a QR order.
+    void codePayHelperBlock(const QString &orderId, const QString &payState, const QString &party);
 
 private:
     KMPayHelper() = default;
-
-    PayHelperBlock m_payHelperBlock;
-    CodePayHelperBlock m_codePayHelperBlock;
 };

@@ -25,8 +25,8 @@ int g_sessions = 0;
 void firstStart()
 {
     resetErpState();
-    KMPayHelper::sharedInstance()->setPayHelperBlock({});
-    KMPayHelper::sharedInstance()->setCodePayHelperBlock({});
+    // No listener of an earlier test case hears this one's payment news.
+    QObject::disconnect(KMPayHelper::sharedInstance(), nullptr, nullptr, nullptr);
 }
 } // namespace
 

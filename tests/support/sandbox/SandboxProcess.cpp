@@ -15,10 +15,12 @@ SandboxProcess::~SandboxProcess()
 
 bool SandboxProcess::start(const QString &stateDir, const QStringList &extraArguments)
 {
-    m_process.start(QStringLiteral(ERP_SANDBOX_BINARY),
-                    QStringList{QStringLiteral("--port"), QStringLiteral("0"),
-                                QStringLiteral("--state-dir"), stateDir} +
-                        extraArguments);
+    QStringList arguments{QStringLiteral("--port"), QStringLiteral("0"),
+                          QStringLiteral("--state-dir"), stateDir};
+    // Payment pushes stay in the test's folder, never in the user's inbox.
+    if (!extraArguments.contains(QStringLiteral("--push-inbox")))
+        arguments << QStringLiteral("--push-inbox") << stateDir + QStringLiteral("/push-inbox");
+    m_process.start(QStringLiteral(ERP_SANDBOX_BINARY), arguments + extraArguments);
     if (!m_process.waitForStarted(5000)) {
         m_error = QStringLiteral("did not start: ") + m_process.errorString();
         return false;
@@ -43,6 +45,11 @@ bool SandboxProcess::start(const QString &stateDir, const QStringList &extraArgu
     m_process.setReadChannel(QProcess::StandardError);
     m_caPath = match.captured(2);
     return true;
+}
+
+QString SandboxProcess::binary()
+{
+    return QStringLiteral(ERP_SANDBOX_BINARY);
 }
 
 int SandboxProcess::stop()

@@ -31,6 +31,8 @@ public:
     QString smsCode(const QString &account, qsizetype since = 0, int timeoutMs = 5000);
     // TLS that trusts only the sandbox's CA.
     QSslConfiguration trustingTls() const;
+    // The built binary, for a second invocation (`--pay`).
+    static QString binary();
 
 private:
     QProcess m_process;

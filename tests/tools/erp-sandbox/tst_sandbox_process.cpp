@@ -2,6 +2,7 @@
 #include "SandboxProcess.h"
 #include "WireTestClient.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -9,6 +10,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QSslSocket>
 #include <QTemporaryDir>
@@ -59,6 +61,8 @@ private slots:
     void restartKeepsStateWhenAsked_data();
     void restartKeepsStateWhenAsked();
     void logKeepsSecretsOut();
+    void paymentOptionsRefused_data();
+    void paymentOptionsRefused();
 
 private:
     Answer send(QNetworkReply *reply);
@@ -396,6 +400,37 @@ void TestSandboxProcess::logKeepsSecretsOut()
     QVERIFY(!m_secrets.isEmpty());
     for (const QString &secret : m_secrets + QStringList{MD5Hash(kPassword), kPassword})
         QVERIFY2(!log.contains(secret), qPrintable(secret));
+}
+
+void TestSandboxProcess::paymentOptionsRefused_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("negative delay") << QStringList{u"--pay-delay"_s, u"-1"_s} << "bad --pay-delay";
+    QTest::newRow("delay not a number")
+        << QStringList{u"--pay-delay"_s, u"soon"_s} << "bad --pay-delay";
+    QTest::newRow("order id not a number")
+        << QStringList{u"--pay"_s, u"../demo-state.json"_s} << "an order id is decimal digits";
+    QTest::newRow("no sandbox on that state folder")
+        << QStringList{u"--pay"_s, u"600001"_s} << "no running sandbox took the request";
+}
+
+// Refused with the reason on the log and exit code 1; none of them starts a
+// server or leaves a request behind.
+void TestSandboxProcess::paymentOptionsRefused()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, reason);
+    QTemporaryDir state;
+    QProcess sandbox;
+    sandbox.start(SandboxProcess::binary(),
+                  QStringList{u"--port"_s, u"0"_s, u"--state-dir"_s, state.path()} + arguments);
+    QVERIFY(sandbox.waitForFinished(15000));
+    QCOMPARE(sandbox.exitCode(), 1);
+    QVERIFY(sandbox.readAllStandardOutput().isEmpty());
+    QVERIFY2(QString::fromUtf8(sandbox.readAllStandardError()).contains(reason),
+             qPrintable(reason));
+    QVERIFY(QDir(state.filePath(u"pay-requests"_s)).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSandboxProcess)

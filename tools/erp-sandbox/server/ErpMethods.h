@@ -2,6 +2,7 @@
 
 #include "DemoStore.h"
 #include "ErpWire.h"
+#include "PaymentDesk.h"
 #include "SessionBook.h"
 
 #include <QJsonArray>
@@ -45,6 +46,8 @@ struct MethodCall
     const erpwire::DecodedCall &request;
     // Lines for the sandbox's log (what an SMS gateway would deliver).
     const std::function<void(const QString &)> &log;
+    // Where deposit orders get paid; null where no payment is taken.
+    PaymentDesk *payments = nullptr;
 
     QString param(const QString &key) const { return request.params.value(key); }
     bool has(const QString &key) const { return request.params.contains(key); }

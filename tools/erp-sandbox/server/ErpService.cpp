@@ -76,7 +76,7 @@ QJsonObject MethodCall::account() const
 }
 
 ErpService::ErpService(DemoStore &store, SessionBook &sessions)
-    : m_store(store), m_sessions(sessions), m_log([](const QString &) {})
+    : m_store(store), m_sessions(sessions), m_log([](const QString &) {}), m_payments(store)
 {
     for (const MethodEntry &entry : methodTable())
         m_methods.insert(QString::fromLatin1(entry.name), entry);
@@ -198,7 +198,7 @@ HttpReply ErpService::common(const QString &label, const erpwire::DecodedCall &c
     const auto entry = m_methods.constFind(method);
     if (entry == m_methods.cend())
         return reply(label, erpcode::kUnknownMethod, QStringLiteral("接口不存在"));
-    MethodCall methodCall{m_store, *session, call, m_log};
+    MethodCall methodCall{m_store, *session, call, m_log, &m_payments};
     if (!entry->beforePasswordChange &&
         jsonText(methodCall.account().value(QStringLiteral("must_chpwd"))) == QLatin1String("1"))
         return reply(label, erpcode::kPasswordChangeFirst, QStringLiteral("请先修改密码"));

@@ -26,11 +26,16 @@ class ErpService
 public:
     ErpService(DemoStore &store, SessionBook &sessions);
 
-    void setLog(std::function<void(const QString &)> log) { m_log = std::move(log); }
+    void setLog(std::function<void(const QString &)> log)
+    {
+        m_log = std::move(log);
+        m_payments.setLog(m_log);
+    }
     // The demo data names the sandbox's own pages (gift pictures...) as
     // "https://127.0.0.1/..."; with an origin such as "https://127.0.0.1:8443"
     // set, the answers name them there instead.
     void setOrigin(const QString &origin) { m_origin = origin; }
+    PaymentDesk &payments() { return m_payments; }
 
     static bool handles(const QString &path);
     // `path` is the request target without query, e.g. "/kmapi/login".
@@ -46,6 +51,7 @@ private:
     SessionBook &m_sessions;
     std::function<void(const QString &)> m_log;
     QString m_origin;
+    PaymentDesk m_payments;
     QHash<QString, MethodEntry> m_methods;
     QHash<QString, QString> m_lastSignIn;
 };

@@ -1,7 +1,5 @@
 #include "ErpMethods.h"
 
-#include "Scheduler.h"
-
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -10,8 +8,6 @@ namespace methods {
 
 namespace {
 
-// A demo owner "scans" the deposit QR code this long after it was shown.
-constexpr qint64 kOwnerPaysAfterMs = 20 * 1000;
 constexpr int kMyTicketsPageSize = 20;
 // The deposit an outreach ticket carries.
 constexpr int kTicketDeposit = 50;
@@ -56,25 +52,12 @@ QJsonObject newOrder(MethodCall &call, const QJsonObject &ticket, const QString 
     const QJsonObject order{{u"order_id"_s, id.toLongLong() < 600001 ? u"600001"_s : id},
                             {u"ticket_id"_s, ticket.value(u"id"_s)},
                             {u"pay_party"_s, party},
-                            {u"made_ms"_s, double(platform::Scheduler::instance().nowMs())},
                             {u"pay_state"_s, u"0"_s},
                             {u"pay_time"_s, u""_s}};
     QJsonArray orders = call.store.array(u"orders"_s);
     orders.append(order);
     call.store.setTable(u"orders"_s, orders);
     return order;
-}
-
-void markPaid(DemoStore &store, QJsonObject order)
-{
-    order.insert(u"pay_state"_s, u"1"_s);
-    order.insert(u"pay_time"_s, QString::number(nowSeconds()));
-    store.update(u"orders"_s, u"order_id"_s, order);
-    QJsonObject ticket = ticketById(store, jsonText(order.value(u"ticket_id"_s)));
-    if (!ticket.isEmpty()) {
-        ticket.insert(u"deposit"_s, u"paid"_s);
-        store.update(u"tickets"_s, u"id"_s, ticket);
-    }
 }
 
 QJsonObject customerRow(const DemoStore &store, const QJsonObject &ticket,
@@ -252,6 +235,8 @@ MethodAnswer ownerPrepay(MethodCall &call)
         return MethodAnswer::refused(u"该票无需支付押金"_s);
     const QJsonObject order = newOrder(call, ticket, call.param(u"pay_party"_s));
     const QString id = order.value(u"order_id"_s).toString();
+    if (call.payments)
+        call.payments->orderMade(id);
     return MethodAnswer::ok(QJsonObject{{u"qr_code"_s, u"https://127.0.0.1/pay/qr/"_s + id},
                                         {u"order_id"_s, id.toLongLong()}});
 }
@@ -266,23 +251,19 @@ MethodAnswer refreshQrCode(MethodCall &call)
     const QJsonObject ticket = ticketById(call.store, jsonText(old->value(u"ticket_id"_s)));
     const QJsonObject order = newOrder(call, ticket, call.param(u"pay_party"_s));
     const QString id = order.value(u"order_id"_s).toString();
+    if (call.payments)
+        call.payments->orderMade(id);
     return MethodAnswer::ok(QJsonObject{{u"qr_code"_s, u"https://127.0.0.1/pay/qr/"_s + id},
                                         {u"order_id"_s, id.toLongLong()}});
 }
 
 MethodAnswer orderPayState(MethodCall &call)
 {
-    const qint64 now = platform::Scheduler::instance().nowMs();
     QJsonArray states;
     for (const QString &id : call.param(u"order_id"_s).split(u',', Qt::SkipEmptyParts)) {
-        auto order = call.store.find(u"orders"_s, u"order_id"_s, id);
+        const auto order = call.store.find(u"orders"_s, u"order_id"_s, id);
         if (!order)
             continue;
-        if (order->value(u"pay_state"_s).toString() != QLatin1String("1") &&
-            now - qint64(order->value(u"made_ms"_s).toDouble()) >= kOwnerPaysAfterMs) {
-            markPaid(call.store, *order);
-            order = call.store.find(u"orders"_s, u"order_id"_s, id);
-        }
         states.append(QJsonObject{{u"oid"_s, order->value(u"order_id"_s)},
                                   {u"pay_state"_s, order->value(u"pay_state"_s)},
                                   {u"pay_time"_s, order->value(u"pay_time"_s)}});
@@ -299,9 +280,11 @@ MethodAnswer settlement(MethodCall &call)
     if (ticket.value(u"deposit"_s).toString() != QLatin1String("unpaid"))
         return MethodAnswer::refused(u"该票无需支付押金"_s);
     const QJsonObject order = newOrder(call, ticket, u"1"_s);
-    // The payment client here is a stand-in: paying on the owner's behalf succeeds at once.
-    markPaid(call.store, order);
     const QString id = order.value(u"order_id"_s).toString();
+    // The payment client here is a stand-in that cannot tell the server: the
+    // promoter's payment on the owner's behalf counts as made at once.
+    if (call.payments)
+        call.payments->pay(id);
     return MethodAnswer::ok(
         QJsonObject{{u"ali_param"_s, QStringLiteral("sandbox_pay?order=%1&amount=%2")
                                          .arg(id, jsonText(ticket.value(u"ticket_price"_s)))},
