@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Button.h"
 #include "Controls.h"
 #include "ImageView.h"
 #include "Label.h"
@@ -9,10 +10,6 @@
 #include <QPointer>
 #include <QString>
 #include <QVariantMap>
-
-namespace ui {
-class Button;
-}
 
 // Collects the deposit of an outreach ticket that has just been registered.
 // The registration sets the four ticket values before pushing it.
