@@ -89,6 +89,13 @@ void TestAppImages::everyNamedPictureIsThere_data()
     // the menu's check mark.
     row(u"icon_drop_down"_s, QSizeF(7, 5), u"icon_pull_up"_s);
     row(u"icon_turntocash_check_normal"_s, QSizeF(15, 10));
+    // My owners: the bar's add item, the ticket row's scan button, the
+    // activity row's search button, and whether the owner has started the
+    // owner app.
+    row(u"KM_Navbar_add_normal"_s, QSizeF(22, 22));
+    row(u"KM_MyCustomer_scan"_s, QSizeF(24, 24), u"KM_MyCustomer_scan_hign"_s);
+    row(u"KM_MyCustomer_Search_Normal"_s, QSizeF(28, 28), u"KM_MyCustomer_Search_High"_s);
+    row(u"icon_owner_start"_s, QSizeF(16, 16), u"icon_owner_unstart"_s);
 }
 
 void TestAppImages::everyNamedPictureIsThere()

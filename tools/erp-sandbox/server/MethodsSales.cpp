@@ -12,7 +12,9 @@ namespace {
 
 // A demo owner "scans" the deposit QR code this long after it was shown.
 constexpr qint64 kOwnerPaysAfterMs = 20 * 1000;
-constexpr int kMyTicketsPageSize = 20;
+// Small enough that the demo promoter's ten tickets at expo 301 take two
+// pages of the owner list.
+constexpr int kMyTicketsPageSize = 8;
 // The deposit an outreach ticket carries.
 constexpr int kTicketDeposit = 50;
 
