@@ -10,6 +10,7 @@
 #include "QVBOptionSelectView.h"
 #include "UIView+ZRPlaceholderView.h"
 
+#include "Animation.h"
 #include "Button.h"
 #include "ImageView.h"
 #include "Label.h"
@@ -209,6 +210,7 @@ private slots:
     void reusedRowDropsTheEarlierIcon();
     void operationOpensTheOwnersRecord();
     void addButtonOpensTheNewOwnerForm();
+    void answersAfterLeavingChangeNothingOnScreen();
 
 private:
     QTemporaryDir m_home;
@@ -223,27 +225,31 @@ void TestMyCustomers::initTestCase()
 
 void TestMyCustomers::firstOpeningFetchesActivitiesThenFirstPage_data()
 {
-    QTest::addColumn<QList<KMActivityListModel>>("activities");
+    QTest::addColumn<FakeErpTransport::Answer>("answer");
+    QTest::addColumn<int>("archived");      // activities in the archive afterwards; -1: no archive
     QTest::addColumn<QStringList>("pages"); // keys of each owner request
     QTest::addColumn<QString>("shown");     // the activity row's text
-    QTest::addColumn<QString>("overlay");
+    QTest::addColumn<QString>("toast");
 
     QTest::newRow("two activities")
-        << QList<KMActivityListModel>{kSpring, kSummer} << QStringList{u"fair_id=301&page=1"_s}
-        << kSpring.fair_name << QString();
-    QTest::newRow("none") << QList<KMActivityListModel>{} << QStringList{} << u"活动名称"_s
-                          << u"暂无内容"_s;
+        << okAnswer(activitiesJson({kSpring, kSummer}), 1000) << 2
+        << QStringList{u"fair_id=301&page=1"_s} << kSpring.fair_name << QString();
+    QTest::newRow("none") << okAnswer(QJsonArray(), 1000) << 0 << QStringList{} << u"活动名称"_s
+                          << QString();
+    QTest::newRow("refused") << refusal(u"无权查看"_s, 1000) << -1 << QStringList{} << u"活动名称"_s
+                             << u"无权查看"_s;
 }
 
 void TestMyCustomers::firstOpeningFetchesActivitiesThenFirstPage()
 {
-    QFETCH(QList<KMActivityListModel>, activities);
+    QFETCH(FakeErpTransport::Answer, answer);
+    QFETCH(int, archived);
     QFETCH(QStringList, pages);
     QFETCH(QString, shown);
-    QFETCH(QString, overlay);
+    QFETCH(QString, toast);
 
     Owners o;
-    o.f.world.erp.answer(kActivities, okAnswer(activitiesJson(activities), 1000));
+    o.f.world.erp.answer(kActivities, answer);
     o.f.world.erp.answer(kOwners, page(1, 3));
     o.open();
     QCOMPARE(o.f.world.hudText(o.screen->view()), u"正在请求，请稍后"_s);
@@ -255,14 +261,21 @@ void TestMyCustomers::firstOpeningFetchesActivitiesThenFirstPage()
     QCOMPARE(textOf(o.activityRow()->inputTextField()), shown);
     QCOMPARE(textOf(o.ticketRow()->inputTextField()), u"输入票号"_s);
     QCOMPARE(o.rows(), pages.isEmpty() ? 0 : 3);
-    QCOMPARE(o.overlay(), overlay);
-    QCOMPARE(o.f.world.hudText(o.screen->view()), QString());
+    QCOMPARE(o.overlay(), pages.isEmpty() ? u"暂无内容"_s : QString());
+    QCOMPARE(o.f.world.hudText(o.screen->view()), toast);
 
-    const auto archived = KMActivityListModel::unarchiveList(archivePath());
-    QVERIFY(archived);
-    QCOMPARE(archived->size(), activities.size());
-    if (!activities.isEmpty())
-        QCOMPARE(archived->last().fair_name, kSummer.fair_name);
+    const auto list = KMActivityListModel::unarchiveList(archivePath());
+    QCOMPARE(list ? int(list->size()) : -1, archived);
+    if (archived > 0)
+        QCOMPARE(list->last().fair_name, kSummer.fair_name);
+    if (!pages.isEmpty())
+        return;
+
+    // Without an activity the search button asks nothing.
+    o.f.world.advance(1500);
+    o.search();
+    QCOMPARE(o.f.world.hudText(o.screen->view()), u"请选择活动类型"_s);
+    QCOMPARE(o.f.world.erp.callCount(kOwners), 0);
 }
 
 void TestMyCustomers::laterOpeningSearchesTheArchivedActivityAtOnce()
@@ -664,6 +677,33 @@ void TestMyCustomers::addButtonOpensTheNewOwnerForm()
     o.f.world.advance(400);
     QVERIFY(o.f.top<KMNewCustomerVC>());
     QVERIFY(o.f.top<KMNewCustomerVC>()->qrScanCodeS().isEmpty());
+}
+
+void TestMyCustomers::answersAfterLeavingChangeNothingOnScreen()
+{
+    Owners o;
+    o.f.world.erp.answer(kActivities, refusal(u"服务器繁忙"_s));
+    o.open();
+    o.f.world.advance(1500);
+    QCOMPARE(o.screen->kmTicketListItem()->activityItem().mId, QString());
+
+    // The drop-down's activities come while the screen slides out.
+    o.f.world.erp.answer(kActivities, okAnswer(activitiesJson({kSpring}), 100));
+    QVERIFY(tap(o.activityRow()->actBtn()));
+    ui::Animation::setEnabled(true);
+    o.f.world.navigation()->popViewController(true);
+    o.f.world.advance(150);
+    ui::Animation::setEnabled(false);
+    QVERIFY(o.screen);
+    QCOMPARE(o.f.world.erp.pendingReplies(), 0);
+    QVERIFY(!o.screen->optionSelectView());
+    QCOMPARE(o.f.world.hudText(o.screen->view()), u"正在请求，请稍后"_s);
+    // The account's archive is still kept.
+    QCOMPARE(KMActivityListModel::unarchiveList(archivePath())->size(), 1);
+    o.f.world.advance(400);
+    QVERIFY(!o.screen);
+    QVERIFY(o.f.mainScreen());
+    QCOMPARE(o.f.world.topScreen(), o.f.mainScreen());
 }
 
 QTEST_MAIN(TestMyCustomers)
