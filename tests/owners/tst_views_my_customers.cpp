@@ -205,6 +205,8 @@ private slots:
     void lateAnswerOfAnOlderSearchIsDropped_data();
     void lateAnswerOfAnOlderSearchIsDropped();
     void activityDropDownChoosesWithoutSearching();
+    void dropDownWithoutArchiveAsksTheActivities_data();
+    void dropDownWithoutArchiveAsksTheActivities();
     void rowShowsItsOwner_data();
     void rowShowsItsOwner();
     void reusedRowDropsTheEarlierIcon();
@@ -539,6 +541,42 @@ void TestMyCustomers::activityDropDownChoosesWithoutSearching()
     QCOMPARE(o.sent(kOwners), QStringList{u"fair_id=301&page=1"_s});
     o.search();
     QCOMPARE(o.sent(kOwners).constLast(), u"fair_id=302&page=1"_s);
+}
+
+void TestMyCustomers::dropDownWithoutArchiveAsksTheActivities_data()
+{
+    QTest::addColumn<QList<KMActivityListModel>>("activities");
+    QTest::addColumn<QString>("toast");
+
+    QTest::newRow("two") << QList<KMActivityListModel>{kSpring, kSummer} << QString();
+    QTest::newRow("none") << QList<KMActivityListModel>{} << u"暂无活动"_s;
+}
+
+void TestMyCustomers::dropDownWithoutArchiveAsksTheActivities()
+{
+    QFETCH(QList<KMActivityListModel>, activities);
+    QFETCH(QString, toast);
+
+    Owners o;
+    o.f.world.erp.answerOk(kActivities, QJsonArray());
+    o.open();
+    o.f.world.erp.answer(kActivities, okAnswer(activitiesJson(activities), 500));
+    QVERIFY(tap(o.activityRow()->actBtn()));
+    QCOMPARE(o.f.world.hudText(o.screen->view()), u"正在请求，请稍后"_s);
+    o.f.world.advance(500);
+
+    QCOMPARE(o.f.world.erp.callCount(kActivities), 2);
+    QCOMPARE(o.f.world.hudText(o.screen->view()), toast);
+    QVBOptionSelectView *options = o.screen->optionSelectView();
+    QCOMPARE(options && options->isShowing(), !activities.isEmpty());
+    if (options) {
+        ui::TableView *rows = options;
+        QCOMPARE(rows->numberOfRows(0), int(activities.size()));
+    }
+    QCOMPARE(KMActivityListModel::unarchiveList(archivePath())->size(), activities.size());
+    // Nothing is chosen until a row is tapped.
+    QCOMPARE(o.screen->kmTicketListItem()->activityItem().mId, QString());
+    QCOMPARE(o.f.world.erp.callCount(kOwners), 0);
 }
 
 void TestMyCustomers::rowShowsItsOwner_data()
