@@ -832,6 +832,47 @@ def pay_glyph_chat(c):
 def pay_party_pictures():
     return [("KM_PayCoe_ZFB@2x", lambda: pay_party_mark((0x16, 0x77, 0xff, 255), pay_glyph_card)),
             ("KM_PayCoe_WX@2x", lambda: pay_party_mark((0x09, 0xbb, 0x07, 255), pay_glyph_chat))]
+# ---- my owners list: add button, search button, owner-app started or not ----
+
+OWNER_GREEN = (0x1F, 0xB2, 0x00, 255)
+OWNER_RED = (0xC6, 0x08, 0x42, 255)
+OWNER_GREY = (0x80, 0x80, 0x80, 255)
+OWNER_GREY_DARK = (0x4A, 0x4A, 0x4A, 255)
+
+
+def navbar_add():
+    # The bar's add item, 22 x 22 points, black like the settings gear.
+    c = Canvas(44, 44)
+    c.paint(ring(22, 22, 19, 3.5), BLACK)
+    c.paint(union(segment(22, 12, 22, 32, 3.5), segment(12, 22, 32, 22, 3.5)), BLACK)
+    return c
+
+
+def owner_search(pressed):
+    # The activity row's search button, 28 x 28 points inside its 3-pt insets.
+    c = Canvas(56, 56)
+    ink = OWNER_GREY_DARK if pressed else OWNER_GREY
+    c.paint(union(ring(24, 24, 14, 4.5), segment(34, 34, 47, 47, 6)), ink)
+    return c
+
+
+def owner_app_state(started):
+    # Beside "惠装通最近启动:", 16 x 16 points: a check on green, a cross on red.
+    c = Canvas(32, 32)
+    c.paint(circle(16, 16, 15), OWNER_GREEN if started else OWNER_RED)
+    if started:
+        c.paint(polyline([(9, 16.5), (14, 21.5), (23, 11)], 3.5), WHITE)
+    else:
+        c.paint(union(segment(11, 11, 21, 21, 3.5), segment(21, 11, 11, 21, 3.5)), WHITE)
+    return c
+
+
+def owner_list_pictures():
+    return [("KM_Navbar_add_normal@2x", navbar_add),
+            ("KM_MyCustomer_Search_Normal@2x", lambda: owner_search(False)),
+            ("KM_MyCustomer_Search_High@2x", lambda: owner_search(True)),
+            ("icon_owner_start@2x", lambda: owner_app_state(True)),
+            ("icon_owner_unstart@2x", lambda: owner_app_state(False))]
 
 
 # ---- the sandbox's demo gift pictures: one object on a pale square, 96 px ----
@@ -1012,6 +1053,8 @@ def main():
     for name, draw in follow_up_pictures():
         draw().save_png(os.path.join(images, name + ".png"))
     for name, draw in pay_party_pictures():
+        draw().save_png(os.path.join(images, name + ".png"))
+    for name, draw in owner_list_pictures():
         draw().save_png(os.path.join(images, name + ".png"))
     gifts = os.path.join(HERE, os.pardir, "tools", "erp-sandbox", "data", "gifts")
     os.makedirs(gifts, exist_ok=True)

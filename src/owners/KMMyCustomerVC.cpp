@@ -1,10 +1,491 @@
 #include "KMMyCustomerVC.h"
 
+#include "IDConstStrings.h"
+#include "KMCodeScanController.h"
+#include "KMCustomerEditVC.h"
+#include "KMCustomerListCell.h"
+#include "KMCustomerReq.h"
+#include "KMCustomerSearchCell.h"
+#include "KMLocalPathHelper.h"
+#include "KMNewCustomerVC.h"
+#include "QVBOptionSelectView.h"
+#include "UIView+KMHUD.h"
+#include "UIView+ZRPlaceholderView.h"
+
+#include "Button.h"
+#include "Label.h"
+#include "NavigationController.h"
+#include "Screen.h"
+
+#include <QPointer>
+
+namespace {
+
+const QString kTicketPlaceholder = QStringLiteral("输入票号");
+const QString kActivityPlaceholder = QStringLiteral("活动名称");
+const QString kInputCellIdentifier = QStringLiteral("KMCustomerInputCell");
+const QString kDefaultCellIdentifier = QStringLiteral("DefaultCell");
+const QString kEditCustomer = QStringLiteral("业主信息维护");
+const QColor kLine(222, 223, 225);
+constexpr qreal kTopTableHeight = 140;
+constexpr qreal kTopRowHeight = 60;
+constexpr qreal kListRowHeight = 190;
+constexpr double kToastSeconds = 1.2;
+
+std::optional<QList<KMActivityListModel>> archivedActivities()
+{
+    return KMActivityListModel::unarchiveList(KMLocalPathHelper::kmPath_activityLimitListPath());
+}
+
+} // namespace
+
 KMMyCustomerVC::KMMyCustomerVC(QObject *parent) : ui::ViewController(parent)
 {}
 
+KMMyCustomerVC::~KMMyCustomerVC() = default;
+
 void KMMyCustomerVC::viewDidLoad()
 {
-    setTitle(QStringLiteral("我的业主管理"));
     view()->setBackgroundColor(Qt::white);
+    configNavigationItem();
+    setupTables();
+    m_currentPage = 1;
+    setupRowModels();
+    m_topTableView->reloadData();
+    autoLoadData();
+}
+
+void KMMyCustomerVC::configNavigationItem()
+{
+    setTitle(QStringLiteral("我的业主管理"));
+    QPointer<KMMyCustomerVC> weakSelf(this);
+    ui::BarButtonItem add;
+    add.imageName = QStringLiteral("KM_Navbar_add_normal");
+    add.action = [weakSelf] {
+        if (weakSelf)
+            weakSelf->pushNewCustomer();
+    };
+    navigationItem()->setRightItem(add);
+}
+
+void KMMyCustomerVC::setupTables()
+{
+    m_topTableView = new ui::TableView(ui::TableView::Style::Plain, view());
+    m_topTableView->setBackgroundColor(Qt::white);
+    m_topTableView->setSeparatorStyle(ui::TableView::SeparatorStyle::None);
+    m_topTableView->setScrollEnabled(false);
+    m_topTableView->setAllowsSelection(false);
+    m_topTableView->registerCell(kInputCellIdentifier, [this] {
+        auto *cell = new KMCustomerInputCell(kInputCellIdentifier);
+        connect(cell, &KMCustomerInputCell::didClickActBtnBlock, this,
+                [this](KMRowAction action) { performRowAction(action); });
+        connect(cell, &KMCustomerInputCell::didInputEndEditingBlock, this,
+                &KMMyCustomerVC::ticketNumberEndEditing);
+        return cell;
+    });
+    m_topTableView->registerCell(KMCustomerSearchCell::kIdentifier, [this] {
+        auto *cell = new KMCustomerSearchCell;
+        connect(cell, &KMCustomerSearchCell::didClickActBtnBlock, this,
+                [this](KMRowAction action) { performRowAction(action); });
+        connect(cell, &KMCustomerSearchCell::didClickRigthBtnBlock, this,
+                &KMMyCustomerVC::searchBtnClick);
+        return cell;
+    });
+    m_topTableView->setSource(this);
+
+    m_bottomTableView = new ui::TableView(ui::TableView::Style::Plain, view());
+    m_bottomTableView->setBackgroundColor(Qt::white);
+    m_bottomTableView->setSeparatorStyle(ui::TableView::SeparatorStyle::None);
+    m_bottomTableView->registerCell(KMCustomerListCell::kIdentifier, [this] {
+        auto *cell = new KMCustomerListCell;
+        QPointer<KMCustomerListCell> weakCell(cell);
+        connect(cell, &KMCustomerListCell::didClickOperateBtnBlock, this,
+                [this, weakCell](const KMCustomerModel &customer) {
+                    if (weakCell)
+                        showOperateView(customer, weakCell->operateBtn());
+                });
+        return cell;
+    });
+    connect(m_bottomTableView, &ui::TableView::loadMoreTriggered, this,
+            [this] { startSearchListWithIsAdd(true); });
+    m_bottomTableView->setSource(this);
+
+    // The overlays take the size their view has when they are shown.
+    viewDidLayoutSubviews();
+    zr_showPlaceholderViewWithType(m_bottomTableView, ZRPlaceholderType::ZRPlaceholderTypeSuccess,
+                                   QStringLiteral("暂无内容"), {});
+}
+
+void KMMyCustomerVC::viewDidLayoutSubviews()
+{
+    if (!m_topTableView)
+        return;
+    const QRectF bounds = view()->bounds();
+    m_topTableView->setFrame(QRectF(0, 0, bounds.width(), kTopTableHeight));
+    m_bottomTableView->setFrame(QRectF(0, kTopTableHeight, bounds.width(),
+                                       qMax<qreal>(0, bounds.height() - kTopTableHeight)));
+}
+
+void KMMyCustomerVC::setupRowModels()
+{
+    m_kmTicketItem =
+        std::make_shared<KMCustomerInputModel>(KMCustomerInputModel::factoryCustomerInputModel(
+            kTicketPlaceholder, QString(), true, QStringLiteral("KM_MyCustomer_scan"),
+            QStringLiteral("KM_MyCustomer_scan_hign"), KMRowAction::didClickSannerBtn));
+    m_kmTicketItem->setKeyboardType(4);
+    m_kmTicketListItem =
+        std::make_shared<KMCustomerInputModel>(KMCustomerInputModel::factoryCustomerInputModel(
+            kActivityPlaceholder, QString(), true, QStringLiteral("KM_MyCustomer_Arrow_Normal"),
+            QStringLiteral("KM_MyCustomer_Arrow_High"), KMRowAction::didClickActivityListBtn, true,
+            QStringLiteral("KM_MyCustomer_Search_Normal"),
+            QStringLiteral("KM_MyCustomer_Search_High")));
+    m_topDataSource = {m_kmTicketItem, m_kmTicketListItem};
+}
+
+void KMMyCustomerVC::autoLoadData()
+{
+    const std::optional<QList<KMActivityListModel>> archived = archivedActivities();
+    if (!archived || archived->isEmpty()) {
+        requestForActivityListWithShowHud(true, true);
+        return;
+    }
+    chooseActivity(archived->first());
+    m_currentPage = 1;
+    startSearchListWithIsAdd(false);
+    requestForActivityListWithShowHud(false, false);
+}
+
+void KMMyCustomerVC::chooseActivity(const KMActivityListModel &activity)
+{
+    m_kmTicketListItem->setActivityItem(activity);
+    m_kmTicketListItem->setText(activity.fair_name);
+    m_topTableView->reloadData();
+}
+
+void KMMyCustomerVC::requestForActivityListWithShowHud(bool showHud, bool isAutoSearch)
+{
+    if (showHud)
+        sv_showActivityMessage(view(), IDConstStringRequesting);
+    QPointer<KMMyCustomerVC> weakSelf(this);
+    KMBaseReq::cutomerReqForActivity(
+        true, this,
+        [weakSelf, showHud, isAutoSearch](const KMReply<QList<KMActivityListModel>> &reply) {
+            // The archive is the account's, not the screen's: a good answer
+            // is kept even when the screen has gone.
+            if (reply.ok) {
+                KMActivityListModel::archiveList(reply.value,
+                                                 KMLocalPathHelper::kmPath_activityLimitListPath());
+            }
+            if (!weakSelf || !weakSelf->isInNavigationStack())
+                return;
+            KMMyCustomerVC *self = weakSelf;
+            if (!reply.ok) {
+                if (showHud)
+                    sv_showError(self->view(), reply.message, kToastSeconds);
+                return;
+            }
+            // The quiet refresh leaves alone whatever the view shows.
+            if (!showHud)
+                return;
+            sv_hideHUD(self->view());
+            if (!isAutoSearch) {
+                self->showOptionView(reply.value);
+                return;
+            }
+            if (reply.value.isEmpty())
+                return;
+            self->chooseActivity(reply.value.first());
+            self->m_currentPage = 1;
+            self->startSearchListWithIsAdd(false);
+        });
+}
+
+void KMMyCustomerVC::searchBtnClick()
+{
+    view()->endEditing();
+    m_currentPage = 1;
+    startSearchListWithIsAdd(false);
+}
+
+void KMMyCustomerVC::startSearchListWithIsAdd(bool isAdd)
+{
+    const QString fairId = m_kmTicketListItem->activityItem().mId;
+    if (fairId.isEmpty()) {
+        m_bottomTableView->endLoadingMore();
+        sv_showError(view(), QStringLiteral("请选择活动类型"), kToastSeconds);
+        return;
+    }
+    if (!isAdd) {
+        m_bottomDataSource.clear();
+        m_bottomTableView->reloadData();
+        zr_showPlaceholderViewWithType(m_bottomTableView,
+                                       ZRPlaceholderType::ZRPlaceholderTypeLoading,
+                                       IDConstStringRequesting, {});
+    }
+    const quint64 generation = ++m_searchGeneration;
+    QPointer<KMMyCustomerVC> weakSelf(this);
+    KMBaseReq::customerReqForMyTicketListWithFair_id(
+        fairId, m_kmTicketItem->text(), m_currentPage, this,
+        [weakSelf, generation, isAdd](const KMReply<KMPage<KMCustomerModel>> &reply) {
+            if (!weakSelf || generation != weakSelf->m_searchGeneration ||
+                !weakSelf->isInNavigationStack())
+                return;
+            if (reply.ok)
+                weakSelf->pageArrived(isAdd, reply.value);
+            else
+                weakSelf->pageFailed(reply.message);
+        });
+}
+
+void KMMyCustomerVC::pageArrived(bool isAdd, const KMPage<KMCustomerModel> &page)
+{
+    // A page size of 0 (or none) makes every page count as full.
+    isShowTableViewFooterView(quint64(page.list.size()) >= quint64(uint(page.pageSize)));
+    if (isAdd)
+        m_bottomDataSource += page.list;
+    else
+        m_bottomDataSource = page.list;
+    if (m_bottomDataSource.isEmpty()) {
+        zr_showPlaceholderViewWithType(m_bottomTableView,
+                                       ZRPlaceholderType::ZRPlaceholderTypeSuccess,
+                                       IDConstStringNoData, {});
+    } else {
+        zr_removePlaceholderView(m_bottomTableView);
+    }
+    m_bottomTableView->reloadData();
+}
+
+void KMMyCustomerVC::pageFailed(const QString &message)
+{
+    m_bottomTableView->endLoadingMore();
+    // Owners already loaded stay in sight; the footer stays too, so the next
+    // load-more asks the failed page again.
+    if (!m_bottomDataSource.isEmpty()) {
+        sv_showError(view(), message, kToastSeconds);
+        return;
+    }
+    zr_showPlaceholderViewWithType(m_bottomTableView, ZRPlaceholderType::ZRPlaceholderTypeFail,
+                                   message, {});
+}
+
+void KMMyCustomerVC::isShowTableViewFooterView(bool isFull)
+{
+    m_bottomTableView->endLoadingMore();
+    if (!isFull) {
+        m_bottomTableView->removeLoadMoreFooter();
+        return;
+    }
+    ++m_currentPage;
+    if (!m_bottomTableView->hasLoadMoreFooter())
+        m_bottomTableView->addLoadMoreFooter();
+}
+
+void KMMyCustomerVC::performRowAction(KMRowAction action)
+{
+    switch (action) {
+    case KMRowAction::didClickSannerBtn:
+        didClickSannerBtn();
+        break;
+    case KMRowAction::didClickActivityListBtn:
+        didClickActivityListBtn();
+        break;
+    default:
+        break;
+    }
+}
+
+void KMMyCustomerVC::ticketNumberEndEditing(const KMCustomerInputModelPtr &model,
+                                            const QString &text)
+{
+    if (!model || model->placeholderS() != kTicketPlaceholder)
+        return;
+    m_kmTicketItem->setText(text);
+}
+
+void KMMyCustomerVC::didClickSannerBtn()
+{
+    view()->endEditing();
+    auto *scanner = new KMCodeScanController;
+    scanner->setCodeScanFromType(KMCodeScanFromType::KMCodeScanFromTypeReturnCode);
+    QPointer<KMMyCustomerVC> weakSelf(this);
+    // A scanned number fills the row; the search button starts the search.
+    connect(scanner, &KMCodeScanController::scannedHandle, this, [weakSelf](const QString &code) {
+        if (!weakSelf)
+            return;
+        weakSelf->m_kmTicketItem->setText(code);
+        weakSelf->m_topTableView->reloadData();
+    });
+    navigationController()->pushViewController(scanner, true);
+}
+
+void KMMyCustomerVC::didClickActivityListBtn()
+{
+    view()->endEditing();
+    const std::optional<QList<KMActivityListModel>> archived = archivedActivities();
+    if (archived && !archived->isEmpty()) {
+        showOptionView(*archived);
+        return;
+    }
+    requestForActivityListWithShowHud(true, false);
+}
+
+void KMMyCustomerVC::animateActivityArrow(bool normal)
+{
+    if (auto *cell = qobject_cast<KMCustomerSearchCell *>(m_topTableView->cellForRow({0, 1})))
+        cell->animateActBtnWithNormal(normal);
+}
+
+void KMMyCustomerVC::showOptionView(const QList<KMActivityListModel> &activities)
+{
+    if (activities.isEmpty()) {
+        sv_showError(view(), QStringLiteral("暂无活动"), kToastSeconds);
+        return;
+    }
+    animateActivityArrow(false);
+    m_optionDataSource = activities;
+    QVBOptionSelectView *options = makeOptionSelectView();
+    options->reloadData();
+    options->vhShow = false;
+    options->optionType = 1;
+    options->edgeInsets = ui::EdgeInsets();
+    options->showOffSetScale(0.5, ui::Screen::width() - 30, m_topTableView->cellForRow({0, 1}),
+                             QVBOptionSelectView::Below);
+}
+
+QVBOptionSelectView *KMMyCustomerVC::makeOptionSelectView()
+{
+    if (m_optionSelectView)
+        return m_optionSelectView.get();
+    m_optionSelectView = std::make_unique<QVBOptionSelectView>();
+    QVBOptionSelectView *options = m_optionSelectView.get();
+    options->setSeparatorStyle(ui::TableView::SeparatorStyle::SingleLine);
+    options->setSeparatorColor(kLine);
+    options->setSeparatorInsets(ui::EdgeInsets());
+    options->canEdit = false;
+    options->registerCell(kDefaultCellIdentifier, [] {
+        return new ui::TableViewCell(ui::TableViewCell::Style::Default, kDefaultCellIdentifier);
+    });
+    options->cell = [this, options](const ui::IndexPath &path) {
+        ui::TableViewCell *cell = options->dequeueReusableCell(kDefaultCellIdentifier, path);
+        cell->textLabel()->setText(m_optionDataSource.value(path.row).fair_name);
+        return cell;
+    };
+    options->rowNumber = [this] { return int(m_optionDataSource.size()); };
+    options->optionCellHeight = [] { return 50.f; };
+    connect(options, &QVBOptionSelectView::selectedOption, this, [this](const ui::IndexPath &path) {
+        animateActivityArrow(true);
+        if (path.row < 0 || path.row >= m_optionDataSource.size())
+            return;
+        chooseActivity(m_optionDataSource.at(path.row));
+    });
+    connect(options, &QVBOptionSelectView::dismissAct, this,
+            [this] { animateActivityArrow(true); });
+    return options;
+}
+
+void KMMyCustomerVC::showOperateView(const KMCustomerModel &customer, ui::View *operateBtn)
+{
+    m_operateCustomer = customer;
+    QVBOptionSelectView *operations = makeOperateCustomerView();
+    operations->reloadData();
+    operations->vhShow = false;
+    operations->optionType = 1;
+    operations->edgeInsets = ui::EdgeInsets(0, 0, 10, 0);
+    operations->showOffSetScale(0.5, 140, operateBtn, QVBOptionSelectView::Below);
+}
+
+QVBOptionSelectView *KMMyCustomerVC::makeOperateCustomerView()
+{
+    if (m_operateCustomerView)
+        return m_operateCustomerView.get();
+    m_operateCustomerDataSource = {kEditCustomer};
+    m_operateCustomerView = std::make_unique<QVBOptionSelectView>();
+    QVBOptionSelectView *operations = m_operateCustomerView.get();
+    operations->setSeparatorStyle(ui::TableView::SeparatorStyle::SingleLine);
+    operations->setSeparatorColor(kLine);
+    operations->setSeparatorInsets(ui::EdgeInsets());
+    operations->canEdit = false;
+    operations->registerCell(kDefaultCellIdentifier, [] {
+        return new ui::TableViewCell(ui::TableViewCell::Style::Default, kDefaultCellIdentifier);
+    });
+    operations->cell = [this, operations](const ui::IndexPath &path) {
+        ui::TableViewCell *cell = operations->dequeueReusableCell(kDefaultCellIdentifier, path);
+        cell->textLabel()->setText(m_operateCustomerDataSource.value(path.row));
+        return cell;
+    };
+    operations->rowNumber = [this] { return int(m_operateCustomerDataSource.size()); };
+    operations->optionCellHeight = [] { return 35.f; };
+    connect(operations, &QVBOptionSelectView::selectedOption, this,
+            [this](const ui::IndexPath &path) {
+                if (m_operateCustomerDataSource.value(path.row) == kEditCustomer)
+                    operateCustomerForCustomerEidt();
+            });
+    return operations;
+}
+
+void KMMyCustomerVC::operateCustomerForCustomerEidt()
+{
+    auto *record = new KMCustomerEditVC;
+    record->setCustomer_id(m_operateCustomer.contacts_id);
+    navigationController()->pushViewController(record, true);
+}
+
+void KMMyCustomerVC::pushNewCustomer()
+{
+    view()->endEditing();
+    navigationController()->pushViewController(new KMNewCustomerVC, true);
+}
+
+bool KMMyCustomerVC::isInNavigationStack() const
+{
+    ui::NavigationController *navigation = navigationController();
+    return navigation && navigation->viewControllers().contains(const_cast<KMMyCustomerVC *>(this));
+}
+
+int KMMyCustomerVC::numberOfRows(ui::TableView *table, int)
+{
+    return int(table == m_topTableView ? m_topDataSource.size() : m_bottomDataSource.size());
+}
+
+ui::TableViewCell *KMMyCustomerVC::cellForRow(ui::TableView *table, const ui::IndexPath &path)
+{
+    if (table == m_topTableView) {
+        const KMCustomerInputModelPtr model = m_topDataSource.value(path.row);
+        if (model && model->isExistRightBtn()) {
+            auto *cell = static_cast<KMCustomerSearchCell *>(
+                table->dequeueReusableCell(KMCustomerSearchCell::kIdentifier, path));
+            cell->configCustomerInputCell(model, path);
+            return cell;
+        }
+        auto *cell = static_cast<KMCustomerInputCell *>(
+            table->dequeueReusableCell(kInputCellIdentifier, path));
+        cell->configCustomerInputCell(model, path);
+        return cell;
+    }
+    auto *cell = static_cast<KMCustomerListCell *>(
+        table->dequeueReusableCell(KMCustomerListCell::kIdentifier, path));
+    cell->configCustomerListCellWithModel(m_bottomDataSource.value(path.row));
+    return cell;
+}
+
+qreal KMMyCustomerVC::heightForRow(ui::TableView *table, const ui::IndexPath &)
+{
+    return table == m_topTableView ? kTopRowHeight : kListRowHeight;
+}
+
+qreal KMMyCustomerVC::heightForHeader(ui::TableView *table, int)
+{
+    return table == m_topTableView ? 10 : 0.01;
+}
+
+ui::View *KMMyCustomerVC::viewForHeader(ui::TableView *table, int)
+{
+    if (table != m_topTableView)
+        return nullptr;
+    return new ui::View(QRectF(0, 0, ui::Screen::width(), 10));
+}
+
+void KMMyCustomerVC::didSelectRow(ui::TableView *table, const ui::IndexPath &path)
+{
+    table->deselectRow(path, true);
 }

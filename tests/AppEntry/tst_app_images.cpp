@@ -98,6 +98,12 @@ void TestAppImages::everyNamedPictureIsThere_data()
     row(u"KM_MyCustomer_location"_s, QSizeF(22, 22), u"KM_MyCustomer_location_hign"_s);
     // Follow-ups: a colleague row's delete button.
     row(u"icon_common_delete"_s, QSizeF(20, 20));
+    // My owners: the bar's add item, the ticket row's scan button, the
+    // activity row's search button, and whether the owner has started the
+    // owner app.
+    row(u"KM_Navbar_add_normal"_s, QSizeF(22, 22));
+    row(u"KM_MyCustomer_Search_Normal"_s, QSizeF(28, 28), u"KM_MyCustomer_Search_High"_s);
+    row(u"icon_owner_start"_s, QSizeF(16, 16), u"icon_owner_unstart"_s);
 }
 
 void TestAppImages::everyNamedPictureIsThere()

@@ -54,6 +54,8 @@ private slots:
     void pagesOfTheChannelTypes();
     void pagesOfTheChannelsOfAType_data();
     void pagesOfTheChannelsOfAType();
+    void pagesOfTheOwnerList_data();
+    void pagesOfTheOwnerList();
 
 private:
     QJsonObject call(const QString &method, const WireParams &params = {});
@@ -672,6 +674,43 @@ void TestErpMethods::pagesOfTheChannelsOfAType()
         QVERIFY(!row.toObject().value(u"channel_code"_s).toString().isEmpty());
     }
     QCOMPARE(got, ids);
+}
+
+void TestErpMethods::pagesOfTheOwnerList_data()
+{
+    QTest::addColumn<QString>("ticket");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("tickets");
+
+    // The demo promoter's ten tickets at the spring expo, 8 a page.
+    QTest::newRow("full first page")
+        << QString() << u"1"_s
+        << QStringList{u"KM26030001"_s, u"KM26030002"_s, u"KM26030003"_s, u"KM26030004"_s,
+                       u"KM26030005"_s, u"KM26030006"_s, u"KM26030007"_s, u"KM26030009"_s};
+    QTest::newRow("short second page")
+        << QString() << u"2"_s << QStringList{u"KM26030010"_s, u"KM26030012"_s};
+    QTest::newRow("past the end") << QString() << u"3"_s << QStringList{};
+    QTest::newRow("one ticket number") << u"KM26030006"_s << u"1"_s << QStringList{u"KM26030006"_s};
+    QTest::newRow("part of a number")
+        << u"KM2603001"_s << u"1"_s << QStringList{u"KM26030010"_s, u"KM26030012"_s};
+    QTest::newRow("another promoter's ticket") << u"KM26030011"_s << u"1"_s << QStringList{};
+}
+
+void TestErpMethods::pagesOfTheOwnerList()
+{
+    QFETCH(QString, ticket);
+    QFETCH(QString, page);
+    QFETCH(QStringList, tickets);
+
+    WireParams params{{u"fair_id"_s, u"301"_s}, {u"page"_s, page}};
+    if (!ticket.isEmpty())
+        params.append({u"ticket_no"_s, ticket});
+    const QJsonObject answer = data(u"sorvan.erp.appticket.my_ticket_list"_s, params);
+    QCOMPARE(answer.value(u"page_size"_s).toInt(), 8);
+    QStringList got;
+    for (const QJsonValue &row : answer.value(u"list"_s).toArray())
+        got << row.toObject().value(u"ticket_num"_s).toString();
+    QCOMPARE(got, tickets);
 }
 
 QTEST_GUILESS_MAIN(TestErpMethods)

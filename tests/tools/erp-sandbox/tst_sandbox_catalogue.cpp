@@ -1123,7 +1123,7 @@ void TestSandboxCatalogue::everyOperationAnswers_data()
                                      u"contacts_name"_s, u"contacts_mobile"_s, u"send_time"_s,
                                      u"fairtype_id"_s, u"ico_url"_s, u"ticket_address"_s,
                                      u"fair_str"_s, u"s_employee_dep"_s, u"hztappRestartTime"_s})
-        << QJsonObject{{u"page_size"_s, 20}, {u"owners/0/hztappRestartTime"_s, 1767225600.0}};
+        << QJsonObject{{u"page_size"_s, 8}, {u"owners/0/hztappRestartTime"_s, 1767225600.0}};
     QTest::newRow("new customer (caller's method)")
         << newCustomer(registration(u"KM26038101"_s, u"13712348101"_s, u"0"_s))
         << QStringList{u"ticket_id"_s, u"fair_id"_s} << QJsonObject{{u"fair_id"_s, kFair}};

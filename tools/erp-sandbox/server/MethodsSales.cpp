@@ -8,7 +8,9 @@ namespace methods {
 
 namespace {
 
-constexpr int kMyTicketsPageSize = 20;
+// Small enough that the demo promoter's ten tickets at expo 301 take two
+// pages of the owner list.
+constexpr int kMyTicketsPageSize = 8;
 // The deposit an outreach ticket carries.
 constexpr int kTicketDeposit = 50;
 

@@ -1,0 +1,109 @@
+#include "KMCustomerSearchCell.h"
+
+#include "UIView+QLKit.h"
+
+#include "Animation.h"
+#include "Button.h"
+#include "Font.h"
+#include "TextField.h"
+
+#include <QtMath>
+
+namespace {
+// The one row with an action button that is typed into.
+const QString kTicketNumberPlaceholder = QStringLiteral("输入票号");
+constexpr qreal kRightBtnSide = 34;
+constexpr qreal kBoxHeight = 42;
+constexpr qreal kActBtnWidth = 38;
+} // namespace
+
+KMCustomerSearchCell::KMCustomerSearchCell(const QString &reuseIdentifier)
+    : ui::TableViewCell(Style::Default, reuseIdentifier)
+{
+    createUI();
+}
+
+void KMCustomerSearchCell::createUI()
+{
+    m_rightBtn = new ui::Button(ui::Button::Type::Custom, contentView());
+    m_rightBtn->setImageInsets(ui::EdgeInsets(3, 3, 3, 3));
+    connect(m_rightBtn, &ui::View::tapped, this, [this] { emit didClickRigthBtnBlock(); });
+
+    m_bgView = new ui::View(QRectF(0, 0, 100, kBoxHeight), contentView());
+    addCornerWithCornerRadius(m_bgView, 6, QColor(222, 223, 225));
+
+    m_actBtn = new ui::Button(ui::Button::Type::Custom, m_bgView);
+    connect(m_actBtn, &ui::View::tapped, this, [this] { actBtnClick(); });
+
+    m_inputTextField = new ui::TextField(m_bgView);
+    m_inputTextField->setFont(ui::systemFont(17));
+    m_inputTextField->setClearButtonMode(ui::TextField::ClearButtonMode::WhileEditing);
+    m_inputTextField->setShouldBeginEditingHook([this] { return textFieldShouldBeginEditing(); });
+}
+
+void KMCustomerSearchCell::layoutSubviews()
+{
+    ui::TableViewCell::layoutSubviews();
+    const QRectF content = contentView()->bounds();
+    const qreal centreY = content.height() / 2;
+    m_rightBtn->setFrame(QRectF(content.width() - 12 - kRightBtnSide, centreY - kRightBtnSide / 2,
+                                kRightBtnSide, kRightBtnSide));
+    const qreal boxWidth = qMax<qreal>(0, m_rightBtn->frame().left() - 10 - 15);
+    m_bgView->setFrame(QRectF(15, centreY - kBoxHeight / 2, boxWidth, kBoxHeight));
+    m_actBtn->setFrame(QRectF(boxWidth - 12 - kActBtnWidth, 4, kActBtnWidth, kBoxHeight - 8));
+    const qreal fieldRight = m_actBtn->frame().left() + 5;
+    m_inputTextField->setFrame(QRectF(14, 5, qMax<qreal>(0, fieldRight - 14), kBoxHeight - 10));
+}
+
+void KMCustomerSearchCell::configCustomerInputCell(const KMCustomerInputModelPtr &model,
+                                                   const ui::IndexPath &path)
+{
+    m_inputModel = model;
+    m_indexPath = path;
+    if (!model)
+        return;
+    // Without a text of its own the row shows its placeholder; the field's
+    // earlier text is left as it is.
+    if (!model->text().isEmpty())
+        m_inputTextField->setText(model->text());
+    else
+        m_inputTextField->setPlaceholder(model->placeholderS());
+    m_inputTextField->setKeyboardType(km_keyboardType(model->keyboardType()));
+    if (model->isExistActBtn()) {
+        m_actBtn->setImage(model->actNormalImageS(), ui::Button::Normal);
+        m_actBtn->setImage(model->actHighImageS(), ui::Button::Highlighted);
+        m_actBtn->show();
+    } else {
+        m_actBtn->hide();
+    }
+    if (model->isExistRightBtn()) {
+        m_rightBtn->setImage(model->rightBtnNormalImageS(), ui::Button::Normal);
+        m_rightBtn->setImage(model->rightBtnHighImageS(), ui::Button::Highlighted);
+        m_rightBtn->show();
+    } else {
+        m_rightBtn->hide();
+    }
+}
+
+void KMCustomerSearchCell::animateActBtnWithNormal(bool normal)
+{
+    const qreal to = normal ? 0 : M_PI;
+    ui::Animation::rotation(m_actBtn, m_actBtnAngle, to, 300);
+    m_actBtnAngle = to;
+}
+
+void KMCustomerSearchCell::actBtnClick()
+{
+    if (m_inputModel && m_inputModel->methodS() != KMRowAction::None)
+        emit didClickActBtnBlock(m_inputModel->methodS(), m_indexPath);
+}
+
+bool KMCustomerSearchCell::textFieldShouldBeginEditing()
+{
+    if (!m_inputModel || !m_inputModel->isExistActBtn())
+        return true;
+    if (m_inputModel->placeholderS() == kTicketNumberPlaceholder)
+        return true;
+    actBtnClick();
+    return false;
+}
