@@ -740,6 +740,28 @@ def virtual_call_pictures():
     return [("icon_dialing_call_normal@2x", dialing_call)]
 
 
+# ---- renovation progress: the stage's tick mark ----
+
+RADIO_GREY = (0xB4, 0xB4, 0xBA, 255)
+RADIO_ORANGE = (0xFE, 0x64, 0x33, 255)
+
+
+def progress_radio(selected):
+    # 10 x 10 points before the stage's name: an empty ring, or a ring in the
+    # progress bar's orange around a dot.
+    c = Canvas(20, 20)
+    if selected:
+        c.paint(union(ring(10, 10, 8.5, 2), circle(10, 10, 4.5)), RADIO_ORANGE)
+    else:
+        c.paint(ring(10, 10, 8.5, 2), RADIO_GREY)
+    return c
+
+
+def progress_pictures():
+    return [("KM_radio@2x", lambda: progress_radio(False)),
+            ("KM_radio_selected@2x", lambda: progress_radio(True))]
+
+
 # ---- the sandbox's demo gift pictures: one object on a pale square, 96 px ----
 
 def gift_picture(number):
@@ -910,6 +932,8 @@ def main():
     for name, draw in turn_cash_pictures():
         draw().save_png(os.path.join(images, name + ".png"))
     for name, draw in virtual_call_pictures():
+        draw().save_png(os.path.join(images, name + ".png"))
+    for name, draw in progress_pictures():
         draw().save_png(os.path.join(images, name + ".png"))
     gifts = os.path.join(HERE, os.pardir, "tools", "erp-sandbox", "data", "gifts")
     os.makedirs(gifts, exist_ok=True)
