@@ -1,5 +1,6 @@
 #include "KMCustomerEditCells.h"
 #include "KMCustomerEditInputView.h"
+#include "KMCustomerEditVC.h"
 #include "KMSinglePickerView.h"
 
 #include "Button.h"
@@ -8,6 +9,7 @@
 #include "TextField.h"
 #include "TextInput.h"
 #include "UiHarness.h"
+#include "Window.h"
 
 #include <QtTest>
 
@@ -58,6 +60,8 @@ private slots:
     void nameLimit();
     void pinyinWaitsForTheCommit();
     void longTitleIsHeldToTheScreen();
+    void bottomSafeAreaReservesTheTallerBar_data();
+    void bottomSafeAreaReservesTheTallerBar();
 };
 
 void TestCustomerEditors::pickerReportsTheTurnedEntry()
@@ -214,6 +218,29 @@ void TestCustomerEditors::longTitleIsHeldToTheScreen()
     QCOMPARE(cell.titleLabel()->frame().left(), 15.0);
     QCOMPARE(cell.contentLabel()->frame().left(), cell.titleLabel()->frame().right() + 5);
     QCOMPARE(cell.contentLabel()->text(), u"值"_s);
+}
+
+void TestCustomerEditors::bottomSafeAreaReservesTheTallerBar_data()
+{
+    QTest::addColumn<qreal>("inset");
+    QTest::addColumn<bool>("safeArea");
+    QTest::addColumn<qreal>("bar");
+    QTest::newRow("home button") << 0.0 << false << 64.0;
+    QTest::newRow("home indicator") << 34.0 << true << 88.0;
+}
+
+void TestCustomerEditors::bottomSafeAreaReservesTheTallerBar()
+{
+    QFETCH(qreal, inset);
+    QFETCH(bool, safeArea);
+    QFETCH(qreal, bar);
+    UiHarness ui;
+    const auto restore = qScopeGuard([] { ui::Screen::reset(); });
+    ui::Screen::setSize(QSizeF(375, 812));
+    ui::Screen::setBottomSafeAreaInset(inset);
+    QCOMPARE(hasBottomSafeArea(), safeArea);
+    KMCustomerEditInputView box;
+    QCOMPARE(box.alertView()->frame(), QRectF(15, 812.0 / 2 - 152 - bar - 30, 345, 152));
 }
 
 QTEST_MAIN(TestCustomerEditors)
