@@ -46,14 +46,14 @@ const QStringList kStageCodes = {
 const QStringList kUrgentCodes = {QStringLiteral("不急"), QStringLiteral("一般"),
                                   QStringLiteral("紧急"), QStringLiteral("非常紧急")};
 
-struct RowSpec
+struct RowKind
 {
     const char *title;
     quint64 cellType;
 };
 
 // In `editType` order.
-const RowSpec kRows[] = {{"业主姓名：", 0},     {"电话：", 0},         {"性别：", 0},
+const RowKind kRows[] = {{"业主姓名：", 0},     {"电话：", 0},         {"性别：", 0},
                          {"年龄：", 0},         {"是否结婚", 0},       {"有无对象", 0},
                          {"是否交房", 0},       {"是否有车", 0},       {"交房小区：", 1},
                          {"交房楼号：", 0},     {"交房期数：", 0},     {"现居住地：", 0},
