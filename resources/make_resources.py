@@ -873,6 +873,26 @@ def owner_list_pictures():
             ("KM_MyCustomer_Search_High@2x", lambda: owner_search(True)),
             ("icon_owner_start@2x", lambda: owner_app_state(True)),
             ("icon_owner_unstart@2x", lambda: owner_app_state(False))]
+# ---- renovation progress: the stage's tick mark ----
+
+RADIO_GREY = (0xB4, 0xB4, 0xBA, 255)
+RADIO_ORANGE = (0xFE, 0x64, 0x33, 255)
+
+
+def progress_radio(selected):
+    # 10 x 10 points before the stage's name: an empty ring, or a ring in the
+    # progress bar's orange around a dot.
+    c = Canvas(20, 20)
+    if selected:
+        c.paint(union(ring(10, 10, 8.5, 2), circle(10, 10, 4.5)), RADIO_ORANGE)
+    else:
+        c.paint(ring(10, 10, 8.5, 2), RADIO_GREY)
+    return c
+
+
+def progress_pictures():
+    return [("KM_radio@2x", lambda: progress_radio(False)),
+            ("KM_radio_selected@2x", lambda: progress_radio(True))]
 
 
 # ---- the sandbox's demo gift pictures: one object on a pale square, 96 px ----
@@ -1055,6 +1075,8 @@ def main():
     for name, draw in pay_party_pictures():
         draw().save_png(os.path.join(images, name + ".png"))
     for name, draw in owner_list_pictures():
+        draw().save_png(os.path.join(images, name + ".png"))
+    for name, draw in progress_pictures():
         draw().save_png(os.path.join(images, name + ".png"))
     gifts = os.path.join(HERE, os.pardir, "tools", "erp-sandbox", "data", "gifts")
     os.makedirs(gifts, exist_ok=True)

@@ -1,10 +1,668 @@
 #include "KMCustomerEditVC.h"
 
+#include "IDDayTimePicker.h"
+#include "KMAlertView.h"
+#include "KMCustomerEditCells.h"
+#include "KMCustomerEditInputView.h"
+#include "KMCustomerEditProgressVC.h"
+#include "KMGardenSearchVC.h"
+#include "KMLocationChooseVC.h"
+#include "KMSinglePickerView.h"
+#include "UIColor+QLKit.h"
+#include "UIView+KMHUD.h"
+#include "UIView+ZRPlaceholderView.h"
+
+#include "KMCustomerReq.h"
+#include "KMDateHelper.h"
+#include "KMJsonText.h"
+#include "KMLocalPathHelper.h"
+#include "KMRecordValues.h"
+
+#include "Font.h"
+#include "Label.h"
+#include "NavigationController.h"
+#include "Screen.h"
+#include "Window.h"
+
+#include <QJsonObject>
+
+namespace {
+
+constexpr double kToastSeconds = 1.2;
+const QString kUnknown = QStringLiteral("未知");
+const QString kRequesting = QStringLiteral("正在请求，请稍后");
+
+// The server's codes: code n is entry n - 1; anything else reads "未知".
+const QStringList kSexCodes = {QStringLiteral("男"), QStringLiteral("女")};
+const QStringList kAgeCodes = {QStringLiteral("10-20"), QStringLiteral("21-30"),
+                               QStringLiteral("31-40"), QStringLiteral("41-50"),
+                               QStringLiteral("50岁以上")};
+const QStringList kMarryCodes = {QStringLiteral("已婚"), QStringLiteral("未婚")};
+const QStringList kYesNoCodes = {QStringLiteral("有"), QStringLiteral("无")};
+const QStringList kGetHouseCodes = {QStringLiteral("已交房"), QStringLiteral("未交房")};
+const QStringList kStageCodes = {
+    QStringLiteral("一期"), QStringLiteral("二期"), QStringLiteral("三期"), QStringLiteral("四期"),
+    QStringLiteral("五期"), QStringLiteral("六期"), QStringLiteral("七期"), QStringLiteral("八期")};
+const QStringList kUrgentCodes = {QStringLiteral("不急"), QStringLiteral("一般"),
+                                  QStringLiteral("紧急"), QStringLiteral("非常紧急")};
+
+struct RowKind
+{
+    const char *title;
+    quint64 cellType;
+};
+
+// In `editType` order.
+const RowKind kRows[] = {{"业主姓名：", 0},     {"电话：", 0},         {"性别：", 0},
+                         {"年龄：", 0},         {"是否结婚", 0},       {"有无对象", 0},
+                         {"是否交房", 0},       {"是否有车", 0},       {"交房小区：", 1},
+                         {"交房楼号：", 0},     {"交房期数：", 0},     {"现居住地：", 0},
+                         {"交房时间：", 0},     {"入住紧急程度：", 0}, {"计划装修时间：", 0},
+                         {"预计入住时间：", 0}, {"收件地址：", 0},     {"装修进度：", 3}};
+
+QString textForCode(const QStringList &codes, const QString &code)
+{
+    const qint64 value = kmIntegerValue(code);
+    return value >= 1 && value <= codes.size() ? codes.at(int(value - 1)) : kUnknown;
+}
+
+QString codeForText(const QStringList &codes, const QString &text)
+{
+    const qsizetype index = codes.indexOf(text);
+    return index < 0 ? QStringLiteral("0") : QString::number(index + 1);
+}
+
+QString dateText(const QString &seconds)
+{
+    return kmIntegerValue(seconds) < 1
+               ? kUnknown
+               : KMDateHelper::helperForcalculateDateWithTimestamp(seconds, 1);
+}
+
+struct PickerRow
+{
+    const char *key;
+    const QStringList *codes;
+};
+
+std::optional<PickerRow> pickerRow(quint64 editType)
+{
+    switch (editType) {
+    case KMCustomerEditVC::Sex:
+        return PickerRow{"sex", &kSexCodes};
+    case KMCustomerEditVC::Age:
+        return PickerRow{"age", &kAgeCodes};
+    case KMCustomerEditVC::Marry:
+        return PickerRow{"marry", &kMarryCodes};
+    case KMCustomerEditVC::Lover:
+        return PickerRow{"lover", &kYesNoCodes};
+    case KMCustomerEditVC::GetHouse:
+        return PickerRow{"get_house", &kGetHouseCodes};
+    case KMCustomerEditVC::Car:
+        return PickerRow{"car", &kYesNoCodes};
+    case KMCustomerEditVC::Stage:
+        return PickerRow{"stage", &kStageCodes};
+    case KMCustomerEditVC::Urgent:
+        return PickerRow{"urgent", &kUrgentCodes};
+    default:
+        return std::nullopt;
+    }
+}
+
+QString editBoxKey(quint64 editType)
+{
+    switch (editType) {
+    case KMCustomerEditVC::Name:
+        return QStringLiteral("contacts_name");
+    case KMCustomerEditVC::Floor:
+        return QStringLiteral("floor");
+    case KMCustomerEditVC::MailAddr:
+        return QStringLiteral("mail_addr");
+    default:
+        return {};
+    }
+}
+
+QString dateKey(quint64 editType)
+{
+    switch (editType) {
+    case KMCustomerEditVC::SubmitHouseTime:
+        return QStringLiteral("submit_house_time");
+    case KMCustomerEditVC::PlanTime:
+        return QStringLiteral("plan_time");
+    case KMCustomerEditVC::ZhuTime:
+        return QStringLiteral("zhu_time");
+    default:
+        return {};
+    }
+}
+
+QStringList texts(const QJsonArray &array)
+{
+    QStringList list;
+    for (const QJsonValue &value : array)
+        list << kmFieldText(value);
+    return list;
+}
+
+ui::View *keyWindow()
+{
+    return ui::Window::keyWindow();
+}
+
+} // namespace
+
+bool hasBottomSafeArea()
+{
+    const ui::Window *window = ui::Window::keyWindow();
+    return window && window->bottomSafeAreaInset() > 0;
+}
+
 KMCustomerEditVC::KMCustomerEditVC(QObject *parent) : ui::ViewController(parent)
 {}
+
+KMCustomerEditVC::~KMCustomerEditVC() = default;
 
 void KMCustomerEditVC::viewDidLoad()
 {
     setTitle(QStringLiteral("业主信息维护"));
     view()->setBackgroundColor(Qt::white);
+    createUI();
+    initData();
+    zr_showPlaceholderViewWithType(view(), ZRPlaceholderType::ZRPlaceholderTypeLoading, kRequesting,
+                                   {});
+    reqForInfoConfig();
+    reqForCustoemrInfo();
+}
+
+void KMCustomerEditVC::createUI()
+{
+    m_tableView = new ui::TableView(ui::TableView::Style::Plain, view());
+    m_tableView->setSeparatorInsets(ui::EdgeInsets());
+    m_tableView->setBackgroundColor(QColor(222, 223, 225));
+    m_tableView->setRowHeight(45);
+    m_tableView->registerCell(KMCustomerEditTextCell::kIdentifier,
+                              [] { return new KMCustomerEditTextCell; });
+    m_tableView->registerCell(KMCustomerEditSubTextCell::kIdentifier,
+                              [] { return new KMCustomerEditSubTextCell; });
+    m_tableView->registerCell(KMCustomerEditProgressCell::kIdentifier,
+                              [] { return new KMCustomerEditProgressCell; });
+    m_tableView->setSource(this);
+    viewDidLayoutSubviews();
+}
+
+void KMCustomerEditVC::viewDidLayoutSubviews()
+{
+    if (m_tableView)
+        m_tableView->setFrame(view()->bounds());
+    if (m_editInputView)
+        m_editInputView->setFrame(view()->bounds());
+}
+
+void KMCustomerEditVC::initData()
+{
+    m_marryList = {kUnknown, QStringLiteral("已婚"), QStringLiteral("未婚")};
+    m_loverList = {kUnknown, QStringLiteral("有"), QStringLiteral("无")};
+    m_subHouseList = {kUnknown, QStringLiteral("已交房"), QStringLiteral("未交房")};
+    m_carList = {kUnknown, QStringLiteral("有"), QStringLiteral("无")};
+    m_postParamer.clear();
+    m_items.clear();
+    for (quint64 type = 0; type < RowCount; ++type) {
+        m_items << KMCustomerEditCellModel::factoryCellModel(
+            QString::fromUtf8(kRows[type].title), QString(), QString(), kRows[type].cellType, type);
+    }
+    m_items.at(Name)->maxCount = 10;
+    m_dataSource = m_items;
+}
+
+void KMCustomerEditVC::reqForInfoConfig()
+{
+    const std::optional<QJsonObject> archive =
+        KMLocalPathHelper::readArchive(KMLocalPathHelper::kmPath_CustomerDetailConfigPath());
+    if (archive && !archive->isEmpty()) {
+        m_ageList = texts(archive->value(QLatin1String("ageList")).toArray());
+        m_houseTermList = texts(archive->value(QLatin1String("houseTermList")).toArray());
+        m_urgentList = texts(archive->value(QLatin1String("urgentList")).toArray());
+        m_sexList = texts(archive->value(QLatin1String("sexList")).toArray());
+        m_progressList = archive->value(QLatin1String("progressDic")).toArray();
+    }
+    KMBaseReq::customerReqForUserInfoPublicConfigWithFinishBlock(
+        this, [this](const KMReply<KMPublicConfig> &reply) {
+            if (!reply.ok)
+                return;
+            const KMPublicConfig &config = reply.value;
+            m_ageList = texts(config.ageGroup);
+            m_houseTermList = texts(config.houseTerm);
+            m_urgentList = texts(config.urgent);
+            m_sexList = texts(config.sex);
+            m_progressList = config.progress;
+            KMLocalPathHelper::writeArchive(
+                KMLocalPathHelper::kmPath_CustomerDetailConfigPath(),
+                QJsonObject{{QStringLiteral("ageList"), config.ageGroup},
+                            {QStringLiteral("houseTermList"), config.houseTerm},
+                            {QStringLiteral("urgentList"), config.urgent},
+                            {QStringLiteral("sexList"), config.sex},
+                            {QStringLiteral("progressDic"), config.progress}});
+        });
+}
+
+void KMCustomerEditVC::reqForCustoemrInfo()
+{
+    KMBaseReq::customerReqForGetUserInfo(
+        m_customer_id, this, [this](const KMReply<std::optional<KMCustomerEditModel>> &reply) {
+            if (!reply.ok || !reply.value) {
+                zr_showPlaceholderViewWithType(view(), ZRPlaceholderType::ZRPlaceholderTypeFail,
+                                               reply.message, {});
+                return;
+            }
+            refreshCustomerInfoData(*reply.value);
+            zr_removePlaceholderView(view());
+        });
+}
+
+void KMCustomerEditVC::refreshCustomerInfoData(const KMCustomerEditModel &info)
+{
+    m_customerInfo = info;
+    auto coded = [this](EditType type, const QString &code, const QStringList &codes) {
+        m_items.at(type)->mId = code;
+        m_items.at(type)->contentS = textForCode(codes, code);
+    };
+    auto dated = [this](EditType type, const QString &seconds) {
+        m_items.at(type)->mId = seconds;
+        m_items.at(type)->contentS = dateText(seconds);
+    };
+    m_items.at(Name)->contentS = info.contacts_name;
+    m_items.at(Phone)->contentS = info.contacts_mobile;
+    coded(Sex, info.sex, kSexCodes);
+    coded(Age, info.age, kAgeCodes);
+    coded(Marry, info.marry, kMarryCodes);
+    applyLoverRowRule();
+    coded(Lover, info.lover, kYesNoCodes);
+    coded(GetHouse, info.get_house, kGetHouseCodes);
+    coded(Car, info.car, kYesNoCodes);
+    const KMCustomerEditCellModelPtr garden = m_items.at(Garden);
+    garden->contentS = info.xiaoqu_name;
+    garden->subContentS = info.xiaoqu_addr;
+    garden->mId = info.xiaoqu_id;
+    m_items.at(Floor)->contentS = info.floor;
+    coded(Stage, info.stage, kStageCodes);
+    m_items.at(Residence)->contentS = info.residence;
+    m_items.at(Residence)->subContentS = info.custom_location;
+    dated(SubmitHouseTime, info.submit_house_time);
+    coded(Urgent, info.urgent, kUrgentCodes);
+    dated(PlanTime, info.plan_time);
+    dated(ZhuTime, info.zhu_time);
+    m_items.at(MailAddr)->contentS = info.mail_addr;
+    m_items.at(Progress)->contentS = info.progress_str;
+    m_tableView->reloadData();
+    refreshFooter();
+}
+
+// A married owner has no "有无对象" row; it comes back right after "是否结婚"
+// as soon as the marriage is anything else.
+void KMCustomerEditVC::applyLoverRowRule()
+{
+    const KMCustomerEditCellModelPtr lover = m_items.at(Lover);
+    m_dataSource.removeAll(lover);
+    if (kmIntegerValue(m_items.at(Marry)->mId) != 1)
+        m_dataSource.insert(Lover, lover);
+}
+
+void KMCustomerEditVC::refreshFooter()
+{
+    const qreal width = ui::Screen::width();
+    auto *footer = new ui::View(QRectF(0, 0, width, 50));
+    footer->setBackgroundColor(colorWithHexString(QStringLiteral("F8F8F8")));
+    auto *label = new ui::Label(QString(), footer);
+    label->setFrame(QRectF(15, 10, width - 30, 30));
+    label->setTextAlignment(Qt::AlignCenter);
+    label->setTextColor(QColor(128, 128, 128));
+    label->setFont(ui::systemFont(14));
+    const KMCustomerEditModel &info = *m_customerInfo;
+    label->setText(
+        info.employee_name.isEmpty()
+            ? QStringLiteral("暂无更新维护记录")
+            : QStringLiteral("%1 于 %2 最后一次更新维护")
+                  .arg(info.employee_name,
+                       KMDateHelper::helperForcalculateDateWithTimestamp(info.update_time, 0)));
+    m_tableView->setTableFooterView(footer);
+}
+
+int KMCustomerEditVC::numberOfRows(ui::TableView *, int)
+{
+    return int(m_dataSource.size());
+}
+
+qreal KMCustomerEditVC::heightForRow(ui::TableView *, const ui::IndexPath &)
+{
+    return 45;
+}
+
+ui::TableViewCell *KMCustomerEditVC::cellForRow(ui::TableView *table, const ui::IndexPath &path)
+{
+    const KMCustomerEditCellModelPtr model = m_dataSource.value(path.row);
+    const quint64 cellType = model ? model->cellType : 0;
+    if (cellType == 3) {
+        auto *cell = static_cast<KMCustomerEditProgressCell *>(
+            table->dequeueReusableCell(KMCustomerEditProgressCell::kIdentifier, path));
+        cell->configCustomerEditProgressCell(model, m_progressList.size());
+        return cell;
+    }
+    if (cellType == 1) {
+        auto *cell = static_cast<KMCustomerEditSubTextCell *>(
+            table->dequeueReusableCell(KMCustomerEditSubTextCell::kIdentifier, path));
+        cell->configCustomerEditSubTextCell(model);
+        return cell;
+    }
+    auto *cell = static_cast<KMCustomerEditTextCell *>(
+        table->dequeueReusableCell(KMCustomerEditTextCell::kIdentifier, path));
+    cell->configCustomerEditTextCell(model);
+    return cell;
+}
+
+void KMCustomerEditVC::didSelectRow(ui::TableView *table, const ui::IndexPath &path)
+{
+    table->deselectRow(path, true);
+    const KMCustomerEditCellModelPtr item = m_dataSource.value(path.row);
+    if (!item)
+        return;
+    switch (item->editType) {
+    case Name:
+    case Floor:
+    case MailAddr:
+        openEditBox(item);
+        break;
+    case Sex:
+    case Age:
+    case Marry:
+    case Lover:
+    case GetHouse:
+    case Car:
+    case Stage:
+    case Urgent:
+        openPicker(item);
+        break;
+    case Garden:
+        openGardenSearch();
+        break;
+    case Residence:
+        openLocationChooser();
+        break;
+    case SubmitHouseTime:
+    case PlanTime:
+    case ZhuTime:
+        openDayPicker(item);
+        break;
+    case Progress:
+        openProgress();
+        break;
+    default:
+        break;
+    }
+}
+
+void KMCustomerEditVC::openEditBox(const KMCustomerEditCellModelPtr &item)
+{
+    if (!m_editInputView) {
+        m_editInputView = new KMCustomerEditInputView;
+        view()->addSubview(m_editInputView);
+        m_editInputView->setFrame(view()->bounds());
+        m_editInputView->setAutoresizing(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
+        connect(m_editInputView, &KMCustomerEditInputView::didClickCancelBtnBlock, this, [this] {
+            m_editInputView->hideKeyboard();
+            m_editInputView->setVisible(false);
+        });
+        connect(m_editInputView, &KMCustomerEditInputView::didClickDoneBtnBlock, this,
+                [this](const KMCustomerEditCellModelPtr &model, const QString &text) {
+                    if (text.isEmpty() || !model)
+                        return;
+                    m_editInputView->hideKeyboard();
+                    reqForSetCustomerInfo(model, editBoxKey(model->editType), text, QString());
+                });
+    }
+    m_editInputView->setVisible(true);
+    m_editInputView->setEditModel(item);
+    m_editInputView->showKeyboard();
+}
+
+void KMCustomerEditVC::openPicker(const KMCustomerEditCellModelPtr &item)
+{
+    if (!m_singlePickerView) {
+        const qreal bar = hasBottomSafeArea() ? 88 : 64;
+        m_singlePickerView = new KMSinglePickerView(
+            QRectF(0, 0, ui::Screen::width(), ui::Screen::height() - bar), {});
+        view()->addSubview(m_singlePickerView);
+        connect(m_singlePickerView, &KMSinglePickerView::didClickDoneBlock, this,
+                [this](qint64, const QString &text, const KMCustomerEditCellModelPtr &editItem) {
+                    pickerDone(text, editItem);
+                });
+    }
+    QStringList list;
+    switch (item->editType) {
+    case Sex:
+        list = m_sexList;
+        break;
+    case Age:
+        list = m_ageList;
+        break;
+    case Marry:
+        list = m_marryList;
+        break;
+    case Lover:
+        list = m_loverList;
+        break;
+    case GetHouse:
+        list = m_subHouseList;
+        break;
+    case Car:
+        list = m_carList;
+        break;
+    case Stage:
+        list = m_houseTermList;
+        break;
+    case Urgent:
+        list = m_urgentList;
+        break;
+    default:
+        break;
+    }
+    m_singlePickerView->setVisible(true);
+    m_singlePickerView->configDataSource(list);
+    m_singlePickerView->positeSelectWithIndex(list.indexOf(item->contentS));
+    m_singlePickerView->setEditItem(item);
+    m_singlePickerView->showPickerView();
+}
+
+void KMCustomerEditVC::pickerDone(const QString &text, const KMCustomerEditCellModelPtr &item)
+{
+    if (!item)
+        return;
+    const std::optional<PickerRow> row = pickerRow(item->editType);
+    if (!row)
+        return;
+    reqForSetCustomerInfo(item, QString::fromLatin1(row->key), codeForText(*row->codes, text),
+                          text);
+}
+
+void KMCustomerEditVC::openDayPicker(const KMCustomerEditCellModelPtr &item)
+{
+    if (!m_datePickerView) {
+        const qreal bar = hasBottomSafeArea() ? 88 : 64;
+        m_datePickerView =
+            new IDDayTimePicker(QRectF(0, 0, ui::Screen::width(), ui::Screen::height() - bar),
+                                IDDayTimePicker::PickerType::Date, QString());
+        view()->addSubview(m_datePickerView);
+        connect(m_datePickerView, &IDDayTimePicker::didSelectDateDoneBlock, this,
+                [this](IDDayTimePicker::PickerType, const QString &, const QString &seconds,
+                       const KMCustomerEditCellModelPtr &model) { dayPicked(seconds, model); });
+    }
+    m_datePickerView->setVisible(true);
+    m_datePickerView->refreshDefaultTime(item->mId);
+    m_datePickerView->setEditModel(item);
+    m_datePickerView->showDayPickerView(true);
+}
+
+// The picker's text collects every confirmation until it is hidden, which a
+// refused change does not do; the day is taken from the picked moment alone.
+void KMCustomerEditVC::dayPicked(const QString &seconds, const KMCustomerEditCellModelPtr &item)
+{
+    if (!item)
+        return;
+    const QString key = dateKey(item->editType);
+    if (key.isEmpty())
+        return;
+    reqForSetCustomerInfo(item, key, KMDateHelper::helperForcalculateDateWithTimestamp(seconds, 1),
+                          seconds);
+}
+
+void KMCustomerEditVC::openGardenSearch()
+{
+    auto *search = new KMGardenSearchVC;
+    connect(search, &KMGardenSearchVC::didChooseGarden, this, &KMCustomerEditVC::didChooseGarden);
+    navigationController()->pushViewController(search, true);
+}
+
+// The row keeps the community it showed until the server accepts the new one.
+void KMCustomerEditVC::didChooseGarden(const KMGardenModel &garden)
+{
+    m_pendingGarden = garden;
+    reqForSetCustomerInfo(m_items.at(Garden), QStringLiteral("xiaoqu_id"), garden.mId, QString());
+}
+
+void KMCustomerEditVC::openLocationChooser()
+{
+    auto *chooser = new KMLocationChooseVC;
+    chooser->setChooseType(0);
+    connect(chooser, &KMLocationChooseVC::didFinishChooseLocationBlock, this,
+            [this](const QString &name, const KMCoordinate &point) {
+                const QString location =
+                    QString::asprintf("%f,%f", point.longitude, point.latitude);
+                reqForSetCustomerInfo(m_items.at(Residence), QStringLiteral("residence"), name,
+                                      location);
+            });
+    navigationController()->pushViewController(chooser, true);
+}
+
+void KMCustomerEditVC::openProgress()
+{
+    auto *progress = new KMCustomerEditProgressVC;
+    progress->setDataSource(m_progressList);
+    progress->setCustomer_id(m_customer_id);
+    progress->setXiaoqu_id(m_items.at(Garden)->mId);
+    const QString current = m_items.at(Progress)->contentS;
+    progress->configSelectedList(current.isEmpty() ? QStringList()
+                                                   : current.split(QLatin1Char(',')));
+    connect(progress, &KMCustomerEditProgressVC::didUpdateProgressDoneBlock, this,
+            [this](const QString &progressStr) {
+                m_items.at(Progress)->contentS = progressStr;
+                m_tableView->reloadData();
+            });
+    navigationController()->pushViewController(progress, true);
+}
+
+void KMCustomerEditVC::reqForSetCustomerInfo(const KMCustomerEditCellModelPtr &item,
+                                             const QString &keyS, const QString &valueS,
+                                             const QString &contentS)
+{
+    sv_showActivityMessage(keyWindow(), kRequesting);
+    // Each request carries only the change at hand.
+    m_postParamer.clear();
+    if (keyS == QLatin1String("residence"))
+        m_postParamer.insert(QStringLiteral("custom_location"), contentS);
+    if (!m_customer_id.isNull())
+        m_postParamer.insert(QStringLiteral("contacts_id"), m_customer_id);
+    if (!valueS.isNull())
+        m_postParamer.insert(keyS, valueS);
+    // The answer is for the window: its toast shows even when the form has
+    // been left meanwhile.
+    QPointer<KMCustomerEditVC> self(this);
+    QObject *context = ui::Window::keyWindow() ? static_cast<QObject *>(ui::Window::keyWindow())
+                                               : static_cast<QObject *>(this);
+    KMBaseReq::customerReqForUpdateUserInfo(
+        m_postParamer, context, [self, item, keyS, valueS, contentS](const KMReply<> &reply) {
+            if (!reply.ok) {
+                sv_showError(keyWindow(), reply.message, kToastSeconds);
+                if (self && (item->editType == Garden || item->editType == Residence))
+                    self->offerResend(reply.message, item, keyS, valueS, contentS);
+                return;
+            }
+            if (self)
+                self->changeAccepted(item, valueS, contentS);
+            sv_showSuccess(keyWindow(), QStringLiteral("请求成功"), kToastSeconds);
+        });
+}
+
+void KMCustomerEditVC::changeAccepted(const KMCustomerEditCellModelPtr &item, const QString &valueS,
+                                      const QString &contentS)
+{
+    if (m_editInputView)
+        m_editInputView->setVisible(false);
+    switch (item->editType) {
+    case Name:
+    case Floor:
+    case MailAddr:
+        item->contentS = valueS;
+        break;
+    case Sex:
+    case Age:
+    case Marry:
+    case Lover:
+    case GetHouse:
+    case Car:
+    case Stage:
+    case Urgent:
+        if (m_singlePickerView)
+            m_singlePickerView->hidePickerView();
+        item->mId = valueS;
+        item->contentS = contentS;
+        if (item->editType == Marry)
+            applyLoverRowRule();
+        break;
+    case Garden:
+        // Only the community this answer is for; a later choice would
+        // overwrite the pending one and is answered by its own request.
+        if (m_pendingGarden && m_pendingGarden->mId == valueS) {
+            item->contentS = m_pendingGarden->name;
+            item->subContentS = m_pendingGarden->addr;
+            item->mId = m_pendingGarden->mId;
+            m_pendingGarden.reset();
+        }
+        break;
+    case Residence:
+        item->contentS = valueS;
+        item->subContentS = contentS;
+        break;
+    case SubmitHouseTime:
+    case PlanTime:
+    case ZhuTime:
+        if (m_datePickerView)
+            m_datePickerView->hideDayPickerView(true);
+        item->contentS = valueS;
+        item->mId = contentS;
+        break;
+    default:
+        break;
+    }
+    m_tableView->reloadData();
+}
+
+void KMCustomerEditVC::offerResend(const QString &message, const KMCustomerEditCellModelPtr &item,
+                                   const QString &keyS, const QString &valueS,
+                                   const QString &contentS)
+{
+    auto *alert = new KMAlertView(
+        message, QString(), this,
+        [this, item, keyS, valueS, contentS](KMAlertView *, bool isCancel, int) {
+            if (item->editType == Garden) {
+                if (isCancel)
+                    m_pendingGarden.reset();
+                else if (m_pendingGarden)
+                    reqForSetCustomerInfo(item, keyS, m_pendingGarden->mId, QString());
+                return;
+            }
+            if (!isCancel)
+                reqForSetCustomerInfo(item, keyS, valueS, contentS);
+        },
+        QStringLiteral("取消"), {QStringLiteral("重新提交")});
+    alert->show();
 }

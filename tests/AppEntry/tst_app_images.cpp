@@ -47,6 +47,8 @@ void TestAppImages::everyNamedPictureIsThere_data()
     row(u"icon_common_phoneCall"_s, QSizeF(20, 20));
     // Deposit: the pay party's mark over the QR code.
     row(u"KM_PayCoe_ZFB"_s, QSizeF(40, 40), u"KM_PayCoe_WX"_s);
+    // Renovation progress: the stage's tick mark.
+    row(u"KM_radio"_s, QSizeF(10, 10), u"KM_radio_selected"_s);
     row(u"KM_Main_MyCustomer_Normal"_s, QSizeF(44, 44), u"KM_Main_MyCustomer_High"_s);
     row(u"KM_Main_VisitRecord_Normal"_s, QSizeF(44, 44), u"KM_Main_VisitRecord_Hign"_s);
     row(u"KM_main_bus_normal"_s, QSizeF(44, 44), u"KM_main_bus_highlight"_s);

@@ -1,0 +1,213 @@
+#include "KMCustomerEditProgressVC.h"
+
+#include "KMCustomerEditCells.h"
+#include "UIColor+QLKit.h"
+#include "UIView+KMHUD.h"
+#include "UIView+QLKit.h"
+
+#include "KMCustomerReq.h"
+
+#include "Font.h"
+#include "NavigationController.h"
+#include "Screen.h"
+#include "Window.h"
+
+#include <QPointer>
+
+namespace {
+
+constexpr double kToastSeconds = 1.2;
+constexpr qreal kBottomHeight = 50;
+const QColor kGrey(0x80, 0x80, 0x80);
+const QColor kTrack(0xDE, 0xDF, 0xE1);
+
+QString stageKey(const QJsonValue &stage)
+{
+    const QJsonObject object = stage.toObject();
+    return object.isEmpty() ? QString() : object.keys().constFirst();
+}
+
+} // namespace
+
+KMCustomerEditProgressSelectCell::KMCustomerEditProgressSelectCell()
+    : ui::TableViewCell(Style::Default, kIdentifier)
+{
+    setSelectionStyle(SelectionStyle::None);
+    m_stateView = new ui::ImageView(QStringLiteral("KM_radio"), contentView());
+    m_titleLabel = new ui::Label(QString(), contentView());
+    m_titleLabel->setTextColor(kGrey);
+    m_titleLabel->setFont(ui::systemFont(15));
+}
+
+void KMCustomerEditProgressSelectCell::configProgressSelectCell(const QJsonObject &stage,
+                                                                bool isSelect)
+{
+    m_stateView->setImageName(isSelect ? QStringLiteral("KM_radio_selected")
+                                       : QStringLiteral("KM_radio"));
+    const QString key = stage.isEmpty() ? QString() : stage.keys().constFirst();
+    m_titleLabel->setText(
+        QStringLiteral("%1、%2").arg(key, key.isEmpty() ? QString() : stage.value(key).toString()));
+}
+
+void KMCustomerEditProgressSelectCell::layoutSubviews()
+{
+    ui::TableViewCell::layoutSubviews();
+    const QRectF bounds = contentView()->bounds();
+    const qreal middle = bounds.height() / 2;
+    m_stateView->setFrame(QRectF(22, middle - 5, 10, 10));
+    const qreal left = m_stateView->frame().right() + 6;
+    m_titleLabel->setFrame(
+        QRectF(left, middle - 12.5, qMax<qreal>(0, bounds.width() - 15 - left), 25));
+}
+
+KMCustomerEditProgressVC::KMCustomerEditProgressVC(QObject *parent) : ui::ViewController(parent)
+{}
+
+void KMCustomerEditProgressVC::viewDidLoad()
+{
+    setTitle(QStringLiteral("装修进度"));
+    view()->setBackgroundColor(Qt::white);
+    navigationItem()->setRightItem(
+        ui::BarButtonItem{QStringLiteral("完成"), QString(), [this] { doneHandle(); }, QColor()});
+
+    m_listTabel = new ui::TableView(ui::TableView::Style::Plain, view());
+    m_listTabel->setSeparatorInsets(ui::EdgeInsets());
+    m_listTabel->setBackgroundColor(kTrack);
+    m_listTabel->setRowHeight(38);
+    m_listTabel->registerCell(KMCustomerEditProgressSelectCell::kIdentifier,
+                              [] { return new KMCustomerEditProgressSelectCell; });
+    m_listTabel->setSource(this);
+    createBottomView();
+    viewDidLayoutSubviews();
+    showCount();
+}
+
+void KMCustomerEditProgressVC::createBottomView()
+{
+    if (m_bottomView)
+        return;
+    const qreal width = ui::Screen::width();
+    m_bottomView = new ui::View(QRectF(0, 0, width, kBottomHeight), view());
+    m_bottomView->setBackgroundColor(Qt::white);
+    m_bottomView->addSubview(initLineViewWithFrame(QRectF(0, 0, width, 0.5)));
+    const qreal middle = kBottomHeight / 2;
+    auto *title = new ui::Label(QStringLiteral("装修进度："), m_bottomView);
+    title->setTextColor(kGrey);
+    title->setFont(ui::systemFont(15));
+    title->setFrame(QRectF(15, middle - 12.5, 80, 25));
+
+    m_progressLabel = new ui::Label(QString(), m_bottomView);
+    m_progressLabel->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_progressLabel->setTextColor(Qt::black);
+    m_progressLabel->setFont(ui::systemFont(15));
+    m_progressLabel->setFrame(QRectF(width - 15 - 60, middle - 12.5, 60, 25));
+
+    // The bar runs on 5 points under the right-aligned count.
+    m_progressView = new ui::ProgressView(m_bottomView);
+    m_progressView->setProgressTintColor(colorWithHexString(QStringLiteral("FE6433")));
+    m_progressView->setTrackTintColor(kTrack);
+    const qreal left = title->frame().right() + 5;
+    m_progressView->setFrame(
+        QRectF(left, middle - 3, m_progressLabel->frame().left() + 5 - left, 6));
+    m_progressView->setProgress(0);
+}
+
+void KMCustomerEditProgressVC::viewDidLayoutSubviews()
+{
+    if (!m_listTabel)
+        return;
+    const QRectF bounds = view()->bounds();
+    m_bottomView->setFrame(
+        QRectF(0, bounds.height() - kBottomHeight, bounds.width(), kBottomHeight));
+    m_listTabel->setFrame(QRectF(0, 0, bounds.width(), bounds.height() - kBottomHeight));
+}
+
+void KMCustomerEditProgressVC::configSelectedList(const QStringList &keys)
+{
+    m_selectedList += keys;
+    showCount();
+}
+
+void KMCustomerEditProgressVC::configProgressView(int ticked, int total)
+{
+    kmShowProgressCount(m_progressView, m_progressLabel, ticked, total);
+}
+
+// The form hands the selection over before the screen is shown; the count
+// then shows once the bar exists.
+void KMCustomerEditProgressVC::showCount()
+{
+    if (m_progressView)
+        configProgressView(int(m_selectedList.size()), int(m_dataSource.size()));
+}
+
+int KMCustomerEditProgressVC::numberOfRows(ui::TableView *, int)
+{
+    return int(m_dataSource.size());
+}
+
+qreal KMCustomerEditProgressVC::heightForRow(ui::TableView *, const ui::IndexPath &)
+{
+    return 38;
+}
+
+ui::TableViewCell *KMCustomerEditProgressVC::cellForRow(ui::TableView *table,
+                                                        const ui::IndexPath &path)
+{
+    auto *cell = static_cast<KMCustomerEditProgressSelectCell *>(
+        table->dequeueReusableCell(KMCustomerEditProgressSelectCell::kIdentifier, path));
+    const QJsonValue stage = m_dataSource.at(path.row);
+    cell->configProgressSelectCell(stage.toObject(), m_selectedList.contains(stageKey(stage)));
+    return cell;
+}
+
+void KMCustomerEditProgressVC::didSelectRow(ui::TableView *table, const ui::IndexPath &path)
+{
+    table->deselectRow(path, true);
+    const QString key = stageKey(m_dataSource.at(path.row));
+    if (m_selectedList.contains(key))
+        m_selectedList.removeAll(key);
+    else
+        m_selectedList.append(key);
+    table->reloadRows({path});
+    showCount();
+}
+
+void KMCustomerEditProgressVC::doneHandle()
+{
+    reqForSetCustomerInfo();
+}
+
+void KMCustomerEditProgressVC::reqForSetCustomerInfo()
+{
+    ui::Window *window = ui::Window::keyWindow();
+    sv_showActivityMessage(window, QStringLiteral("正在请求，请稍后"));
+    // Nothing ticked is sent as an empty text: a null one would leave the key out.
+    QString progressStr = m_selectedList.join(QLatin1Char(','));
+    if (progressStr.isNull())
+        progressStr = QStringLiteral("");
+    QVariantMap params;
+    // An owner without a community sends none.
+    if (!m_xiaoqu_id.isEmpty())
+        params.insert(QStringLiteral("xiaoqu_id"), m_xiaoqu_id);
+    if (!m_customer_id.isNull())
+        params.insert(QStringLiteral("contacts_id"), m_customer_id);
+    params.insert(QStringLiteral("progress_str"), progressStr);
+    // The toasts belong to the window: the success one stays over the form
+    // after this screen has gone.
+    QPointer<KMCustomerEditProgressVC> self(this);
+    QObject *context = window ? static_cast<QObject *>(window) : static_cast<QObject *>(this);
+    KMBaseReq::customerReqForUpdateUserInfo(
+        params, context, [self, progressStr](const KMReply<> &reply) {
+            ui::Window *window = ui::Window::keyWindow();
+            if (!reply.ok) {
+                sv_showError(window, reply.message, kToastSeconds);
+                return;
+            }
+            if (self)
+                emit self->didUpdateProgressDoneBlock(progressStr);
+            sv_showSuccess(window, QStringLiteral("请求成功"), kToastSeconds);
+            if (self && self->navigationController())
+                self->navigationController()->popViewController(true);
+        });
+}
