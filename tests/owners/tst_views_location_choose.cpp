@@ -113,6 +113,7 @@ private slots:
     void retriesStopWhenTheScreenGoes_data();
     void retriesStopWhenTheScreenGoes();
     void typingWaitsForAPauseAndPickingMovesThePin();
+    void onlyScrollingTheResultsClosesTheKeyboard();
     void searchWithoutPlacesOrFailing_data();
     void searchWithoutPlacesOrFailing();
     void answerToAnEarlierTextIsDropped();
@@ -283,6 +284,22 @@ void TestLocationChoose::typingWaitsForAPauseAndPickingMovesThePin()
     QCOMPARE(w.screen->topSearchView()->searchBar()->text(), QString());
     QVERIFY(w.screen->searchBgView()->isHidden());
     QCOMPARE(w.screen->dataSource().size(), 1);
+}
+
+void TestLocationChoose::onlyScrollingTheResultsClosesTheKeyboard()
+{
+    ChooserWorld w;
+    QStringList names;
+    for (int i = 0; i < 15; ++i)
+        names << u"地点%1"_s.arg(i);
+    w.f.world.erp.answerJson(kSearch, searchAnswer(names));
+    ui::TextField *field = w.screen->topSearchView()->searchBar()->textField();
+    w.type(u"d"_s);
+    w.f.world.advance(200);
+    QCOMPARE(w.screen->searchResultTable()->numberOfRows(0), 15);
+    QVERIFY(field->isFirstResponder());
+    QVERIFY(dragScroll(w.screen->searchResultTable(), -200));
+    QVERIFY(!field->isFirstResponder());
 }
 
 void TestLocationChoose::searchWithoutPlacesOrFailing_data()
