@@ -893,6 +893,41 @@ def progress_radio(selected):
 def progress_pictures():
     return [("KM_radio@2x", lambda: progress_radio(False)),
             ("KM_radio_selected@2x", lambda: progress_radio(True))]
+# ---- the map chooser: its pin and the relocate button ----
+
+PIN_RED = (0xE8, 0x4C, 0x3D, 255)
+
+
+def loc_choose_mark():
+    # A drop 20 x 28 points whose tip marks the place (the bottom middle).
+    c = Canvas(40, 56)
+    head = circle(20, 19, 16)
+
+    def tip(x, y):
+        # The cone from the head's sides down to the tip at (20, 54).
+        return max(abs(x - 20) - (54 - y) * 0.42, y - 54, 19 - y)
+    c.paint(union(head, tip), PIN_RED)
+    c.paint(circle(20, 19, 6.5), WHITE)
+    return c
+
+
+def loc_choose_reloc(pressed):
+    # A white disc with a target sight, 50 x 50 points.
+    c = Canvas(100, 100)
+    c.paint(circle(50, 50, 40), (0xDD, 0xDD, 0xDD, 255) if pressed else WHITE)
+    c.paint(ring(50, 50, 40, 2), (0xC8, 0xC8, 0xC8, 255))
+    ink = (0x18, 0xB4, 0xED, 255)
+    c.paint(ring(50, 50, 15, 5), ink)
+    c.paint(circle(50, 50, 5), ink)
+    c.paint(union(segment(50, 24, 50, 33, 5), segment(50, 67, 50, 76, 5),
+                  segment(24, 50, 33, 50, 5), segment(67, 50, 76, 50, 5)), ink)
+    return c
+
+
+def loc_choose_pictures():
+    return [("KM_LocChoose_mark@2x", loc_choose_mark),
+            ("KM_locChoose_reloc@2x", lambda: loc_choose_reloc(False)),
+            ("KM_locChoose_reloc_high@2x", lambda: loc_choose_reloc(True))]
 
 
 # ---- the sandbox's demo gift pictures: one object on a pale square, 96 px ----
@@ -1077,6 +1112,8 @@ def main():
     for name, draw in owner_list_pictures():
         draw().save_png(os.path.join(images, name + ".png"))
     for name, draw in progress_pictures():
+        draw().save_png(os.path.join(images, name + ".png"))
+    for name, draw in loc_choose_pictures():
         draw().save_png(os.path.join(images, name + ".png"))
     gifts = os.path.join(HERE, os.pardir, "tools", "erp-sandbox", "data", "gifts")
     os.makedirs(gifts, exist_ok=True)

@@ -1,5 +1,20 @@
 #include "KMGardenSearchVC.h"
 
+#include "KMCustomerReq.h"
+#include "KMGardenSearchCell.h"
+#include "KMJsonText.h"
+#include "KMLocationChooseVC.h"
+#include "KMTopSearchView.h"
+#include "UIColor+QLKit.h"
+#include "UIView+QLKit.h"
+#include "UIView+ZRPlaceholderView.h"
+
+#include "Button.h"
+#include "Font.h"
+#include "Label.h"
+#include "NavigationController.h"
+#include "TextField.h"
+
 KMGardenSearchVC::KMGardenSearchVC(QObject *parent) : ui::ViewController(parent)
 {}
 
@@ -7,4 +22,156 @@ void KMGardenSearchVC::viewDidLoad()
 {
     setTitle(QStringLiteral("交房小区"));
     view()->setBackgroundColor(Qt::white);
+    m_topSearchView = new KMTopSearchView(QRectF(0, 0, view()->bounds().width(), 50), view());
+    connect(m_topSearchView, &KMTopSearchView::searchBarSearchClickBlock, this,
+            &KMGardenSearchVC::search);
+
+    m_searchResultTable = new ui::TableView(ui::TableView::Style::Plain, view());
+    m_searchResultTable->setSeparatorColor(QColor(222, 223, 225));
+    m_searchResultTable->setSeparatorInsets(ui::EdgeInsets());
+    m_searchResultTable->setBackgroundColor(colorWithHexString(QStringLiteral("F8F8F8")));
+    m_searchResultTable->setTableFooterView(new ui::View(QRectF()));
+    m_searchResultTable->setRowHeight(40);
+    m_searchResultTable->registerCell(KMGardenSearchCell::kIdentifier,
+                                      [] { return new KMGardenSearchCell; });
+    m_searchResultTable->setSource(this);
+    connect(m_searchResultTable, &ui::TableView::loadMoreTriggered, this,
+            [this] { reqForGardenSearch(m_searchKeyS, true); });
+    viewDidLayoutSubviews();
+}
+
+void KMGardenSearchVC::viewDidLayoutSubviews()
+{
+    if (!m_topSearchView)
+        return;
+    const QRectF bounds = view()->bounds();
+    m_topSearchView->setFrame(QRectF(0, 0, bounds.width(), 50));
+    m_searchResultTable->setFrame(
+        QRectF(0, 50, bounds.width(), qMax<qreal>(0, bounds.height() - 50)));
+    if (m_addGardenBtn)
+        m_addGardenBtn->setFrame(QRectF(15, 125, bounds.width() - 30, 44));
+}
+
+void KMGardenSearchVC::viewDidAppear(bool)
+{
+    m_topSearchView->searchBar()->textField()->becomeFirstResponder();
+}
+
+void KMGardenSearchVC::search(const QString &text)
+{
+    m_searchKeyS = text;
+    if (text.isEmpty())
+        return;
+    m_page = 1;
+    zr_showPlaceholderViewWithType(view(), ZRPlaceholderType::ZRPlaceholderTypeLoading,
+                                   QStringLiteral("正在请求，请稍后"), nullptr);
+    reqForGardenSearch(text, false);
+}
+
+void KMGardenSearchVC::reqForGardenSearch(const QString &text, bool isAdd)
+{
+    const quint64 request = ++m_request;
+    KMBaseReq::customerReqForGardenSearch(
+        text, m_page, this, [this, request, isAdd](const KMReply<QList<KMGardenModel>> &reply) {
+            // A newer search or load-more has been sent: this page belongs
+            // to a list no longer shown.
+            if (request != m_request)
+                return;
+            if (!reply.ok) {
+                zr_showPlaceholderViewWithType(view(), ZRPlaceholderType::ZRPlaceholderTypeFail,
+                                               reply.message, nullptr);
+                return;
+            }
+            const QList<KMGardenModel> &rows = reply.value;
+            if (!rows.isEmpty()) {
+                showNoResult(false);
+                isShowTableViewFooterView(rows.size() >= kPageSize);
+                if (isAdd)
+                    m_searchResultList += rows;
+                else
+                    m_searchResultList = rows;
+                m_searchResultTable->reloadData();
+            } else if (!isAdd) {
+                showNoResult(true);
+                // A search without results leaves nothing to load more of.
+                isShowTableViewFooterView(false);
+            } else {
+                isShowTableViewFooterView(false);
+            }
+            zr_removePlaceholderView(view());
+        });
+}
+
+void KMGardenSearchVC::isShowTableViewFooterView(bool show)
+{
+    if (m_searchResultTable->hasLoadMoreFooter())
+        m_searchResultTable->endLoadingMore();
+    if (!show) {
+        m_searchResultTable->removeLoadMoreFooter();
+        return;
+    }
+    ++m_page;
+    if (!m_searchResultTable->hasLoadMoreFooter())
+        m_searchResultTable->addLoadMoreFooter();
+}
+
+void KMGardenSearchVC::showNoResult(bool show)
+{
+    if (!m_noResultLable) {
+        m_noResultLable = new ui::Label(QStringLiteral("暂时没有搜索到结果"), view());
+        m_noResultLable->setFrame(QRectF(15, 70, 200, 35));
+        m_noResultLable->setTextColor(Qt::black);
+        m_noResultLable->setFont(ui::systemFont(18));
+        m_addGardenBtn = new ui::Button(ui::Button::Type::System, view());
+        m_addGardenBtn->setBackgroundColor(QColor(24, 180, 237));
+        m_addGardenBtn->setTitle(QStringLiteral("新增小区"));
+        m_addGardenBtn->setTitleFont(ui::systemFont(17));
+        addCornerWithCornerRadius(m_addGardenBtn, 5, Qt::transparent);
+        connect(m_addGardenBtn, &ui::View::tapped, this, &KMGardenSearchVC::didClickAddBtn);
+        viewDidLayoutSubviews();
+    }
+    m_searchResultTable->setHidden(show);
+    m_noResultLable->setHidden(!show);
+    m_addGardenBtn->setHidden(!show);
+}
+
+int KMGardenSearchVC::numberOfRows(ui::TableView *, int)
+{
+    return int(m_searchResultList.size());
+}
+
+ui::TableViewCell *KMGardenSearchVC::cellForRow(ui::TableView *table, const ui::IndexPath &path)
+{
+    auto *cell = static_cast<KMGardenSearchCell *>(
+        table->dequeueReusableCell(KMGardenSearchCell::kIdentifier, path));
+    cell->configGardenSearchCell(m_searchResultList.value(path.row));
+    return cell;
+}
+
+void KMGardenSearchVC::didSelectRow(ui::TableView *table, const ui::IndexPath &path)
+{
+    table->deselectRow(path, true);
+    if (path.row < 0 || path.row >= m_searchResultList.size())
+        return;
+    emit didChooseGarden(m_searchResultList.at(path.row));
+    if (ui::NavigationController *navigation = navigationController())
+        navigation->popViewController(true);
+}
+
+void KMGardenSearchVC::didClickAddBtn()
+{
+    auto *chooser = new KMLocationChooseVC;
+    chooser->setChooseType(1);
+    connect(chooser, &KMLocationChooseVC::didFinishCreateGardenBlock, this,
+            [this](const QString &name, const QString &address, const QJsonValue &communityId) {
+                KMGardenModel garden;
+                garden.mId = kmRawText(communityId);
+                garden.name = name;
+                garden.addr = address;
+                emit didChooseGarden(garden);
+            });
+    if (ui::NavigationController *navigation = navigationController())
+        navigation->pushViewController(chooser, true);
+    else
+        chooser->deleteLater();
 }

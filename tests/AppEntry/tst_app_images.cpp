@@ -49,6 +49,9 @@ void TestAppImages::everyNamedPictureIsThere_data()
     row(u"KM_PayCoe_ZFB"_s, QSizeF(40, 40), u"KM_PayCoe_WX"_s);
     // Renovation progress: the stage's tick mark.
     row(u"KM_radio"_s, QSizeF(10, 10), u"KM_radio_selected"_s);
+    // Map chooser: the pin and the relocate button.
+    row(u"KM_LocChoose_mark"_s, QSizeF(20, 28));
+    row(u"KM_locChoose_reloc"_s, QSizeF(50, 50), u"KM_locChoose_reloc_high"_s);
     row(u"KM_Main_MyCustomer_Normal"_s, QSizeF(44, 44), u"KM_Main_MyCustomer_High"_s);
     row(u"KM_Main_VisitRecord_Normal"_s, QSizeF(44, 44), u"KM_Main_VisitRecord_Hign"_s);
     row(u"KM_main_bus_normal"_s, QSizeF(44, 44), u"KM_main_bus_highlight"_s);

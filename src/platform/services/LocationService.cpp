@@ -46,7 +46,7 @@ void FixedLocationService::startUserLocationService()
         if (m_hasPosition)
             emit didUpdateUserLocation(m_latitude, m_longitude);
         else
-            emit didFailToLocateUser(QStringLiteral("定位服务不可用"));
+            emit didFailToLocateUser(QStringLiteral("定位服务不可用"), Failure::Unavailable);
     });
 }
 

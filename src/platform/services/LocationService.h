@@ -13,6 +13,10 @@ class LocationService : public QObject, public Installable<LocationService>
 {
     Q_OBJECT
 public:
+    // Why no fix came: the user refused this app the location, or none could
+    // be had (no position known, no signal).
+    enum class Failure { Unavailable, AccessDenied };
+
     using QObject::QObject;
     ~LocationService() override;
 
@@ -25,7 +29,7 @@ public:
 
 signals:
     void didUpdateUserLocation(double latitude, double longitude);
-    void didFailToLocateUser(const QString &error);
+    void didFailToLocateUser(const QString &error, platform::LocationService::Failure failure);
 };
 
 // This machine has no positioning hardware: the service reports one

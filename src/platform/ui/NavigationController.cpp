@@ -51,6 +51,7 @@ Button *NavigationBar::makeButton(const BarButtonItem &item, const QString &name
         button->setTitle(item.title);
     if (item.action)
         connect(button, &View::tapped, button, item.action);
+    button->setEnabled(item.enabled);
     return button;
 }
 

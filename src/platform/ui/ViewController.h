@@ -18,6 +18,7 @@ struct BarButtonItem
     QString imageName;
     std::function<void()> action;
     QColor tintColor; // invalid: the bar's default
+    bool enabled = true;
 };
 
 // What a screen shows in the navigation bar.

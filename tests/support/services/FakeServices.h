@@ -112,7 +112,10 @@ public:
     bool isRunning() const override { return m_running; }
 
     void fix(double latitude, double longitude) { emit didUpdateUserLocation(latitude, longitude); }
-    void fail() { emit didFailToLocateUser(QStringLiteral("定位失败")); }
+    void fail(Failure failure = Failure::Unavailable)
+    {
+        emit didFailToLocateUser(QStringLiteral("定位失败"), failure);
+    }
     // Whether anyone listens to fixes now.
     bool hasListener() const;
 

@@ -33,6 +33,7 @@ struct Answer
     int httpStatus = 0;
     QByteArray contentType;
     QJsonObject json;
+    QByteArray body;
 };
 
 } // namespace
@@ -55,6 +56,8 @@ private slots:
     void giftPicturesComeFromTheRunningSandbox();
     void giftPictureRefusals_data();
     void giftPictureRefusals();
+    void mapTiles_data();
+    void mapTiles();
     void malformedHttpIsRefused_data();
     void malformedHttpIsRefused();
     void restartReusesTheCertificates();
@@ -95,11 +98,12 @@ Answer TestSandboxProcess::send(QNetworkReply *reply)
     std::unique_ptr<QNetworkReply> owned(reply);
     QSignalSpy finished(reply, &QNetworkReply::finished);
     if (!reply->isFinished() && !finished.wait(10000))
-        return Answer{QNetworkReply::TimeoutError, 0, {}, {}};
+        return Answer{QNetworkReply::TimeoutError, 0, {}, {}, {}};
+    const QByteArray body = reply->readAll();
     return Answer{reply->error(),
                   reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
                   reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
-                  QJsonDocument::fromJson(reply->readAll()).object()};
+                  QJsonDocument::fromJson(body).object(), body};
 }
 
 Answer TestSandboxProcess::post(const QString &endpoint, const WireTestClient &client,
@@ -303,6 +307,47 @@ void TestSandboxProcess::giftPictureRefusals()
     const Answer answer = send(m_network.sendCustomRequest(request, method));
     QCOMPARE(answer.httpStatus, status);
     QCOMPARE(answer.contentType, QByteArray("application/json"));
+}
+
+void TestSandboxProcess::mapTiles_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("neighbour"); // a tile beside it, drawn differently
+    QTest::newRow("zoom 18") << QByteArray("GET") << "/tiles/18/218625/107957.png" << 200
+                             << "/tiles/18/218626/107957.png";
+    QTest::newRow("the whole world")
+        << QByteArray("GET") << "/tiles/0/0/0.png" << 200 << "/tiles/1/0/0.png";
+    QTest::newRow("east of the world") << QByteArray("GET") << "/tiles/3/8/0.png" << 404 << "";
+    QTest::newRow("too deep") << QByteArray("GET") << "/tiles/23/0/0.png" << 404 << "";
+    QTest::newRow("not numbers") << QByteArray("GET") << "/tiles/a/b/c.png" << 404 << "";
+    QTest::newRow("posted") << QByteArray("POST") << "/tiles/3/1/1.png" << 405 << "";
+}
+
+void TestSandboxProcess::mapTiles()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    QFETCH(QString, neighbour);
+    auto fetch = [&](const QString &tilePath) {
+        QNetworkRequest request(
+            QUrl(QStringLiteral("https://%1%2").arg(m_sandbox.host(), tilePath)));
+        request.setSslConfiguration(m_sandbox.trustingTls());
+        return send(m_network.sendCustomRequest(request, method));
+    };
+    const Answer answer = fetch(path);
+    QCOMPARE(answer.httpStatus, status);
+    if (status != 200)
+        return;
+    QCOMPARE(answer.contentType, QByteArray("image/png"));
+    const QImage tile = QImage::fromData(answer.body, "PNG");
+    QCOMPARE(tile.size(), QSize(256, 256));
+    // Each tile carries its own numbers.
+    const Answer beside = fetch(neighbour);
+    QCOMPARE(beside.httpStatus, 200);
+    QVERIFY(QImage::fromData(beside.body, "PNG") != tile);
 }
 
 void TestSandboxProcess::malformedHttpIsRefused_data()

@@ -1,5 +1,7 @@
 #include "MapService.h"
 
+#include "TilePictures.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,6 +14,7 @@ namespace {
 
 const QString kGeocoder = QStringLiteral("/geocoder/v2/");
 const QString kSearch = QStringLiteral("/place/v2/search");
+const QString kTiles = QStringLiteral("/tiles/");
 constexpr int kNearbyPlaces = 5;
 
 HttpReply mapReply(const QString &, int status, const QString &message,
@@ -40,11 +43,20 @@ MapService::MapService(const DemoStore &store, QString accessKey)
 
 bool MapService::handles(const QString &path)
 {
-    return path == kGeocoder || path == QStringLiteral("/geocoder/v2") || path == kSearch;
+    return path == kGeocoder || path == QStringLiteral("/geocoder/v2") || path == kSearch ||
+           path.startsWith(kTiles);
 }
 
 HttpReply MapService::get(const QString &path, const QByteArray &query) const
 {
+    // Tiles are fetched by plain address, without the access key.
+    if (path.startsWith(kTiles)) {
+        const QByteArray png = TilePictures::tilePng(path);
+        if (png.isEmpty())
+            return HttpReply{404, R"({"status":404,"message":"no such tile"})",
+                             QStringLiteral("GET %1 -> HTTP 404").arg(path.left(80))};
+        return HttpReply{200, png, QStringLiteral("GET %1 -> HTTP 200").arg(path), "image/png"};
+    }
     const QUrlQuery items(QString::fromUtf8(query));
     auto item = [&](const char *key) {
         return items.queryItemValue(QLatin1String(key), QUrl::FullyDecoded);

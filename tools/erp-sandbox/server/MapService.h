@@ -7,7 +7,8 @@
 #include <QString>
 
 // The two map look-ups the app makes beside the ERP: reverse geocoding of a
-// point and a keyword search within a city, answered from the demo places.
+// point and a keyword search within a city, answered from the demo places;
+// and plain generated map tiles for the map view.
 class MapService
 {
 public:

@@ -31,6 +31,7 @@ KMAppConfig KMAppConfig::load(const QString &path)
         ini.value(QStringLiteral("erp/client_certificate_passphrase")).toString();
     config.mapBase = ini.value(QStringLiteral("map/base")).toString();
     config.mapKey = ini.value(QStringLiteral("map/key")).toString();
+    config.mapTiles = ini.value(QStringLiteral("map/tiles")).toString();
     config.crashAppId = ini.value(QStringLiteral("crash/app_id")).toString();
     return config;
 }

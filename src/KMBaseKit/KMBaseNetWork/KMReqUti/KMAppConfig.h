@@ -8,6 +8,7 @@
 //   [erp]   host=erp.example.com[:port]  ca_bundle=PATH
 //           client_certificate=PATH.p12  client_certificate_passphrase=TEXT
 //   [map]   base=https://HOST  key=TEXT
+//           tiles=https://HOST/PATH/{z}/{x}/{y}.png (web-map tiles; none: a plain grid)
 //   [crash] app_id=TEXT
 struct KMAppConfig
 {
@@ -17,6 +18,7 @@ struct KMAppConfig
     QString clientCertificatePassphrase;
     QString mapBase;
     QString mapKey;
+    QString mapTiles;
     QString crashAppId;
 
     // The ERP web service's base URL: "https://" + host + "/kmapi/".

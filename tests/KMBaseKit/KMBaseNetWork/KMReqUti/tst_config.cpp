@@ -22,7 +22,8 @@ void TestConfig::readsEverySettingAndResolvesPaths()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("[erp]\nhost=127.0.0.1:8443\nca_bundle=certs/ca.pem\n"
                "client_certificate=/etc/kemo/client.p12\nclient_certificate_passphrase=p@ss word\n"
-               "[map]\nbase=https://127.0.0.1:8443\nkey=AK1\n[crash]\napp_id=crash-1\n");
+               "[map]\nbase=https://127.0.0.1:8443\nkey=AK1\n"
+               "tiles=https://127.0.0.1:8443/tiles/{z}/{x}/{y}.png\n[crash]\napp_id=crash-1\n");
     file.close();
 
     const KMAppConfig config = KMAppConfig::load(path);
@@ -32,6 +33,7 @@ void TestConfig::readsEverySettingAndResolvesPaths()
     QCOMPARE(config.clientCertificatePassphrase, QStringLiteral("p@ss word"));
     QCOMPARE(config.mapBase, QStringLiteral("https://127.0.0.1:8443"));
     QCOMPARE(config.mapKey, QStringLiteral("AK1"));
+    QCOMPARE(config.mapTiles, QStringLiteral("https://127.0.0.1:8443/tiles/{z}/{x}/{y}.png"));
     QCOMPARE(config.crashAppId, QStringLiteral("crash-1"));
 
     KMAppConfig::setCurrent(config);
