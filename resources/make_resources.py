@@ -740,6 +740,26 @@ def virtual_call_pictures():
     return [("icon_dialing_call_normal@2x", dialing_call)]
 
 
+# ---- the bus pick-up list: the handset on an owner's card ----
+
+def bus_call():
+    # The virtual call's handset in the list's blue, 22 x 22 points, inside
+    # its 38-point button.
+    c = Canvas(44, 44)
+    cx, cy, r = 36, 8, 25
+    parts = [arc(cx, cy, r, 100, 70, 6)]
+    for angle in (100, 170):
+        a = math.radians(angle)
+        ex, ey = cx + r * math.cos(a), cy + r * math.sin(a)
+        parts.append(segment(ex, ey, ex - 8 * math.cos(a), ey - 8 * math.sin(a), 12))
+    c.paint(union(*parts), CASH_BLUE)
+    return c
+
+
+def bus_pictures():
+    return [("icon_call@2x", bus_call)]
+
+
 # ---- the sandbox's demo gift pictures: one object on a pale square, 96 px ----
 
 def gift_picture(number):
@@ -910,6 +930,8 @@ def main():
     for name, draw in turn_cash_pictures():
         draw().save_png(os.path.join(images, name + ".png"))
     for name, draw in virtual_call_pictures():
+        draw().save_png(os.path.join(images, name + ".png"))
+    for name, draw in bus_pictures():
         draw().save_png(os.path.join(images, name + ".png"))
     gifts = os.path.join(HERE, os.pardir, "tools", "erp-sandbox", "data", "gifts")
     os.makedirs(gifts, exist_ok=True)

@@ -43,6 +43,8 @@ void TestAppImages::everyNamedPictureIsThere_data()
     row(u"icon_homepage_scanning_pressed"_s, QSizeF(16, 16));
     // Virtual call: the handset on the call button.
     row(u"icon_dialing_call_normal"_s, QSizeF(24, 24));
+    // Bus pick-ups: the call button on an owner's card.
+    row(u"icon_call"_s, QSizeF(22, 22));
     row(u"KM_Main_MyCustomer_Normal"_s, QSizeF(44, 44), u"KM_Main_MyCustomer_High"_s);
     row(u"KM_Main_VisitRecord_Normal"_s, QSizeF(44, 44), u"KM_Main_VisitRecord_Hign"_s);
     row(u"KM_main_bus_normal"_s, QSizeF(44, 44), u"KM_main_bus_highlight"_s);
