@@ -159,10 +159,14 @@ void KMBusTransferController::requestFairList()
 
 void KMBusTransferController::loadData()
 {
-    // Without an expo there is no bus to list: the expos are asked for again.
+    // Without an expo there is no bus to list: the expos are asked for again
+    // when none came; an expo without an id has nothing to ask for.
     if (m_selectedFairItem.fairId.isEmpty()) {
         m_aTableView->endRefreshing();
-        requestFairList();
+        if (m_fairItems.isEmpty())
+            requestFairList();
+        else
+            sv_hideHUD(view());
         return;
     }
     m_curIndexPage = 1;
@@ -206,6 +210,7 @@ void KMBusTransferController::pageArrived(int page, const QList<KMBusCustomer> &
     if (page == 1) {
         m_aTableView->endRefreshing();
         m_customers = rows;
+        m_customersKey = selectionKey();
         m_tipLabel->setText(kBusLinePrefix + pickName);
         if (m_customers.isEmpty())
             showNoData(true);
@@ -223,6 +228,13 @@ void KMBusTransferController::pageFailed(int page, const QString &message)
 {
     if (page == 1) {
         m_aTableView->endRefreshing();
+        // Owners of another expo or date must not stay under this one's name.
+        if (!m_customers.isEmpty() && m_customersKey != selectionKey()) {
+            m_customers.clear();
+            m_tipLabel->setText(kBusLinePrefix);
+            m_aTableView->setLoadMoreHidden(true);
+            m_aTableView->reloadData();
+        }
         if (m_customers.isEmpty())
             showNoData(false);
         else
@@ -233,6 +245,11 @@ void KMBusTransferController::pageFailed(int page, const QString &message)
         m_curIndexPage = page - 1;
     }
     sv_showError(view(), message, kToastSeconds);
+}
+
+QString KMBusTransferController::selectionKey() const
+{
+    return m_selectedFairItem.fairId + QLatin1Char('\n') + m_selectedDateItem.value;
 }
 
 void KMBusTransferController::showNoData(bool withInset)

@@ -63,6 +63,8 @@ private:
     void pageArrived(int page, const QList<KMBusCustomer> &rows, const QString &pickName);
     void pageFailed(int page, const QString &message);
     void showNoData(bool withInset);
+    // The expo and date the owners shown belong to.
+    QString selectionKey() const;
 
     ui::TextField *m_activityField = nullptr;
     ui::TextField *m_dateField = nullptr;
@@ -77,6 +79,7 @@ private:
     int m_curIndexPage = 1;
     int m_pageSize = kPageSize;
     QList<KMBusCustomer> m_customers;
+    QString m_customersKey;
     // Only the answer to the newest list request counts: an older page of
     // another expo or date must not land in this one.
     quint64 m_listGeneration = 0;

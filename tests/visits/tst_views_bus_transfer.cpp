@@ -204,6 +204,9 @@ private slots:
     void failedLoadMoreAsksTheSamePageAgain();
     void failedPullKeepsTheRowsAndPageOne();
     void olderListAnswerIsDropped();
+    void failedSwitchDropsTheOtherSelectionsRows_data();
+    void failedSwitchDropsTheOtherSelectionsRows();
+    void expoWithoutAnIdAsksForNoOwners();
     void noExpoNoOwnerRequest_data();
     void noExpoNoOwnerRequest();
     void emptyAndFailedFirstPage_data();
@@ -212,6 +215,7 @@ private slots:
     void rows();
     void call_data();
     void call();
+    void callAnsweredAfterLeavingStillDials();
 };
 
 void TestBusTransfer::firstExpoAndDateChosenWhenTheExposArrive()
@@ -380,6 +384,50 @@ void TestBusTransfer::olderListAnswerIsDropped()
     QCOMPARE(b.rows(), 1);
     QCOMPARE(b.screen->customers().first().contactsId, u"900"_s);
     QCOMPARE(b.screen->tipLabel()->text(), u"您负责的大巴车：夏季线"_s);
+}
+
+void TestBusTransfer::failedSwitchDropsTheOtherSelectionsRows_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::newRow("another expo") << "fair 1";
+    QTest::newRow("another date") << "date 1";
+}
+
+void TestBusTransfer::failedSwitchDropsTheOtherSelectionsRows()
+{
+    QFETCH(QString, choice);
+    Bus b;
+    b.f.world.erp.once(kOwners, ok(page(1, 30)));
+    b.f.world.erp.once(kOwners, refusal(u"服务繁忙"_s));
+    b.open();
+    QCOMPARE(b.rows(), 30);
+    QVERIFY(b.footerShown());
+    if (choice.startsWith(u"fair"_s))
+        b.chooseFair(1);
+    else
+        b.chooseDate(1);
+    QCOMPARE(b.hud(), u"服务繁忙"_s);
+    QCOMPARE(b.rows(), 0);
+    QCOMPARE(b.overlay(), u"暂无数据"_s);
+    QCOMPARE(b.screen->tipLabel()->text(), u"您负责的大巴车："_s);
+    QVERIFY(!b.footerShown());
+}
+
+void TestBusTransfer::expoWithoutAnIdAsksForNoOwners()
+{
+    Bus b(false);
+    b.f.world.erp.answerOk(
+        kFairs, QJsonArray{QJsonObject{
+                    {u"fair_name"_s, u"无编号展会"_s},
+                    {u"fair_date"_s, QJsonArray{QJsonObject{{u"key"_s, u"3月20日"_s},
+                                                            {u"value"_s, u"2026-03-20"_s}}}}}});
+    b.open();
+    QCOMPARE(b.screen->activityField()->text(), u"无编号展会"_s);
+    QCOMPARE(b.hud(), QString());
+    b.pull();
+    b.f.world.advance(1000);
+    QCOMPARE(b.f.world.erp.callCount(kFairs), 1);
+    QCOMPARE(b.f.world.erp.callCount(kOwners), 0);
 }
 
 void TestBusTransfer::noExpoNoOwnerRequest_data()
@@ -603,6 +651,21 @@ void TestBusTransfer::call()
         QVERIFY(dialled.isEmpty());
     else
         QCOMPARE(dialled, QList<QUrl>{QUrl(url)});
+}
+
+void TestBusTransfer::callAnsweredAfterLeavingStillDials()
+{
+    Bus b;
+    b.f.world.erp.answer(kOwners, ok(page(7, 1)));
+    b.f.world.erp.answer(kVirtualNum, ok(QJsonObject{{u"virtualNum"_s, u"17000005678"_s}}, 2000));
+    b.open();
+    QVERIFY(tap(b.cell(0)->callBtn()));
+    b.f.world.navigation()->popViewController(true);
+    b.f.world.advance(3000);
+    settle();
+    QVERIFY(!b.screen);
+    QCOMPARE(b.f.world.ui.urls().requested(), QList<QUrl>{QUrl(u"tel:17000005678"_s)});
+    QCOMPARE(b.f.topClass(), u"KMMainVC"_s);
 }
 
 int main(int argc, char **argv)
