@@ -788,6 +788,13 @@ def common_phone_call():
     # White, 20 x 20 points, centred on the 40-point "#18B4ED" button.
     c = Canvas(40, 40)
     cx, cy, r = 32, 8, 22
+# ---- the bus pick-up list: the handset on an owner's card ----
+
+def bus_call():
+    # The virtual call's handset in the list's blue, 22 x 22 points, inside
+    # its 38-point button.
+    c = Canvas(44, 44)
+    cx, cy, r = 36, 8, 25
     parts = [arc(cx, cy, r, 100, 70, 6)]
     for angle in (100, 170):
         a = math.radians(angle)
@@ -928,6 +935,13 @@ def loc_choose_pictures():
     return [("KM_LocChoose_mark@2x", loc_choose_mark),
             ("KM_locChoose_reloc@2x", lambda: loc_choose_reloc(False)),
             ("KM_locChoose_reloc_high@2x", lambda: loc_choose_reloc(True))]
+        parts.append(segment(ex, ey, ex - 8 * math.cos(a), ey - 8 * math.sin(a), 12))
+    c.paint(union(*parts), CASH_BLUE)
+    return c
+
+
+def bus_pictures():
+    return [("icon_call@2x", bus_call)]
 
 
 # ---- the sandbox's demo gift pictures: one object on a pale square, 96 px ----
@@ -1114,6 +1128,8 @@ def main():
     for name, draw in progress_pictures():
         draw().save_png(os.path.join(images, name + ".png"))
     for name, draw in loc_choose_pictures():
+        draw().save_png(os.path.join(images, name + ".png"))
+    for name, draw in bus_pictures():
         draw().save_png(os.path.join(images, name + ".png"))
     gifts = os.path.join(HERE, os.pardir, "tools", "erp-sandbox", "data", "gifts")
     os.makedirs(gifts, exist_ok=True)

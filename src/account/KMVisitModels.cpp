@@ -2,6 +2,10 @@
 
 #include "KMRecordValues.h"
 
+#include <QDateTime>
+
+#include <cmath>
+
 namespace {
 
 qint64 integerAt(const QJsonObject &object, const char *key)
@@ -14,7 +18,32 @@ double doubleAt(const QJsonObject &object, const char *key)
     return kmFieldDouble(object.value(QLatin1String(key)));
 }
 
+// Local time of seconds since 1970; null for none (0 or less, or out of range).
+QString localTimeText(double seconds, const QString &format)
+{
+    if (!(seconds > 0) || !std::isfinite(seconds) || seconds > 253402300799.0)
+        return QString();
+    return QDateTime::fromMSecsSinceEpoch(qint64(std::floor(seconds * 1000))).toString(format);
+}
+
 } // namespace
+
+QStringList KMVisitItemInfo::fairTimes() const
+{
+    QStringList times;
+    for (const QJsonValue &entry : fairTimeData) {
+        // A choice without a text could only be picked to fail the check.
+        const QString value = kmFieldText(entry.toObject().value(QLatin1String("value")));
+        if (!value.isEmpty())
+            times << value;
+    }
+    return times;
+}
+
+QString KMVisitItemInfo::displayTime() const
+{
+    return localTimeText(sendTime, QStringLiteral("yyyy-MM-dd"));
+}
 
 KMVisitItemInfo KMVisitItemInfo::fromJson(const QJsonObject &object)
 {
@@ -84,6 +113,11 @@ KMWinInfo KMWinInfo::fromJson(const QJsonObject &object)
     return record;
 }
 
+QString KMWinInfo::displayTime() const
+{
+    return localTimeText(time, QStringLiteral("yyyy-MM-dd"));
+}
+
 KMAssignMember KMAssignMember::fromJson(const QJsonObject &object)
 {
     using R = KMAssignMember;
@@ -136,6 +170,11 @@ KMBusCustomer KMBusCustomer::fromJson(const QJsonObject &object)
     record.isArrive = integerAt(object, "is_arrive");
     record.sendTime = doubleAt(object, "send_time");
     return record;
+}
+
+QString KMBusCustomer::displayTime() const
+{
+    return localTimeText(sendTime, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 QList<KMBusCustomer> KMBusCustomer::listFromJson(const QJsonValue &array)

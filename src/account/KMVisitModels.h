@@ -5,6 +5,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // One owner handed out for a follow-up call.
 struct KMVisitItemInfo
@@ -21,6 +22,11 @@ struct KMVisitItemInfo
     QString ticketTypeName;  // "ticket_type_name"
     QJsonArray fairTimeData; // "fair_time_data": objects with a "value" text
     QJsonArray countInfo;    // the answer's "count", set on the first item only
+
+    // The "value" texts of fairTimeData, in order: the attendance choices.
+    QStringList fairTimes() const;
+    // sendTime as "yyyy-MM-dd" in local time; empty when there is none.
+    QString displayTime() const;
 
     static KMVisitItemInfo fromJson(const QJsonObject &object);
 };
@@ -65,6 +71,9 @@ struct KMWinInfo
     QString smsTime;            // "sms_time"
     QString smsTxt;             // "sms_txt"
 
+    // time as "yyyy-MM-dd" in local time; null when there is none.
+    QString displayTime() const;
+
     static KMWinInfo fromJson(const QJsonObject &object);
 };
 
@@ -107,6 +116,9 @@ struct KMBusCustomer
     double sendTime = 0;    // "send_time", seconds since 1970
     QString contactsName;   // "contacts_name"
     QString contactsMobile; // "contacts_mobile"
+
+    // sendTime as "yyyy-MM-dd HH:mm:ss" in local time; empty when there is none.
+    QString displayTime() const;
 
     static KMBusCustomer fromJson(const QJsonObject &object);
     static QList<KMBusCustomer> listFromJson(const QJsonValue &array);

@@ -1,10 +1,395 @@
 #include "KMBusTransferController.h"
 
+#include "IDConstStrings.h"
+#include "KMBusTransferCell.h"
+#include "KMVisitReq.h"
+#include "UIView+KMHUD.h"
+#include "UIView+ZRPlaceholderView.h"
+
+#include "Font.h"
+#include "ImageView.h"
+#include "UrlOpener.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace {
+
+const QString kOptionCellIdentifier = QStringLiteral("DefaultCell");
+const QString kArrowImage = QStringLiteral("KM_MyCustomer_Arrow_Normal");
+const QString kBusLinePrefix = QStringLiteral("您负责的大巴车：");
+const QColor kOptionLine(222, 223, 225);
+// The platform's light grey.
+const QColor kFieldText(170, 170, 170);
+constexpr qreal kMargin = 15;
+constexpr qreal kFieldHeight = 44;
+constexpr qreal kDateWidth = 120;
+constexpr qreal kFieldGap = 10;
+constexpr double kToastSeconds = 1.2;
+
+// A refusal may come without a text; the staff member still learns it failed.
+QString failureText(const QString &message)
+{
+    return message.trimmed().isEmpty() ? QStringLiteral("请求失败，请稍后重试") : message;
+}
+
+} // namespace
+
 KMBusTransferController::KMBusTransferController(QObject *parent) : ui::ViewController(parent)
 {}
 
+KMBusTransferController::~KMBusTransferController() = default;
+
 void KMBusTransferController::viewDidLoad()
 {
-    setTitle(QStringLiteral("我的业主管理"));
     view()->setBackgroundColor(Qt::white);
+    setTitle(QStringLiteral("我的业主管理"));
+    setupViews();
+    m_pageSize = kPageSize;
+    requestFairList();
+}
+
+ui::TextField *KMBusTransferController::makeDropDownField()
+{
+    auto *field = new ui::TextField(view());
+    field->setBorder(0.5, QColor(204, 204, 204));
+    field->setCornerRadius(5);
+    field->setTextColor(kFieldText);
+    auto *arrow = new ui::ImageView(kArrowImage, field);
+    arrow->setObjectName(QStringLiteral("arrow"));
+    // Taps on the arrow open the list as taps on the text do.
+    arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return field;
+}
+
+void KMBusTransferController::setupViews()
+{
+    m_activityField = makeDropDownField();
+    m_activityField->setShouldBeginEditingHook([this] {
+        displayActivityListIfNeeded();
+        return false;
+    });
+    m_dateField = makeDropDownField();
+    m_dateField->setShouldBeginEditingHook([this] {
+        displayDateListIfNeeded();
+        return false;
+    });
+
+    m_tipLabel = new ui::Label(kBusLinePrefix, view());
+    m_tipLabel->setFont(ui::boldSystemFont(17));
+
+    m_aTableView = new ui::TableView(ui::TableView::Style::Plain, view());
+    m_aTableView->setSeparatorStyle(ui::TableView::SeparatorStyle::None);
+    m_aTableView->setTableFooterView(new ui::View(QRectF()));
+    m_aTableView->registerCell(KMBusTransferCell::kIdentifier,
+                               [] { return new KMBusTransferCell; });
+    m_aTableView->setRowHeight(ui::TableView::kAutomaticHeight);
+    m_aTableView->setEstimatedRowHeight(120);
+    m_aTableView->addRefreshHeader();
+    m_aTableView->addLoadMoreFooter();
+    m_aTableView->setLoadMoreHidden(true);
+    connect(m_aTableView, &ui::TableView::refreshTriggered, this,
+            &KMBusTransferController::loadData);
+    connect(m_aTableView, &ui::TableView::loadMoreTriggered, this,
+            &KMBusTransferController::loadMoreData);
+    m_aTableView->setSource(this);
+
+    // The overlays shown while loading take the size their view has then.
+    viewDidLayoutSubviews();
+}
+
+void KMBusTransferController::viewDidLayoutSubviews()
+{
+    const QRectF bounds = view()->bounds();
+    const qreal width = bounds.width();
+    const qreal dateLeft = width - kMargin - kDateWidth;
+    m_activityField->setFrame(
+        QRectF(kMargin, kMargin, qMax<qreal>(0, dateLeft - kFieldGap - kMargin), kFieldHeight));
+    m_dateField->setFrame(QRectF(dateLeft, kMargin, kDateWidth, kFieldHeight));
+    for (ui::TextField *field : {m_activityField, m_dateField}) {
+        auto *arrow = field->findChild<ui::ImageView *>(QStringLiteral("arrow"));
+        const QSizeF image = arrow->sizeThatFits(QSizeF());
+        // The picture sits at the left of a box 15 pt wider than itself.
+        const QRectF frame = field->bounds();
+        arrow->setFrame(QRectF(frame.width() - image.width() - 15,
+                               (frame.height() - image.height()) / 2, image.width(),
+                               image.height()));
+    }
+    const qreal tipTop = m_activityField->frame().bottom() + kMargin;
+    const qreal tipHeight = m_tipLabel->sizeThatFits(QSizeF()).height();
+    m_tipLabel->setFrame(QRectF(kMargin, tipTop, qMax<qreal>(0, width - 2 * kMargin), tipHeight));
+    const qreal listTop = m_tipLabel->frame().bottom() + kMargin;
+    m_aTableView->setFrame(QRectF(0, listTop, width, qMax<qreal>(0, bounds.height() - listTop)));
+}
+
+void KMBusTransferController::requestFairList()
+{
+    if (m_fairsLoading)
+        return;
+    m_fairsLoading = true;
+    sv_showActivityMessage(view(), QStringLiteral("获取数据……"));
+    KMBaseReq::getPickCarFairListWithParamer(
+        {}, this, [this](const KMReply<QList<KMFairItem>> &reply) {
+            m_fairsLoading = false;
+            m_aTableView->endRefreshing();
+            if (!reply.ok) {
+                sv_showError(view(), failureText(reply.message), kToastSeconds);
+                zr_showPlaceholderViewWithType(
+                    m_aTableView, ZRPlaceholderType::ZRPlaceholderTypeFail,
+                    failureText(reply.message), [this] { requestFairList(); });
+                return;
+            }
+            m_fairItems = reply.value;
+            if (m_fairItems.isEmpty()) {
+                sv_hideHUD(view());
+                zr_showPlaceholderViewWithType(m_aTableView,
+                                               ZRPlaceholderType::ZRPlaceholderTypeSuccess,
+                                               IDConstStringNoData, [this] { requestFairList(); });
+                return;
+            }
+            zr_removePlaceholderView(m_aTableView);
+            m_selectedFairItem = m_fairItems.first();
+            m_selectedDateItem = m_selectedFairItem.dateItems.value(0);
+            m_activityField->setText(m_selectedFairItem.fairName);
+            m_dateField->setText(m_selectedDateItem.key);
+            // The HUD stays up until the first page is in.
+            loadData();
+        });
+}
+
+void KMBusTransferController::loadData()
+{
+    // Without an expo there is no bus to list: the expos are asked for again
+    // when none came; an expo without an id has nothing to ask for.
+    if (m_selectedFairItem.fairId.isEmpty()) {
+        m_aTableView->endRefreshing();
+        if (m_fairItems.isEmpty())
+            requestFairList();
+        else
+            sv_hideHUD(view());
+        return;
+    }
+    m_curIndexPage = 1;
+    requestPage(m_curIndexPage);
+}
+
+void KMBusTransferController::loadMoreData()
+{
+    if (m_selectedFairItem.fairId.isEmpty()) {
+        m_aTableView->endLoadingMore();
+        return;
+    }
+    ++m_curIndexPage;
+    requestPage(m_curIndexPage);
+}
+
+void KMBusTransferController::requestPage(int page)
+{
+    QVariantMap params{{QStringLiteral("current"), QString::number(page)},
+                       {QStringLiteral("rowCount"), QString::number(m_pageSize)},
+                       {QStringLiteral("fair_id"), m_selectedFairItem.fairId}};
+    if (!m_selectedDateItem.value.isEmpty())
+        params.insert(QStringLiteral("time"), m_selectedDateItem.value);
+    const quint64 generation = ++m_listGeneration;
+    KMBaseReq::getBusCustomersWithParamer(
+        params, this,
+        [this, page, generation](const KMReply<std::pair<QList<KMBusCustomer>, QString>> &reply) {
+            if (generation != m_listGeneration)
+                return;
+            if (reply.ok)
+                pageArrived(page, reply.value.first, reply.value.second);
+            else
+                pageFailed(page, failureText(reply.message));
+        });
+}
+
+void KMBusTransferController::pageArrived(int page, const QList<KMBusCustomer> &rows,
+                                          const QString &pickName)
+{
+    sv_hideHUD(view());
+    if (page == 1) {
+        m_aTableView->endRefreshing();
+        m_customers = rows;
+        m_customersKey = selectionKey();
+        m_tipLabel->setText(kBusLinePrefix + pickName);
+        if (m_customers.isEmpty())
+            showNoData(true);
+        else
+            zr_removePlaceholderView(m_aTableView);
+    } else {
+        m_aTableView->endLoadingMore();
+        m_customers += rows;
+    }
+    m_aTableView->setLoadMoreHidden(rows.size() < m_pageSize);
+    m_aTableView->reloadData();
+}
+
+void KMBusTransferController::pageFailed(int page, const QString &message)
+{
+    if (page == 1) {
+        m_aTableView->endRefreshing();
+        // Owners of another expo or date must not stay under this one's name.
+        if (!m_customers.isEmpty() && m_customersKey != selectionKey()) {
+            m_customers.clear();
+            m_tipLabel->setText(kBusLinePrefix);
+            m_aTableView->setLoadMoreHidden(true);
+            m_aTableView->reloadData();
+        }
+        if (m_customers.isEmpty())
+            showNoData(false);
+        else
+            zr_removePlaceholderView(m_aTableView);
+    } else {
+        m_aTableView->endLoadingMore();
+        // The next load-more asks for the same page again.
+        m_curIndexPage = page - 1;
+    }
+    sv_showError(view(), message, kToastSeconds);
+}
+
+QString KMBusTransferController::selectionKey() const
+{
+    return m_selectedFairItem.fairId + QLatin1Char('\n') + m_selectedDateItem.value;
+}
+
+void KMBusTransferController::showNoData(bool withInset)
+{
+    if (!withInset) {
+        // Not pullable: a new choice of expo or date loads again.
+        zr_showPlaceholderViewWithType(m_aTableView, ZRPlaceholderType::ZRPlaceholderTypeSuccess,
+                                       IDConstStringNoData, {});
+        return;
+    }
+    zr_showPlaceholderViewWithType(m_aTableView, ZRPlaceholderType::ZRPlaceholderTypeSuccess,
+                                   IDConstStringNoData, ui::EdgeInsets(0, 40, 0, 0), {});
+    // The overlay stopped the list; it stays pullable to ask again.
+    m_aTableView->setScrollEnabled(true);
+}
+
+QVBOptionSelectView *KMBusTransferController::makeOptionView(std::function<QString(int)> title,
+                                                             std::function<int()> count)
+{
+    auto *options = new QVBOptionSelectView;
+    options->setSeparatorStyle(ui::TableView::SeparatorStyle::SingleLine);
+    options->setSeparatorColor(kOptionLine);
+    options->canEdit = false;
+    options->registerCell(kOptionCellIdentifier, [] {
+        return new ui::TableViewCell(ui::TableViewCell::Style::Default, kOptionCellIdentifier);
+    });
+    options->cell = [options, title](const ui::IndexPath &path) {
+        ui::TableViewCell *cell = options->dequeueReusableCell(kOptionCellIdentifier, path);
+        cell->textLabel()->setText(title(path.row));
+        return cell;
+    };
+    options->rowNumber = std::move(count);
+    options->optionCellHeight = [] { return 40.f; };
+    return options;
+}
+
+void KMBusTransferController::displayActivityListIfNeeded()
+{
+    if (m_fairItems.isEmpty())
+        return;
+    if (!m_activityListView) {
+        m_activityListView.reset(
+            makeOptionView([this](int row) { return m_fairItems.value(row).fairName; },
+                           [this] { return int(m_fairItems.size()); }));
+        connect(m_activityListView.get(), &QVBOptionSelectView::selectedOption, this,
+                [this](const ui::IndexPath &path) { chooseFair(path.row); });
+    }
+    m_activityListView->optionType = 0;
+    m_activityListView->edgeInsets = ui::EdgeInsets();
+    m_activityListView->reloadData();
+    m_activityListView->showOffSetScale(0.5, m_activityField->frame().width(), m_activityField,
+                                        QVBOptionSelectView::Below);
+}
+
+void KMBusTransferController::displayDateListIfNeeded()
+{
+    if (m_selectedFairItem.dateItems.isEmpty())
+        return;
+    if (!m_dateListView) {
+        m_dateListView.reset(
+            makeOptionView([this](int row) { return m_selectedFairItem.dateItems.value(row).key; },
+                           [this] { return int(m_selectedFairItem.dateItems.size()); }));
+        connect(m_dateListView.get(), &QVBOptionSelectView::selectedOption, this,
+                [this](const ui::IndexPath &path) { chooseDate(path.row); });
+    }
+    m_dateListView->optionType = 0;
+    m_dateListView->edgeInsets = ui::EdgeInsets();
+    m_dateListView->reloadData();
+    m_dateListView->showOffSetScale(0.5, m_dateField->frame().width(), m_dateField,
+                                    QVBOptionSelectView::Below);
+}
+
+void KMBusTransferController::chooseFair(int row)
+{
+    if (row < 0 || row >= m_fairItems.size())
+        return;
+    const KMFairItem fair = m_fairItems.at(row);
+    m_activityField->setText(fair.fairName);
+    if (fair.fairId == m_selectedFairItem.fairId)
+        return;
+    m_selectedFairItem = fair;
+    m_selectedDateItem = fair.dateItems.value(0);
+    m_dateField->setText(m_selectedDateItem.key);
+    sv_showActivity(view());
+    loadData();
+}
+
+void KMBusTransferController::chooseDate(int row)
+{
+    if (row < 0 || row >= m_selectedFairItem.dateItems.size())
+        return;
+    const KMFairDateItem date = m_selectedFairItem.dateItems.at(row);
+    m_dateField->setText(date.key);
+    if (date.key == m_selectedDateItem.key && date.value == m_selectedDateItem.value)
+        return;
+    m_selectedDateItem = date;
+    sv_showActivity(view());
+    loadData();
+}
+
+void KMBusTransferController::callCustomer(const KMBusCustomer &customer)
+{
+    // The call is still offered when the staff member has left the screen
+    // meanwhile; only the messages need the screen.
+    QPointer<KMBusTransferController> screen(this);
+    KMBaseReq::getCustomerVirtualNumWithParamer(
+        {{QStringLiteral("contacts_id"), customer.contactsId}}, QCoreApplication::instance(),
+        [screen](const KMReply<QString> &reply) {
+            const QString number = reply.value.trimmed();
+            if (!reply.ok || number.isEmpty()) {
+                // No number to dial: the server says why.
+                if (screen)
+                    sv_showError(screen->view(), failureText(reply.message), kToastSeconds);
+                return;
+            }
+            const QUrl url = platform::UrlOpener::fromText(QStringLiteral("tel:") + number);
+            if (!platform::UrlOpener::isAllowed(url) ||
+                !platform::UrlOpener::instance().open(url)) {
+                if (screen)
+                    sv_showError(screen->view(), QStringLiteral("无法拨打该号码"), kToastSeconds);
+            }
+        });
+}
+
+int KMBusTransferController::numberOfRows(ui::TableView *, int)
+{
+    return int(m_customers.size());
+}
+
+ui::TableViewCell *KMBusTransferController::cellForRow(ui::TableView *table,
+                                                       const ui::IndexPath &path)
+{
+    auto *cell = static_cast<KMBusTransferCell *>(
+        table->dequeueReusableCell(KMBusTransferCell::kIdentifier, path));
+    const KMBusCustomer customer = m_customers.value(path.row);
+    cell->configForCustomer(customer);
+    QPointer<KMBusTransferController> screen(this);
+    cell->callHandle = [screen, customer] {
+        if (screen)
+            screen->callCustomer(customer);
+    };
+    return cell;
 }

@@ -1,14 +1,87 @@
 #pragma once
 
+#include "KMFairModels.h"
+#include "KMVisitModels.h"
+#include "QVBOptionSelectView.h"
+
+#include "Label.h"
+#include "TableView.h"
+#include "TextField.h"
 #include "ViewController.h"
 
-// The owners to pick up by bus (its bar reads like the owner list). Opened by the main menu.
-class KMBusTransferController : public ui::ViewController
+#include <memory>
+
+// The owners booked on the staff member's pick-up bus, per expo and pick-up
+// date, 30 a page; an owner who has not arrived yet can be called through a
+// virtual number. Opened by the main menu (its bar reads like the owner list).
+class KMBusTransferController : public ui::ViewController, public ui::TableViewSource
 {
     Q_OBJECT
 public:
+    static constexpr int kPageSize = 30;
+
     explicit KMBusTransferController(QObject *parent = nullptr);
+    ~KMBusTransferController() override;
+
+    ui::TextField *activityField() const { return m_activityField; }
+    ui::TextField *dateField() const { return m_dateField; }
+    ui::Label *tipLabel() const { return m_tipLabel; }
+    ui::TableView *aTableView() const { return m_aTableView; }
+    // Made on the first tap of their field.
+    QVBOptionSelectView *activityListView() const { return m_activityListView.get(); }
+    QVBOptionSelectView *dateListView() const { return m_dateListView.get(); }
+
+    QList<KMFairItem> fairItems() const { return m_fairItems; }
+    // Empty fairId until an expo is chosen; empty value for an expo without dates.
+    KMFairItem selectedFairItem() const { return m_selectedFairItem; }
+    KMFairDateItem selectedDateItem() const { return m_selectedDateItem; }
+    int curIndexPage() const { return m_curIndexPage; }
+    QList<KMBusCustomer> customers() const { return m_customers; }
+
+    void requestFairList();
+    void loadData();
+    void loadMoreData();
+    void displayActivityListIfNeeded();
+    void displayDateListIfNeeded();
+    void callCustomer(const KMBusCustomer &customer);
+
+    int numberOfRows(ui::TableView *table, int section) override;
+    ui::TableViewCell *cellForRow(ui::TableView *table, const ui::IndexPath &path) override;
 
 protected:
     void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
+
+private:
+    void setupViews();
+    ui::TextField *makeDropDownField();
+    QVBOptionSelectView *makeOptionView(std::function<QString(int)> title,
+                                        std::function<int()> count);
+    void chooseFair(int row);
+    void chooseDate(int row);
+    void requestPage(int page);
+    void pageArrived(int page, const QList<KMBusCustomer> &rows, const QString &pickName);
+    void pageFailed(int page, const QString &message);
+    void showNoData(bool withInset);
+    // The expo and date the owners shown belong to.
+    QString selectionKey() const;
+
+    ui::TextField *m_activityField = nullptr;
+    ui::TextField *m_dateField = nullptr;
+    ui::Label *m_tipLabel = nullptr;
+    ui::TableView *m_aTableView = nullptr;
+    std::unique_ptr<QVBOptionSelectView> m_activityListView;
+    std::unique_ptr<QVBOptionSelectView> m_dateListView;
+
+    QList<KMFairItem> m_fairItems;
+    KMFairItem m_selectedFairItem;
+    KMFairDateItem m_selectedDateItem;
+    int m_curIndexPage = 1;
+    int m_pageSize = kPageSize;
+    QList<KMBusCustomer> m_customers;
+    QString m_customersKey;
+    // Only the answer to the newest list request counts: an older page of
+    // another expo or date must not land in this one.
+    quint64 m_listGeneration = 0;
+    bool m_fairsLoading = false;
 };

@@ -52,6 +52,8 @@ void TestAppImages::everyNamedPictureIsThere_data()
     // Map chooser: the pin and the relocate button.
     row(u"KM_LocChoose_mark"_s, QSizeF(20, 28));
     row(u"KM_locChoose_reloc"_s, QSizeF(50, 50), u"KM_locChoose_reloc_high"_s);
+    // Bus pick-ups: the call button on an owner's card.
+    row(u"icon_call"_s, QSizeF(22, 22));
     row(u"KM_Main_MyCustomer_Normal"_s, QSizeF(44, 44), u"KM_Main_MyCustomer_High"_s);
     row(u"KM_Main_VisitRecord_Normal"_s, QSizeF(44, 44), u"KM_Main_VisitRecord_Hign"_s);
     row(u"KM_main_bus_normal"_s, QSizeF(44, 44), u"KM_main_bus_highlight"_s);

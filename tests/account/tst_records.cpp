@@ -15,6 +15,8 @@
 #include <QProcess>
 #include <QTest>
 
+#include <ctime>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -115,6 +117,8 @@ private Q_SLOTS:
     void followUpRecords_data();
     void followUpRecords();
     void visitAnswerCountsGoToTheFirstItem();
+    void derivedTexts_data();
+    void derivedTexts();
     void activityArchiveReadByAFreshProcess();
     void activityArchiveKeys();
     void unreadableArchiveIsAbsent_data();
@@ -343,6 +347,63 @@ void TestRecords::visitAnswerCountsGoToTheFirstItem()
     QCOMPARE(empty.count, QJsonArray({0, 0, 4, 5}));
 }
 
+// The texts the follow-up and bus screens show, read from loose answers
+// (the test runs in Asia/Shanghai, UTC+8).
+void TestRecords::derivedTexts_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("displayTime");
+    QTest::addColumn<QStringList>("fairTimes"); // visit items only
+
+    QTest::newRow("visit item") << "visit"
+                                << QByteArray(R"({"send_time":1773936000,"fair_time_data":[
+            {"value":"3月20日"},{"value":21},{"value":null},{},"3月22日",{"value":""},
+            {"value":"3月23日"}]})")
+                                << "2026-03-20" << QStringList{u"3月20日"_s, u"21"_s, u"3月23日"_s};
+    QTest::newRow("visit item, time as text late in the day")
+        << "visit" << QByteArray(R"({"send_time":"1773935999","fair_time_data":"3月20日"})")
+        << "2026-03-19" << QStringList{};
+    QTest::newRow("visit item without a time")
+        << "visit" << QByteArray(R"({"send_time":0})") << "" << QStringList{};
+    QTest::newRow("visit item, time no number")
+        << "visit" << QByteArray(R"({"send_time":"明天","fair_time_data":null})") << ""
+        << QStringList{};
+    QTest::newRow("visit item, time beyond any date")
+        << "visit" << QByteArray(R"({"send_time":1e300})") << "" << QStringList{};
+    QTest::newRow("winner") << "winner" << QByteArray(R"({"time":"1774000000"})") << "2026-03-20"
+                            << QStringList{};
+    QTest::newRow("winner, time negative")
+        << "winner" << QByteArray(R"({"time":-5})") << "" << QStringList{};
+    QTest::newRow("winner, time an object")
+        << "winner" << QByteArray(R"({"time":{"s":1}})") << "" << QStringList{};
+    QTest::newRow("bus owner") << "bus" << QByteArray(R"({"send_time":1773990061.9})")
+                               << "2026-03-20 15:01:01" << QStringList{};
+    QTest::newRow("bus owner without a time")
+        << "bus" << QByteArray(R"({"send_time":null})") << "" << QStringList{};
+}
+
+void TestRecords::derivedTexts()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, json);
+    QFETCH(QString, displayTime);
+    QFETCH(QStringList, fairTimes);
+    const QJsonObject object = objectOf(json);
+    if (kind == u"visit"_s) {
+        const KMVisitItemInfo r = KMVisitItemInfo::fromJson(object);
+        QCOMPARE(r.displayTime(), displayTime);
+        QCOMPARE(r.fairTimes(), fairTimes);
+    } else if (kind == u"winner"_s) {
+        const QString shown = KMWinInfo::fromJson(object).displayTime();
+        QCOMPARE(shown, displayTime);
+        // A winner without a date has no text at all.
+        QCOMPARE(shown.isNull(), displayTime.isEmpty());
+    } else {
+        QCOMPARE(KMBusCustomer::fromJson(object).displayTime(), displayTime);
+    }
+}
+
 void TestRecords::activityArchiveReadByAFreshProcess()
 {
     ErpTestEnv env;
@@ -436,6 +497,9 @@ void TestRecords::noAccountNoArchive()
 
 int main(int argc, char **argv)
 {
+    // A fixed zone before anything reads the time.
+    qputenv("TZ", "Asia/Shanghai");
+    tzset();
     QCoreApplication app(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--read-archive")
         return readArchiveMain(QString::fromLocal8Bit(argv[2]));

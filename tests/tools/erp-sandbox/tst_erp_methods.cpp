@@ -45,6 +45,16 @@ private slots:
     void depositPaidByTheOwner();
     void followUpHandsOutOwnersOneByOne();
     void colleaguesDataNeedsAnAssignment();
+    void followUpsOfTheSummerExpo();
+    void visitMessagePerState_data();
+    void visitMessagePerState();
+    void absentOwnersPaged();
+    void winnersHandedOutUntilSubmitted();
+    void busExposAndLines();
+    void busOwnersPerExpoAndDate_data();
+    void busOwnersPerExpoAndDate();
+    void visitBookingTheBusJoinsItsList();
+    void busOwnerVirtualNumber();
     void paging_data();
     void paging();
     void hugePageNumberOnAPagedMethod();
@@ -504,6 +514,227 @@ void TestErpMethods::colleaguesDataNeedsAnAssignment()
         data(u"sorvan.erp.appvisit.del_visit_userid"_s, {{u"id"_s, id}}).value(u"ret"_s).toInt(),
         1);
     QCOMPARE(code(u"sorvan.erp.appvisit.del_visit_userid"_s, {{u"id"_s, id}}), 1);
+}
+
+void TestErpMethods::followUpsOfTheSummerExpo()
+{
+    const WireParams summer{{u"fair_id"_s, u"302"_s}};
+    // Own data: one still to call, one not sure; counters [all, called, not sure, absent].
+    QJsonObject answer = data(u"sorvan.erp.appvisit.get_locker"_s, summer);
+    QCOMPARE(answer.value(u"count"_s).toArray(), (QJsonArray{2, 1, 1, 0}));
+    QJsonObject item = answer.value(u"data"_s).toArray().first().toObject();
+    QCOMPARE(item.value(u"id"_s).toString(), u"4101"_s);
+    QCOMPARE(item.value(u"send_time"_s).toInteger(), 1767686400);
+    QCOMPARE(item.value(u"fair_time_data"_s).toArray().size(), 2);
+
+    // A ticket without a gate record: the visit row's own time and type.
+    answer =
+        data(u"sorvan.erp.appvisit.get_locker"_s, summer + WireParams{{u"visit_result"_s, u"3"_s}});
+    item = answer.value(u"data"_s).toArray().first().toObject();
+    QCOMPARE(item.value(u"id"_s).toString(), u"4102"_s);
+    QCOMPARE(item.value(u"send_time"_s).toInteger(), 1767700800);
+    QCOMPARE(item.value(u"ticket_type"_s).toInt(), 2);
+    QCOMPARE(item.value(u"ticket_type_name"_s).toString(), u"VIP门票"_s);
+
+    // Two colleagues let this account follow up their owners here.
+    const QJsonArray colleagues =
+        data(u"sorvan.erp.appvisit.getlist_other"_s, summer).value(u"rows"_s).toArray();
+    QStringList names;
+    for (const QJsonValue &row : colleagues)
+        names << row.toObject().value(u"employee_name"_s).toString();
+    QCOMPARE(names, (QStringList{u"李芳"_s, u"陈静"_s}));
+    answer = data(u"sorvan.erp.appvisit.get_locker_new"_s,
+                  summer + WireParams{{u"visit_other"_s, u"1"_s}, {u"other_user_id"_s, u"104"_s}});
+    QCOMPARE(answer.value(u"count"_s).toArray(), (QJsonArray{2, 1, 0, 1}));
+    QCOMPARE(answer.value(u"data"_s).toArray().first().toObject().value(u"id"_s).toString(),
+             u"4104"_s);
+    // None of them lets anyone see this account's own list of helpers here.
+    QVERIFY(data(u"sorvan.erp.appvisit.getlist_visit_userid"_s, summer)
+                .value(u"rows"_s)
+                .toArray()
+                .isEmpty());
+}
+
+void TestErpMethods::visitMessagePerState_data()
+{
+    QTest::addColumn<WireParams>("params");
+    QTest::addColumn<QString>("text"); // empty: an empty list
+    QTest::newRow("will not come")
+        << WireParams{{u"state"_s, u"1"_s}} << "感谢您的接听，祝您生活愉快。";
+    QTest::newRow("comes on their own")
+        << WireParams{{u"state"_s, u"2"_s}, {u"way"_s, u"6"_s}}
+        << "您好，欢迎参加索凡家博会，展会地址：杭州国际博览中心，期待您的光临！";
+    QTest::newRow("comes by bus")
+        << WireParams{{u"state"_s, u"2"_s}, {u"way"_s, u"5"_s}, {u"pick_car_id"_s, u"71"_s}}
+        << "您好，欢迎参加索凡家博会，展会地址：杭州国际博览中心，期待您的光临！"
+           "您预约的大巴：1号线：西湖文化广场—博览中心。";
+    QTest::newRow("not sure") << WireParams{{u"state"_s, u"3"_s}}
+                              << "您好，索凡家博会即将开幕，如有需要可随时联系我们。";
+    QTest::newRow("no such state") << WireParams{{u"state"_s, u"9"_s}} << "";
+}
+
+void TestErpMethods::visitMessagePerState()
+{
+    QFETCH(WireParams, params);
+    QFETCH(QString, text);
+    const QJsonObject answer = call(u"sorvan.erp.appvisit.get_msg_content"_s,
+                                    WireParams{{u"fair_id"_s, u"301"_s}} + params);
+    QCOMPARE(answer.value(u"code"_s).toInt(-1), 0);
+    QCOMPARE(answer.value(u"data"_s).toArray(), text.isEmpty() ? QJsonArray() : QJsonArray{text});
+}
+
+void TestErpMethods::absentOwnersPaged()
+{
+    auto absent = [this](const QString &current, const QString &rowCount) {
+        QStringList names;
+        for (const QJsonValue &row :
+             data(u"sorvan.erp.appvisit.getlist_no_come"_s,
+                  {{u"fair_id"_s, u"301"_s}, {u"current"_s, current}, {u"rowCount"_s, rowCount}})
+                 .value(u"rows"_s)
+                 .toArray())
+            names << row.toObject().value(u"contacts_name"_s).toString();
+        return names;
+    };
+    QCOMPARE(absent(u"1"_s, u"30"_s), QStringList{u"杨帆"_s});
+    // A second owner says no; one a page.
+    const QJsonObject next = data(u"sorvan.erp.appvisit.get_locker"_s, {{u"fair_id"_s, u"301"_s}});
+    const QString id = next.value(u"data"_s).toArray().first().toObject().value(u"id"_s).toString();
+    QCOMPARE(code(u"sorvan.erp.appvisit.add"_s,
+                  {{u"fair_id"_s, u"301"_s}, {u"id"_s, id}, {u"state"_s, u"1"_s}}),
+             0);
+    QCOMPARE(absent(u"1"_s, u"1"_s), QStringList{u"张伟"_s});
+    QCOMPARE(absent(u"2"_s, u"1"_s), QStringList{u"杨帆"_s});
+    QCOMPARE(absent(u"3"_s, u"1"_s), QStringList{});
+}
+
+void TestErpMethods::winnersHandedOutUntilSubmitted()
+{
+    const WireParams summer{{u"fair_id"_s, u"302"_s}};
+    auto next = [&] {
+        return data(u"sorvan.erp.appvisit.get_fair_order_win_user_random_new"_s, summer);
+    };
+    auto submit = [&](const QJsonObject &winner, const QString &state) {
+        return code(u"sorvan.erp.appvisit.set_fair_order_win_user_new"_s,
+                    summer + WireParams{{u"id"_s, winner.value(u"id"_s).toString()},
+                                        {u"win_id"_s, winner.value(u"win_id"_s).toString()},
+                                        {u"visit_state"_s, state},
+                                        {u"visit_note"_s, u"已通知"_s},
+                                        {u"is_sms"_s, u"1"_s}});
+    };
+    const QJsonObject first = next();
+    QCOMPARE(first.value(u"win_id"_s).toString(), u"W302001"_s);
+    QCOMPARE(first.value(u"contacts_name"_s).toString(), u"郭婷"_s);
+    QVERIFY(!first.value(u"sms_txt"_s).toString().isEmpty());
+    // Not handed on until a result is recorded, and then only once.
+    QCOMPARE(submit(first, u"0"_s), 1);
+    QCOMPARE(next().value(u"win_id"_s).toString(), u"W302001"_s);
+    QCOMPARE(submit(first, u"2"_s), 0);
+    const QJsonObject second = next();
+    QCOMPARE(second.value(u"win_id"_s).toString(), u"W302002"_s);
+    QCOMPARE(submit(first, u"3"_s), 1);
+    QCOMPARE(submit(second, u"1"_s), 0);
+
+    const QJsonObject none =
+        call(u"sorvan.erp.appvisit.get_fair_order_win_user_random_new"_s, summer);
+    QCOMPARE(none.value(u"code"_s).toInt(-1), 0);
+    QCOMPARE(none.value(u"msg"_s).toString(), u"暂无待回访的中奖业主"_s);
+    QVERIFY(none.value(u"data"_s).toObject().value(u"win_id"_s).isUndefined());
+}
+
+void TestErpMethods::busExposAndLines()
+{
+    const QJsonArray fairs = call(u"sorvan.erp.appmypickcar.fairList"_s).value(u"data"_s).toArray();
+    QStringList dates;
+    for (const QJsonValue &fair : fairs)
+        dates << QString::number(fair.toObject().value(u"fair_date"_s).toArray().size());
+    QCOMPARE(dates, (QStringList{u"3"_s, u"2"_s, u"0"_s}));
+    const QJsonArray lines =
+        call(u"sorvan.erp.appvisit.get_all_pick_car"_s, {{u"fair_id"_s, u"301"_s}})
+            .value(u"data"_s)
+            .toArray();
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(1).toObject().value(u"id"_s).toString(), u"72"_s);
+}
+
+void TestErpMethods::busOwnersPerExpoAndDate_data()
+{
+    QTest::addColumn<WireParams>("params");
+    QTest::addColumn<QStringList>("owners"); // contacts id, then "+" when arrived
+    QTest::addColumn<QString>("line");
+    const QString spring = u"1号线：西湖文化广场—博览中心"_s;
+    const QString summer = u"宁波专线：万科城—会展中心"_s;
+    QTest::newRow("spring, first day")
+        << WireParams{{u"fair_id"_s, u"301"_s}, {u"time"_s, u"2026-03-20"_s}}
+        << QStringList{u"1001+"_s, u"1002"_s} << spring;
+    QTest::newRow("spring, second day")
+        << WireParams{{u"fair_id"_s, u"301"_s}, {u"time"_s, u"2026-03-21"_s}}
+        << QStringList{u"1004"_s} << spring;
+    QTest::newRow("spring, a day without bookings")
+        << WireParams{{u"fair_id"_s, u"301"_s}, {u"time"_s, u"2026-03-22"_s}} << QStringList{}
+        << spring;
+    QTest::newRow("spring, every day") << WireParams{{u"fair_id"_s, u"301"_s}}
+                                       << QStringList{u"1001+"_s, u"1002"_s, u"1004"_s} << spring;
+    QTest::newRow("summer, second day")
+        << WireParams{{u"fair_id"_s, u"302"_s}, {u"time"_s, u"2026-06-20"_s}}
+        << QStringList{u"1009+"_s, u"1010"_s} << summer;
+    QTest::newRow("summer, second day, second page of one")
+        << WireParams{{u"fair_id"_s, u"302"_s},
+                      {u"time"_s, u"2026-06-20"_s},
+                      {u"current"_s, u"2"_s},
+                      {u"rowCount"_s, u"1"_s}}
+        << QStringList{u"1010"_s} << summer;
+    QTest::newRow("an expo without my bus")
+        << WireParams{{u"fair_id"_s, u"303"_s}} << QStringList{} << "";
+}
+
+void TestErpMethods::busOwnersPerExpoAndDate()
+{
+    QFETCH(WireParams, params);
+    QFETCH(QStringList, owners);
+    QFETCH(QString, line);
+    const QJsonObject answer = data(u"sorvan.erp.appmypickcar.mypickCarOwnerList"_s, params);
+    QStringList shown;
+    for (const QJsonValue &v : answer.value(u"rows"_s).toArray()) {
+        const QJsonObject row = v.toObject();
+        shown << row.value(u"contacts_id"_s).toString() +
+                     (row.value(u"is_arrive"_s).toInt() == 2 ? u"+"_s : QString());
+        QVERIFY(!row.value(u"contacts_mobile"_s).toString().isEmpty());
+        QVERIFY(row.value(u"send_time"_s).toInteger() > 0);
+    }
+    QCOMPARE(shown, owners);
+    QCOMPARE(answer.value(u"pick_name"_s).toString(), line);
+}
+
+void TestErpMethods::visitBookingTheBusJoinsItsList()
+{
+    auto secondDay = [this] {
+        QStringList ids;
+        for (const QJsonValue &v : data(u"sorvan.erp.appmypickcar.mypickCarOwnerList"_s,
+                                        {{u"fair_id"_s, u"302"_s}, {u"time"_s, u"2026-06-20"_s}})
+                                       .value(u"rows"_s)
+                                       .toArray())
+            ids << v.toObject().value(u"contacts_id"_s).toString();
+        return ids;
+    };
+    QCOMPARE(code(u"sorvan.erp.appvisit.add"_s, {{u"fair_id"_s, u"302"_s},
+                                                 {u"id"_s, u"4101"_s},
+                                                 {u"state"_s, u"2"_s},
+                                                 {u"come_time"_s, u"6月20日"_s},
+                                                 {u"ren_num"_s, u"2"_s},
+                                                 {u"way"_s, u"5"_s},
+                                                 {u"pick_car_id"_s, u"73"_s}}),
+             0);
+    QCOMPARE(secondDay(), (QStringList{u"1009"_s, u"1010"_s, u"1013"_s}));
+}
+
+void TestErpMethods::busOwnerVirtualNumber()
+{
+    QCOMPARE(data(u"sorvan.erp.appmypickcar.getPhoneVirtualNum"_s, {{u"contacts_id"_s, u"1010"_s}})
+                 .value(u"virtualNum"_s)
+                 .toString(),
+             u"17000000010"_s);
+    QCOMPARE(code(u"sorvan.erp.appmypickcar.getPhoneVirtualNum"_s, {{u"contacts_id"_s, u"9999"_s}}),
+             1);
 }
 
 void TestErpMethods::paging_data()

@@ -35,16 +35,21 @@ QJsonObject visitItem(const DemoStore &store, const QJsonObject &visit)
         store.find(u"tickets"_s, u"ticket_num"_s, visit.value(u"ticket_num"_s).toString())
             .value_or(QJsonObject());
     const QJsonObject fair = fairById(store, visit.value(u"fair_id"_s).toString());
+    // A ticket sold outside the venue has no gate record yet: its visit row
+    // carries the hand-out time and the type itself.
+    auto ticketValue = [&](const QString &key) {
+        return ticket.contains(key) ? ticket.value(key) : visit.value(key);
+    };
     return QJsonObject{{u"id"_s, visit.value(u"id"_s)},
                        {u"fair_id"_s, visit.value(u"fair_id"_s)},
                        {u"contacts_id"_s, visit.value(u"contacts_id"_s)},
                        {u"visit_num"_s, visit.value(u"visit_num"_s)},
-                       {u"send_time"_s, jsonText(ticket.value(u"send_time"_s)).toLongLong()},
+                       {u"send_time"_s, jsonText(ticketValue(u"send_time"_s)).toLongLong()},
                        {u"contacts_name"_s, owner.value(u"contacts_name"_s)},
                        {u"contacts_mobile"_s, owner.value(u"contacts_mobile"_s)},
                        {u"ticket_num"_s, visit.value(u"ticket_num"_s)},
-                       {u"ticket_type"_s, jsonText(ticket.value(u"ticket_type"_s)).toInt()},
-                       {u"ticket_type_name"_s, ticket.value(u"ticket_type_name"_s)},
+                       {u"ticket_type"_s, jsonText(ticketValue(u"ticket_type"_s)).toInt()},
+                       {u"ticket_type_name"_s, ticketValue(u"ticket_type_name"_s)},
                        {u"fair_time_data"_s, fair.value(u"fair_time_data"_s)}};
 }
 
@@ -325,6 +330,9 @@ MethodAnswer recordWinnerVisit(MethodCall &call)
     auto found = call.store.find(u"winners"_s, u"id"_s, call.param(u"id"_s));
     if (!found || jsonText(found->value(u"win_id"_s)) != call.param(u"win_id"_s))
         return MethodAnswer::refused(u"中奖记录不存在"_s);
+    // A result, once recorded, is the winner's; a second one would overwrite it.
+    if (!found->value(u"visit_state"_s).toString().isEmpty())
+        return MethodAnswer::refused(u"该中奖业主已回访"_s);
     const QString state = call.param(u"visit_state"_s);
     if (state != QLatin1String("1") && state != QLatin1String("2") && state != QLatin1String("3"))
         return MethodAnswer::refused(u"请选择回访结果"_s);
@@ -379,7 +387,10 @@ MethodAnswer busOwners(MethodCall &call)
         QJsonObject row = booking;
         row.insert(u"ticket_id"_s, ticket.value(u"id"_s));
         row.insert(u"pick_name"_s, line.value(u"pick_name"_s));
-        row.insert(u"send_time"_s, jsonText(ticket.value(u"send_time"_s)).toLongLong());
+        row.insert(u"send_time"_s,
+                   jsonText(ticket.contains(u"send_time"_s) ? ticket.value(u"send_time"_s)
+                                                            : booking.value(u"send_time"_s))
+                       .toLongLong());
         row.insert(u"contacts_name"_s, owner.value(u"contacts_name"_s));
         row.insert(u"contacts_mobile"_s, owner.value(u"contacts_mobile"_s));
         rows.append(row);
