@@ -465,6 +465,7 @@ def scan_base_pictures():
             ("zr_flashlight_normal@2x", lambda: scan_flashlight(False)),
             ("zr_flashlight_highlighted@2x", lambda: scan_flashlight(True))]
 
+
 # ---- check result screen, its head and the check alert ----
 # Pictures in points x 2 (the @2x files). The tip pictures on the state
 # banner are simple signs, not captions.
@@ -765,6 +766,8 @@ def new_owner_pictures():
             ("KM_MyCustomer_scan_hign@2x", lambda: new_owner_scan(CT_BLUE)),
             ("KM_MyCustomer_location@2x", lambda: new_owner_location(CT_GREY)),
             ("KM_MyCustomer_location_hign@2x", lambda: new_owner_location(CT_BLUE))]
+
+
 # ---- follow-ups: the colleague row's delete button, the owner row's call ----
 
 DELETE_GREY = (0x99, 0x99, 0x99, 255)
@@ -788,13 +791,6 @@ def common_phone_call():
     # White, 20 x 20 points, centred on the 40-point "#18B4ED" button.
     c = Canvas(40, 40)
     cx, cy, r = 32, 8, 22
-# ---- the bus pick-up list: the handset on an owner's card ----
-
-def bus_call():
-    # The virtual call's handset in the list's blue, 22 x 22 points, inside
-    # its 38-point button.
-    c = Canvas(44, 44)
-    cx, cy, r = 36, 8, 25
     parts = [arc(cx, cy, r, 100, 70, 6)]
     for angle in (100, 170):
         a = math.radians(angle)
@@ -810,6 +806,8 @@ def visit_call_pictures():
 
 def follow_up_pictures():
     return [("icon_common_delete@2x", common_delete)]
+
+
 # ---- the deposit screen: the two pay parties' marks over the QR code ----
 
 def pay_party_mark(color, glyph):
@@ -839,6 +837,8 @@ def pay_glyph_chat(c):
 def pay_party_pictures():
     return [("KM_PayCoe_ZFB@2x", lambda: pay_party_mark((0x16, 0x77, 0xff, 255), pay_glyph_card)),
             ("KM_PayCoe_WX@2x", lambda: pay_party_mark((0x09, 0xbb, 0x07, 255), pay_glyph_chat))]
+
+
 # ---- my owners list: add button, search button, owner-app started or not ----
 
 OWNER_GREEN = (0x1F, 0xB2, 0x00, 255)
@@ -880,6 +880,8 @@ def owner_list_pictures():
             ("KM_MyCustomer_Search_High@2x", lambda: owner_search(True)),
             ("icon_owner_start@2x", lambda: owner_app_state(True)),
             ("icon_owner_unstart@2x", lambda: owner_app_state(False))]
+
+
 # ---- renovation progress: the stage's tick mark ----
 
 RADIO_GREY = (0xB4, 0xB4, 0xBA, 255)
@@ -900,6 +902,8 @@ def progress_radio(selected):
 def progress_pictures():
     return [("KM_radio@2x", lambda: progress_radio(False)),
             ("KM_radio_selected@2x", lambda: progress_radio(True))]
+
+
 # ---- the map chooser: its pin and the relocate button ----
 
 PIN_RED = (0xE8, 0x4C, 0x3D, 255)
@@ -935,6 +939,19 @@ def loc_choose_pictures():
     return [("KM_LocChoose_mark@2x", loc_choose_mark),
             ("KM_locChoose_reloc@2x", lambda: loc_choose_reloc(False)),
             ("KM_locChoose_reloc_high@2x", lambda: loc_choose_reloc(True))]
+
+
+# ---- the bus pick-up list: the handset on an owner's card ----
+
+def bus_call():
+    # The virtual call's handset in the list's blue, 22 x 22 points, inside
+    # its 38-point button.
+    c = Canvas(44, 44)
+    cx, cy, r = 36, 8, 25
+    parts = [arc(cx, cy, r, 100, 70, 6)]
+    for angle in (100, 170):
+        a = math.radians(angle)
+        ex, ey = cx + r * math.cos(a), cy + r * math.sin(a)
         parts.append(segment(ex, ey, ex - 8 * math.cos(a), ey - 8 * math.sin(a), 12))
     c.paint(union(*parts), CASH_BLUE)
     return c
