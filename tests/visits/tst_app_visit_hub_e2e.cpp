@@ -294,8 +294,24 @@ void TestVisitHubEndToEnd::surveySubmittedAgainstTheSandbox()
     QTRY_COMPARE_WITH_TIMEOUT(survey->visitInfo().infoId, u"4002"_s, kWaitMs);
     QCOMPARE(world.topScreen(), survey);
     QCOMPARE(survey->visitInfo().countInfo, (QJsonArray{5, 3, 1, 1}));
-    world.navigation()->popViewController(false);
-    world.advance(500);
+
+    // The other two will not come; then the survey closes and says why.
+    for (const QString &next : {u"4003"_s, QString()}) {
+        world.advance(2000);
+        ui::Button *refused = survey->toggleView()->typeButtons().value(1);
+        QVERIFY(refused && refused->currentTitle() == u"不参加"_s);
+        QVERIFY2(tap(refused), qPrintable(lastError()));
+        world.advance(300);
+        // The result's SMS text loads under a HUD first.
+        QVERIFY2(QTest::qWaitFor([&] { return tap(survey->commitButton()); }, kWaitMs),
+                 qPrintable(lastError()));
+        if (next.isEmpty())
+            break;
+        QTRY_COMPARE_WITH_TIMEOUT(survey->visitInfo().infoId, next, kWaitMs);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(world.topScreen(), static_cast<ui::ViewController *>(hub), kWaitMs);
+    QCOMPARE(world.hudText(world.navigation()->view()), u"暂无待回访业主"_s);
+    world.advance(2000);
 
     // His bus on the last day now carries that owner; the first day is as it was.
     auto *bus = new KMBusTransferController;
