@@ -11,7 +11,10 @@
 #include "UrlOpener.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QPointer>
+
+#include <cmath>
 
 namespace {
 
@@ -60,6 +63,14 @@ ui::TextField *KMBusTransferController::makeDropDownField()
     // Taps on the arrow open the list as taps on the text do.
     arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
     return field;
+}
+
+void KMBusTransferController::showChoice(ui::TextField *field, const QString &text)
+{
+    field->setText(text);
+    // A line edit shows the part around its cursor, which setText() puts at
+    // the end: a date wider than its field would lose its first letters.
+    field->editor()->setCursorPosition(0);
 }
 
 void KMBusTransferController::setupViews()
@@ -114,6 +125,12 @@ void KMBusTransferController::viewDidLayoutSubviews()
         arrow->setFrame(QRectF(frame.width() - image.width() - 15,
                                (frame.height() - image.height()) / 2, image.width(),
                                image.height()));
+        // The arrow's box is the field's right view: the text (its editor
+        // spans the field) stops before it.
+        const QMargins margins = field->editor()->textMargins();
+        field->editor()->setTextMargins(margins.left(), margins.top(),
+                                        int(std::ceil(frame.width() - arrow->frame().left())),
+                                        margins.bottom());
     }
     const qreal tipTop = m_activityField->frame().bottom() + kMargin;
     const qreal tipHeight = m_tipLabel->sizeThatFits(QSizeF()).height();
@@ -150,8 +167,8 @@ void KMBusTransferController::requestFairList()
             zr_removePlaceholderView(m_aTableView);
             m_selectedFairItem = m_fairItems.first();
             m_selectedDateItem = m_selectedFairItem.dateItems.value(0);
-            m_activityField->setText(m_selectedFairItem.fairName);
-            m_dateField->setText(m_selectedDateItem.key);
+            showChoice(m_activityField, m_selectedFairItem.fairName);
+            showChoice(m_dateField, m_selectedDateItem.key);
             // The HUD stays up until the first page is in.
             loadData();
         });
@@ -327,12 +344,12 @@ void KMBusTransferController::chooseFair(int row)
     if (row < 0 || row >= m_fairItems.size())
         return;
     const KMFairItem fair = m_fairItems.at(row);
-    m_activityField->setText(fair.fairName);
+    showChoice(m_activityField, fair.fairName);
     if (fair.fairId == m_selectedFairItem.fairId)
         return;
     m_selectedFairItem = fair;
     m_selectedDateItem = fair.dateItems.value(0);
-    m_dateField->setText(m_selectedDateItem.key);
+    showChoice(m_dateField, m_selectedDateItem.key);
     sv_showActivity(view());
     loadData();
 }
@@ -342,7 +359,7 @@ void KMBusTransferController::chooseDate(int row)
     if (row < 0 || row >= m_selectedFairItem.dateItems.size())
         return;
     const KMFairDateItem date = m_selectedFairItem.dateItems.at(row);
-    m_dateField->setText(date.key);
+    showChoice(m_dateField, date.key);
     if (date.key == m_selectedDateItem.key && date.value == m_selectedDateItem.value)
         return;
     m_selectedDateItem = date;

@@ -55,6 +55,7 @@ protected:
 private:
     void setupViews();
     ui::TextField *makeDropDownField();
+    void showChoice(ui::TextField *field, const QString &text);
     QVBOptionSelectView *makeOptionView(std::function<QString(int)> title,
                                         std::function<int()> count);
     void chooseFair(int row);

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QJsonArray>
+#include <QLineEdit>
 #include <QtTest>
 
 #include <ctime>
@@ -199,6 +200,7 @@ private slots:
     void firstExpoAndDateChosenWhenTheExposArrive();
     void choosing_data();
     void choosing();
+    void longChoicesReadFromTheirStartClearOfTheArrow();
     void paging_data();
     void paging();
     void failedLoadMoreAsksTheSamePageAgain();
@@ -286,6 +288,42 @@ void TestBusTransfer::choosing()
         QVERIFY(!b.screen->dateListView() || !b.screen->dateListView()->isShowing());
         QVERIFY(!b.screen->dateField()->isEditing());
     }
+}
+
+// The dates read "3月20日（周五）", wider than the date field: a person must
+// see where the text begins, and no letter under the arrow.
+void TestBusTransfer::longChoicesReadFromTheirStartClearOfTheArrow()
+{
+    Bus b(false);
+    auto date = [](const QString &key, const QString &value) {
+        return QJsonObject{{u"key"_s, key}, {u"value"_s, value}};
+    };
+    b.f.world.erp.answerOk(
+        kFairs, QJsonArray{QJsonObject{
+                    {u"id"_s, 301},
+                    {u"fair_name"_s, u"2026春季杭州国际家居建材博览会暨家装节"_s},
+                    {u"fair_date"_s, QJsonArray{date(u"3月20日（周五）"_s, u"2026-03-20"_s),
+                                                date(u"3月21日（周六）"_s, u"2026-03-21"_s)}}}});
+    b.f.world.erp.answer(kOwners, ok(page(1, 2)));
+    b.open();
+    auto check = [](ui::TextField *field) {
+        QLineEdit *editor = field->editor();
+        const QRect textArea = editor->contentsRect().marginsRemoved(editor->textMargins());
+        const qreal textRight = editor->mapTo(field, textArea.topRight()).x();
+        const auto *arrow = field->findChild<ui::View *>(u"arrow"_s);
+        QVERIFY(arrow);
+        QVERIFY2(textRight <= arrow->frame().left(),
+                 qPrintable(u"%1 runs to %2 under the arrow at %3"_s.arg(field->text())
+                                .arg(textRight)
+                                .arg(arrow->frame().left())));
+        // The line edit keeps its cursor in sight: at 0 the first letters show.
+        QCOMPARE(editor->cursorPosition(), 0);
+    };
+    check(b.screen->activityField());
+    check(b.screen->dateField());
+    b.chooseDate(1);
+    QCOMPARE(b.screen->dateField()->text(), u"3月21日（周六）"_s);
+    check(b.screen->dateField());
 }
 
 void TestBusTransfer::paging_data()

@@ -45,6 +45,8 @@ private slots:
     void depositPaidByTheOwner();
     void followUpHandsOutOwnersOneByOne();
     void colleaguesDataNeedsAnAssignment();
+    void emptyFollowUpListSaysWhy_data();
+    void emptyFollowUpListSaysWhy();
     void followUpsOfTheSummerExpo();
     void visitMessagePerState_data();
     void visitMessagePerState();
@@ -514,6 +516,41 @@ void TestErpMethods::colleaguesDataNeedsAnAssignment()
         data(u"sorvan.erp.appvisit.del_visit_userid"_s, {{u"id"_s, id}}).value(u"ret"_s).toInt(),
         1);
     QCOMPARE(code(u"sorvan.erp.appvisit.del_visit_userid"_s, {{u"id"_s, id}}), 1);
+}
+
+// The app shows the message of an empty hand-out as is: it must say why.
+void TestErpMethods::emptyFollowUpListSaysWhy_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<WireParams>("params");
+    QTest::addColumn<bool>("answerTheLastFirst"); // the summer expo's one "not sure" owner
+    QTest::newRow("own, an expo without owners")
+        << u"sorvan.erp.appvisit.get_locker"_s << WireParams{{u"fair_id"_s, u"303"_s}} << false;
+    QTest::newRow("own, nobody not sure left")
+        << u"sorvan.erp.appvisit.get_locker"_s
+        << WireParams{{u"fair_id"_s, u"302"_s}, {u"visit_result"_s, u"3"_s}} << true;
+    QTest::newRow("colleague's, nobody not sure") << u"sorvan.erp.appvisit.get_locker_new"_s
+                                                  << WireParams{{u"fair_id"_s, u"302"_s},
+                                                                {u"visit_result"_s, u"3"_s},
+                                                                {u"visit_other"_s, u"1"_s},
+                                                                {u"other_user_id"_s, u"104"_s}}
+                                                  << false;
+}
+
+void TestErpMethods::emptyFollowUpListSaysWhy()
+{
+    QFETCH(QString, method);
+    QFETCH(WireParams, params);
+    QFETCH(bool, answerTheLastFirst);
+    if (answerTheLastFirst) {
+        QCOMPARE(code(u"sorvan.erp.appvisit.add"_s,
+                      {{u"fair_id"_s, u"302"_s}, {u"id"_s, u"4102"_s}, {u"state"_s, u"1"_s}}),
+                 0);
+    }
+    const QJsonObject answer = call(method, params);
+    QCOMPARE(answer.value(u"code"_s).toInt(-1), 0);
+    QVERIFY(answer.value(u"data"_s).toObject().value(u"data"_s).toArray().isEmpty());
+    QCOMPARE(answer.value(u"msg"_s).toString(), u"暂无待回访业主"_s);
 }
 
 void TestErpMethods::followUpsOfTheSummerExpo()

@@ -89,8 +89,12 @@ MethodAnswer visitFor(MethodCall &call, bool own)
     const QString account = visitOwner(call, own);
     if (account.isEmpty())
         return MethodAnswer::refused(u"无权回访该数据"_s);
-    return MethodAnswer::ok(nextVisit(call.store, call.param(u"fair_id"_s), account,
-                                      call.param(u"visit_result"_s) == kNotSure));
+    const QJsonObject next = nextVisit(call.store, call.param(u"fair_id"_s), account,
+                                       call.param(u"visit_result"_s) == kNotSure);
+    // The app shows the message of an empty answer as the reason.
+    if (next.value(u"data"_s).toArray().isEmpty())
+        return MethodAnswer::ok(next, u"暂无待回访业主"_s);
+    return MethodAnswer::ok(next);
 }
 
 QJsonObject helperRow(const DemoStore &store, const QJsonObject &row, const char *whose)
