@@ -1,5 +1,6 @@
 #include "KMVirtualCallController.h"
 
+#include "KMPhoneCall.h"
 #include "UIColor+QLKit.h"
 #include "UIView+KMHUD.h"
 
@@ -8,7 +9,6 @@
 #include "Button.h"
 #include "NavigationController.h"
 #include "TextField.h"
-#include "UrlOpener.h"
 
 namespace {
 const QString kUnboundColor = QStringLiteral("#2ccf83");
@@ -113,9 +113,7 @@ void KMVirtualCallController::getVirtualNumberForPhone(const QString &phone)
         // that the button can release it.
         if (number.isEmpty())
             return;
-        const QUrl url = platform::UrlOpener::fromText(QStringLiteral("tel:") + number);
-        if (!platform::UrlOpener::isAllowed(url) || !platform::UrlOpener::instance().open(url))
-            sv_showError(view(), QStringLiteral("无法拨打该号码"), 1.2);
+        km_callNumber(view(), number);
     });
 }
 

@@ -1,7 +1,7 @@
 #include "KMAssignOtherController.h"
 
 #include "KMAssignOtherCell.h"
-#include "KMVisitFailure.h"
+#include "KMPhoneCall.h"
 #include "UIColor+QLKit.h"
 #include "UIView+KMHUD.h"
 

@@ -2,13 +2,13 @@
 
 #include "IDConstStrings.h"
 #include "KMBusTransferCell.h"
+#include "KMPhoneCall.h"
 #include "KMVisitReq.h"
 #include "UIView+KMHUD.h"
 #include "UIView+ZRPlaceholderView.h"
 
 #include "Font.h"
 #include "ImageView.h"
-#include "UrlOpener.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -29,12 +29,6 @@ constexpr qreal kFieldHeight = 44;
 constexpr qreal kDateWidth = 120;
 constexpr qreal kFieldGap = 10;
 constexpr double kToastSeconds = 1.2;
-
-// A refusal may come without a text; the staff member still learns it failed.
-QString failureText(const QString &message)
-{
-    return message.trimmed().isEmpty() ? QStringLiteral("请求失败，请稍后重试") : message;
-}
 
 } // namespace
 
@@ -150,10 +144,10 @@ void KMBusTransferController::requestFairList()
             m_fairsLoading = false;
             m_aTableView->endRefreshing();
             if (!reply.ok) {
-                sv_showError(view(), failureText(reply.message), kToastSeconds);
+                sv_showError(view(), kmFailureText(reply.message), kToastSeconds);
                 zr_showPlaceholderViewWithType(
                     m_aTableView, ZRPlaceholderType::ZRPlaceholderTypeFail,
-                    failureText(reply.message), [this] { requestFairList(); });
+                    kmFailureText(reply.message), [this] { requestFairList(); });
                 return;
             }
             m_fairItems = reply.value;
@@ -216,7 +210,7 @@ void KMBusTransferController::requestPage(int page)
             if (reply.ok)
                 pageArrived(page, reply.value.first, reply.value.second);
             else
-                pageFailed(page, failureText(reply.message));
+                pageFailed(page, kmFailureText(reply.message));
         });
 }
 
@@ -379,15 +373,10 @@ void KMBusTransferController::callCustomer(const KMBusCustomer &customer)
             if (!reply.ok || number.isEmpty()) {
                 // No number to dial: the server says why.
                 if (screen)
-                    sv_showError(screen->view(), failureText(reply.message), kToastSeconds);
+                    sv_showError(screen->view(), kmFailureText(reply.message), kToastSeconds);
                 return;
             }
-            const QUrl url = platform::UrlOpener::fromText(QStringLiteral("tel:") + number);
-            if (!platform::UrlOpener::isAllowed(url) ||
-                !platform::UrlOpener::instance().open(url)) {
-                if (screen)
-                    sv_showError(screen->view(), QStringLiteral("无法拨打该号码"), kToastSeconds);
-            }
+            km_callNumber(screen ? screen->view() : nullptr, number, kToastSeconds);
         });
 }
 

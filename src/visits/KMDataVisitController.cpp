@@ -1,7 +1,7 @@
 #include "KMDataVisitController.h"
 
+#include "KMPhoneCall.h"
 #include "KMUnAttendController.h"
-#include "KMVisitFailure.h"
 #include "KMVisitSurveyController.h"
 #include "KMVisitWinDataController.h"
 #include "QVBOptionSelectView.h"

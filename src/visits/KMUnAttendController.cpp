@@ -1,14 +1,13 @@
 #include "KMUnAttendController.h"
 
+#include "KMPhoneCall.h"
 #include "KMUnAttendCell.h"
-#include "KMVisitFailure.h"
 #include "UIColor+QLKit.h"
 #include "UIView+KMHUD.h"
 
 #include "KMVisitReq.h"
 
 #include "NavigationController.h"
-#include "UrlOpener.h"
 
 namespace {
 
@@ -99,10 +98,7 @@ void KMUnAttendController::callCustomer(const KMCustomerModel &customer)
 {
     if (customer.contacts_mobile.isEmpty())
         return;
-    const QUrl url = platform::UrlOpener::fromText(
-        (QStringLiteral("tel://") + customer.contacts_mobile).trimmed());
-    if (!platform::UrlOpener::isAllowed(url) || !platform::UrlOpener::instance().open(url))
-        sv_showError(view(), QStringLiteral("无法拨打该号码"), kToastSeconds);
+    km_callNumber(view(), customer.contacts_mobile, kToastSeconds);
 }
 
 int KMUnAttendController::numberOfRows(ui::TableView *, int)

@@ -1,6 +1,7 @@
 #include "KMVisitSurveyController.h"
 
 #include "KMAssignOtherController.h"
+#include "KMPhoneCall.h"
 #include "KMVisitOptionView.h"
 #include "KMVisitResultForms.h"
 #include "KMVisitResultToggleView.h"
@@ -14,7 +15,6 @@
 #include "Alerts.h"
 #include "Label.h"
 #include "NavigationController.h"
-#include "UrlOpener.h"
 
 #include <QJsonObject>
 
@@ -37,12 +37,6 @@ const QStringList kCounts = {QStringLiteral("1"), QStringLiteral("2"), QStringLi
 const QStringList kReasons = {QStringLiteral("未接听"), QStringLiteral("关机"),
                               QStringLiteral("拒接"), QStringLiteral("挂断"),
                               QStringLiteral("其他")};
-
-// What a refusal with no words of its own is shown as.
-QString failureText(const QString &message)
-{
-    return message.isEmpty() ? IDConstStringRequestFailed : message;
-}
 
 } // namespace
 
@@ -417,7 +411,7 @@ void KMVisitSurveyController::commitVisitResult()
             return;
         if (!reply.ok) {
             setBusy(false);
-            sv_showError(view(), failureText(reply.message), kToast);
+            sv_showError(view(), kmFailureText(reply.message), kToast);
             return;
         }
         randomNextVisitInfo();
@@ -442,7 +436,7 @@ void KMVisitSurveyController::randomNextVisitInfo()
             ui::NavigationController *navigation = navigationController();
             // The screen closes below: its toast goes on the screen it returns to.
             if (!reply.ok) {
-                sv_showError(navigation->view(), failureText(reply.message), kToast);
+                sv_showError(navigation->view(), kmFailureText(reply.message), kToast);
                 navigation->popViewController(true);
                 return;
             }
@@ -464,10 +458,7 @@ void KMVisitSurveyController::makePhoneCall()
 {
     if (m_visitInfo.contactMobile.isEmpty())
         return;
-    const QUrl url = platform::UrlOpener::fromText(
-        (QStringLiteral("tel://") + m_visitInfo.contactMobile).trimmed());
-    if (!platform::UrlOpener::isAllowed(url) || !platform::UrlOpener::instance().open(url))
-        sv_showError(view(), QStringLiteral("无法拨打该号码"), kToast);
+    km_callNumber(view(), m_visitInfo.contactMobile, kToast);
 }
 
 void KMVisitSurveyController::openAssignOther()

@@ -1,5 +1,6 @@
 #include "KMVisitWinDataController.h"
 
+#include "KMPhoneCall.h"
 #include "KMVisitUserInfoView.h"
 #include "PlaceholderTextView.h"
 #include "UIColor+QLKit.h"
@@ -12,7 +13,6 @@
 #include "Font.h"
 #include "ImageView.h"
 #include "NavigationController.h"
-#include "UrlOpener.h"
 
 namespace {
 
@@ -24,11 +24,6 @@ constexpr double kToast = 1.2;
 // Sheet order gives the state sent: "1", "2", "3".
 const QStringList kResults = {QStringLiteral("无法接通"), QStringLiteral("前往领取"),
                               QStringLiteral("不愿去")};
-
-QString failureText(const QString &message)
-{
-    return message.isEmpty() ? IDConstStringRequestFailed : message;
-}
 
 QColor boxBorder()
 {
@@ -214,10 +209,7 @@ void KMVisitWinDataController::makePhoneCall()
 {
     if (m_winInfo.contactMobile.isEmpty())
         return;
-    const QUrl url = platform::UrlOpener::fromText(
-        (QStringLiteral("tel://") + m_winInfo.contactMobile).trimmed());
-    if (!platform::UrlOpener::isAllowed(url) || !platform::UrlOpener::instance().open(url))
-        sv_showError(view(), QStringLiteral("无法拨打该号码"), kToast);
+    km_callNumber(view(), m_winInfo.contactMobile, kToast);
 }
 
 void KMVisitWinDataController::commitButtonClicked()
@@ -251,7 +243,7 @@ void KMVisitWinDataController::commitVisitResult()
             return;
         if (!reply.ok) {
             m_busy = false;
-            sv_showError(view(), failureText(reply.message), kToast);
+            sv_showError(view(), kmFailureText(reply.message), kToast);
             return;
         }
         m_submitted = true;
@@ -270,7 +262,7 @@ void KMVisitWinDataController::randomNextVisitWinInfo()
             if (!reply.ok) {
                 ui::NavigationController *navigation = navigationController();
                 // The screen closes: the toast goes on the screen it returns to.
-                sv_showError(navigation->view(), failureText(reply.message), kToast);
+                sv_showError(navigation->view(), kmFailureText(reply.message), kToast);
                 navigation->popViewController(true);
                 return;
             }

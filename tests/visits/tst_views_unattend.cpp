@@ -282,8 +282,8 @@ void TestUnAttend::callButton_data()
     // Only the ends of the whole text are cut: a blank after "tel://" stays.
     QTest::newRow("blanks after") << QJsonValue(u"13800000001 \t"_s) << "tel:13800000001"
                                   << "";
-    QTest::newRow("blank before") << QJsonValue(u" 13800000001"_s) << ""
-                                  << "无法拨打该号码";
+    QTest::newRow("blank before") << QJsonValue(u" 13800000001"_s) << "tel:13800000001"
+                                  << "";
     QTest::newRow("country code") << QJsonValue(u"+8613800000001"_s) << "tel:+8613800000001"
                                   << "";
     QTest::newRow("a number as a number") << QJsonValue(13800000001.0) << "tel:13800000001"
