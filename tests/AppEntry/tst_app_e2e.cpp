@@ -3,12 +3,16 @@
 
 #include "KMCheckTicketResultVC.h"
 #include "KMCodeScanController.h"
+#include "KMCustomerInputCell.h"
 #include "KMGiftDistributionController.h"
 #include "KMGiftInputPhoneView.h"
 #include "KMGiftMultiSelectView.h"
+#include "KMLocationChooseVC.h"
 #include "KMLoginVC.h"
 #include "KMMainVC.h"
+#include "KMNewCustomerVC.h"
 #include "KMPayTicketMoneyVC.h"
+#include "KMTopSearchView.h"
 #include "KMVerifyCodeVC.h"
 #include "SandboxProcess.h"
 #include "ScanTestRig.h"
@@ -24,6 +28,7 @@
 #include "KMUser.h"
 #include "KMUserdefalutKeys.h"
 
+#include "Controls.h"
 #include "NavigationController.h"
 #include "TextField.h"
 #include "UiDriver.h"
@@ -56,6 +61,7 @@ private slots:
     void giftPictureComesOverTheAppNetwork();
     void depositPaidByQrCodeArrivesAsAPush();
     void depositPaidOnTheOwnersBehalf();
+    void newOwnerFromTheMainScreenPaysTheDeposit();
 
 private:
     void signIn(AppTestWorld &world, AppDelegate &app);
@@ -362,6 +368,114 @@ void TestAppEndToEnd::depositPaidOnTheOwnersBehalf()
     QCOMPARE(screen->allOrderIds().count(u','), 2);
     QVERIFY(tapText(u"确定"_s));
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<KMMainVC *>(world.topScreen()), kWaitMs);
+}
+
+// A promoter registers an owner from the main screen's "新增": the expo from
+// the sandbox's list, an electronic ticket, the address found on the map
+// chooser (geocoded, then searched, against the sandbox), a source and its
+// channel, a pay state that leaves a deposit to collect; "完成" and the
+// confirmation lead to the deposit screen, which the owner's payment ends.
+void TestAppEndToEnd::newOwnerFromTheMainScreenPaysTheDeposit()
+{
+    SandboxApp session(m_sandbox);
+    AppTestWorld &world = session.world;
+    KMAppConfig config = KMAppConfig::current();
+    config.mapBase = u"https://"_s + m_sandbox.host();
+    config.mapKey = u"SandboxMapKey0000000000000000001"_s; // the sandbox's default
+    KMAppConfig::setCurrent(config);
+    platform::LocalPushClient push(m_state.filePath(u"push-inbox"_s));
+    platform::PushClient::setInstance(&push);
+    const auto restore = qScopeGuard([&] { platform::PushClient::setInstance(&world.ui.push()); });
+
+    AppDelegate &app = world.launch();
+    signIn(world, app);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY_WITH_TIMEOUT(findByText(u"  新增"_s) && findByText(u"  新增"_s)->isVisible(),
+                             kWaitMs);
+    QVERIFY(tapText(u"  新增"_s));
+    world.advance(500);
+    QPointer<KMNewCustomerVC> form = qobject_cast<KMNewCustomerVC *>(world.topScreen());
+    QVERIFY(form);
+    const auto cell = [&](int section, int row) {
+        form->mTableView()->scrollToRow({section, row}, ui::TableView::ScrollPosition::None, false);
+        settle();
+        return qobject_cast<KMCustomerInputCell *>(form->mTableView()->cellForRow({section, row}));
+    };
+
+    QVERIFY(tap(cell(0, 0)->actBtn()));
+    QTRY_VERIFY_WITH_TIMEOUT((world.advance(100), findByText(u"2026春季杭州家博会"_s)), kWaitMs);
+    world.advance(400);
+    QVERIFY2(tapText(u"2026春季杭州家博会"_s), qPrintable(lastError()));
+    world.advance(400);
+    QVERIFY(tap(form->segmentCtl()->segments().at(1)));
+    world.advance(100);
+    QVERIFY(typeText(cell(1, 0)->inputTextField(), u"李四"_s));
+    QVERIFY(typeText(cell(1, 1)->inputTextField(), u"13755550001"_s));
+    form->view()->endEditing();
+
+    QVERIFY(tap(cell(1, 2)->actBtn()));
+    world.advance(500);
+    QPointer<KMLocationChooseVC> chooser = qobject_cast<KMLocationChooseVC *>(world.topScreen());
+    QVERIFY(chooser);
+    world.ui.location().fix(30.2336, 120.2369);
+    QTRY_VERIFY_WITH_TIMEOUT(chooser->currentPoiInfo().has_value(), kWaitMs);
+    QCOMPARE(chooser->currentPoiInfo()->name, u"杭州市萧山区奔竞大道353号"_s);
+    QVERIFY(typeText(chooser->topSearchView()->searchBar()->textField(), u"翠苑"_s));
+    QTRY_VERIFY_WITH_TIMEOUT((world.advance(100), !chooser->dataSource().isEmpty()), kWaitMs);
+    settle();
+    QVERIFY2(tapText(u"翠苑一区"_s, chooser->searchResultTable()), qPrintable(lastError()));
+    world.advance(100);
+    renderToPng(app.window(), QStringLiteral("e2e_new_owner_place"));
+    QVERIFY(tapText(u"完成"_s, chooser->view()->window()));
+    world.advance(500);
+    QCOMPARE(world.topScreen(), form.data());
+    QCOMPARE(form->kmLocItem()->text(), u"翠苑一区"_s);
+
+    form->mTableView()->scrollToRow({4, 0}, ui::TableView::ScrollPosition::None, false);
+    settle();
+    QVERIFY(tapText(u"客户来源"_s));
+    QTRY_VERIFY_WITH_TIMEOUT((world.advance(100), findByText(u"小区推广"_s)), kWaitMs);
+    world.advance(400);
+    QVERIFY(tapText(u"小区推广"_s));
+    QTRY_VERIFY_WITH_TIMEOUT((world.advance(100), findByText(u"翠苑一区驻点"_s)), kWaitMs);
+    world.advance(400);
+    QVERIFY(tapText(u"翠苑一区驻点"_s));
+    world.advance(800);
+    QCOMPARE(world.topScreen(), form.data());
+    QVERIFY(findByText(u"客户来源-小区推广-翠苑一区驻点"_s));
+
+    QVERIFY(tap(cell(2, 0)->actBtn()));
+    world.advance(400);
+    QVERIFY2(tapText(u"线下红包转帐支付"_s), qPrintable(lastError()));
+    world.advance(400);
+    settle();
+    renderToPng(app.window(), QStringLiteral("e2e_new_owner_form"));
+
+    QVERIFY(tapText(u"完成"_s));
+    QTRY_VERIFY_WITH_TIMEOUT((world.advance(50), currentAlert()), kWaitMs);
+    QCOMPARE(currentAlert()->message(), u"请再次确认该【13755550001】与业主的手机号是否一致"_s);
+    QVERIFY(answerAlert(u"确认"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (world.advance(100), qobject_cast<KMPayTicketMoneyVC *>(world.topScreen())), kWaitMs);
+    QPointer<KMPayTicketMoneyVC> deposit = qobject_cast<KMPayTicketMoneyVC *>(world.topScreen());
+    QCOMPARE(deposit->title(), u"收取押金"_s);
+    // The sandbox numbered the electronic ticket.
+    QVERIFY(deposit->ticket_num().startsWith(u"KM"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(!deposit->oderId().isEmpty(), kWaitMs);
+    world.advance(500);
+    settle();
+    renderToPng(app.window(), QStringLiteral("e2e_new_owner_deposit"));
+
+    QProcess pay;
+    pay.start(SandboxProcess::binary(),
+              {u"--state-dir"_s, m_state.path(), u"--pay"_s, deposit->oderId()});
+    QVERIFY(pay.waitForFinished(kWaitMs));
+    QCOMPARE(pay.exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(findByText(u"支付成功！"_s), kWaitMs);
+    QVERIFY(tapText(u"确定"_s));
+    QTRY_VERIFY_WITH_TIMEOUT((world.advance(100), qobject_cast<KMMainVC *>(world.topScreen())),
+                             kWaitMs);
 }
 
 QTEST_MAIN(TestAppEndToEnd)

@@ -274,6 +274,9 @@ TableViewCell *TableView::dequeueReusableCell(const QString &identifier)
     TableViewCell *cell = it->takeLast();
     cell->setSelected(false, false);
     cell->prepareForReuse();
+    // Out of the pool it shows again unless its source hides it; the layout
+    // leaves a hidden cell hidden.
+    cell->show();
     return cell;
 }
 
@@ -635,7 +638,9 @@ bool TableView::placeRows()
         cell->setSelected(m_selected && *m_selected == path, false);
         cell->setSeparator(m_separatorStyle == SeparatorStyle::SingleLine, m_separatorColor,
                            m_separatorInsets);
-        cell->show();
+        // A new cell is shown here; one its source hid stays hidden.
+        if (!cell->isHidden() || !cell->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            cell->show();
     }
     if (heightsChanged) {
         recomputeTops(0);

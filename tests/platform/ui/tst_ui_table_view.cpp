@@ -23,6 +23,8 @@ public:
     QString suffix;
     QList<ui::IndexPath> selected;
     int cellsAsked = 0;
+    // Rows whose cell the source hides; every cell states whether it shows.
+    std::function<bool(const ui::IndexPath &)> hidden;
 
     int numberOfSections(ui::TableView *) override { return int(rowCounts.size()); }
     int numberOfRows(ui::TableView *, int section) override { return rowCounts.at(section); }
@@ -32,6 +34,8 @@ public:
         auto *cell = table->dequeueReusableCell(QStringLiteral("row"), path);
         cell->textLabel()->setText(
             QStringLiteral("第 %1-%2 行%3").arg(path.section).arg(path.row).arg(suffix));
+        if (hidden)
+            cell->setHidden(hidden(path));
         return cell;
     }
     qreal heightForRow(ui::TableView *table, const ui::IndexPath &path) override
@@ -170,11 +174,41 @@ private slots:
     void pullDownRefreshes();
     void loadMoreFiresOnceWhenTheEndShows();
     void automaticRowsTakeTheirMeasuredHeight();
+    void cellsTheSourceHidesStayHidden();
     void collectionGridFillsRowsAndReuses();
     void cellKindsKeepTheirOwnReusePools();
     void wheelAndTouchpadScroll_data();
     void wheelAndTouchpadScroll();
 };
+
+// A source may hide a row's cell (a collapsed row keeps its place): laying
+// the table out, first or after scrolling with reused cells, must not show it.
+void TestTableView::cellsTheSourceHidesStayHidden()
+{
+    UiHarness ui;
+    Rows rows;
+    rows.rowCounts = {60};
+    rows.hidden = [](const ui::IndexPath &path) { return path.row % 3 == 1; };
+    ui::TableView *table = addTable(ui, &rows);
+    const auto check = [&] {
+        int seen = 0;
+        for (int row = 0; row < 60; ++row) {
+            ui::TableViewCell *cell = table->cellForRow({0, row});
+            if (!cell)
+                continue;
+            ++seen;
+            QCOMPARE(cell->isHidden(), row % 3 == 1);
+        }
+        QVERIFY(seen > 3);
+    };
+    check();
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(dragScroll(table, -300));
+    check();
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(dragScroll(table, 300));
+    check();
+}
 
 void TestTableView::tenThousandRowsUseAScreenfulOfCells()
 {

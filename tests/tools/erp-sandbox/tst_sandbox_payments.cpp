@@ -163,6 +163,8 @@ void TestSandboxPayments::ownerPaysAfterTheDelay()
     m_service->payments().setPayDelayMs(delayMs);
     const QString order = prepay(newTicket(u"KM26039001"_s), u"1"_s);
     QVERIFY(!order.isEmpty());
+    // The log names the order, for paying it by hand.
+    QVERIFY(m_log.contains(u"order %1 made"_s.arg(order)));
     m_clock->advance(elapsedMs);
     QCOMPARE(payState(order), order + (paid ? u":1"_s : u":0"_s));
     const auto messages = pushes();
@@ -263,6 +265,9 @@ void TestSandboxPayments::settlementIsPaidAtOnce()
     const QString order = jsonText(settled.value(u"order_id"_s));
     QVERIFY(settled.value(u"ali_param"_s).toString().contains(order));
     QCOMPARE(payState(qr + u',' + order), qr + u":0,"_s + order + u":1"_s);
+    // The push comes after the answer that names the order, never with it.
+    QVERIFY(pushes().isEmpty());
+    m_clock->advance(PaymentDesk::kSettlementPushDelayMs);
     QCOMPARE(pushes().size(), 1);
     QVERIFY(pushes().first().value(u"payload"_s).toString().contains(order));
 }

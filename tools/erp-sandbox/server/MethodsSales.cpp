@@ -284,9 +284,10 @@ MethodAnswer settlement(MethodCall &call)
     const QJsonObject order = newOrder(call, ticket, u"1"_s);
     const QString id = order.value(u"order_id"_s).toString();
     // The payment client here is a stand-in that cannot tell the server: the
-    // promoter's payment on the owner's behalf counts as made at once.
+    // promoter's payment on the owner's behalf counts as made at once. Its
+    // push follows the answer, as a real payment's would.
     if (call.payments)
-        call.payments->pay(id);
+        call.payments->pay(id, PaymentDesk::kSettlementPushDelayMs);
     return MethodAnswer::ok(
         QJsonObject{{u"ali_param"_s, QStringLiteral("sandbox_pay?order=%1&amount=%2")
                                          .arg(id, jsonText(ticket.value(u"ticket_price"_s)))},

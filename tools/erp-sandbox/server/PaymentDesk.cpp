@@ -32,6 +32,7 @@ PaymentDesk::PaymentDesk(DemoStore &store, QObject *parent)
 
 void PaymentDesk::orderMade(const QString &orderId)
 {
+    m_log(u"order %1 made"_s.arg(orderId));
     if (m_payDelayMs == kNever)
         return;
     platform::Scheduler::instance().schedule(m_payDelayMs, this, [this, orderId] {
@@ -48,7 +49,7 @@ void PaymentDesk::orderMade(const QString &orderId)
     });
 }
 
-bool PaymentDesk::pay(const QString &orderId)
+bool PaymentDesk::pay(const QString &orderId, qint64 announceAfterMs)
 {
     std::optional<QJsonObject> order = m_store.find(u"orders"_s, u"order_id"_s, orderId);
     if (!order)
@@ -64,7 +65,12 @@ bool PaymentDesk::pay(const QString &orderId)
         ticket->insert(u"deposit"_s, u"paid"_s);
         m_store.update(u"tickets"_s, u"id"_s, *ticket);
     }
-    announce(*order);
+    if (announceAfterMs <= 0) {
+        announce(*order);
+        return true;
+    }
+    platform::Scheduler::instance().schedule(announceAfterMs, this,
+                                             [this, paid = *order] { announce(paid); });
     return true;
 }
 

@@ -19,6 +19,10 @@ class PaymentDesk : public QObject
 public:
     static constexpr qint64 kDefaultPayDelayMs = 20 * 1000;
     static constexpr qint64 kNever = -1;
+    // How long after a settlement its payment is announced: the app only
+    // knows the settlement's order once the answer is in, and a push for an
+    // order it does not know is dropped.
+    static constexpr qint64 kSettlementPushDelayMs = 1000;
 
     explicit PaymentDesk(DemoStore &store, QObject *parent = nullptr);
 
@@ -32,9 +36,10 @@ public:
 
     // A QR order was made: its owner pays it after the delay.
     void orderMade(const QString &orderId);
-    // Marks the order and its ticket paid and announces it. False when no
-    // such order exists; an order paid before stays as it was.
-    bool pay(const QString &orderId);
+    // Marks the order and its ticket paid and announces it, `announceAfterMs`
+    // later. False when no such order exists; an order paid before stays as
+    // it was.
+    bool pay(const QString &orderId, qint64 announceAfterMs = 0);
 
     // Payment requests of `erp-sandbox --pay`: one empty file per order id.
     void watchRequests(const QString &folder);
