@@ -5,6 +5,7 @@
 #include "KMVisitOptionView.h"
 #include "KMVisitResultForms.h"
 #include "KMVisitResultToggleView.h"
+#include "KMVisitSubmitBar.h"
 #include "KMVisitUserInfoView.h"
 #include "UIColor+QLKit.h"
 #include "UIView+KMHUD.h"
@@ -21,7 +22,7 @@
 namespace {
 
 constexpr qreal kMargin = 15;
-constexpr qreal kBarHeight = 65;
+constexpr qreal kBarHeight = KMVisitSubmitBar::kHeight;
 constexpr qreal kGapHeight = 15;
 constexpr qreal kToggleHeight = 50;
 constexpr double kToast = 1.2;
@@ -67,34 +68,9 @@ void KMVisitSurveyController::setupViews()
     const QRectF bounds = view()->bounds();
     const qreal width = bounds.width();
 
-    auto *bar = new ui::View(QRectF(0, bounds.height() - kBarHeight, width, kBarHeight), view());
-    bar->setBackgroundColor(Qt::white);
-    bar->setAutoresizing(ui::View::FlexibleWidth | ui::View::FlexibleTopMargin);
-    auto *barLine = new ui::View(QRectF(0, 0, width, 1), bar);
-    barLine->setBackgroundColor(colorWithHexString(QStringLiteral("#F8F8F8")));
-    barLine->setAutoresizing(ui::View::FlexibleWidth);
-
-    m_sendMsgSwitch = new ui::Switch(bar);
-    const QSizeF switchSize = m_sendMsgSwitch->frame().size();
-    m_sendMsgSwitch->setFrame(QRectF(width - kMargin - switchSize.width(),
-                                     (kBarHeight - switchSize.height()) / 2, switchSize.width(),
-                                     switchSize.height()));
-    m_sendMsgSwitch->setOn(true);
-
-    auto *smsTitle = new ui::Label(QStringLiteral("发送短信"), bar);
-    smsTitle->setTextColor(colorWithHexString(QStringLiteral("#999999")));
-    const QSizeF titleSize = smsTitle->sizeThatFits(QSizeF(width, kBarHeight));
-    smsTitle->setFrame(QRectF(m_sendMsgSwitch->frame().left() - kMargin - titleSize.width(),
-                              (kBarHeight - titleSize.height()) / 2, titleSize.width(),
-                              titleSize.height()));
-
-    m_commitButton = new ui::Button(ui::Button::Type::System, bar);
-    m_commitButton->setFrame(
-        QRectF(kMargin, (kBarHeight - 44) / 2, smsTitle->frame().left() - 2 * kMargin, 44));
-    m_commitButton->setBackgroundColor(colorWithHexString(QStringLiteral("18B4ED")));
-    m_commitButton->setTitle(QStringLiteral("提交"));
-    m_commitButton->setTitleColor(Qt::white);
-    m_commitButton->setCornerRadius(4);
+    const KMVisitSubmitBar submitBar = KMVisitSubmitBar::make(view());
+    m_sendMsgSwitch = submitBar.sendMsgSwitch;
+    m_commitButton = submitBar.commitButton;
     connect(m_commitButton, &ui::View::tapped, this, &KMVisitSurveyController::commitVisitResult);
 
     m_scrollView = new ui::ScrollView(view());
