@@ -300,7 +300,8 @@ void TestVisitHubEndToEnd::surveySubmittedAgainstTheSandbox()
         world.advance(2000);
         ui::Button *refused = survey->toggleView()->typeButtons().value(1);
         QVERIFY(refused && refused->currentTitle() == u"不参加"_s);
-        QVERIFY2(tap(refused), qPrintable(lastError()));
+        // A new owner's "参加" SMS text may still be loading under its HUD.
+        QVERIFY2(QTest::qWaitFor([&] { return tap(refused); }, kWaitMs), qPrintable(lastError()));
         world.advance(300);
         // The result's SMS text loads under a HUD first.
         QVERIFY2(QTest::qWaitFor([&] { return tap(survey->commitButton()); }, kWaitMs),
