@@ -195,22 +195,7 @@ void KMDataVisitController::visitOwnHandle()
 {
     if (!m_selectedActivity || !beginHandOut())
         return;
-    const QVariantMap params{{QStringLiteral("fair_id"), fairId()}};
-    KMBaseReq::getVisitInfoWithWithParamer(
-        params, true, this, [this](const KMReply<KMVisitLocker> &reply) {
-            m_handingOut = false;
-            if (hasLeft())
-                return;
-            if (!reply.ok) {
-                sv_showError(view(), kmFailureText(reply.message), kToastSeconds);
-                return;
-            }
-            if (reply.value.items.isEmpty()) {
-                handleRemainCountInfo(reply.value.count, true, reply.message);
-                return;
-            }
-            openSurvey(reply.value, false, std::nullopt);
-        });
+    requestHandOut({{QStringLiteral("fair_id"), fairId()}}, std::nullopt);
 }
 
 void KMDataVisitController::visitOtherHandle()
@@ -257,8 +242,17 @@ void KMDataVisitController::visitAssignMember(const KMAssignMember &member)
     // the server then decides whose.
     if (!member.patchId.isNull())
         params.insert(QStringLiteral("other_user_id"), member.patchId);
+    requestHandOut(params, member);
+}
+
+// Own data when no colleague is named; the answer opens the survey on the
+// first owner, or tells what remains.
+void KMDataVisitController::requestHandOut(const QVariantMap &params,
+                                           const std::optional<KMAssignMember> &member)
+{
+    const bool isOwn = !member;
     KMBaseReq::getVisitInfoWithWithParamer(
-        params, false, this, [this, member](const KMReply<KMVisitLocker> &reply) {
+        params, isOwn, this, [this, member, isOwn](const KMReply<KMVisitLocker> &reply) {
             m_handingOut = false;
             if (hasLeft())
                 return;
@@ -267,7 +261,7 @@ void KMDataVisitController::visitAssignMember(const KMAssignMember &member)
                 return;
             }
             if (reply.value.items.isEmpty()) {
-                handleRemainCountInfo(reply.value.count, false, reply.message);
+                handleRemainCountInfo(reply.value.count, isOwn, reply.message);
                 return;
             }
             openSurvey(reply.value, false, member);

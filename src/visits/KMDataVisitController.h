@@ -9,6 +9,7 @@
 
 #include <QJsonArray>
 #include <QPointer>
+#include <QVariantMap>
 
 #include <memory>
 #include <optional>
@@ -44,6 +45,7 @@ public:
     void visitOtherHandle();
     void displayAssignMembers(const QList<KMAssignMember> &members);
     void visitAssignMember(const KMAssignMember &member);
+    void requestHandOut(const QVariantMap &params, const std::optional<KMAssignMember> &member);
     void handleRemainCountInfo(const QJsonArray &counters, bool isOwn, const QString &message);
     void visitNotSureInfo(bool isOwn);
     void visitWinningHandle();
