@@ -1070,6 +1070,11 @@ void TestSandboxCatalogue::everyOperationAnswers_data()
                        {u"info/ticket_price"_s, u"20"_s},
                        {u"info/gift_num"_s, u"1"_s},
                        {u"info/gift_name_str"_s, u"收纳箱"_s}};
+    // A check that fails: the result screen shows why.
+    QTest::newRow("scene.tickets_review, not valid yet")
+        << ticketsReview(u"KM26030015"_s, u"11"_s)
+        << QStringList{u"info/ticket_state_note"_s, u"info/contacts_name"_s}
+        << QJsonObject{{u"code"_s, 0}, {u"info/ticket_state"_s, u"0"_s}};
     QTest::newRow("appticket.checkSellerExhibitorCode")
         << merchantCode(u"SJ30100001"_s, u"13"_s) << QStringList{} << QJsonObject{{u"code"_s, 0}};
     QTest::newRow("scene.blacklist_type")
@@ -1338,7 +1343,8 @@ void TestSandboxCatalogue::cardGatePassesOnce()
 
 void TestSandboxCatalogue::depositRefundedAtTheGate()
 {
-    const QString ticket = QStringLiteral("KM26030007");
+    // Not KM26030007: its refund was offered at the check of the table above.
+    const QString ticket = QStringLiteral("KM26030016");
     const Report pending = run(ticketsReview(ticket, u"11"_s));
     QCOMPARE(pending.seen.value(u"code"_s).toInteger(), 97);
 
