@@ -56,6 +56,8 @@ private slots:
     void visitMessagePerState();
     void absentOwnersPaged();
     void winnersHandedOutUntilSubmitted();
+    void recalledWinnerGoesToWhoCalledHim_data();
+    void recalledWinnerGoesToWhoCalledHim();
     void busExposAndLines();
     void busOwnersPerExpoAndDate_data();
     void busOwnersPerExpoAndDate();
@@ -780,6 +782,58 @@ void TestErpMethods::winnersHandedOutUntilSubmitted()
     QCOMPARE(none.value(u"code"_s).toInt(-1), 0);
     QCOMPARE(none.value(u"msg"_s).toString(), u"暂无待回访的中奖业主"_s);
     QVERIFY(none.value(u"data"_s).toObject().value(u"win_id"_s).isUndefined());
+}
+
+// A winner whose result is recorded comes back, with that result, only to
+// the staff member the ERP asks to call him again.
+void TestErpMethods::recalledWinnerGoesToWhoCalledHim_data()
+{
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("winId");
+    QTest::addColumn<QString>("visitState");
+    QTest::addColumn<QString>("afterwards");
+
+    QTest::newRow("the one who called him") << "13800000004"
+                                            << "Kemo2024d"
+                                            << "W301004"
+                                            << "2"
+                                            << "W301001";
+    QTest::newRow("a colleague") << "13800000001"
+                                 << "Kemo2024a"
+                                 << "W301001"
+                                 << ""
+                                 << "W301002";
+}
+
+void TestErpMethods::recalledWinnerGoesToWhoCalledHim()
+{
+    QFETCH(QString, account);
+    QFETCH(QString, password);
+    QFETCH(QString, winId);
+    QFETCH(QString, visitState);
+    QFETCH(QString, afterwards);
+    m_client = signIn(account, password);
+    QVERIFY(!m_client.sid.isEmpty());
+    const WireParams spring{{u"fair_id"_s, u"301"_s}};
+    const QJsonObject winner =
+        data(u"sorvan.erp.appvisit.get_fair_order_win_user_random_new"_s, spring);
+    QCOMPARE(winner.value(u"win_id"_s).toString(), winId);
+    QCOMPARE(winner.value(u"visit_state"_s).toString(), visitState);
+    QVERIFY(!winner.value(u"contacts_mobile"_s).toString().isEmpty());
+    QVERIFY(!winner.contains(u"recall"_s));
+
+    QCOMPARE(code(u"sorvan.erp.appvisit.set_fair_order_win_user_new"_s,
+                  spring + WireParams{{u"id"_s, winner.value(u"id"_s).toString()},
+                                      {u"win_id"_s, winId},
+                                      {u"visit_state"_s, u"3"_s},
+                                      {u"visit_note"_s, u"再提醒过了"_s},
+                                      {u"is_sms"_s, u"0"_s}}),
+             0);
+    QCOMPARE(data(u"sorvan.erp.appvisit.get_fair_order_win_user_random_new"_s, spring)
+                 .value(u"win_id"_s)
+                 .toString(),
+             afterwards);
 }
 
 void TestErpMethods::busExposAndLines()
