@@ -1402,15 +1402,21 @@ void TestSandboxCatalogue::registrationAsksForTheDepositByPayState_data()
     QTest::addColumn<QString>("payState");
     QTest::addColumn<QString>("ticket");
     QTest::addColumn<bool>("depositDue");
+    QTest::addColumn<int>("price");
 
     QTest::newRow("0 not paid") << "0"
-                                << "KM26038200" << true;
+                                << "KM26038200" << true << 50;
     QTest::newRow("1 paid online") << "1"
-                                   << "KM26038201" << false;
+                                   << "KM26038201" << false << 50;
     QTest::newRow("2 transfer") << "2"
-                                << "KM26038202" << true;
+                                << "KM26038202" << true << 50;
     QTest::newRow("3 exchange") << "3"
-                                << "KM26038203" << false;
+                                << "KM26038203" << false << 0;
+    // A ticket type without deposit: the form ends in its success alert.
+    QTest::newRow("0 not paid, no deposit") << "0"
+                                            << "KMF26038200" << false << 0;
+    QTest::newRow("2 transfer, no deposit") << "2"
+                                            << "KMF26038202" << false << 0;
 }
 
 void TestSandboxCatalogue::registrationAsksForTheDepositByPayState()
@@ -1418,14 +1424,14 @@ void TestSandboxCatalogue::registrationAsksForTheDepositByPayState()
     QFETCH(QString, payState);
     QFETCH(QString, ticket);
     QFETCH(bool, depositDue);
+    QFETCH(int, price);
     const Report added =
         run(addTicket(registration(ticket, u"1371234"_s + ticket.right(4), payState)));
     QVERIFY2(added.ok, qPrintable(added.msg));
     verifyValues(added.seen, {{u"fair_id"_s, kFair}, {u"ticket_num"_s, ticket}});
     verifyFields(added.seen, {u"super_id"_s, u"ticket_price"_s});
     // The new-owner form opens the deposit screen by the price's integer value.
-    if (depositDue)
-        QVERIFY(added.seen.value(u"ticket_price"_s).toInt() >= 1);
+    QCOMPARE(added.seen.value(u"ticket_price"_s).toInt(-1), price);
 
     const Report qr = run(prepay(added.seen.value(u"super_id"_s).toString(), u"0"_s));
     QCOMPARE(qr.ok, depositDue);
