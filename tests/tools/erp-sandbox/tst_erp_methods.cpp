@@ -1030,15 +1030,19 @@ void TestErpMethods::pagesOfTheChannelTypes_data()
     QTest::addColumn<QString>("rowCount");
     QTest::addColumn<int>("rows");
 
-    // The demo data has three channel types.
+    // The demo data has 34 channel types: more than the app's page of 30.
     QTest::newRow("first page") << "1"
                                 << "2" << 2;
-    QTest::newRow("last page") << "2"
-                               << "2" << 1;
-    QTest::newRow("past the end") << "3"
+    QTest::newRow("last page") << "17"
+                               << "2" << 2;
+    QTest::newRow("past the end") << "18"
                                   << "2" << 0;
+    QTest::newRow("first page of thirty") << "1"
+                                          << "30" << 30;
+    QTest::newRow("second page of thirty") << "2"
+                                           << "30" << 4;
     QTest::newRow("bad numbers") << "x"
-                                 << "y" << 3;
+                                 << "y" << 30;
     // Page times size is beyond 64 bits: still just a page past the end.
     QTest::newRow("largest page") << "9223372036854775807"
                                   << "100" << 0;
@@ -1065,7 +1069,8 @@ void TestErpMethods::pagesOfTheChannelsOfAType_data()
     QTest::addColumn<QString>("rowCount");
     QTest::addColumn<QStringList>("ids");
 
-    // The demo data: type 31 has two channels, 32 three, 33 none.
+    // The demo data: type 31 has two channels, 32 three, 33 none, 34
+    // thirty-five (more than the app's page of 30).
     QTest::newRow("whole type") << "32"
                                 << "1"
                                 << "30" << QStringList{u"3201"_s, u"3202"_s, u"3203"_s};
@@ -1078,6 +1083,16 @@ void TestErpMethods::pagesOfTheChannelsOfAType_data()
     QTest::newRow("type without channels") << "33"
                                            << "1"
                                            << "30" << QStringList{};
+    QStringList firstThirty;
+    for (int n = 1; n <= 30; ++n)
+        firstThirty << QStringLiteral("34%1").arg(n, 2, 10, QLatin1Char('0'));
+    QTest::newRow("first of two pages") << "34"
+                                        << "1"
+                                        << "30" << firstThirty;
+    QTest::newRow("second of two pages")
+        << "34"
+        << "2"
+        << "30" << QStringList{u"3431"_s, u"3432"_s, u"3433"_s, u"3434"_s, u"3435"_s};
     QTest::newRow("unknown type") << "99"
                                   << "1"
                                   << "30" << QStringList{};

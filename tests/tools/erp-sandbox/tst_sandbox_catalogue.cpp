@@ -1144,6 +1144,15 @@ void TestSandboxCatalogue::everyOperationAnswers_data()
         << sourceChannels(u"32"_s, 1)
         << each(u"channels/*/"_s, {u"channelId"_s, u"typeId"_s, u"channelCode"_s, u"name"_s})
         << QJsonObject{{u"channels/0/typeId"_s, u"32"_s}};
+    // Both lists hold more than a page of 30: load-more brings the rest.
+    QTest::newRow("channel.sel_channel_type, second page")
+        << sources(2) << each(u"sources/*/"_s, {u"sourceId"_s, u"name"_s})
+        << QJsonObject{{u"sources/0/sourceId"_s, u"61"_s}, {u"sources/3/sourceId"_s, u"64"_s}};
+    QTest::newRow("channel.sel_channel_list, second page")
+        << sourceChannels(u"34"_s, 2)
+        << each(u"channels/*/"_s, {u"channelId"_s, u"typeId"_s, u"channelCode"_s, u"name"_s})
+        << QJsonObject{{u"channels/0/channelId"_s, u"3431"_s},
+                       {u"channels/4/channelId"_s, u"3435"_s}};
 
     // Owner records and communities
     QTest::newRow("xiaoqu.get_owner_main_info")
