@@ -108,7 +108,7 @@ HttpReply TicketIcons::get(const QString &path)
     if (png.isEmpty()) {
         const QByteArray body =
             R"({"code":404,"msg":")" + httpReasonPhrase(404) + R"(","data":{}})";
-        return HttpReply{404, body, QStringLiteral("GET %1 -> HTTP 404").arg(path.left(80))};
+        return HttpReply{404, body, QStringLiteral("-> HTTP 404")};
     }
-    return HttpReply{200, png, QStringLiteral("GET %1 -> HTTP 200").arg(path), "image/png"};
+    return HttpReply{200, png, QStringLiteral("-> HTTP 200"), "image/png"};
 }
