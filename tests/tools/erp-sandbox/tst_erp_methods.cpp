@@ -36,6 +36,10 @@ private slots:
     void merchantGate_data();
     void merchantGate();
     void depositRefundAtTheGate();
+    void refundOfferedOnceAtTheGate_data();
+    void refundOfferedOnceAtTheGate();
+    void categorizeTakesWhatWasChosen_data();
+    void categorizeTakesWhatWasChosen();
     void giftHandOut();
     void giftByPhoneNeedsTheSmsCode();
     void giftLookup_data();
@@ -52,6 +56,8 @@ private slots:
     void visitMessagePerState();
     void absentOwnersPaged();
     void winnersHandedOutUntilSubmitted();
+    void recalledWinnerGoesToWhoCalledHim_data();
+    void recalledWinnerGoesToWhoCalledHim();
     void busExposAndLines();
     void busOwnersPerExpoAndDate_data();
     void busOwnersPerExpoAndDate();
@@ -171,6 +177,9 @@ void TestErpMethods::gateCheck_data()
     QTest::newRow("business") << "KM26030006" << 0 << "1";
     QTest::newRow("gifts waiting") << "KM26030010" << 0 << "1";
     QTest::newRow("deposit to refund") << "KM26030007" << 97 << "1";
+    QTest::newRow("another deposit to refund") << "KM26030016" << 97 << "1";
+    // Answered like a passed check, with the state that makes it fail.
+    QTest::newRow("not valid yet") << "KM26030015" << 0 << "0";
     QTest::newRow("black-listed") << "KM26030003" << 100 << "";
     QTest::newRow("other expo") << "KM25100008" << 2 << "";
     QTest::newRow("voided") << "KM26030009" << 3 << "";
@@ -195,6 +204,15 @@ void TestErpMethods::gateCheck()
     }
     if (ticket == QLatin1String("KM26030010"))
         QCOMPARE(info.value(u"gift_num"_s).toString(), QStringLiteral("1"));
+    // A failed check says why ("查看原因") and is not counted as a check.
+    if (ticketState == QLatin1String("0")) {
+        QVERIFY(!info.value(u"ticket_state_note"_s).toString().isEmpty());
+        const QJsonObject again = data(u"sorvan.erp.scene.tickets_review"_s,
+                                       {{u"ticket_num"_s, ticket}, {u"entrance_id"_s, u"11"_s}});
+        QCOMPARE(again.value(u"ticket_info"_s).toObject().value(u"ticket_state"_s).toString(),
+                 ticketState);
+        QCOMPARE(again.value(u"history_list"_s).toArray().size(), 0);
+    }
 }
 
 void TestErpMethods::checkedTicketKeepsItsHistory()
@@ -203,11 +221,19 @@ void TestErpMethods::checkedTicketKeepsItsHistory()
     const QJsonObject first = data(u"sorvan.erp.scene.tickets_review"_s, check);
     QCOMPARE(first.value(u"history_list"_s).toArray().size(), 1);
     const QJsonObject second = data(u"sorvan.erp.scene.tickets_review"_s, check);
-    const QJsonArray history = second.value(u"history_list"_s).toArray();
-    QCOMPARE(history.size(), 2);
-    QCOMPARE(history.last().toObject().value(u"ticket_num"_s).toString(),
-             QStringLiteral("KM26030002"));
-    QCOMPARE(history.last().toObject().value(u"update_uid"_s).toString(), QStringLiteral("101"));
+    QCOMPARE(second.value(u"history_list"_s).toArray().size(), 2);
+    const QJsonArray history =
+        data(u"sorvan.erp.scene.tickets_review"_s, check).value(u"history_list"_s).toArray();
+    // Newest first: the result screen numbers the rows from the top down,
+    // the highest number first.
+    QStringList checkers;
+    for (const QJsonValue &entry : history) {
+        QCOMPARE(entry.toObject().value(u"ticket_num"_s).toString(), QStringLiteral("KM26030002"));
+        checkers << entry.toObject().value(u"update_uid"_s).toString();
+    }
+    QCOMPARE(checkers, (QStringList{u"101"_s, u"101"_s, u"102"_s}));
+    QCOMPARE(history.last().toObject().value(u"id"_s).toString(), QStringLiteral("7001"));
+    QVERIFY(history.at(0).toObject().value(u"id"_s) != history.at(1).toObject().value(u"id"_s));
 }
 
 void TestErpMethods::cardGatePassesOnce()
@@ -262,6 +288,86 @@ void TestErpMethods::depositRefundAtTheGate()
                  .value(u"refund_deposit"_s),
              QJsonValue(u"2"_s));
     QCOMPARE(code(u"sorvan.erp.scene.tickets_review"_s, {{u"ticket_num"_s, ticket}}), 0);
+}
+
+// The card's "不退还" sends nothing: the check that offered the refund is
+// the owner's entry, and the next scan is an ordinary check.
+void TestErpMethods::refundOfferedOnceAtTheGate_data()
+{
+    QTest::addColumn<bool>("refund");
+    QTest::addColumn<QString>("ticketRefund"); // the ticket's refund state afterwards
+    QTest::addColumn<QString>("entryRefund");  // the entry's "refunded with it"
+
+    QTest::newRow("不退还") << false << "1"
+                            << "0";
+    QTest::newRow("退还押金") << true << "2"
+                              << "1";
+}
+
+void TestErpMethods::refundOfferedOnceAtTheGate()
+{
+    QFETCH(bool, refund);
+    QFETCH(QString, ticketRefund);
+    QFETCH(QString, entryRefund);
+    const QString ticket = QStringLiteral("KM26030007");
+    const WireParams check{{u"ticket_num"_s, ticket}, {u"entrance_id"_s, u"11"_s}};
+    const QJsonObject offer = call(u"sorvan.erp.scene.tickets_review"_s, check);
+    QCOMPARE(offer.value(u"code"_s).toInt(-1), 97);
+    QCOMPARE(offer.value(u"data"_s).toObject().value(u"history_list"_s).toArray().size(), 0);
+    if (refund) {
+        const QJsonObject refunded =
+            data(u"sorvan.erp.scene.tickets_review"_s,
+                 check + WireParams{{u"refund_deposit"_s, u"1"_s}, {u"unique_code"_s, ticket}});
+        // The same entry, not a second one.
+        QCOMPARE(refunded.value(u"history_list"_s).toArray().size(), 0);
+    }
+
+    for (int scan = 1; scan <= 2; ++scan) {
+        const QJsonObject next = call(u"sorvan.erp.scene.tickets_review"_s, check);
+        QCOMPARE(next.value(u"code"_s).toInt(-1), 0);
+        const QJsonObject answer = next.value(u"data"_s).toObject();
+        QCOMPARE(answer.value(u"ticket_info"_s).toObject().value(u"refund_deposit"_s).toString(),
+                 ticketRefund);
+        const QJsonArray history = answer.value(u"history_list"_s).toArray();
+        QCOMPARE(history.size(), scan);
+        // The entry of the entrance is the oldest.
+        QCOMPARE(history.last().toObject().value(u"refund_deposit"_s).toString(), entryRefund);
+    }
+}
+
+// The result screen sends only what the staff member chose.
+void TestErpMethods::categorizeTakesWhatWasChosen_data()
+{
+    QTest::addColumn<WireParams>("chosen");
+    QTest::addColumn<int>("answer");
+
+    QTest::newRow("head count alone") << WireParams{{u"ticket_count"_s, u"3"_s}} << 0;
+    QTest::newRow("note alone") << WireParams{{u"note"_s, u"陪同家属\n两位"_s}} << 0;
+    QTest::newRow("category alone") << WireParams{{u"state"_s, u"2"_s}} << 0;
+    QTest::newRow("everything") << WireParams{{u"ticket_count"_s, u"2"_s},
+                                              {u"state"_s, u"4"_s},
+                                              {u"note"_s, u"重复入场"_s}}
+                                << 0;
+    QTest::newRow("unknown category") << WireParams{{u"state"_s, u"9"_s}, {u"note"_s, u"x"_s}} << 1;
+    QTest::newRow("nothing chosen") << WireParams{} << 1;
+}
+
+void TestErpMethods::categorizeTakesWhatWasChosen()
+{
+    QFETCH(WireParams, chosen);
+    QFETCH(int, answer);
+    const QJsonObject reply = call(u"sorvan.erp.scene.tickets_review_categorize"_s,
+                                   WireParams{{u"ticket_num"_s, u"KM26030003"_s}} + chosen);
+    QCOMPARE(reply.value(u"code"_s).toInt(-1), answer);
+    QVERIFY(!reply.value(u"msg"_s).toString().isEmpty());
+    const QJsonArray done = m_store->array(u"categorized"_s);
+    QCOMPARE(done.size(), answer == 0 ? 1 : 0);
+    if (answer != 0)
+        return;
+    const QJsonObject kept = done.first().toObject();
+    QCOMPARE(kept.value(u"ticket_num"_s).toString(), QStringLiteral("KM26030003"));
+    for (const auto &[key, value] : chosen)
+        QCOMPARE(kept.value(key).toString(), value);
 }
 
 void TestErpMethods::giftHandOut()
@@ -678,6 +784,58 @@ void TestErpMethods::winnersHandedOutUntilSubmitted()
     QVERIFY(none.value(u"data"_s).toObject().value(u"win_id"_s).isUndefined());
 }
 
+// A winner whose result is recorded comes back, with that result, only to
+// the staff member the ERP asks to call him again.
+void TestErpMethods::recalledWinnerGoesToWhoCalledHim_data()
+{
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("winId");
+    QTest::addColumn<QString>("visitState");
+    QTest::addColumn<QString>("afterwards");
+
+    QTest::newRow("the one who called him") << "13800000004"
+                                            << "Kemo2024d"
+                                            << "W301004"
+                                            << "2"
+                                            << "W301001";
+    QTest::newRow("a colleague") << "13800000001"
+                                 << "Kemo2024a"
+                                 << "W301001"
+                                 << ""
+                                 << "W301002";
+}
+
+void TestErpMethods::recalledWinnerGoesToWhoCalledHim()
+{
+    QFETCH(QString, account);
+    QFETCH(QString, password);
+    QFETCH(QString, winId);
+    QFETCH(QString, visitState);
+    QFETCH(QString, afterwards);
+    m_client = signIn(account, password);
+    QVERIFY(!m_client.sid.isEmpty());
+    const WireParams spring{{u"fair_id"_s, u"301"_s}};
+    const QJsonObject winner =
+        data(u"sorvan.erp.appvisit.get_fair_order_win_user_random_new"_s, spring);
+    QCOMPARE(winner.value(u"win_id"_s).toString(), winId);
+    QCOMPARE(winner.value(u"visit_state"_s).toString(), visitState);
+    QVERIFY(!winner.value(u"contacts_mobile"_s).toString().isEmpty());
+    QVERIFY(!winner.contains(u"recall"_s));
+
+    QCOMPARE(code(u"sorvan.erp.appvisit.set_fair_order_win_user_new"_s,
+                  spring + WireParams{{u"id"_s, winner.value(u"id"_s).toString()},
+                                      {u"win_id"_s, winId},
+                                      {u"visit_state"_s, u"3"_s},
+                                      {u"visit_note"_s, u"再提醒过了"_s},
+                                      {u"is_sms"_s, u"0"_s}}),
+             0);
+    QCOMPARE(data(u"sorvan.erp.appvisit.get_fair_order_win_user_random_new"_s, spring)
+                 .value(u"win_id"_s)
+                 .toString(),
+             afterwards);
+}
+
 void TestErpMethods::busExposAndLines()
 {
     const QJsonArray fairs = call(u"sorvan.erp.appmypickcar.fairList"_s).value(u"data"_s).toArray();
@@ -872,15 +1030,19 @@ void TestErpMethods::pagesOfTheChannelTypes_data()
     QTest::addColumn<QString>("rowCount");
     QTest::addColumn<int>("rows");
 
-    // The demo data has three channel types.
+    // The demo data has 34 channel types: more than the app's page of 30.
     QTest::newRow("first page") << "1"
                                 << "2" << 2;
-    QTest::newRow("last page") << "2"
-                               << "2" << 1;
-    QTest::newRow("past the end") << "3"
+    QTest::newRow("last page") << "17"
+                               << "2" << 2;
+    QTest::newRow("past the end") << "18"
                                   << "2" << 0;
+    QTest::newRow("first page of thirty") << "1"
+                                          << "30" << 30;
+    QTest::newRow("second page of thirty") << "2"
+                                           << "30" << 4;
     QTest::newRow("bad numbers") << "x"
-                                 << "y" << 3;
+                                 << "y" << 30;
     // Page times size is beyond 64 bits: still just a page past the end.
     QTest::newRow("largest page") << "9223372036854775807"
                                   << "100" << 0;
@@ -907,7 +1069,8 @@ void TestErpMethods::pagesOfTheChannelsOfAType_data()
     QTest::addColumn<QString>("rowCount");
     QTest::addColumn<QStringList>("ids");
 
-    // The demo data: type 31 has two channels, 32 three, 33 none.
+    // The demo data: type 31 has two channels, 32 three, 33 none, 34
+    // thirty-five (more than the app's page of 30).
     QTest::newRow("whole type") << "32"
                                 << "1"
                                 << "30" << QStringList{u"3201"_s, u"3202"_s, u"3203"_s};
@@ -920,6 +1083,16 @@ void TestErpMethods::pagesOfTheChannelsOfAType_data()
     QTest::newRow("type without channels") << "33"
                                            << "1"
                                            << "30" << QStringList{};
+    QStringList firstThirty;
+    for (int n = 1; n <= 30; ++n)
+        firstThirty << QStringLiteral("34%1").arg(n, 2, 10, QLatin1Char('0'));
+    QTest::newRow("first of two pages") << "34"
+                                        << "1"
+                                        << "30" << firstThirty;
+    QTest::newRow("second of two pages")
+        << "34"
+        << "2"
+        << "30" << QStringList{u"3431"_s, u"3432"_s, u"3433"_s, u"3434"_s, u"3435"_s};
     QTest::newRow("unknown type") << "99"
                                   << "1"
                                   << "30" << QStringList{};

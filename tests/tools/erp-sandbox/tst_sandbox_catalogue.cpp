@@ -1070,6 +1070,11 @@ void TestSandboxCatalogue::everyOperationAnswers_data()
                        {u"info/ticket_price"_s, u"20"_s},
                        {u"info/gift_num"_s, u"1"_s},
                        {u"info/gift_name_str"_s, u"收纳箱"_s}};
+    // A check that fails: the result screen shows why.
+    QTest::newRow("scene.tickets_review, not valid yet")
+        << ticketsReview(u"KM26030015"_s, u"11"_s)
+        << QStringList{u"info/ticket_state_note"_s, u"info/contacts_name"_s}
+        << QJsonObject{{u"code"_s, 0}, {u"info/ticket_state"_s, u"0"_s}};
     QTest::newRow("appticket.checkSellerExhibitorCode")
         << merchantCode(u"SJ30100001"_s, u"13"_s) << QStringList{} << QJsonObject{{u"code"_s, 0}};
     QTest::newRow("scene.blacklist_type")
@@ -1139,6 +1144,15 @@ void TestSandboxCatalogue::everyOperationAnswers_data()
         << sourceChannels(u"32"_s, 1)
         << each(u"channels/*/"_s, {u"channelId"_s, u"typeId"_s, u"channelCode"_s, u"name"_s})
         << QJsonObject{{u"channels/0/typeId"_s, u"32"_s}};
+    // Both lists hold more than a page of 30: load-more brings the rest.
+    QTest::newRow("channel.sel_channel_type, second page")
+        << sources(2) << each(u"sources/*/"_s, {u"sourceId"_s, u"name"_s})
+        << QJsonObject{{u"sources/0/sourceId"_s, u"61"_s}, {u"sources/3/sourceId"_s, u"64"_s}};
+    QTest::newRow("channel.sel_channel_list, second page")
+        << sourceChannels(u"34"_s, 2)
+        << each(u"channels/*/"_s, {u"channelId"_s, u"typeId"_s, u"channelCode"_s, u"name"_s})
+        << QJsonObject{{u"channels/0/channelId"_s, u"3431"_s},
+                       {u"channels/4/channelId"_s, u"3435"_s}};
 
     // Owner records and communities
     QTest::newRow("xiaoqu.get_owner_main_info")
@@ -1338,7 +1352,8 @@ void TestSandboxCatalogue::cardGatePassesOnce()
 
 void TestSandboxCatalogue::depositRefundedAtTheGate()
 {
-    const QString ticket = QStringLiteral("KM26030007");
+    // Not KM26030007: its refund was offered at the check of the table above.
+    const QString ticket = QStringLiteral("KM26030016");
     const Report pending = run(ticketsReview(ticket, u"11"_s));
     QCOMPARE(pending.seen.value(u"code"_s).toInteger(), 97);
 
@@ -1396,15 +1411,21 @@ void TestSandboxCatalogue::registrationAsksForTheDepositByPayState_data()
     QTest::addColumn<QString>("payState");
     QTest::addColumn<QString>("ticket");
     QTest::addColumn<bool>("depositDue");
+    QTest::addColumn<int>("price");
 
     QTest::newRow("0 not paid") << "0"
-                                << "KM26038200" << true;
+                                << "KM26038200" << true << 50;
     QTest::newRow("1 paid online") << "1"
-                                   << "KM26038201" << false;
+                                   << "KM26038201" << false << 50;
     QTest::newRow("2 transfer") << "2"
-                                << "KM26038202" << true;
+                                << "KM26038202" << true << 50;
     QTest::newRow("3 exchange") << "3"
-                                << "KM26038203" << false;
+                                << "KM26038203" << false << 0;
+    // A ticket type without deposit: the form ends in its success alert.
+    QTest::newRow("0 not paid, no deposit") << "0"
+                                            << "KMF26038200" << false << 0;
+    QTest::newRow("2 transfer, no deposit") << "2"
+                                            << "KMF26038202" << false << 0;
 }
 
 void TestSandboxCatalogue::registrationAsksForTheDepositByPayState()
@@ -1412,14 +1433,14 @@ void TestSandboxCatalogue::registrationAsksForTheDepositByPayState()
     QFETCH(QString, payState);
     QFETCH(QString, ticket);
     QFETCH(bool, depositDue);
+    QFETCH(int, price);
     const Report added =
         run(addTicket(registration(ticket, u"1371234"_s + ticket.right(4), payState)));
     QVERIFY2(added.ok, qPrintable(added.msg));
     verifyValues(added.seen, {{u"fair_id"_s, kFair}, {u"ticket_num"_s, ticket}});
     verifyFields(added.seen, {u"super_id"_s, u"ticket_price"_s});
     // The new-owner form opens the deposit screen by the price's integer value.
-    if (depositDue)
-        QVERIFY(added.seen.value(u"ticket_price"_s).toInt() >= 1);
+    QCOMPARE(added.seen.value(u"ticket_price"_s).toInt(-1), price);
 
     const Report qr = run(prepay(added.seen.value(u"super_id"_s).toString(), u"0"_s));
     QCOMPARE(qr.ok, depositDue);

@@ -54,6 +54,8 @@ private slots:
     void mapLookups_data();
     void mapLookups();
     void giftPicturesComeFromTheRunningSandbox();
+    void ticketIconsComeFromTheRunningSandbox_data();
+    void ticketIconsComeFromTheRunningSandbox();
     void giftPictureRefusals_data();
     void giftPictureRefusals();
     void mapTiles_data();
@@ -286,6 +288,53 @@ void TestSandboxProcess::giftPicturesComeFromTheRunningSandbox()
     }
 }
 
+// The owner list shows each ticket's type icon beside its number; the new
+// owner form's ticket look-up names it too.
+void TestSandboxProcess::ticketIconsComeFromTheRunningSandbox_data()
+{
+    QTest::addColumn<QString>("ticket");
+    QTest::newRow("spring") << "KM26030015";
+    QTest::newRow("summer") << "KM26060099";
+    QTest::newRow("VIP") << "VIP2600001";
+    QTest::newRow("no deposit") << "KMF26030001";
+}
+
+void TestSandboxProcess::ticketIconsComeFromTheRunningSandbox()
+{
+    QFETCH(QString, ticket);
+    const WireTestClient client = signIn();
+    const Answer type =
+        post(u""_s, client,
+             {{u"method"_s, u"sorvan.erp.appticket.ticket_fair_info"_s}, {u"ticket_no"_s, ticket}});
+    QCOMPARE(type.json.value(u"code"_s).toInt(-1), 0);
+    const QUrl address(type.json.value(u"data"_s).toObject().value(u"ico_url"_s).toString());
+    QCOMPARE(address.scheme(), u"https"_s);
+    QCOMPARE(address.host(), u"127.0.0.1"_s);
+    QCOMPARE(address.port(), int(m_sandbox.port()));
+    QNetworkRequest request(address);
+    request.setSslConfiguration(m_sandbox.trustingTls());
+    const Answer icon = send(m_network.get(request));
+    QCOMPARE(icon.httpStatus, 200);
+    QCOMPARE(icon.contentType, QByteArray("image/png"));
+    const QImage picture = QImage::fromData(icon.body, "PNG");
+    QVERIFY2(!picture.isNull(), qPrintable(address.path()));
+    // Shown unscaled in a 23 x 18 box.
+    QCOMPARE(picture.size(), QSize(23, 18));
+    QVERIFY(picture.pixelColor(11, 3).alpha() > 0);
+
+    if (ticket == QLatin1String("KM26030015")) {
+        // The owner list names the same picture for the promoter's ticket.
+        const Answer mine = post(u""_s, client,
+                                 {{u"method"_s, u"sorvan.erp.appticket.my_ticket_list"_s},
+                                  {u"fair_id"_s, u"301"_s},
+                                  {u"ticket_no"_s, ticket},
+                                  {u"page"_s, u"1"_s}});
+        const QJsonArray rows = mine.json.value(u"data"_s).toObject().value(u"list"_s).toArray();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(QUrl(rows.first().toObject().value(u"ico_url"_s).toString()), address);
+    }
+}
+
 void TestSandboxProcess::giftPictureRefusals_data()
 {
     QTest::addColumn<QByteArray>("method");
@@ -295,6 +344,9 @@ void TestSandboxProcess::giftPictureRefusals_data()
     QTest::newRow("not a picture name") << QByteArray("GET") << "/gifts/1.json" << 404;
     QTest::newRow("the folder") << QByteArray("GET") << "/gifts/" << 404;
     QTest::newRow("posted") << QByteArray("POST") << "/gifts/1.png" << 405;
+    QTest::newRow("no such ticket icon") << QByteArray("GET") << "/icons/ticket-none.png" << 404;
+    QTest::newRow("ticket icon folder") << QByteArray("GET") << "/icons/" << 404;
+    QTest::newRow("ticket icon posted") << QByteArray("POST") << "/icons/ticket-vip.png" << 405;
 }
 
 void TestSandboxProcess::giftPictureRefusals()

@@ -37,6 +37,31 @@ QJsonObject ticketInfo(const DemoStore &store, const QJsonObject &ticket)
     return info;
 }
 
+// The app numbers the earlier checks from the top row down, the highest
+// number first: the newest check leads.
+QJsonArray newestFirst(const QJsonArray &history)
+{
+    QJsonArray reversed;
+    for (qsizetype i = history.size() - 1; i >= 0; --i)
+        reversed.append(history.at(i));
+    return reversed;
+}
+
+// One check of the ticket at an owner gate, by the signed-in staff member.
+QJsonObject newCheck(const MethodCall &call, const QJsonObject &ticket, qsizetype serial,
+                     bool refunded)
+{
+    const QString source = call.param(u"source"_s);
+    return QJsonObject{{u"id"_s, QStringLiteral("%1%2").arg(nowSeconds()).arg(serial)},
+                       {u"fair_id"_s, ticket.value(u"fair_id"_s)},
+                       {u"ticket_num"_s, ticket.value(u"ticket_num"_s)},
+                       {u"c_time"_s, QString::number(nowSeconds())},
+                       {u"source"_s, source.isEmpty() ? u"1"_s : source},
+                       {u"update_uid"_s, call.account().value(u"user_id"_s)},
+                       {u"contacts_id"_s, ticket.value(u"contacts_id"_s)},
+                       {u"refund_deposit"_s, refunded ? u"1"_s : u"0"_s}};
+}
+
 std::optional<QJsonObject> ticketByNumber(const DemoStore &store, const QString &number)
 {
     return number.isEmpty() ? std::nullopt : store.find(u"tickets"_s, u"ticket_num"_s, number);
@@ -92,39 +117,55 @@ MethodAnswer ticketsReview(MethodCall &call)
         call.store.update(u"tickets"_s, u"ticket_num"_s, ticket);
         return MethodAnswer::ok({}, kScanSucceeded);
     }
+    // Kept oldest first, as the checks happen.
+    const QJsonArray earlier = ticket.value(u"history"_s).toArray();
+    // A ticket that is not valid yet is answered like a checked one, with its
+    // state and reason; nothing is recorded, so it fails until it is put right.
+    if (state == QLatin1String("0")) {
+        return MethodAnswer::ok(QJsonObject{{u"ticket_info"_s, ticketInfo(call.store, ticket)},
+                                            {u"history_list"_s, newestFirst(earlier)}},
+                                u"验票失败"_s);
+    }
     if (state != QLatin1String("1"))
         return MethodAnswer::refused(ticket.value(u"ticket_state_note"_s).toString(), 100);
 
-    const QJsonArray history = ticket.value(u"history"_s).toArray();
-    bool refunded = false;
-    if (jsonText(ticket.value(u"refund_deposit"_s)) == QLatin1String("1")) {
-        const bool asked = call.param(u"refund_deposit"_s) == QLatin1String("1") &&
-                           call.param(u"unique_code"_s) == ticket.value(u"ticket_num"_s).toString();
-        if (!asked) {
-            return MethodAnswer{97, u"该票押金可退，请确认是否退还"_s,
-                                QJsonObject{{u"ticket_info"_s, ticketInfo(call.store, ticket)},
-                                            {u"history_list"_s, history}}};
-        }
+    const bool refundable = jsonText(ticket.value(u"refund_deposit"_s)) == QLatin1String("1");
+    const bool refund = refundable && call.param(u"refund_deposit"_s) == QLatin1String("1") &&
+                        call.param(u"unique_code"_s) == ticket.value(u"ticket_num"_s).toString();
+    const QString offer = jsonText(ticket.value(u"refund_offer"_s));
+    if (refundable && !refund && offer.isEmpty()) {
+        // The refund is offered once, as the owner comes in, and that check
+        // counts whatever the card's answer: "不退还" sends nothing back.
+        const QJsonObject check = newCheck(call, ticket, earlier.size(), false);
+        ticket.insert(u"refund_offer"_s, check.value(u"id"_s));
+        ticket.insert(u"history"_s, QJsonArray(earlier) << check);
+        call.store.update(u"tickets"_s, u"ticket_num"_s, ticket);
+        return MethodAnswer{97, u"该票押金可退，请确认是否退还"_s,
+                            QJsonObject{{u"ticket_info"_s, ticketInfo(call.store, ticket)},
+                                        {u"history_list"_s, newestFirst(earlier)}}};
+    }
+    if (refund) {
         ticket.insert(u"refund_deposit"_s, u"2"_s);
         ticket.insert(u"refund_deposit_note"_s, u"押金已退还"_s);
         ticket.insert(u"deposit"_s, u"refunded"_s);
-        refunded = true;
     }
-    const QJsonObject info = ticketInfo(call.store, ticket);
-    QJsonArray updated = history;
-    updated.append(
-        QJsonObject{{u"id"_s, QStringLiteral("%1%2").arg(nowSeconds()).arg(history.size())},
-                    {u"fair_id"_s, ticket.value(u"fair_id"_s)},
-                    {u"ticket_num"_s, ticket.value(u"ticket_num"_s)},
-                    {u"c_time"_s, QString::number(nowSeconds())},
-                    {u"source"_s, source.isEmpty() ? u"1"_s : source},
-                    {u"update_uid"_s, call.account().value(u"user_id"_s)},
-                    {u"contacts_id"_s, ticket.value(u"contacts_id"_s)},
-                    {u"refund_deposit"_s, refunded ? u"1"_s : u"0"_s}});
-    ticket.insert(u"history"_s, updated);
+    QJsonArray history = earlier;
+    QJsonArray before = earlier;
+    if (refund && !history.isEmpty() &&
+        jsonText(history.last().toObject().value(u"id"_s)) == offer) {
+        // "退还押金" on the card: the check the offer recorded carries the refund.
+        QJsonObject check = history.last().toObject();
+        check.insert(u"refund_deposit"_s, u"1"_s);
+        history.replace(history.size() - 1, check);
+        before.removeLast();
+    } else {
+        history.append(newCheck(call, ticket, history.size(), refund));
+    }
+    ticket.insert(u"history"_s, history);
     call.store.update(u"tickets"_s, u"ticket_num"_s, ticket);
-    return MethodAnswer::ok(QJsonObject{{u"ticket_info"_s, info}, {u"history_list"_s, history}},
-                            refunded ? u"验票成功，押金已退还"_s : u"验票成功"_s);
+    return MethodAnswer::ok(QJsonObject{{u"ticket_info"_s, ticketInfo(call.store, ticket)},
+                                        {u"history_list"_s, newestFirst(before)}},
+                            refund ? u"验票成功，押金已退还"_s : u"验票成功"_s);
 }
 
 MethodAnswer checkMerchantCode(MethodCall &call)
@@ -150,8 +191,13 @@ MethodAnswer categorizeTicket(MethodCall &call)
 {
     if (!ticketByNumber(call.store, call.param(u"ticket_num"_s)))
         return MethodAnswer::refused(u"票号不存在"_s);
-    if (!call.store.object(u"ticket_categories"_s).contains(call.param(u"state"_s)))
+    // The result screen leaves out what was not chosen: a head count or a
+    // note alone is a categorisation too, but a category sent must be known.
+    if (call.has(u"state"_s) &&
+        !call.store.object(u"ticket_categories"_s).contains(call.param(u"state"_s)))
         return MethodAnswer::refused(u"未知的票类型"_s);
+    if (!call.has(u"state"_s) && !call.has(u"ticket_count"_s) && !call.has(u"note"_s))
+        return MethodAnswer::refused(u"请选择票类型或填写备注"_s);
     QJsonArray done = call.store.array(u"categorized"_s);
     done.append(QJsonObject{{u"ticket_num"_s, call.param(u"ticket_num"_s)},
                             {u"ticket_count"_s, call.param(u"ticket_count"_s)},

@@ -11,7 +11,7 @@ namespace {
 // Small enough that the demo promoter's ten tickets at expo 301 take two
 // pages of the owner list.
 constexpr int kMyTicketsPageSize = 8;
-// The deposit an outreach ticket carries.
+// The deposit an outreach ticket carries unless its type says otherwise.
 constexpr int kTicketDeposit = 50;
 
 // What the pay state chosen on the new-owner form means for the deposit:
@@ -41,6 +41,19 @@ QString newTicketNumber(const DemoStore &store, const QString &fairId)
         if (!store.find(u"tickets"_s, u"ticket_num"_s, number))
             return number;
     }
+}
+
+// A ticket type may carry its own deposit ("ticket_price"; 0 for a ticket
+// without one).
+int ticketDeposit(const DemoStore &store, const QString &number)
+{
+    for (const QJsonValue &v : store.array(u"ticket_types"_s)) {
+        const QJsonObject type = v.toObject();
+        if (number.startsWith(type.value(u"prefix"_s).toString()) &&
+            type.contains(u"ticket_price"_s))
+            return type.value(u"ticket_price"_s).toInt();
+    }
+    return kTicketDeposit;
 }
 
 QJsonObject ticketById(const DemoStore &store, const QString &id)
@@ -189,7 +202,11 @@ MethodAnswer addTicket(MethodCall &call)
         owners.append(owner);
         call.store.setTable(u"owners"_s, owners);
     }
-    const bool free = deposit == QLatin1String("none");
+    const int price = deposit == QLatin1String("none") ? 0 : ticketDeposit(call.store, number);
+    // Nothing to collect, whatever the pay state: the form then ends in its
+    // success alert instead of the deposit screen.
+    if (price == 0)
+        deposit = u"none"_s;
     const QJsonObject ticket{
         {u"id"_s, call.store.nextId(u"tickets"_s)},
         {u"ticket_num"_s, number},
@@ -200,7 +217,7 @@ MethodAnswer addTicket(MethodCall &call)
         {u"ticket_type"_s, u"1"_s},
         {u"ticket_type_name"_s, u"普通门票"_s},
         {u"ticket_name"_s, u"家博会门票"_s},
-        {u"ticket_price"_s, free ? 0 : kTicketDeposit},
+        {u"ticket_price"_s, price},
         {u"ticket_state"_s, u"1"_s},
         {u"ticket_state_note"_s, u""_s},
         {u"contacts_state"_s, u"0"_s},

@@ -53,6 +53,14 @@ QJsonObject visitItem(const DemoStore &store, const QJsonObject &visit)
                        {u"fair_time_data"_s, fair.value(u"fair_time_data"_s)}};
 }
 
+// A prize winner the ERP asks to be called once more ("recall"): only for
+// the staff member who recorded his result.
+bool isRecall(const QJsonObject &winner, const QJsonValue &staff)
+{
+    return winner.value(u"recall"_s).toBool() &&
+           jsonText(winner.value(u"visit_uid"_s)) == jsonText(staff);
+}
+
 bool waiting(const QJsonObject &visit, bool notSurePass)
 {
     const QString state = visit.value(u"state"_s).toString();
@@ -315,18 +323,30 @@ MethodAnswer absentOwners(MethodCall &call)
 
 MethodAnswer nextWinner(MethodCall &call)
 {
+    // A recalled winner comes with the result recorded for him, and before
+    // anyone not called yet.
+    const QJsonValue me = call.account().value(u"user_id"_s);
+    std::optional<QJsonObject> next;
     for (const QJsonValue &v : call.store.array(u"winners"_s)) {
-        QJsonObject winner = v.toObject();
-        if (jsonText(winner.value(u"fair_id"_s)) != call.param(u"fair_id"_s) ||
-            !winner.value(u"visit_state"_s).toString().isEmpty())
+        const QJsonObject winner = v.toObject();
+        if (jsonText(winner.value(u"fair_id"_s)) != call.param(u"fair_id"_s))
             continue;
-        const QJsonObject owner = ownerById(call.store, winner.value(u"contacts_id"_s).toString());
-        winner.insert(u"contacts_name"_s, owner.value(u"contacts_name"_s));
-        winner.insert(u"contacts_mobile"_s, owner.value(u"contacts_mobile"_s));
-        winner.insert(u"sms_txt"_s, call.store.object(u"app"_s).value(u"win_sms"_s));
-        return MethodAnswer::ok(winner);
+        if (isRecall(winner, me)) {
+            next = winner;
+            break;
+        }
+        if (!next && winner.value(u"visit_state"_s).toString().isEmpty())
+            next = winner;
     }
-    return MethodAnswer::ok(QJsonObject(), u"暂无待回访的中奖业主"_s);
+    if (!next)
+        return MethodAnswer::ok(QJsonObject(), u"暂无待回访的中奖业主"_s);
+    QJsonObject winner = *next;
+    const QJsonObject owner = ownerById(call.store, winner.value(u"contacts_id"_s).toString());
+    winner.insert(u"contacts_name"_s, owner.value(u"contacts_name"_s));
+    winner.insert(u"contacts_mobile"_s, owner.value(u"contacts_mobile"_s));
+    winner.insert(u"sms_txt"_s, call.store.object(u"app"_s).value(u"win_sms"_s));
+    winner.remove(u"recall"_s);
+    return MethodAnswer::ok(winner);
 }
 
 MethodAnswer recordWinnerVisit(MethodCall &call)
@@ -334,8 +354,10 @@ MethodAnswer recordWinnerVisit(MethodCall &call)
     auto found = call.store.find(u"winners"_s, u"id"_s, call.param(u"id"_s));
     if (!found || jsonText(found->value(u"win_id"_s)) != call.param(u"win_id"_s))
         return MethodAnswer::refused(u"中奖记录不存在"_s);
-    // A result, once recorded, is the winner's; a second one would overwrite it.
-    if (!found->value(u"visit_state"_s).toString().isEmpty())
+    // A result, once recorded, is the winner's; a second one would overwrite
+    // it, unless the ERP asked this staff member to call him again.
+    if (!found->value(u"visit_state"_s).toString().isEmpty() &&
+        !isRecall(*found, call.account().value(u"user_id"_s)))
         return MethodAnswer::refused(u"该中奖业主已回访"_s);
     const QString state = call.param(u"visit_state"_s);
     if (state != QLatin1String("1") && state != QLatin1String("2") && state != QLatin1String("3"))
@@ -346,6 +368,7 @@ MethodAnswer recordWinnerVisit(MethodCall &call)
     winner.insert(u"is_sms"_s, call.param(u"is_sms"_s).toInt());
     winner.insert(u"visit_time"_s, nowText());
     winner.insert(u"visit_uid"_s, call.account().value(u"user_id"_s));
+    winner.insert(u"recall"_s, false);
     call.store.update(u"winners"_s, u"id"_s, winner);
     return MethodAnswer::ok({}, u"提交成功"_s);
 }

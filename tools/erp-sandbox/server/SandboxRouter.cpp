@@ -1,5 +1,7 @@
 #include "SandboxRouter.h"
 
+#include "TicketIcons.h"
+
 namespace {
 
 HttpReply refusal(int status, const QString &label)
@@ -31,6 +33,11 @@ HttpReply routeRequest(ErpService &erp, const MapService &map, const GiftPicture
         if (request.method != "GET")
             return refusal(405, QStringLiteral("(not GET)"));
         return pictures.get(request.path);
+    }
+    if (TicketIcons::handles(request.path)) {
+        if (request.method != "GET")
+            return refusal(405, QStringLiteral("(not GET)"));
+        return TicketIcons::get(request.path);
     }
     return refusal(404, QStringLiteral("(unknown path)"));
 }
