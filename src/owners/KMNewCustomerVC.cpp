@@ -710,20 +710,22 @@ void KMNewCustomerVC::addTicket()
 
 void KMNewCustomerVC::didAddTicket(const QJsonObject &data, const QString &payState)
 {
-    // Without the registration's id there is no ticket to take a deposit
-    // for, nor one the promoter could find again: the registration failed.
-    const QString ticketId = kmRawText(data.value(QLatin1String("super_id")));
-    if (ticketId.isEmpty()) {
-        sv_showError(view(), IDConstStringRequestFailed, kToastSeconds);
-        return;
-    }
-    sv_hideHUD(view());
     ui::NavigationController *navigation = navigationController();
     if (payState == QLatin1String("1") || payState == QLatin1String("3")) {
+        sv_hideHUD(view());
         navigation->popViewController(true);
         return;
     }
     const QString price = kmRawText(data.value(QLatin1String("ticket_price")));
+    // Only a deposit needs the registration's id: without it there is no
+    // order to make. Everywhere else the ticket is registered, and calling
+    // it a failure would invite a second registration of the same ticket.
+    const QString ticketId = kmRawText(data.value(QLatin1String("super_id")));
+    if (kmIntegerValue(price) >= 1 && ticketId.isEmpty()) {
+        sv_showError(view(), IDConstStringRequestFailed, kToastSeconds);
+        return;
+    }
+    sv_hideHUD(view());
     if (kmIntegerValue(price) < 1) {
         auto *alert = new KMAlertView(
             QStringLiteral("新增外推票成功！"), QString(), this,

@@ -116,6 +116,22 @@ void KMPayTicketMoneyVC::didChangePayType(int index)
     requestForTicketCode();
 }
 
+// Every spinner and toast of the screen shows on the window, over the bar
+// too: with a spinner on the screen's view only, "取消" in the bar stayed free,
+// so a cancel could start beside a running request (two spinners, one over
+// the other) or beside a settlement that then opened the payment app for a
+// cancelled ticket.
+ui::View *KMPayTicketMoneyVC::hudView() const
+{
+    return ui::Window::keyWindow();
+}
+
+void KMPayTicketMoneyVC::showAlert(KMAlertView *alert)
+{
+    connect(this, &KMPayTicketMoneyVC::orderPaid, alert, &ui::SystemAlert::dismiss);
+    alert->show();
+}
+
 void KMPayTicketMoneyVC::didTapRefresh()
 {
     if (m_oderId.isEmpty())
@@ -132,8 +148,10 @@ void KMPayTicketMoneyVC::showCode(const QString &text, int side)
 
 void KMPayTicketMoneyVC::requestForTicketCode()
 {
+    if (m_paid)
+        return;
     setOderId(QString());
-    sv_showActivityMessage(view(), IDConstStringRequesting);
+    sv_showActivityMessage(hudView(), IDConstStringRequesting);
     const QVariantMap params{
         {QStringLiteral("method"), QStringLiteral("sorvan.erp.appticket.owner_prepay")},
         {QStringLiteral("fair_id"), m_fair_id},
@@ -142,39 +160,41 @@ void KMPayTicketMoneyVC::requestForTicketCode()
         {QStringLiteral("channel"), QStringLiteral("1")}};
     KMBaseReq::customerReqForTicketPrepayCodeWithParamer(
         params, this, [this](const KMReply<std::pair<QString, QString>> &reply) {
-            if (hasLeft())
+            if (hasLeft() || m_paid)
                 return;
             if (!reply.ok) {
                 showCode(QString(), 0);
-                sv_showError(view(), reply.message, 1.2);
+                sv_showError(hudView(), reply.message, 1.2);
                 return;
             }
             setOderId(reply.value.second);
             showCode(reply.value.first, int(kCodeSide));
-            sv_hideHUD(view());
+            sv_hideHUD(hudView());
         });
 }
 
 void KMPayTicketMoneyVC::requestForTicketCodeRefresh()
 {
-    sv_showActivityMessage(view(), IDConstStringRequesting);
+    if (m_paid)
+        return;
+    sv_showActivityMessage(hudView(), IDConstStringRequesting);
     const QVariantMap params{
         {QStringLiteral("method"), QStringLiteral("sorvan.erp.appticket.refresh_qrcode")},
         {QStringLiteral("order_id"), m_oderId},
         {QStringLiteral("pay_party"), partyText(m_payMoneyType)}};
     KMBaseReq::customerReqForTicketPrepayCodeRefreshWithParamer(
         params, this, [this](const KMReply<std::pair<QString, QString>> &reply) {
-            if (hasLeft())
+            if (hasLeft() || m_paid)
                 return;
             if (!reply.ok) {
                 showCode(QString(), 0);
-                sv_showError(view(), reply.message, 1.2);
+                sv_showError(hudView(), reply.message, 1.2);
                 return;
             }
             setOderId(reply.value.second);
             // Made smaller than its view, which stretches it.
             showCode(reply.value.first, 230);
-            sv_hideHUD(view());
+            sv_hideHUD(hudView());
         });
 }
 
@@ -252,27 +272,32 @@ void KMPayTicketMoneyVC::pushArrived(const QString &orderId, const QString &, co
 
 void KMPayTicketMoneyVC::payOnBehalfBtnClick()
 {
+    if (m_paid)
+        return;
     auto *alert = new KMAlertView(QString(), QString(), this,
                                   [this](KMAlertView *, bool, int buttonIndex) {
                                       if (buttonIndex == 1)
                                           didAgreePayOnBehalf();
                                   },
                                   QStringLiteral("取消"), {QStringLiteral("付款")});
-    alert->show();
+    showAlert(alert);
 }
 
 void KMPayTicketMoneyVC::didAgreePayOnBehalf()
 {
-    sv_showActivityMessage(view(), IDConstStringRequesting);
+    if (m_paid)
+        return;
+    sv_showActivityMessage(hudView(), IDConstStringRequesting);
     KMBaseReq::customerReqForTicketSettlementWithFair_id(
         m_fair_id, m_ticket_id, this, [this](const KMReply<KMTextTriple> &reply) {
-            if (hasLeft())
+            // Paid meanwhile: the payment app must not open for a paid ticket.
+            if (hasLeft() || m_paid)
                 return;
             if (!reply.ok) {
-                sv_showError(view(), reply.message, 1.2);
+                sv_showError(hudView(), reply.message, 1.2);
                 return;
             }
-            sv_hideHUD(view());
+            sv_hideHUD(hudView());
             setOderId(reply.value.second);
             connect(KMPayHelper::sharedInstance(), &KMPayHelper::payHelperBlock, this,
                     &KMPayTicketMoneyVC::payResultArrived, Qt::UniqueConnection);
@@ -282,7 +307,9 @@ void KMPayTicketMoneyVC::didAgreePayOnBehalf()
 
 void KMPayTicketMoneyVC::payResultArrived(const QVariantMap &result)
 {
-    if (hasLeft())
+    // The payment app may come back after the server said paid (the owner
+    // paid by QR meanwhile): its failure is old news then.
+    if (hasLeft() || m_paid)
         return;
     const QString memo = result.value(QStringLiteral("memo")).toString();
     const QString proof = result.value(QStringLiteral("result")).toString();
@@ -291,7 +318,7 @@ void KMPayTicketMoneyVC::payResultArrived(const QVariantMap &result)
         askPayState();
         return;
     }
-    sv_showError(view(),
+    sv_showError(hudView(),
                  memo.isEmpty() || status == platform::PaymentClient::kNetworkFailure
                      ? QStringLiteral("付款失败")
                      : memo,
@@ -304,6 +331,11 @@ void KMPayTicketMoneyVC::payOrderSuccess()
         return;
     m_paid = true;
     stopPolling();
+    // Nothing about the unpaid order stays open over the success alert: its
+    // questions, the spinner of a request whose answer will now be ignored,
+    // an earlier success alert.
+    emit orderPaid(QPrivateSignal());
+    sv_hideHUD(hudView());
     if (presentedViewController())
         dismissViewController(false);
     CKAlertViewController *alert = CKAlertViewController::alertControllerWithTitle(
@@ -318,27 +350,34 @@ void KMPayTicketMoneyVC::payOrderSuccess()
 
 void KMPayTicketMoneyVC::cancelHandle()
 {
+    if (m_paid)
+        return;
     auto *alert = new KMAlertView(QStringLiteral("提示"), QStringLiteral("是否取消此订单？"), this,
                                   [this](KMAlertView *, bool, int buttonIndex) {
                                       if (buttonIndex == 1)
                                           cancelTicket();
                                   },
                                   QStringLiteral("取消"), {QStringLiteral("确定")});
-    alert->show();
+    showAlert(alert);
 }
 
 void KMPayTicketMoneyVC::cancelTicket()
 {
-    ui::Window *window = ui::Window::keyWindow();
-    sv_showActivityMessage(window, QStringLiteral("正在取消订单"));
+    if (m_paid)
+        return;
+    sv_showActivityMessage(hudView(), QStringLiteral("正在取消订单"));
     KMBaseReq::customerReqForCancelTicketWithTicket_no(
         m_ticket_num, this, [this](const KMReply<> &reply) {
-            ui::Window *window = ui::Window::keyWindow();
+            // Paid while the cancel was out: the success alert leads to the
+            // main screen; going back to the form would invite a second
+            // registration of a paid ticket.
+            if (m_paid)
+                return;
             if (!reply.ok) {
-                sv_showError(window, reply.message, 1.2);
+                sv_showError(hudView(), reply.message, 1.2);
                 return;
             }
-            sv_hideHUD(window);
+            sv_hideHUD(hudView());
             if (ui::NavigationController *navigation = navigationController();
                 navigation && navigation->topViewController() == this)
                 navigation->popViewController(true);

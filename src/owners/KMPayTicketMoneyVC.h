@@ -11,13 +11,16 @@
 #include <QString>
 #include <QVariantMap>
 
+class KMAlertView;
+
 // Collects the deposit of an outreach ticket that has just been registered.
 // The registration sets the four ticket values before pushing it.
 //
 // The owner pays by scanning the QR code of a server-made order, or the
 // promoter pays on the owner's behalf through the payment client. A push, a
 // payment-client result and the screen's own polling all end in the server's
-// word: only a "paid" answer to the pay-state request ends the deposit.
+// word: only a "paid" answer to the pay-state request ends the deposit, and
+// from then on nothing on the screen acts on the order any more.
 class KMPayTicketMoneyVC : public ui::ViewController
 {
     Q_OBJECT
@@ -68,6 +71,11 @@ public:
     void didAgreePayOnBehalf();
     void cancelTicket();
 
+signals:
+    // The deposit is paid: the questions the screen asked about the unpaid
+    // order close without an answer.
+    void orderPaid(QPrivateSignal);
+
 protected:
     void viewDidLoad() override;
     void viewDidDisappear(bool animated) override;
@@ -76,6 +84,8 @@ private:
     void configNavigationItem();
     void createUI();
     void configRemindeLabel();
+    ui::View *hudView() const;
+    void showAlert(KMAlertView *alert);
     void showCode(const QString &text, int side);
     void stopPolling();
     void schedulePoll(qint64 delayMs);

@@ -196,6 +196,8 @@ private slots:
     void outcomes();
     void failedRegistration_data();
     void failedRegistration();
+    void registeredWithoutId_data();
+    void registeredWithoutId();
     void doneTwiceSendsOnce();
     void scannedCodeFillsTicketRow();
     void onlyLatestLookupNamesTicket();
@@ -601,6 +603,61 @@ void TestNewOwner::failedRegistration()
     QCOMPARE(w.form->kmLocItem()->text(), u"幸福小区"_s);
     // The promoter may try again.
     QVERIFY(!w.form->isRegistering());
+}
+
+// Only the deposit screen needs the registration's id: without it every
+// other outcome of an accepted registration still stands.
+void TestNewOwner::registeredWithoutId_data()
+{
+    QTest::addColumn<QString>("payState");
+    QTest::addColumn<QJsonValue>("price");
+    QTest::addColumn<QString>("outcome"); // "back", "alert", "failed"
+
+    QTest::newRow("unpaid, price 30") << "未支付" << QJsonValue(30) << "failed";
+    QTest::newRow("unpaid, price 0") << "未支付" << QJsonValue(0) << "alert";
+    QTest::newRow("paid online, price 30") << "官网在线支付" << QJsonValue(30) << "back";
+    QTest::newRow("paid online, price 0") << "官网在线支付" << QJsonValue(0) << "back";
+    QTest::newRow("red packet, price 30") << "线下红包转帐支付" << QJsonValue(30) << "failed";
+    QTest::newRow("red packet, price 0.5") << "线下红包转帐支付" << QJsonValue(u"0.5"_s) << "alert";
+    QTest::newRow("exchanged, price 30") << "换票" << QJsonValue(30) << "back";
+    QTest::newRow("exchanged, no price") << "换票" << QJsonValue(QJsonValue::Undefined) << "back";
+}
+
+void TestNewOwner::registeredWithoutId()
+{
+    QFETCH(QString, payState);
+    QFETCH(QJsonValue, price);
+    QFETCH(QString, outcome);
+
+    FormWorld w;
+    QJsonObject data = registered(price);
+    data.remove(u"super_id"_s);
+    w.f.world.erp.answerOk(kAdd, data);
+    w.fill();
+    if (payState != u"未支付"_s)
+        w.pick(2, payState);
+    w.register_();
+    w.f.world.advance(500);
+    QCOMPARE(w.f.world.erp.callCount(kAdd), 1);
+    if (outcome == u"failed"_s) {
+        QCOMPARE(w.hud(), u"请求失败，请稍后重试"_s);
+        QCOMPARE(w.f.world.hudImage(w.form->view()), u"icon_hud_failed"_s);
+        QCOMPARE(w.f.topClass(), u"KMNewCustomerVC"_s);
+        QVERIFY(!w.f.top<KMPayTicketMoneyVC>());
+        return;
+    }
+    if (outcome == u"back"_s) {
+        QVERIFY(!currentAlert());
+        QCOMPARE(w.f.topClass(), u"KMMainVC"_s);
+        return;
+    }
+    QCOMPARE(w.hud(), QString());
+    QVERIFY(currentAlert());
+    QCOMPARE(currentAlert()->title(), u"新增外推票成功！"_s);
+    QVERIFY(answerAlert(u"确定"_s));
+    w.f.world.advance(500);
+    QCOMPARE(w.f.world.navigation()->viewControllers().size(), 1);
+    QCOMPARE(w.f.topClass(), u"KMMainVC"_s);
 }
 
 void TestNewOwner::doneTwiceSendsOnce()

@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 
+#include "CKAlertViewController.h"
 #include "KMMainVC.h"
 #include "KMPayHelper.h"
 #include "KMPayTicketMoneyVC.h"
@@ -33,6 +34,13 @@ QJsonArray stateAnswer(const QString &orderId, const QString &payState)
 {
     return QJsonArray{
         QJsonObject{{u"oid"_s, orderId}, {u"pay_state"_s, payState}, {u"pay_time"_s, u""_s}}};
+}
+
+QJsonObject settlementAnswer()
+{
+    return QJsonObject{{u"ali_param"_s, u"pay?order=600009"_s},
+                       {u"order_id"_s, 600009},
+                       {u"ali_my_no"_s, u"SBX600009"_s}};
 }
 
 // A registered ticket's deposit screen pushed over the main screen, as the
@@ -86,7 +94,47 @@ struct PayWorld
         f.world.advance(0);
     }
     int successAlerts() const { return screenTexts().count(u"支付成功！"_s); }
-    QString hud() const { return f.world.hudText(screen->view()); }
+    // The screen's progress and toasts show on the window.
+    QString hud() const { return f.world.hudText(f.world.app->window()); }
+    QList<ui::View *> shownHuds() const
+    {
+        return findAll([](ui::View *view) {
+            auto *hud = qobject_cast<KMHUDView *>(view);
+            return hud && !hud->isFinished();
+        });
+    }
+    // The widget a finger meets at the middle of `view`.
+    static QWidget *hitAt(ui::View *view)
+    {
+        ui::Window *window = view->hostWindow();
+        return window->childAt(view->mapTo(window, view->rect().center()));
+    }
+    // "支付成功！" is what a finger meets there: nothing lies over it.
+    bool successOnTop() const
+    {
+        auto *alert = screen
+                          ? qobject_cast<CKAlertViewController *>(screen->presentedViewController())
+                          : nullptr;
+        if (!alert)
+            return false;
+        ui::View *message = findByText(u"支付成功！"_s, alert->view());
+        QWidget *hit = message ? hitAt(message) : nullptr;
+        return hit && (hit == alert->view() || alert->view()->isAncestorOf(hit));
+    }
+    void startSettlement()
+    {
+        QVERIFY(tap(screen->payOnBehalfBtn()));
+        QVERIFY(answerAlert(u"付款"_s));
+        f.world.advance(0);
+    }
+    void paidBy(bool push)
+    {
+        f.world.erp.answerOk(kState, stateAnswer(u"600001"_s, u"1"_s));
+        if (push)
+            this->push(u"600001"_s);
+        else
+            wait(30);
+    }
     bool onRoot() const { return qobject_cast<KMMainVC *>(f.world.topScreen()); }
 
     ShellFixture f;
@@ -119,6 +167,14 @@ private slots:
     void cancelling();
     void leavingStopsPolling();
     void coveredScreenStopsPollingButHearsPushes();
+    void paymentClosesOpenQuestions_data();
+    void paymentClosesOpenQuestions();
+    void answersAfterPaymentDoNothing_data();
+    void answersAfterPaymentDoNothing();
+    void paymentClientFailureAfterSuccess_data();
+    void paymentClientFailureAfterSuccess();
+    void oneHudAtATime_data();
+    void oneHudAtATime();
 };
 
 void TestPayTicketMoney::opensWithTheFirstOrder()
@@ -318,7 +374,7 @@ void TestPayTicketMoney::refreshLine()
     f.world.advance(0);
     QCOMPARE(screen->codeImageView()->image().isNull(), firstOrderFails);
     if (firstOrderFails)
-        QCOMPARE(f.world.hudText(screen->view()), u"请求超时，请稍后重试"_s);
+        QCOMPARE(f.world.hudText(f.world.app->window()), u"请求超时，请稍后重试"_s);
     f.world.advance(2000);
 
     f.world.erp.clearCalls();
@@ -371,9 +427,7 @@ void TestPayTicketMoney::payOnBehalfResults()
     QFETCH(QString, result);
     QFETCH(QString, toast);
     PayWorld w;
-    w.f.world.erp.answerOk(kSettle, QJsonObject{{u"ali_param"_s, u"pay?order=600009"_s},
-                                                {u"order_id"_s, 600009},
-                                                {u"ali_my_no"_s, u"SBX600009"_s}});
+    w.f.world.erp.answerOk(kSettle, settlementAnswer());
     QVERIFY(tap(w.screen->payOnBehalfBtn()));
     QVERIFY(answerAlert(u"付款"_s));
     w.f.world.advance(0);
@@ -484,6 +538,174 @@ void TestPayTicketMoney::coveredScreenStopsPollingButHearsPushes()
     w.push(u"600001"_s);
     QCOMPARE(w.polls(), 2);
     QCOMPARE(w.successAlerts(), 1);
+}
+
+void TestPayTicketMoney::paymentClosesOpenQuestions_data()
+{
+    QTest::addColumn<bool>("cancelQuestion"); // else "付款"
+    QTest::addColumn<bool>("byPush");         // else found by the screen's poll
+    QTest::newRow("付款, push") << false << true;
+    QTest::newRow("付款, poll") << false << false;
+    QTest::newRow("是否取消此订单？, push") << true << true;
+    QTest::newRow("是否取消此订单？, poll") << true << false;
+}
+
+void TestPayTicketMoney::paymentClosesOpenQuestions()
+{
+    QFETCH(bool, cancelQuestion);
+    QFETCH(bool, byPush);
+    PayWorld w;
+    w.f.world.erp.answerOk(kSettle, settlementAnswer());
+    w.f.world.erp.answerOk(kCancel, {}, u"已取消"_s);
+    w.f.world.erp.answerOk(kRefresh, codeAnswer(600002));
+    QVERIFY(cancelQuestion ? tapText(u"取消"_s) : tap(w.screen->payOnBehalfBtn()));
+    QVERIFY(currentAlert());
+    QStringList answers = currentAlert()->buttonTitles();
+    std::reverse(answers.begin(), answers.end()); // the go-on button first
+
+    w.paidBy(byPush);
+    QCOMPARE(w.successAlerts(), 1);
+    QVERIFY(!currentAlert());
+    QVERIFY(w.successOnTop());
+
+    // Whatever a finger still finds acts on the paid order no more.
+    for (const QString &answer : answers)
+        answerAlert(answer);
+    tap(w.screen->payOnBehalfBtn());
+    answerAlert(u"付款"_s);
+    tap(w.screen->refreshLabel());
+    tap(w.screen->payTypeControl()->segments().at(1));
+    tapText(u"取消"_s);
+    answerAlert(u"确定"_s);
+    w.f.world.advance(1000);
+    QCOMPARE(w.f.world.erp.callCount(kSettle), 0);
+    QCOMPARE(w.f.world.erp.callCount(kCancel), 0);
+    QCOMPARE(w.f.world.erp.callCount(kRefresh), 0);
+    QCOMPARE(w.f.world.erp.callCount(kPrepay), 1);
+    QVERIFY(w.f.world.ui.payment().payments().isEmpty());
+    QCOMPARE(w.f.world.topScreen(), w.screen.data());
+    QVERIFY(w.successOnTop());
+}
+
+void TestPayTicketMoney::answersAfterPaymentDoNothing_data()
+{
+    QTest::addColumn<QString>("pending");
+    QTest::newRow("settlement") << kSettle;
+    QTest::newRow("cancel") << kCancel;
+}
+
+void TestPayTicketMoney::answersAfterPaymentDoNothing()
+{
+    QFETCH(QString, pending);
+    PayWorld w;
+    w.f.world.erp.answerOk(kSettle, settlementAnswer());
+    w.f.world.erp.answerOk(kCancel, {}, u"已取消"_s);
+    w.f.world.erp.setDelay(pending, 2000);
+    if (pending == kSettle) {
+        w.startSettlement();
+    } else {
+        QVERIFY(tapText(u"取消"_s));
+        QVERIFY(answerAlert(u"确定"_s));
+        w.f.world.advance(0);
+    }
+    QCOMPARE(w.f.world.erp.callCount(pending), 1);
+    w.paidBy(true);
+    QCOMPARE(w.successAlerts(), 1);
+    QVERIFY(w.successOnTop());
+
+    // The answer to a question about the unpaid order comes too late.
+    w.f.world.advance(3000);
+    QVERIFY(w.screen);
+    QCOMPARE(w.f.world.topScreen(), w.screen.data());
+    QVERIFY(w.f.world.ui.payment().payments().isEmpty());
+    QCOMPARE(w.screen->allOrderIds(), u"600001,"_s);
+    QVERIFY(w.shownHuds().isEmpty());
+    QVERIFY(w.successOnTop());
+    QVERIFY(tapText(u"确定"_s));
+    w.f.world.advance(1000);
+    QVERIFY(w.onRoot());
+}
+
+void TestPayTicketMoney::paymentClientFailureAfterSuccess_data()
+{
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("memo");
+    QTest::newRow("cancelled in the payment app") << "6001"
+                                                  << "用户中途取消";
+    QTest::newRow("network") << "6002"
+                             << "网络连接出错";
+}
+
+void TestPayTicketMoney::paymentClientFailureAfterSuccess()
+{
+    QFETCH(QString, status);
+    QFETCH(QString, memo);
+    PayWorld w;
+    w.f.world.erp.answerOk(kSettle, settlementAnswer());
+    w.startSettlement();
+    QCOMPARE(w.f.world.ui.payment().payments().size(), 1);
+    // The server counts the settlement as paid before the payment app returns.
+    w.f.world.erp.answerOk(kState, stateAnswer(u"600009"_s, u"1"_s));
+    w.push(u"600009"_s);
+    QCOMPARE(w.successAlerts(), 1);
+
+    QVERIFY(w.f.world.ui.payment().finishLastPayment(
+        {{u"resultStatus"_s, status}, {u"memo"_s, memo}, {u"result"_s, u""_s}}));
+    w.f.world.advance(0);
+    QVERIFY(w.shownHuds().isEmpty());
+    QCOMPARE(w.successAlerts(), 1);
+    QVERIFY(w.successOnTop());
+}
+
+void TestPayTicketMoney::oneHudAtATime_data()
+{
+    QTest::addColumn<QString>("running"); // the request whose spinner shows
+    QTest::newRow("first order") << kPrepay;
+    QTest::newRow("refresh") << kRefresh;
+    QTest::newRow("settlement") << kSettle;
+}
+
+void TestPayTicketMoney::oneHudAtATime()
+{
+    QFETCH(QString, running);
+    PayWorld w(false);
+    w.f.world.erp.answerOk(kRefresh, codeAnswer(600002));
+    w.f.world.erp.answerOk(kSettle, settlementAnswer());
+    w.f.world.erp.answerOk(kCancel, {}, u"已取消"_s);
+    w.f.world.erp.setDelay(kCancel, 1000);
+    w.f.world.erp.setDelay(running, 3000);
+    w.open();
+    if (running == kRefresh) {
+        QVERIFY(tap(w.screen->refreshLabel()));
+        w.f.world.advance(0);
+    } else if (running == kSettle) {
+        w.startSettlement();
+    }
+    QCOMPARE(w.shownHuds().size(), 1);
+    QCOMPARE(qobject_cast<KMHUDView *>(w.shownHuds().first())->detailsText(),
+             u"正在请求，请稍后"_s);
+
+    // The promoter reaches for "取消" in the bar while the request runs.
+    if (tapText(u"取消"_s))
+        answerAlert(u"确定"_s);
+    w.f.world.advance(0);
+    QCOMPARE(w.shownHuds().size(), 1);
+    w.f.world.advance(3000);
+    QVERIFY(w.shownHuds().size() <= 1);
+    w.f.world.advance(2000);
+    QVERIFY(w.shownHuds().isEmpty());
+
+    // With nothing running, cancelling shows its own spinner, alone and on top.
+    if (w.f.world.erp.callCount(kCancel) == 0) {
+        QVERIFY(tapText(u"取消"_s));
+        QVERIFY(answerAlert(u"确定"_s));
+        w.f.world.advance(0);
+        const QList<ui::View *> huds = w.shownHuds();
+        QCOMPARE(huds.size(), 1);
+        QCOMPARE(qobject_cast<KMHUDView *>(huds.first())->detailsText(), u"正在取消订单"_s);
+        QWidget *hit = PayWorld::hitAt(w.f.world.app->window());
+        QVERIFY(hit && (hit == huds.first() || huds.first()->isAncestorOf(hit)));
+    }
 }
 
 QTEST_MAIN(TestPayTicketMoney)
