@@ -211,6 +211,7 @@ private slots:
     void rowShowsItsOwner();
     void reusedRowDropsTheEarlierIcon();
     void operationOpensTheOwnersRecord();
+    void doubleClickOnTheOperationOpensOneRecord();
     void addButtonOpensTheNewOwnerForm();
     void answersAfterLeavingChangeNothingOnScreen();
 
@@ -705,6 +706,34 @@ void TestMyCustomers::operationOpensTheOwnersRecord()
     auto *record = o.f.top<KMCustomerEditVC>();
     QVERIFY(record);
     QCOMPARE(record->customer_id(), u"C2"_s);
+}
+
+void TestMyCustomers::doubleClickOnTheOperationOpensOneRecord()
+{
+    Owners o;
+    o.openWithPage(3);
+    const int depth = int(o.f.world.navigation()->viewControllers().size());
+    auto *cell = qobject_cast<KMCustomerListCell *>(o.list()->cellForRow({0, 1}));
+    QVERIFY(cell);
+    QVERIFY(tap(cell->operateBtn()));
+    // With the app's animations, the list is still there while it shrinks
+    // away after the first click.
+    ui::Animation::setEnabled(true);
+    o.f.world.advance(400);
+    ui::TableView *rows = o.screen->operateCustomerView();
+    ui::View *entry = rows->cellForRow({0, 0});
+    QVERIFY(tap(entry));
+    o.f.world.advance(50);
+    QVERIFY(o.screen->operateCustomerView()->isShowing());
+    tap(entry);
+    o.f.world.advance(1000);
+    ui::Animation::setEnabled(false);
+
+    QCOMPARE(int(o.f.world.navigation()->viewControllers().size()), depth + 1);
+    auto *record = o.f.top<KMCustomerEditVC>();
+    QVERIFY(record);
+    QCOMPARE(record->customer_id(), u"C2"_s);
+    QVERIFY(!o.screen->operateCustomerView()->isShowing());
 }
 
 void TestMyCustomers::addButtonOpensTheNewOwnerForm()
