@@ -619,11 +619,14 @@ void TestMyCustomers::rowShowsItsOwner_data()
                        {u"ico_url"_s, QJsonValue::Null}}
         << QStringList{u"姓名:"_s, u"手机:"_s, u"业主编号:"_s, QString(), u"报名时间:"_s, u"无"_s}
         << u"icon_owner_unstart"_s << QString();
-    QTest::newRow("short mobile shown as it is")
-        << QJsonObject{{u"contacts_mobile"_s, u"88123456"_s}}
-        << QStringList{u"姓名:"_s, u"手机:88123456"_s, u"业主编号:"_s,
-                       QString(),  u"报名时间:"_s,     u"无"_s}
-        << u"icon_owner_unstart"_s << QString();
+    // A number without a masked form is not shown at all.
+    for (const QString &mobile : {u"88123456"_s, u"1381234567"_s, u"138123456789"_s}) {
+        QTest::addRow("mobile of %d characters", int(mobile.size()))
+            << QJsonObject{{u"contacts_mobile"_s, mobile}}
+            << QStringList{u"姓名:"_s, u"手机:"_s,     u"业主编号:"_s,
+                           QString(),  u"报名时间:"_s, u"无"_s}
+            << u"icon_owner_unstart"_s << QString();
+    }
 
     // Only web addresses are loaded.
     const QStringList loaded{u"http://127.0.0.1/icons/a.png"_s, u"HTTPS://127.0.0.1/icons/b.png"_s};
