@@ -88,6 +88,8 @@ private slots:
     void recycledRowShowsOnlyItsOwnGift();
     void pictureOnlyFromWebAddresses_data();
     void pictureOnlyFromWebAddresses();
+    void longHintEndsBeforeTheCount_data();
+    void longHintEndsBeforeTheCount();
 
     void handOut_data();
     void handOut();
@@ -304,6 +306,45 @@ void TestGiftViews::pictureOnlyFromWebAddresses()
         QCOMPARE(f.world.ui.images().answer(QUrl(address), picture()), 1);
         QCOMPARE(cell->picView()->image(), picture());
     }
+}
+
+void TestGiftViews::longHintEndsBeforeTheCount_data()
+{
+    QTest::addColumn<KMGiftItem>("item");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("hand-out time to the second")
+        << gift(u"8003"_s, 1, u"2026-03-20 10:05:33"_s) << true;
+    QTest::newRow("expiry time to the second")
+        << gift(u"8005"_s, 3, {}, u"2025-10-10 18:00:00"_s) << true;
+    KMGiftItem many = gift(u"8006"_s, 1, u"2026-03-20 10:05:33"_s);
+    many.giftNum = u"1200"_s;
+    QTest::newRow("a long count too") << many << true;
+    QTest::newRow("a short hint") << gift(u"8003"_s, 1, u"3-20"_s) << false;
+    QTest::newRow("to be mailed") << gift(u"8004"_s, 2) << false;
+}
+
+// The hint sits on the count's line at the right: a long one is cut short
+// ("…") before the count, which always shows whole.
+void TestGiftViews::longHintEndsBeforeTheCount()
+{
+    QFETCH(KMGiftItem, item);
+    QFETCH(bool, cut);
+    GiftList f({item});
+    KMGiftItemCell *cell = f.cell(0);
+    QVERIFY(cell);
+    cell->layoutIfNeeded();
+    ui::Label *count = cell->countLabel();
+    ui::Label *tip = cell->tipLabel();
+    QCOMPARE(count->text(), u"X"_s + item.giftNum);
+    QVERIFY(!tip->isHidden());
+    QVERIFY(count->frame().width() >= count->sizeThatFits(QSizeF()).width());
+    QVERIFY2(!tip->frame().intersects(count->frame()),
+             qPrintable(u"tip %1..%2, count %3..%4"_s.arg(tip->frame().left())
+                            .arg(tip->frame().right())
+                            .arg(count->frame().left())
+                            .arg(count->frame().right())));
+    QCOMPARE(tip->frame().right(), cell->contentView()->bounds().width() - 15);
+    QCOMPARE(tip->frame().width() < tip->sizeThatFits(QSizeF()).width(), cut);
 }
 
 void TestGiftViews::handOut_data()
