@@ -284,7 +284,7 @@ void TestCatalogueSale::operations_data()
     QTest::newRow("source channels refused locally")
         << "source_channels" << QByteArray(R"({"params":{"type_id":"4&current=2"}})")
         << QByteArray(R"({"code":0})") << ""
-        << "NO | [] | '参数包含非法字符'";
+        << "NO | [] | '不能包含字符&'";
 
     QTest::newRow("virtual number")
         << "virtual" << QByteArray(R"({"phone":"13812345678"})")
