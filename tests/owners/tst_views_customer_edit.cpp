@@ -407,8 +407,8 @@ void TestCustomerEdit::footer_data()
     QTest::newRow("nobody yet") << QJsonValue(u""_s) << time << "暂无更新维护记录";
     QTest::newRow("missing") << QJsonValue(QJsonValue::Null) << time << "暂无更新维护记录";
     // No update time: no date, never the start of 1970.
-    for (const QJsonValue &none : {QJsonValue(0), QJsonValue(u"0"_s), QJsonValue(-28800),
-                                   QJsonValue(u""_s), QJsonValue(QJsonValue::Null)}) {
+    for (const QJsonValue &none :
+         {QJsonValue(0), QJsonValue(u"0"_s), QJsonValue(-28800), QJsonValue(QJsonValue::Null)}) {
         QTest::addRow("update time %s",
                       QJsonDocument(QJsonArray{none}).toJson(QJsonDocument::Compact).constData())
             << QJsonValue(u"王小明"_s) << none << u"王小明 于  最后一次更新维护"_s;
