@@ -82,7 +82,7 @@ std::optional<QList<KMActivityListModel>> KMActivityListModel::unarchiveList(con
 QString KMCustomerModel::contacts_mobile_secret() const
 {
     if (contacts_mobile.size() != 11)
-        return contacts_mobile;
+        return QString();
     QString masked = contacts_mobile;
     masked.replace(3, 4, QStringLiteral("****"));
     return masked;

@@ -46,7 +46,8 @@ struct KMCustomerModel
     double hztappRestartTime = 0; // seconds since 1970; 0 when never
 
     // The mobile number with its four digits from index 3 masked, for
-    // display; a number that is not 11 characters long is shown as it is.
+    // display. Only an 11-character number has a masked form: any other
+    // gives an empty text, never the number itself.
     QString contacts_mobile_secret() const;
 
     // The owner list's answer: "id" to mId, "hztapp_restart_time" by its

@@ -319,12 +319,15 @@ void KMCustomerEditVC::refreshFooter()
     label->setTextColor(QColor(128, 128, 128));
     label->setFont(ui::systemFont(14));
     const KMCustomerEditModel &info = *m_customerInfo;
+    // A record without an update time carries 0: no date rather than 1970.
+    const QString updated =
+        kmIntegerValue(info.update_time) < 1
+            ? QString()
+            : KMDateHelper::helperForcalculateDateWithTimestamp(info.update_time, 0);
     label->setText(
         info.employee_name.isEmpty()
             ? QStringLiteral("暂无更新维护记录")
-            : QStringLiteral("%1 于 %2 最后一次更新维护")
-                  .arg(info.employee_name,
-                       KMDateHelper::helperForcalculateDateWithTimestamp(info.update_time, 0)));
+            : QStringLiteral("%1 于 %2 最后一次更新维护").arg(info.employee_name, updated));
     m_tableView->setTableFooterView(footer);
 }
 

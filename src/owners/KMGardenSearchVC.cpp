@@ -1,11 +1,14 @@
 #include "KMGardenSearchVC.h"
 
+#include "IDConstStrings.h"
 #include "KMCustomerReq.h"
 #include "KMGardenSearchCell.h"
 #include "KMJsonText.h"
 #include "KMLocationChooseVC.h"
+#include "KMSecurityHelper.h"
 #include "KMTopSearchView.h"
 #include "UIColor+QLKit.h"
+#include "UIView+KMHUD.h"
 #include "UIView+QLKit.h"
 #include "UIView+ZRPlaceholderView.h"
 
@@ -14,6 +17,10 @@
 #include "Label.h"
 #include "NavigationController.h"
 #include "TextField.h"
+
+namespace {
+constexpr double kToastSeconds = 1.2;
+} // namespace
 
 KMGardenSearchVC::KMGardenSearchVC(QObject *parent) : ui::ViewController(parent)
 {}
@@ -59,6 +66,12 @@ void KMGardenSearchVC::viewDidAppear(bool)
 
 void KMGardenSearchVC::search(const QString &text)
 {
+    // The request layer would refuse the text without sending it; say so
+    // where the text was typed and keep the list and its next page as they are.
+    if (KMSecurityHelper::hasUnsafeValue({{QStringLiteral("jp"), text}})) {
+        sv_showError(view(), IDConstStringIllegalParameter, kToastSeconds);
+        return;
+    }
     m_searchKeyS = text;
     if (text.isEmpty())
         return;

@@ -124,9 +124,10 @@ void KMGiftItemCell::layoutSubviews()
     m_operateBtn->setFrame(button);
 
     const qreal textLeft = pic.right() + kGap;
-    const qreal countHeight = m_countLabel->sizeThatFits(unbounded).height();
-    const QRectF count(textLeft, pic.bottom() - 2 - countHeight,
-                       qMax<qreal>(0, button.left() - kGap - textLeft), countHeight);
+    const QSizeF countSize = m_countLabel->sizeThatFits(unbounded);
+    const QRectF count(textLeft, pic.bottom() - 2 - countSize.height(),
+                       qMin(countSize.width(), qMax<qreal>(0, button.left() - kGap - textLeft)),
+                       countSize.height());
     m_countLabel->setFrame(count);
 
     const qreal titleWidth = qMax<qreal>(0, button.left() - kGap - textLeft);
@@ -138,8 +139,11 @@ void KMGiftItemCell::layoutSubviews()
     const QSizeF tipSize = m_tipLabel->sizeThatFits(unbounded);
     const qreal tipBottom = pic.bottom() - 2;
     const qreal tipTop = m_tipUnderButton ? button.bottom() + 2 : tipBottom - tipSize.height();
-    m_tipLabel->setFrame(
-        QRectF(width - kInset - tipSize.width(), tipTop, tipSize.width(), tipBottom - tipTop));
+    // The hint shares the count's line: a long one (a hand-out time) ends in
+    // "…" before it reaches the count.
+    const qreal tipRoom = qMax<qreal>(0, width - kInset - (count.right() + kGap));
+    const qreal tipWidth = qMin(tipSize.width(), tipRoom);
+    m_tipLabel->setFrame(QRectF(width - kInset - tipWidth, tipTop, tipWidth, tipBottom - tipTop));
 
     m_line->setFrame(QRectF(kInset, bounds.height() - 0.5, width - kInset, 0.5));
 }

@@ -74,6 +74,14 @@ void KMCustomerInputCell::layoutSubviews()
 void KMCustomerInputCell::configCustomerInputCell(const KMCustomerInputModelPtr &model,
                                                   const ui::IndexPath &path)
 {
+    // A table reload hands its cells out again in another order: a button
+    // turned for the row whose list is open must not stay turned on another
+    // row. The same row keeps its turn (and a turn under way).
+    if (model != m_inputModel) {
+        ui::Animation::cancelAll(m_actBtn);
+        m_actBtn->setTransform(QTransform());
+        m_actBtnAngle = 0;
+    }
     m_inputModel = model;
     m_indexPath = path;
     if (!model)

@@ -158,6 +158,8 @@ bool QVBOptionSelectView::beforeShowWidth(double width, ui::View *target)
         m_cover->setBackgroundColor(m_coverColor);
         m_cover->setAlpha(0);
         km_tapHandle(m_cover, [this] {
+            if (m_closing)
+                return;
             emit dismissAct();
             dismiss();
         });
@@ -510,6 +512,10 @@ qreal QVBOptionSelectView::heightForRow(ui::TableView *, const ui::IndexPath &)
 
 void QVBOptionSelectView::didSelectRow(ui::TableView *, const ui::IndexPath &path)
 {
+    // The list stays in sight while it shrinks away: a second tap then (a
+    // double click) is no second choice. One report per opening.
+    if (m_closing)
+        return;
     emit selectedOption(path);
     if (!multiSelect)
         dismiss();

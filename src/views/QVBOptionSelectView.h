@@ -77,6 +77,7 @@ public:
     ui::View *arrowView() const;
 
 signals:
+    // At most one of these two per opening (multiSelect: one per tap).
     void selectedOption(const ui::IndexPath &path);
     // The cover was tapped; the list closes after this.
     void dismissAct();

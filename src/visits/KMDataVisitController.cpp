@@ -172,11 +172,11 @@ bool KMDataVisitController::hasLeft() const
     return !navigation || !navigation->viewControllers().contains(this);
 }
 
-bool KMDataVisitController::beginHandOut()
+bool KMDataVisitController::beginNavigationRequest()
 {
-    if (m_handingOut)
+    if (m_navigationRequest)
         return false;
-    m_handingOut = true;
+    m_navigationRequest = true;
     return true;
 }
 
@@ -193,18 +193,19 @@ void KMDataVisitController::openSurvey(const KMVisitLocker &locker, bool isUnSur
 
 void KMDataVisitController::visitOwnHandle()
 {
-    if (!m_selectedActivity || !beginHandOut())
+    if (!m_selectedActivity || !beginNavigationRequest())
         return;
     requestHandOut({{QStringLiteral("fair_id"), fairId()}}, std::nullopt);
 }
 
 void KMDataVisitController::visitOtherHandle()
 {
-    if (!m_selectedActivity)
+    if (!m_selectedActivity || !beginNavigationRequest())
         return;
     sv_showActivityMessage(view(), QStringLiteral("获取回访人员列表"));
     KMBaseReq::getOtherVisitMembersWithFairId(
         fairId(), this, [this](const KMReply<QList<KMAssignMember>> &reply) {
+            m_navigationRequest = false;
             if (hasLeft())
                 return;
             if (!reply.ok) {
@@ -233,7 +234,7 @@ void KMDataVisitController::displayAssignMembers(const QList<KMAssignMember> &me
 
 void KMDataVisitController::visitAssignMember(const KMAssignMember &member)
 {
-    if (!m_selectedActivity || !beginHandOut())
+    if (!m_selectedActivity || !beginNavigationRequest())
         return;
     m_currenMember = member;
     QVariantMap params{{QStringLiteral("fair_id"), fairId()},
@@ -253,7 +254,7 @@ void KMDataVisitController::requestHandOut(const QVariantMap &params,
     const bool isOwn = !member;
     KMBaseReq::getVisitInfoWithWithParamer(
         params, isOwn, this, [this, member, isOwn](const KMReply<KMVisitLocker> &reply) {
-            m_handingOut = false;
+            m_navigationRequest = false;
             if (hasLeft())
                 return;
             if (!reply.ok) {
@@ -302,7 +303,7 @@ void KMDataVisitController::handleRemainCountInfo(const QJsonArray &counters, bo
 
 void KMDataVisitController::visitNotSureInfo(bool isOwn)
 {
-    if (!m_selectedActivity || !beginHandOut())
+    if (!m_selectedActivity || !beginNavigationRequest())
         return;
     QVariantMap params{{QStringLiteral("fair_id"), fairId()},
                        {QStringLiteral("visit_result"), QStringLiteral("3")}};
@@ -314,7 +315,7 @@ void KMDataVisitController::visitNotSureInfo(bool isOwn)
     }
     KMBaseReq::getVisitInfoWithWithParamer(
         params, isOwn, this, [this, member](const KMReply<KMVisitLocker> &reply) {
-            m_handingOut = false;
+            m_navigationRequest = false;
             m_currenMember.reset();
             if (hasLeft())
                 return;
@@ -332,10 +333,11 @@ void KMDataVisitController::visitNotSureInfo(bool isOwn)
 
 void KMDataVisitController::visitWinningHandle()
 {
-    if (!m_selectedActivity || !m_visitWinningBtn->isEnabled())
+    if (!m_selectedActivity || !m_visitWinningBtn->isEnabled() || !beginNavigationRequest())
         return;
     m_visitWinningBtn->setEnabled(false);
     KMBaseReq::randomWinUserInfoWithFairId(fairId(), this, [this](const KMReply<KMWinInfo> &reply) {
+        m_navigationRequest = false;
         m_visitWinningBtn->setEnabled(true);
         if (hasLeft())
             return;

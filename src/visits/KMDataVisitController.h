@@ -62,9 +62,10 @@ private:
     bool hasLeft() const;
     void openSurvey(const KMVisitLocker &locker, bool isUnSure,
                     const std::optional<KMAssignMember> &member);
-    // Another owner hand-out must wait for the one running: two answers
-    // would open two surveys of the same owner list.
-    bool beginHandOut();
+    // Every request whose answer may open a screen (a survey, the colleague
+    // sheet, a prize winner) waits for the one running: two answers would
+    // open two screens over the hub.
+    bool beginNavigationRequest();
 
     QList<KMActivityListModel> m_activities;
     std::optional<KMActivityListModel> m_selectedActivity;
@@ -75,5 +76,5 @@ private:
     QPointer<ui::Button> m_visitOwnBtn;
     QPointer<ui::Button> m_visitOtherBtn;
     QPointer<ui::Button> m_visitWinningBtn;
-    bool m_handingOut = false;
+    bool m_navigationRequest = false;
 };

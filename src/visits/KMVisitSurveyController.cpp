@@ -57,10 +57,7 @@ void KMVisitSurveyController::viewDidLoad()
 
 QStringList KMVisitSurveyController::fairTimes() const
 {
-    QStringList times;
-    for (const QJsonValue &entry : m_visitInfo.fairTimeData)
-        times << entry.toObject().value(QLatin1String("value")).toString();
-    return times;
+    return m_visitInfo.fairTimes();
 }
 
 void KMVisitSurveyController::setupViews()

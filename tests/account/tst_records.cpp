@@ -177,7 +177,12 @@ void TestRecords::maskedMobile_data()
     QTest::addColumn<QString>("shown");
     QTest::newRow("11 digits") << QJsonValue(u"13812345678"_s) << "138****5678";
     QTest::newRow("11 digits as a number") << QJsonValue(13812345678LL) << "138****5678";
-    QTest::newRow("10 digits shown as they are") << QJsonValue(u"1381234567"_s) << "1381234567";
+    QTest::newRow("11 characters, not all digits") << QJsonValue(u"0571-876543"_s) << "057****6543";
+    // Any other length has no masked form: nothing is shown, never the number.
+    QTest::newRow("10 digits") << QJsonValue(u"1381234567"_s) << QString();
+    QTest::newRow("12 digits") << QJsonValue(u"138123456789"_s) << QString();
+    QTest::newRow("8 digits as a number") << QJsonValue(88123456) << QString();
+    QTest::newRow("empty") << QJsonValue(u""_s) << QString();
     QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << QString();
 }
 

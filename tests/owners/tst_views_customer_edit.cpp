@@ -18,6 +18,8 @@
 #include "TextField.h"
 #include "Window.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -393,23 +395,34 @@ void TestCustomerEdit::loverRowFollowsMarriage()
 void TestCustomerEdit::footer_data()
 {
     QTest::addColumn<QJsonValue>("employee");
+    QTest::addColumn<QJsonValue>("updated");
     QTest::addColumn<QString>("text");
     const qint64 updated = 1767579600;
-    QTest::newRow("maintained") << QJsonValue(u"王小明"_s)
+    const QJsonValue time(u"1767579600"_s);
+    QTest::newRow("maintained") << QJsonValue(u"王小明"_s) << time
                                 << u"王小明 于 "_s +
                                        QDateTime::fromSecsSinceEpoch(updated).toString(
                                            u"yyyy-MM-dd HH:mm"_s) +
                                        u" 最后一次更新维护"_s;
-    QTest::newRow("nobody yet") << QJsonValue(u""_s) << "暂无更新维护记录";
-    QTest::newRow("missing") << QJsonValue(QJsonValue::Null) << "暂无更新维护记录";
+    QTest::newRow("nobody yet") << QJsonValue(u""_s) << time << "暂无更新维护记录";
+    QTest::newRow("missing") << QJsonValue(QJsonValue::Null) << time << "暂无更新维护记录";
+    // No update time: no date, never the start of 1970.
+    for (const QJsonValue &none :
+         {QJsonValue(0), QJsonValue(u"0"_s), QJsonValue(-28800), QJsonValue(QJsonValue::Null)}) {
+        QTest::addRow("update time %s",
+                      QJsonDocument(QJsonArray{none}).toJson(QJsonDocument::Compact).constData())
+            << QJsonValue(u"王小明"_s) << none << u"王小明 于  最后一次更新维护"_s;
+    }
 }
 
 void TestCustomerEdit::footer()
 {
     QFETCH(QJsonValue, employee);
+    QFETCH(QJsonValue, updated);
     QFETCH(QString, text);
     QJsonObject owner = record();
     owner.insert(u"employee_name"_s, employee);
+    owner.insert(u"update_time"_s, updated);
     EditWorld w(owner);
     w.open();
     ui::View *footer = w.screen->mTableView()->tableFooterView();

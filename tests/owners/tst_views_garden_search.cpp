@@ -5,6 +5,7 @@
 #include "KMLocationChooseVC.h"
 #include "KMTopSearchView.h"
 #include "KMUserdefalutKeys.h"
+#include "UIView+KMHUD.h"
 #include "UIView+ZRPlaceholderView.h"
 
 #include "Button.h"
@@ -96,6 +97,8 @@ private slots:
     void nothingFoundOffersANewCommunity();
     void failureCoversTheScreen_data();
     void failureCoversTheScreen();
+    void ampersandIsRefusedWithAToast_data();
+    void ampersandIsRefusedWithAToast();
     void lateLoadMoreOfAnEarlierSearchIsDropped();
     void pickedRowIsHandedBack();
     void newCommunityIsHandedBackBelowTheSearch();
@@ -223,6 +226,50 @@ void TestGardenSearch::failureCoversTheScreen()
     QCOMPARE(content->titleLabel()->text(), message);
     QCOMPARE(content->placeholderType(), ZRPlaceholderType::ZRPlaceholderTypeFail);
     QCOMPARE(w.screen->page(), 1);
+}
+
+void TestGardenSearch::ampersandIsRefusedWithAToast_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("inside") << "a&b";
+    QTest::newRow("alone") << "&";
+    QTest::newRow("at the end") << "翠苑&";
+}
+
+// The parameter text cannot carry "&": nothing is sent, the toast says why,
+// and the search strip and the list found before stay usable.
+void TestGardenSearch::ampersandIsRefusedWithAToast()
+{
+    QFETCH(QString, text);
+    SearchWorld w;
+    w.f.world.erp.answerOk(kSearch, page(u"a"_s, 20));
+    w.search(u"hz"_s);
+    w.answer();
+    QCOMPARE(w.screen->searchResultList().size(), 20);
+
+    w.search(text);
+    w.f.world.advance(100);
+    QCOMPARE(w.sent(), QStringList{u"hz/1/20"_s});
+    QVERIFY(!zr_placeholderContainer(w.screen->view()) ||
+            zr_placeholderContainer(w.screen->view())->isHidden());
+    QCOMPARE(w.f.world.hudText(w.screen->view()), u"不能包含字符&"_s);
+    QCOMPARE(w.f.world.hudImage(w.screen->view()), u"icon_hud_failed"_s);
+    // The toast is what a person sees in the middle of the screen.
+    ui::View *view = w.screen->view();
+    const QPointF middle = view->convertToWindow(view->bounds().center());
+    QWidget *hit = view->window()->childAt(middle.toPoint());
+    KMHUDView *hud = currentHUD(view);
+    QVERIFY(hud && (hit == hud || hud->isAncestorOf(hit)));
+
+    // Gone after its time; the list and its next page are those of "hz".
+    w.f.world.advance(2000);
+    QVERIFY(!currentHUD(view));
+    QCOMPARE(w.screen->searchKeyS(), u"hz"_s);
+    QCOMPARE(w.screen->searchResultList().size(), 20);
+    QVERIFY(w.footer());
+    w.f.world.erp.answerOk(kSearch, page(u"b"_s, 3));
+    w.loadMore();
+    QCOMPARE(w.sent(), (QStringList{u"hz/1/20"_s, u"hz/2/20"_s}));
 }
 
 void TestGardenSearch::lateLoadMoreOfAnEarlierSearchIsDropped()

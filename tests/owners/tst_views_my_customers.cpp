@@ -211,6 +211,7 @@ private slots:
     void rowShowsItsOwner();
     void reusedRowDropsTheEarlierIcon();
     void operationOpensTheOwnersRecord();
+    void doubleClickOnTheOperationOpensOneRecord();
     void addButtonOpensTheNewOwnerForm();
     void answersAfterLeavingChangeNothingOnScreen();
 
@@ -618,11 +619,14 @@ void TestMyCustomers::rowShowsItsOwner_data()
                        {u"ico_url"_s, QJsonValue::Null}}
         << QStringList{u"姓名:"_s, u"手机:"_s, u"业主编号:"_s, QString(), u"报名时间:"_s, u"无"_s}
         << u"icon_owner_unstart"_s << QString();
-    QTest::newRow("short mobile shown as it is")
-        << QJsonObject{{u"contacts_mobile"_s, u"88123456"_s}}
-        << QStringList{u"姓名:"_s, u"手机:88123456"_s, u"业主编号:"_s,
-                       QString(),  u"报名时间:"_s,     u"无"_s}
-        << u"icon_owner_unstart"_s << QString();
+    // A number without a masked form is not shown at all.
+    for (const QString &mobile : {u"88123456"_s, u"1381234567"_s, u"138123456789"_s}) {
+        QTest::addRow("mobile of %d characters", int(mobile.size()))
+            << QJsonObject{{u"contacts_mobile"_s, mobile}}
+            << QStringList{u"姓名:"_s, u"手机:"_s,     u"业主编号:"_s,
+                           QString(),  u"报名时间:"_s, u"无"_s}
+            << u"icon_owner_unstart"_s << QString();
+    }
 
     // Only web addresses are loaded.
     const QStringList loaded{u"http://127.0.0.1/icons/a.png"_s, u"HTTPS://127.0.0.1/icons/b.png"_s};
@@ -705,6 +709,34 @@ void TestMyCustomers::operationOpensTheOwnersRecord()
     auto *record = o.f.top<KMCustomerEditVC>();
     QVERIFY(record);
     QCOMPARE(record->customer_id(), u"C2"_s);
+}
+
+void TestMyCustomers::doubleClickOnTheOperationOpensOneRecord()
+{
+    Owners o;
+    o.openWithPage(3);
+    const int depth = int(o.f.world.navigation()->viewControllers().size());
+    auto *cell = qobject_cast<KMCustomerListCell *>(o.list()->cellForRow({0, 1}));
+    QVERIFY(cell);
+    QVERIFY(tap(cell->operateBtn()));
+    // With the app's animations, the list is still there while it shrinks
+    // away after the first click.
+    ui::Animation::setEnabled(true);
+    o.f.world.advance(400);
+    ui::TableView *rows = o.screen->operateCustomerView();
+    ui::View *entry = rows->cellForRow({0, 0});
+    QVERIFY(tap(entry));
+    o.f.world.advance(50);
+    QVERIFY(o.screen->operateCustomerView()->isShowing());
+    tap(entry);
+    o.f.world.advance(1000);
+    ui::Animation::setEnabled(false);
+
+    QCOMPARE(int(o.f.world.navigation()->viewControllers().size()), depth + 1);
+    auto *record = o.f.top<KMCustomerEditVC>();
+    QVERIFY(record);
+    QCOMPARE(record->customer_id(), u"C2"_s);
+    QVERIFY(!o.screen->operateCustomerView()->isShowing());
 }
 
 void TestMyCustomers::addButtonOpensTheNewOwnerForm()

@@ -201,6 +201,8 @@ private slots:
     void doneTwiceSendsOnce();
     void scannedCodeFillsTicketRow();
     void onlyLatestLookupNamesTicket();
+    void arrowsStayOnTheirRowsAcrossAReload_data();
+    void arrowsStayOnTheirRowsAcrossAReload();
     void activityPicker_data();
     void activityPicker();
     void giftPicker_data();
@@ -717,6 +719,53 @@ void TestNewOwner::onlyLatestLookupNamesTicket()
     QCOMPARE(w.f.world.erp.callCount(kTicketInfo), 2);
     // The second answer is a refusal without a message.
     QCOMPARE(w.form->ticket_name(), u"未知"_s);
+}
+
+void TestNewOwner::arrowsStayOnTheirRowsAcrossAReload_data()
+{
+    QTest::addColumn<int>("section");
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("expo list") << 0 << "秋季家博会";
+    QTest::newRow("pay states") << 2 << "官网在线支付";
+}
+
+// The ticket look-up answers while a list is open and the table reloads:
+// the rows' cells are handed out again in another order.
+void TestNewOwner::arrowsStayOnTheirRowsAcrossAReload()
+{
+    QFETCH(int, section);
+    QFETCH(QString, entry);
+    FormWorld w;
+    w.f.world.erp.setDelay(kTicketInfo, 500);
+    w.type(0, 1, u"KM7"_s);
+    QVERIFY(tap(w.cell(section, 0)->actBtn()));
+    w.f.world.advance(100);
+    QVERIFY(w.form->optionSelectView()->isShowing());
+    QVERIFY(!w.cell(section, 0)->actBtn()->transform().isIdentity());
+
+    const auto turnedRows = [&w] {
+        QStringList turned;
+        for (int s = 0; s < 4; ++s) {
+            for (int r = 0; r < w.form->mTableView()->numberOfRows(s); ++r) {
+                auto *cell =
+                    qobject_cast<KMCustomerInputCell *>(w.form->mTableView()->cellForRow({s, r}));
+                if (cell && !cell->isHidden() && !cell->actBtn()->transform().isIdentity())
+                    turned << u"%1,%2"_s.arg(s).arg(r);
+            }
+        }
+        return turned;
+    };
+    w.f.world.advance(600);
+    QCOMPARE(w.form->ticket_name(), u"家博会门票"_s);
+    QVERIFY(w.form->optionSelectView()->isShowing());
+    const QStringList turned = turnedRows();
+    QVERIFY2(turned.isEmpty() || turned == QStringList{u"%1,0"_s.arg(section)},
+             qPrintable(turned.join(u' ')));
+
+    QVERIFY2(tapText(entry), qPrintable(lastError()));
+    w.f.world.advance(400);
+    QCOMPARE(w.cell(section, 0)->inputTextField()->text(), entry);
+    QCOMPARE(turnedRows(), QStringList());
 }
 
 void TestNewOwner::activityPicker_data()

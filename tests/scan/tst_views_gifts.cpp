@@ -1,6 +1,7 @@
 #include "AppTestWorld.h"
 
 #include "KMGiftDistributionController.h"
+#include "KMGiftDistributionTipView.h"
 #include "KMGiftInputPhoneView.h"
 #include "KMGiftItemCell.h"
 #include "KMGiftMultiSelectView.h"
@@ -88,6 +89,8 @@ private slots:
     void recycledRowShowsOnlyItsOwnGift();
     void pictureOnlyFromWebAddresses_data();
     void pictureOnlyFromWebAddresses();
+    void longHintEndsBeforeTheCount_data();
+    void longHintEndsBeforeTheCount();
 
     void handOut_data();
     void handOut();
@@ -98,6 +101,11 @@ private slots:
     void cardReportsOnlyCompleteInput_data();
     void cardReportsOnlyCompleteInput();
     void closingKeepsTextsAndResetClearsThem();
+
+    void tipCardShowsTheGift();
+    void tipCardReportsTheChoice_data();
+    void tipCardReportsTheChoice();
+    void tipCardShowsOnlyTheLastGift();
 };
 
 void TestGiftViews::rowShowsItsGiftsStateAndOnlyOpenGiftsAreOffered_data()
@@ -304,6 +312,45 @@ void TestGiftViews::pictureOnlyFromWebAddresses()
         QCOMPARE(f.world.ui.images().answer(QUrl(address), picture()), 1);
         QCOMPARE(cell->picView()->image(), picture());
     }
+}
+
+void TestGiftViews::longHintEndsBeforeTheCount_data()
+{
+    QTest::addColumn<KMGiftItem>("item");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("hand-out time to the second")
+        << gift(u"8003"_s, 1, u"2026-03-20 10:05:33"_s) << true;
+    QTest::newRow("expiry time to the second")
+        << gift(u"8005"_s, 3, {}, u"2025-10-10 18:00:00"_s) << true;
+    KMGiftItem many = gift(u"8006"_s, 1, u"2026-03-20 10:05:33"_s);
+    many.giftNum = u"1200"_s;
+    QTest::newRow("a long count too") << many << true;
+    QTest::newRow("a short hint") << gift(u"8003"_s, 1, u"3-20"_s) << false;
+    QTest::newRow("to be mailed") << gift(u"8004"_s, 2) << false;
+}
+
+// The hint sits on the count's line at the right: a long one is cut short
+// ("…") before the count, which always shows whole.
+void TestGiftViews::longHintEndsBeforeTheCount()
+{
+    QFETCH(KMGiftItem, item);
+    QFETCH(bool, cut);
+    GiftList f({item});
+    KMGiftItemCell *cell = f.cell(0);
+    QVERIFY(cell);
+    cell->layoutIfNeeded();
+    ui::Label *count = cell->countLabel();
+    ui::Label *tip = cell->tipLabel();
+    QCOMPARE(count->text(), u"X"_s + item.giftNum);
+    QVERIFY(!tip->isHidden());
+    QVERIFY(count->frame().width() >= count->sizeThatFits(QSizeF()).width());
+    QVERIFY2(!tip->frame().intersects(count->frame()),
+             qPrintable(u"tip %1..%2, count %3..%4"_s.arg(tip->frame().left())
+                            .arg(tip->frame().right())
+                            .arg(count->frame().left())
+                            .arg(count->frame().right())));
+    QCOMPARE(tip->frame().right(), cell->contentView()->bounds().width() - 15);
+    QCOMPARE(tip->frame().width() < tip->sizeThatFits(QSizeF()).width(), cut);
 }
 
 void TestGiftViews::handOut_data()
@@ -528,6 +575,128 @@ void TestGiftViews::closingKeepsTextsAndResetClearsThem()
     QVERIFY(card->phoneField()->text().isEmpty());
     QVERIFY(card->codeField()->text().isEmpty());
     QVERIFY(card->sendBtn()->isEnabled());
+}
+
+namespace {
+
+// The one-gift card, laid out as a scan screen would centre it.
+struct TipCard
+{
+    UiHarness ui;
+    KMGiftDistributionTipView *card = new KMGiftDistributionTipView(QRectF(), ui.window());
+
+    void fill(const KMGiftItem &item)
+    {
+        card->configGift(item);
+        const QSizeF size = card->sizeThatFits(QSizeF(275, 0));
+        card->setFrame(QRectF(QPointF(50, (667 - size.height()) / 2), size));
+        card->layoutIfNeeded();
+    }
+};
+
+} // namespace
+
+void TestGiftViews::tipCardShowsTheGift()
+{
+    TipCard t;
+    KMGiftItem item = gift(u"8001"_s, 0);
+    item.giftName = u"定制保温杯"_s;
+    t.fill(item);
+    KMGiftDistributionTipView *card = t.card;
+
+    QCOMPARE(card->backgroundColor(), QColor(Qt::white));
+    QCOMPARE(card->titleLabel()->text(), u"礼品发放"_s);
+    QCOMPARE(card->nameLabel()->text(), u"定制保温杯"_s);
+    QCOMPARE(card->countLabel()->text(), u"x1"_s);
+    QCOMPARE(card->countLabel()->textColor(), colorWithHexString(u"#e25454"_s));
+    QCOMPARE(card->refuseButton()->currentTitle(), u"暂不发放"_s);
+    QCOMPARE(card->grantButton()->currentTitle(), u"确认发放"_s);
+    QCOMPARE(card->grantButton()->titleColor(), QColor(Qt::white));
+    QCOMPARE(card->grantButton()->backgroundColor(), colorWithHexString(u"#e25454"_s));
+
+    // The picture comes through the image loader, into a 180 x 180 view.
+    QCOMPARE(card->picView()->frame().size(), QSizeF(180, 180));
+    QCOMPARE(t.ui.images().requested(), QList<QUrl>{QUrl(item.giftImg)});
+    QCOMPARE(t.ui.images().answer(QUrl(item.giftImg), picture()), 1);
+    QCOMPARE(card->picView()->image(), picture());
+
+    // Top to bottom, centred, nothing over anything else; the buttons share
+    // the card's foot.
+    const qreal width = card->bounds().width();
+    const QList<ui::View *> column{card->titleLabel(), card->picView(), card->nameLabel(),
+                                   card->countLabel()};
+    for (int i = 0; i < column.size(); ++i) {
+        QCOMPARE(column.at(i)->frame().center().x(), width / 2);
+        QVERIFY(card->bounds().contains(column.at(i)->frame()));
+        if (i > 0)
+            QVERIFY(column.at(i)->frame().top() >= column.at(i - 1)->frame().bottom());
+    }
+    QVERIFY(card->refuseButton()->frame().top() >= card->countLabel()->frame().bottom());
+    QCOMPARE(card->refuseButton()->frame().bottom(), card->bounds().bottom());
+    QCOMPARE(card->grantButton()->frame().bottom(), card->bounds().bottom());
+    QCOMPARE(card->refuseButton()->frame().left(), 0.0);
+    QCOMPARE(card->grantButton()->frame().left(), card->refuseButton()->frame().right());
+    QCOMPARE(card->grantButton()->frame().right(), width);
+    // What a person sees at the picture is the card.
+    const QPointF middle = card->picView()->convertToWindow(card->picView()->bounds().center());
+    QWidget *hit = card->window()->childAt(middle.toPoint());
+    QVERIFY(hit == card || card->isAncestorOf(hit));
+}
+
+void TestGiftViews::tipCardReportsTheChoice_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("grant");
+    QTest::newRow("grant") << "确认发放"
+                           << "KM26030010" << true;
+    QTest::newRow("refuse") << "暂不发放"
+                            << "KM26030010" << false;
+    QTest::newRow("grant on the phone road") << "确认发放"
+                                             << "13900000010" << true;
+    QTest::newRow("no code given") << "确认发放"
+                                   << "" << true;
+}
+
+void TestGiftViews::tipCardReportsTheChoice()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, code);
+    QFETCH(bool, grant);
+    TipCard t;
+    t.fill(gift(u"8001"_s, 0));
+    if (!code.isEmpty())
+        t.card->setCurrentCode(code);
+    QSignalSpy spy(t.card, &KMGiftDistributionTipView::opreateHandle);
+    QVERIFY2(tapText(button, t.card), qPrintable(lastError()));
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy.at(0).at(0).toBool(), grant);
+    QCOMPARE(spy.at(0).at(1).toString(), code);
+    QCOMPARE(spy.at(0).at(2).toString(), u"8001"_s);
+    // The card reports only: it stays, and a second tap reports again.
+    QVERIFY(t.card->isVisible());
+    QVERIFY(tapText(button, t.card));
+    QCOMPARE(spy.size(), 2);
+}
+
+void TestGiftViews::tipCardShowsOnlyTheLastGift()
+{
+    TipCard t;
+    KMGiftItem first = gift(u"8001"_s, 0);
+    first.giftName = u"一个名字很长很长很长很长很长很长很长很长很长很长很长的礼品"_s;
+    t.fill(first);
+    const KMGiftItem second = gift(u"8002"_s, 0);
+    t.fill(second);
+    t.card->setCurrentCode(u"KM1"_s);
+    QCOMPARE(t.card->giftItem(), second);
+    QCOMPARE(t.card->nameLabel()->text(), second.giftName);
+    QCOMPARE(t.card->picView()->imageURL(), QUrl(second.giftImg));
+    // The first picture comes late and lands nowhere.
+    QCOMPARE(t.ui.images().answer(QUrl(first.giftImg), picture()), 0);
+    QVERIFY(t.card->picView()->image() != picture());
+    QSignalSpy spy(t.card, &KMGiftDistributionTipView::opreateHandle);
+    QVERIFY(tapText(u"确认发放"_s, t.card));
+    QCOMPARE(spy.at(0).at(2).toString(), u"8002"_s);
 }
 
 QTEST_MAIN(TestGiftViews)

@@ -534,7 +534,7 @@ void TestScanScreen::ampersandRefused()
     QCOMPARE(f.world.erp.calls().size(), 0);
     QVERIFY(f.handled.isEmpty());
     QCOMPARE(f.sounds(), QStringList{kMismatch});
-    QCOMPARE(f.world.hudText(f.screen->view()), u"参数包含非法字符"_s);
+    QCOMPARE(f.world.hudText(f.screen->view()), u"不能包含字符&"_s);
     QCOMPARE(f.topClass(), u"KMCodeScanController"_s);
     QVERIFY(f.scanning());
 }

@@ -1,5 +1,6 @@
 #include "QVBOptionSelectView.h"
 
+#include "Animation.h"
 #include "Label.h"
 #include "UiHarness.h"
 #include "Window.h"
@@ -8,6 +9,7 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
 using namespace testsupport;
 
 namespace {
@@ -64,6 +66,8 @@ private slots:
     void rowTapReportsThenCloses();
     void coverTapReportsThenCloses();
     void multiSelectStaysOpen();
+    void secondTapWhileClosingReportsNothing_data();
+    void secondTapWhileClosingReportsNothing();
     void showingAgainReusesTheListAndItsArrow();
     void deletingRowsShrinksThenCloses();
     void listOutlivesAClearedWindow();
@@ -227,6 +231,55 @@ void TestOptionSelect::multiSelectStaysOpen()
     QVERIFY(tapText(QStringLiteral("选项3")));
     QCOMPARE(f.events.size(), 2);
     QVERIFY(f.list->isShowing());
+}
+
+void TestOptionSelect::secondTapWhileClosingReportsNothing_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("reported");
+    QTest::newRow("row, row") << "选项2"
+                              << "选项3"
+                              << "selected 1 showing 1";
+    QTest::newRow("row, cover") << "选项2"
+                                << "cover"
+                                << "selected 1 showing 1";
+    QTest::newRow("cover, cover") << "cover"
+                                  << "cover"
+                                  << "dismissAct showing 1";
+    QTest::newRow("cover, row") << "cover"
+                                << "选项1"
+                                << "dismissAct showing 1";
+}
+
+// A double click: the second tap lands while the list shrinks away.
+void TestOptionSelect::secondTapWhileClosingReportsNothing()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, reported);
+    Fixture f;
+    ui::Animation::setEnabled(true);
+    f.list->showOffSetScale(0.5, 140, f.target, 0);
+    f.ui.advance(300);
+    auto tapOn = [&f](const QString &what) {
+        return what == u"cover"_s ? tap(f.list->cover()) : tapText(what, f.list.get());
+    };
+    QVERIFY(tapOn(first));
+    f.ui.advance(50);
+    QVERIFY(f.list->isShowing());
+    tapOn(second);
+    f.ui.advance(300);
+    ui::Animation::setEnabled(false);
+    QCOMPARE(f.events, QStringList{reported});
+    QVERIFY(!f.list->isShowing());
+    QVERIFY(!f.onWindow(f.list->cover()));
+
+    // The next opening reports again.
+    f.events.clear();
+    f.list->showOffSetScale(0.5, 140, f.target, 0);
+    QVERIFY(tapText(u"选项3"_s));
+    QCOMPARE(f.events, QStringList{u"selected 2 showing 1"_s});
 }
 
 void TestOptionSelect::showingAgainReusesTheListAndItsArrow()

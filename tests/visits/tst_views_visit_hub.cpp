@@ -134,6 +134,8 @@ private slots:
     void absentOwnersOpenTheirList();
     void handOutTappedTwiceAsksOnce_data();
     void handOutTappedTwiceAsksOnce();
+    void secondButtonWhileAskingOpensOneScreen_data();
+    void secondButtonWhileAskingOpensOneScreen();
     void winner_data();
     void winner();
     void failures_data();
@@ -442,6 +444,54 @@ void TestVisitHub::handOutTappedTwiceAsksOnce()
     if (auto *survey = h.f.top<KMVisitSurveyController>())
         QCOMPARE(survey->isUnSure(), which == u"unsure"_s);
     QVERIFY(button->isEnabled());
+}
+
+void TestVisitHub::secondButtonWhileAskingOpensOneScreen_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("own, then winner") << "回访自己数据"
+                                      << "回访中奖数据";
+    QTest::newRow("winner, then own") << "回访中奖数据"
+                                      << "回访自己数据";
+    QTest::newRow("own, then colleagues") << "回访自己数据"
+                                          << "回访他人数据";
+    QTest::newRow("winner, then colleagues") << "回访中奖数据"
+                                             << "回访他人数据";
+}
+
+// On a slow server a second button is tapped before the first one's answer
+// has opened its screen: only the first asks, and one screen opens.
+void TestVisitHub::secondButtonWhileAskingOpensOneScreen()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    Hub h;
+    const QHash<QString, QString> methods{
+        {u"回访自己数据"_s, kOwn}, {u"回访中奖数据"_s, kWinner}, {u"回访他人数据"_s, kMembers}};
+    h.f.world.erp.setDelay(methods.value(first), 1000);
+    h.f.world.erp.answerOk(kOwn, locker(twoOwners(), kCount));
+    h.f.world.erp.answerOk(kWinner, QJsonObject{{u"win_id"_s, u"w1"_s}, {u"id"_s, u"9"_s}});
+    h.f.world.erp.answerOk(kMembers, QJsonObject{{u"rows"_s, twoColleagues()}});
+    QVERIFY(tapText(first));
+    h.f.world.advance(100);
+    QVERIFY2(tapText(second), qPrintable(lastError()));
+    h.f.world.advance(1500);
+
+    QCOMPARE(h.f.world.erp.callCount(methods.value(first)), 1);
+    QCOMPARE(h.f.world.erp.callCount(methods.value(second)), 0);
+    QCOMPARE(h.depth(), 3);
+    if (first == u"回访自己数据"_s)
+        QVERIFY(h.f.top<KMVisitSurveyController>());
+    else
+        QVERIFY(h.f.top<KMVisitWinDataController>());
+    QVERIFY(!currentAlert());
+    // Once the answer is in, the hub asks again.
+    h.f.world.navigation()->popViewController(false);
+    h.f.world.advance(400);
+    QVERIFY(tapText(second));
+    h.f.world.advance(400);
+    QCOMPARE(h.f.world.erp.callCount(methods.value(second)), 1);
 }
 
 void TestVisitHub::winner_data()

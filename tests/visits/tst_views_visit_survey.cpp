@@ -8,6 +8,7 @@
 #include "KMVisitUserInfoView.h"
 #include "PlaceholderTextView.h"
 
+#include "Alerts.h"
 #include "Button.h"
 #include "Controls.h"
 #include "NavigationController.h"
@@ -180,6 +181,8 @@ private slots:
     void submitKeys();
     void attendChecks_data();
     void attendChecks();
+    void attendTimeChoices_data();
+    void attendTimeChoices();
     void nextOwner_data();
     void nextOwner();
     void lastOwnerOrFailureCloses_data();
@@ -270,6 +273,47 @@ void TestVisitSurvey::attendChecks()
     w.submit();
     QCOMPARE(w.hud(), message);
     QCOMPARE(w.erp().callCount(kAdd), 0);
+}
+
+void TestVisitSurvey::attendTimeChoices_data()
+{
+    QTest::addColumn<QJsonValue>("times");    // "fair_time_data"
+    QTest::addColumn<QStringList>("choices"); // empty: no sheet
+    const auto value = [](const QJsonValue &v) { return QJsonObject{{u"value"_s, v}}; };
+    QTest::newRow("texts") << QJsonValue(QJsonArray{value(u"5月1日"_s), value(u"5月2日"_s)})
+                           << QStringList{u"5月1日"_s, u"5月2日"_s};
+    QTest::newRow("numbers") << QJsonValue(QJsonArray{value(501), value(u"5月2日"_s)})
+                             << QStringList{u"501"_s, u"5月2日"_s};
+    QTest::newRow("empty and missing values")
+        << QJsonValue(QJsonArray{value(u""_s), QJsonObject{}, value(QJsonValue::Null),
+                                 value(u"5月3日"_s), u"5月4日"_s})
+        << QStringList{u"5月3日"_s};
+    QTest::newRow("nothing to choose")
+        << QJsonValue(QJsonArray{value(u""_s), QJsonObject{}}) << QStringList{};
+    QTest::newRow("no list") << QJsonValue(u"5月1日"_s) << QStringList{};
+}
+
+// "参加时间" offers only choices that can be sent; blank ones would fail the
+// check after being picked.
+void TestVisitSurvey::attendTimeChoices()
+{
+    QFETCH(QJsonValue, times);
+    QFETCH(QStringList, choices);
+    QJsonObject first = owner(u"V1"_s, u"张三"_s);
+    first.insert(u"fair_time_data"_s, times);
+    SurveyWorld w({}, false, first);
+    QVERIFY(tap(w.row(u"参加时间"_s)->optionBox()));
+    w.advance();
+    auto *sheet = qobject_cast<ui::ActionSheet *>(currentAlert());
+    if (choices.isEmpty()) {
+        QVERIFY(!sheet);
+        return;
+    }
+    QVERIFY(sheet);
+    QCOMPARE(sheet->buttonTitles(), choices + QStringList{u"取消"_s});
+    QVERIFY(answerAlert(choices.first()));
+    w.advance();
+    QCOMPARE(w.row(u"参加时间"_s)->optionTitle(), choices.first());
 }
 
 void TestVisitSurvey::nextOwner_data()

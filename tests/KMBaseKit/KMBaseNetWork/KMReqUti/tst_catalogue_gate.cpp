@@ -200,7 +200,7 @@ void TestCatalogueGate::operations_data()
     QTest::newRow("review refused locally")
         << "review" << QByteArray(R"({"ticket":"T1&entrance_id=9","entranceId":"E1"})") << passed
         << ""
-        << "NO | -1 | nil | '参数包含非法字符'";
+        << "NO | -1 | nil | '不能包含字符&'";
 
     QTest::newRow("seller ok")
         << "seller" << QByteArray(R"({"code":"S1","entranceId":"E2"})")

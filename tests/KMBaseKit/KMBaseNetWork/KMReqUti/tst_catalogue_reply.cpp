@@ -137,7 +137,7 @@ void TestCatalogueReply::replyCode_data()
         << "7" << QByteArray("!transport") << "NO | -1 | '请求超时，请稍后重试'";
     QTest::newRow("refused before sending")
         << "categorize"
-        << "T1&x=1" << QByteArray(R"({"code":0})") << "NO | -1 | '参数包含非法字符'";
+        << "T1&x=1" << QByteArray(R"({"code":0})") << "NO | -1 | '不能包含字符&'";
     QTest::newRow("push id: session end")
         << "regid"
         << "R" << QByteArray(R"({"code":1005})") << "NO | 1005 | ''";

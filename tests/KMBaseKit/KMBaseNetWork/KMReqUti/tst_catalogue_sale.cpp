@@ -172,7 +172,7 @@ void TestCatalogueSale::operations_data()
     QTest::newRow("my tickets")
         << "my_tickets" << QByteArray(R"({"fair":"12","ticket":"","page":3})") << owners
         << "fair_id=12&method=sorvan.erp.appticket.my_ticket_list&page=3"
-        << "YES | 3 | 20 | [{'42','138****5678',1700000000},{'43','1381234567',0}] | 'ok'";
+        << "YES | 3 | 20 | [{'42','138****5678',1700000000},{'43',nil,0}] | 'ok'";
     QTest::newRow("my tickets by number")
         << "my_tickets" << QByteArray(R"({"fair":"12","ticket":"WX1","page":1})")
         << QByteArray(R"({"code":0,"msg":"ok","data":{"list":"none"}})")
@@ -284,7 +284,7 @@ void TestCatalogueSale::operations_data()
     QTest::newRow("source channels refused locally")
         << "source_channels" << QByteArray(R"({"params":{"type_id":"4&current=2"}})")
         << QByteArray(R"({"code":0})") << ""
-        << "NO | [] | '参数包含非法字符'";
+        << "NO | [] | '不能包含字符&'";
 
     QTest::newRow("virtual number")
         << "virtual" << QByteArray(R"({"phone":"13812345678"})")

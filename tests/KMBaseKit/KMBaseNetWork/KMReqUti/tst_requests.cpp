@@ -372,7 +372,7 @@ void TestRequests::illegalParameterIsRefusedLocally()
     });
     QTRY_COMPARE(r.calls, 1);
     QVERIFY(!r.ok);
-    QCOMPARE(r.msg, QStringLiteral("参数包含非法字符"));
+    QCOMPARE(r.msg, QStringLiteral("不能包含字符&"));
     QCOMPARE(m_server.requests().size(), before);
 }
 
