@@ -324,10 +324,13 @@ void KMCustomerEditVC::refreshFooter()
         kmIntegerValue(info.update_time) < 1
             ? QString()
             : KMDateHelper::helperForcalculateDateWithTimestamp(info.update_time, 0);
-    label->setText(
-        info.employee_name.isEmpty()
-            ? QStringLiteral("暂无更新维护记录")
-            : QStringLiteral("%1 于 %2 最后一次更新维护").arg(info.employee_name, updated));
+    if (info.employee_name.isEmpty())
+        label->setText(QStringLiteral("暂无更新维护记录"));
+    else if (updated.isEmpty())
+        label->setText(QStringLiteral("%1 最后一次更新维护").arg(info.employee_name));
+    else
+        label->setText(
+            QStringLiteral("%1 于 %2 最后一次更新维护").arg(info.employee_name, updated));
     m_tableView->setTableFooterView(footer);
 }
 

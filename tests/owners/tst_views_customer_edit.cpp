@@ -406,12 +406,12 @@ void TestCustomerEdit::footer_data()
                                        u" 最后一次更新维护"_s;
     QTest::newRow("nobody yet") << QJsonValue(u""_s) << time << "暂无更新维护记录";
     QTest::newRow("missing") << QJsonValue(QJsonValue::Null) << time << "暂无更新维护记录";
-    // No update time: no date, never the start of 1970.
+    // No update time: no date (and no "于" before it), never the start of 1970.
     for (const QJsonValue &none :
          {QJsonValue(0), QJsonValue(u"0"_s), QJsonValue(-28800), QJsonValue(QJsonValue::Null)}) {
         QTest::addRow("update time %s",
                       QJsonDocument(QJsonArray{none}).toJson(QJsonDocument::Compact).constData())
-            << QJsonValue(u"王小明"_s) << none << u"王小明 于  最后一次更新维护"_s;
+            << QJsonValue(u"王小明"_s) << none << u"王小明 最后一次更新维护"_s;
     }
 }
 
