@@ -446,6 +446,8 @@ void TestTurnCashRecords::activityListFailsVisibly()
 
     QCOMPARE(r.f.world.hudText(r.screen->view()), u"活动加载失败"_s);
     QCOMPARE(r.overlay(r.screen->view()), u"加载中"_s);
+    // The error shows over the overlay, not under it.
+    QVERIFY(showsAtScreenCentre(currentHUD(r.screen->view())));
     QVERIFY(r.f.world.erp.callsTo(kPages).isEmpty());
     QVERIFY(!KMActivityListModel::unarchiveList(archivePath()));
     // No activity yet: a pull asks nothing.
