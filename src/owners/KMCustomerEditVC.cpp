@@ -587,9 +587,16 @@ void KMCustomerEditVC::reqForSetCustomerInfo(const KMCustomerEditCellModelPtr &i
     KMBaseReq::customerReqForUpdateUserInfo(
         m_postParamer, context, [self, item, keyS, valueS, contentS](const KMReply<> &reply) {
             if (!reply.ok) {
-                sv_showError(keyWindow(), reply.message, kToastSeconds);
-                if (self && (item->editType == Garden || item->editType == Residence))
-                    self->offerResend(reply.message, item, keyS, valueS, contentS);
+                // The offer to send again opens once the error has been
+                // shown: the alert would cover the toast.
+                std::function<void()> offer;
+                if (item->editType == Garden || item->editType == Residence) {
+                    offer = [self, message = reply.message, item, keyS, valueS, contentS] {
+                        if (self)
+                            self->offerResend(message, item, keyS, valueS, contentS);
+                    };
+                }
+                sv_showError(keyWindow(), reply.message, kToastSeconds, offer);
                 return;
             }
             if (self)

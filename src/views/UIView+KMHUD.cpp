@@ -1,5 +1,7 @@
 #include "UIView+KMHUD.h"
 
+#include "UIView+ZRPlaceholderView.h"
+
 #include "Animation.h"
 #include "Font.h"
 #include "Scheduler.h"
@@ -71,11 +73,15 @@ KMHUDView::KMHUDView(ui::View *host) : ui::View(host->bounds(), nullptr)
     setObjectName(QStringLiteral("hud"));
     // The HUD takes the touches of the view it covers, as a modal overlay.
     connect(this, &ui::View::tapped, this, [] {});
-    // On the window a HUD belongs to the HUD band, above the overlays.
-    if (auto *window = qobject_cast<ui::Window *>(host))
+    // On the window a HUD belongs to the HUD band, above the overlays. On a
+    // view it lies above the view's empty-state overlay: the error of the
+    // loading that the overlay stands for must show over it.
+    if (auto *window = qobject_cast<ui::Window *>(host)) {
         window->addSubview(this, ui::Window::Layer::Hud);
-    else
+    } else {
+        setStackingBand(ZRPlaceholderContainer::kStackingBand + 1);
         host->addSubview(this);
+    }
     setMode(Mode::Indeterminate);
 }
 

@@ -13,9 +13,6 @@ const char *const kOriginalScrollEnabled = "zr_originalScrollEnabled";
 constexpr qreal kTitleMaxWidth = 200;
 constexpr qreal kSideMargin = 8;
 constexpr qreal kGap = 8;
-// Cells a list adds after the overlay must not cover it: a higher stacking
-// band keeps the overlay above every later subview of the list.
-constexpr int kOverlayBand = 2;
 } // namespace
 
 ZRPlaceholderView::ZRPlaceholderView(ZRPlaceholderType placeHolderType, const QString &title)
@@ -114,7 +111,7 @@ ZRPlaceholderContainer::ZRPlaceholderContainer()
 {
     setObjectName(QStringLiteral("ZRPlaceholderContainer"));
     setBackgroundColor(Qt::white);
-    setStackingBand(kOverlayBand);
+    setStackingBand(kStackingBand);
     m_contentView = new ui::View(QRectF(), this);
 }
 

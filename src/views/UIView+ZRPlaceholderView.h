@@ -53,6 +53,10 @@ class ZRPlaceholderContainer : public ui::View
 {
     Q_OBJECT
 public:
+    // Cells a list adds after the overlay must not cover it: a higher
+    // stacking band keeps the overlay above every later subview of the list.
+    static constexpr int kStackingBand = 2;
+
     ZRPlaceholderContainer();
 
     ui::View *contentView() const { return m_contentView; }

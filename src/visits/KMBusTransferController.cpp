@@ -218,8 +218,8 @@ void KMBusTransferController::pageArrived(int page, const QList<KMBusCustomer> &
                                           const QString &pickName)
 {
     sv_hideHUD(view());
+    endListControls();
     if (page == 1) {
-        m_aTableView->endRefreshing();
         m_customers = rows;
         m_customersKey = selectionKey();
         m_tipLabel->setText(kBusLinePrefix + pickName);
@@ -228,17 +228,27 @@ void KMBusTransferController::pageArrived(int page, const QList<KMBusCustomer> &
         else
             zr_removePlaceholderView(m_aTableView);
     } else {
-        m_aTableView->endLoadingMore();
         m_customers += rows;
     }
-    m_aTableView->setLoadMoreHidden(rows.size() < m_pageSize);
+    // The footer is offered only once the new rows are laid out: against the
+    // short list still laid out it would be in sight and ask the next page
+    // before anyone scrolled.
     m_aTableView->reloadData();
+    m_aTableView->setLoadMoreHidden(rows.size() < m_pageSize);
+}
+
+void KMBusTransferController::endListControls()
+{
+    // A first page drops a load-more still out (its answer is no longer the
+    // newest), so any answer ends both: a footer left loading never fires again.
+    m_aTableView->endRefreshing();
+    m_aTableView->endLoadingMore();
 }
 
 void KMBusTransferController::pageFailed(int page, const QString &message)
 {
+    endListControls();
     if (page == 1) {
-        m_aTableView->endRefreshing();
         // Owners of another expo or date must not stay under this one's name.
         if (!m_customers.isEmpty() && m_customersKey != selectionKey()) {
             m_customers.clear();
@@ -251,7 +261,6 @@ void KMBusTransferController::pageFailed(int page, const QString &message)
         else
             zr_removePlaceholderView(m_aTableView);
     } else {
-        m_aTableView->endLoadingMore();
         // The next load-more asks for the same page again.
         m_curIndexPage = page - 1;
     }

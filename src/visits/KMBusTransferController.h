@@ -63,6 +63,7 @@ private:
     void requestPage(int page);
     void pageArrived(int page, const QList<KMBusCustomer> &rows, const QString &pickName);
     void pageFailed(int page, const QString &message);
+    void endListControls();
     void showNoData(bool withInset);
     // The expo and date the owners shown belong to.
     QString selectionKey() const;

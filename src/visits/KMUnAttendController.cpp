@@ -89,8 +89,11 @@ void KMUnAttendController::requestPage(bool loadMore)
                 m_customers += reply.value;
             else
                 m_customers = reply.value;
-            m_tableView->setLoadMoreHidden(reply.value.size() < kPageSize);
+            // The footer is offered only once the new rows are laid out:
+            // against the short list still laid out it would be in sight and
+            // ask the next page before anyone scrolled.
             m_tableView->reloadData();
+            m_tableView->setLoadMoreHidden(reply.value.size() < kPageSize);
         });
 }
 

@@ -7,6 +7,7 @@
 #include "KMGardenSearchVC.h"
 #include "KMLocationChooseVC.h"
 #include "KMSinglePickerView.h"
+#include "UIView+KMHUD.h"
 #include "UIView+ZRPlaceholderView.h"
 
 #include "KMLocalPathHelper.h"
@@ -741,8 +742,13 @@ void TestCustomerEdit::placeResend()
     w.change(Row(row), input);
     w.f.world.advance(100);
     QCOMPARE(w.sent(), QStringList{keys});
+    // The error is seen first; the offer to send again follows it.
+    QCOMPARE(w.windowHud(), u"小区不存在"_s);
+    QVERIFY(showsAtScreenCentre(currentHUD(ui::Window::keyWindow())));
+    w.f.world.advance(1500);
     QVERIFY(currentAlert());
     QCOMPARE(currentAlert()->title(), u"小区不存在"_s);
+    QVERIFY(showsAtScreenCentre(currentAlert()));
     const QString old = row == Row::Garden ? u"翠苑一区"_s : u"古墩路"_s;
     QCOMPARE(w.screen->item(Row(row))->contentS, old);
     if (row == Row::Garden) {

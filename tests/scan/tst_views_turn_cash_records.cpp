@@ -318,13 +318,18 @@ void TestTurnCashRecords::paging()
     QCOMPARE(r.firstMobile(), rows ? u"13930100001"_s : QString());
     if (rows)
         QCOMPARE(r.screen->dataList().last().mobile, u"139301%1"_s.arg(rows, 5, 10, QChar(u'0')));
-    // A short page starts over on pull-to-refresh; a full one then offers more.
-    if (!footer && rows) {
+    // A pull starts over at page 1, however many pages were shown; a full
+    // one then offers more, and more follows from page 2.
+    if (rows) {
         r.f.world.erp.once(kPages, okAnswer(pageData(u"301"_s, 1, 30, 1)));
         r.pull();
         QCOMPARE(r.pagesAsked().constLast(), u"301/1"_s);
         QCOMPARE(r.rows(), 30);
         QVERIFY(r.footer());
+        r.f.world.erp.once(kPages, okAnswer(pageData(u"301"_s, 31, 3, 2)));
+        r.scrollToEnd();
+        QCOMPARE(r.pagesAsked().constLast(), u"301/2"_s);
+        QCOMPARE(r.rows(), 33);
     }
 }
 
@@ -446,6 +451,8 @@ void TestTurnCashRecords::activityListFailsVisibly()
 
     QCOMPARE(r.f.world.hudText(r.screen->view()), u"活动加载失败"_s);
     QCOMPARE(r.overlay(r.screen->view()), u"加载中"_s);
+    // The error shows over the overlay, not under it.
+    QVERIFY(showsAtScreenCentre(currentHUD(r.screen->view())));
     QVERIFY(r.f.world.erp.callsTo(kPages).isEmpty());
     QVERIFY(!KMActivityListModel::unarchiveList(archivePath()));
     // No activity yet: a pull asks nothing.

@@ -1,10 +1,12 @@
 #include "UIColor+QLKit.h"
 #include "UIView+KMHUD.h"
 #include "UIView+QLKit.h"
+#include "UIView+ZRPlaceholderView.h"
 
 #include "Animation.h"
 #include "Font.h"
 #include "Images.h"
+#include "TableView.h"
 #include "UiHarness.h"
 
 #include <QtTest>
@@ -30,6 +32,8 @@ private slots:
     void zeroDurationStaysUntilHidden();
     void hideReportsWhetherThereWasOne();
     void hudOnTheWindowLiesAboveOverlays();
+    void hudLiesAboveTheEmptyStateOverlay_data();
+    void hudLiesAboveTheEmptyStateOverlay();
     void hudImagesExist();
     void lineCornerTapAndShake();
     void highlightedText();
@@ -195,6 +199,43 @@ void TestAppViews::hudOnTheWindowLiesAboveOverlays()
     // Text from outside stays plain.
     sv_showError(ui.window(), QStringLiteral("<b>失败</b>"), 1.2);
     QCOMPARE(hud->detailsText(), QStringLiteral("<b>失败</b>"));
+}
+
+void TestAppViews::hudLiesAboveTheEmptyStateOverlay_data()
+{
+    QTest::addColumn<bool>("onList");
+    QTest::addColumn<bool>("overlayFirst");
+    QTest::newRow("screen covered, then an error") << false << true;
+    QTest::newRow("error, then the screen covered") << false << false;
+    QTest::newRow("list covered, then an error") << true << true;
+    QTest::newRow("error, then the list covered") << true << false;
+}
+
+void TestAppViews::hudLiesAboveTheEmptyStateOverlay()
+{
+    QFETCH(bool, onList);
+    QFETCH(bool, overlayFirst);
+    UiHarness ui;
+    ui::View *screen = onList ? new ui::TableView : new ui::View;
+    screen->setFrame(ui.window()->bounds());
+    ui.window()->addSubview(screen, ui::Window::Layer::Root);
+    const auto cover = [screen] {
+        zr_showPlaceholderViewWithType(screen, ZRPlaceholderType::ZRPlaceholderTypeLoading,
+                                       u"加载中"_s, {});
+    };
+    if (overlayFirst)
+        cover();
+    sv_showError(screen, u"请求超时，请稍后重试"_s, 1.2);
+    if (!overlayFirst)
+        cover();
+    settle();
+    QVERIFY(zr_placeholderContainer(screen));
+    KMHUDView *hud = currentHUD(screen);
+    QVERIFY(hud);
+    QVERIFY(showsAtScreenCentre(hud));
+    ui.advance(1500);
+    QVERIFY(!currentHUD(screen));
+    QVERIFY(showsAtScreenCentre(zr_placeholderContainer(screen)));
 }
 
 void TestAppViews::hudImagesExist()

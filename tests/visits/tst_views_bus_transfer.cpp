@@ -5,6 +5,7 @@
 #include "UIView+KMHUD.h"
 #include "UIView+ZRPlaceholderView.h"
 
+#include "Animation.h"
 #include "Button.h"
 #include "Label.h"
 #include "TextField.h"
@@ -206,6 +207,10 @@ private slots:
     void failedLoadMoreAsksTheSamePageAgain();
     void failedPullKeepsTheRowsAndPageOne();
     void olderListAnswerIsDropped();
+    void loadMoreOutlivesANewFirstPage_data();
+    void loadMoreOutlivesANewFirstPage();
+    void fullPageFromAPullWaitsForScrolling();
+    void rowsStayInPlaceWhenMoreArrive();
     void failedSwitchDropsTheOtherSelectionsRows_data();
     void failedSwitchDropsTheOtherSelectionsRows();
     void expoWithoutAnIdAsksForNoOwners();
@@ -422,6 +427,99 @@ void TestBusTransfer::olderListAnswerIsDropped()
     QCOMPARE(b.rows(), 1);
     QCOMPARE(b.screen->customers().first().contactsId, u"900"_s);
     QCOMPARE(b.screen->tipLabel()->text(), u"您负责的大巴车：夏季线"_s);
+}
+
+void TestBusTransfer::loadMoreOutlivesANewFirstPage_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("selection"); // of the new first page
+    QTest::newRow("pull") << "pull"
+                          << "301/2026-03-20/";
+    QTest::newRow("another date") << "date"
+                                  << "301/2026-03-21/";
+    QTest::newRow("another expo") << "fair"
+                                  << "302/2026-06-19/";
+}
+
+// A new first page overtakes a load-more that is still out: the list then
+// loads more again when its end shows.
+void TestBusTransfer::loadMoreOutlivesANewFirstPage()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, selection);
+    Bus b;
+    b.f.world.erp.once(kOwners, ok(page(1, 30)));
+    b.f.world.erp.once(kOwners, ok(page(31, 30), 3000));
+    b.f.world.erp.once(kOwners, ok(page(101, 30)));
+    b.f.world.erp.once(kOwners, ok(page(131, 5)));
+    b.open();
+    b.scrollToEnd();
+    QCOMPARE(b.f.world.erp.pendingReplies(), 1);
+    if (how == u"pull"_s)
+        b.pull();
+    else if (how == u"date"_s)
+        b.chooseDate(1);
+    else
+        b.chooseFair(1);
+    b.f.world.advance(3500);
+    QCOMPARE(b.f.world.erp.pendingReplies(), 0);
+    QCOMPARE(b.screen->customers().first().contactsId, u"101"_s);
+
+    b.scrollToEnd();
+    b.dragAtEnd();
+    QCOMPARE(b.pagesAsked(), (QStringList{u"301/2026-03-20/1"_s, u"301/2026-03-20/2"_s,
+                                          selection + u'1', selection + u'2'}));
+    QCOMPARE(b.rows(), 35);
+    QCOMPARE(b.screen->customers().last().contactsId, u"135"_s);
+}
+
+void TestBusTransfer::fullPageFromAPullWaitsForScrolling()
+{
+    Bus b;
+    b.f.world.erp.once(kOwners, ok(page(1, 2)));
+    b.f.world.erp.once(kOwners, ok(page(1, 30)));
+    b.f.world.erp.once(kOwners, ok(page(31, 30)));
+    b.open();
+    QVERIFY(!b.footerShown());
+    // The list springs back from the pull as on a phone.
+    ui::Animation::setEnabled(true);
+    b.pull();
+    b.f.world.advance(1000);
+    ui::Animation::setEnabled(false);
+    // Page 2 waits until the staff member scrolls to the end.
+    QCOMPARE(b.f.world.erp.callCount(kOwners), 2);
+    QCOMPARE(b.rows(), 30);
+    QVERIFY(b.footerShown());
+    b.scrollToEnd();
+    QCOMPARE(b.f.world.erp.callCount(kOwners), 3);
+    QCOMPARE(b.f.world.erp.callsTo(kOwners).last().param(u"current"_s), u"2"_s);
+}
+
+// Rows measure their own height: the rows a person scrolled past keep it when
+// the next page comes, so what is on screen stays put.
+void TestBusTransfer::rowsStayInPlaceWhenMoreArrive()
+{
+    Bus b;
+    b.f.world.erp.once(kOwners, ok(page(1, 30)));
+    b.f.world.erp.once(kOwners, ok(page(31, 30), 500));
+    b.open();
+    ui::TableView *table = b.screen->aTableView();
+    for (int row = 0; row < 30; ++row) {
+        table->scrollToRow({0, row}, ui::TableView::ScrollPosition::Bottom, false);
+        settle();
+    }
+    b.scrollToEnd();
+    QCOMPARE(b.f.world.erp.callCount(kOwners), 2);
+    const qreal top = table->contentOffset().y();
+    const ui::IndexPath first = table->indexPathForRow(QPointF(0, top)).value();
+    const qreal firstAt = table->rectForRow(first).top() - top;
+    QVERIFY(first.row > 20);
+
+    b.f.world.advance(600);
+    QCOMPARE(b.rows(), 60);
+    QCOMPARE(table->contentOffset().y(), top);
+    QCOMPARE(table->indexPathForRow(QPointF(0, top)).value().row, first.row);
+    QCOMPARE(table->rectForRow(first).top() - top, firstAt);
 }
 
 void TestBusTransfer::failedSwitchDropsTheOtherSelectionsRows_data()

@@ -4,6 +4,8 @@
 #include "KMUnAttendController.h"
 #include "UIView+KMHUD.h"
 
+#include "Animation.h"
+
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -101,6 +103,7 @@ private slots:
     void failedPullKeepsTheRows();
     void answerWithoutRowsEmptiesTheList();
     void loadMoreOvertakenByPullIsDropped();
+    void fullPageFromAPullWaitsForScrolling();
     void rowShowsTheWholeNumber();
     void callButton_data();
     void callButton();
@@ -251,6 +254,27 @@ void TestUnAttend::loadMoreOvertakenByPullIsDropped()
     QCOMPARE(a.rows(), 3);
     QCOMPARE(a.name(0), u"业主200"_s);
     QVERIFY(!a.footer());
+}
+
+void TestUnAttend::fullPageFromAPullWaitsForScrolling()
+{
+    Absent a;
+    a.f.world.erp.once(kAbsent, page(1, 3));
+    a.f.world.erp.once(kAbsent, page(1, 30));
+    a.f.world.erp.once(kAbsent, page(31, 30));
+    a.open();
+    QVERIFY(!a.footer());
+    // The list springs back from the pull as on a phone.
+    ui::Animation::setEnabled(true);
+    a.pull();
+    a.f.world.advance(1000);
+    ui::Animation::setEnabled(false);
+    // Page 2 waits until the staff member scrolls to the end.
+    QCOMPARE(a.pagesAsked(), (QStringList{u"1"_s, u"1"_s}));
+    QCOMPARE(a.rows(), 30);
+    QVERIFY(a.footer());
+    a.scrollToEnd();
+    QCOMPARE(a.pagesAsked(), (QStringList{u"1"_s, u"1"_s, u"2"_s}));
 }
 
 void TestUnAttend::rowShowsTheWholeNumber()

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <utility>
 
 namespace ui {
 
@@ -297,7 +298,10 @@ int TableView::numberOfRows(int section) const
 
 void TableView::computeMetrics()
 {
-    m_sections.clear();
+    // An automatic row keeps the height it was measured at through a reload:
+    // against the estimate, every row measured above the ones on screen would
+    // move them (a page appended to a list of tall rows jumped by many rows).
+    const std::vector<Section> previous = std::exchange(m_sections, {});
     if (!m_source)
         return;
     const int sections = qMax(0, m_source->numberOfSections(this));
@@ -316,12 +320,20 @@ void TableView::computeMetrics()
         section.header = header;
         section.footer = footer;
         section.heights.resize(size_t(rows));
-        section.measured.assign(size_t(rows), 1);
+        section.heightKinds.assign(size_t(rows), RowHeight::Measured);
+        const Section *before = size_t(s) < previous.size() ? &previous[size_t(s)] : nullptr;
         for (int r = 0; r < rows; ++r) {
             qreal h = m_source->heightForRow(this, {s, r});
             if (h < 0) {
-                h = m_estimatedRowHeight > 0 ? m_estimatedRowHeight : 44;
-                section.measured[size_t(r)] = 0;
+                const size_t row = size_t(r);
+                if (before && row < before->heights.size() &&
+                    before->heightKinds[row] != RowHeight::Estimated) {
+                    h = before->heights[row];
+                    section.heightKinds[row] = RowHeight::Remembered;
+                } else {
+                    h = m_estimatedRowHeight > 0 ? m_estimatedRowHeight : 44;
+                    section.heightKinds[row] = RowHeight::Estimated;
+                }
             }
             section.heights[size_t(r)] = h;
         }
@@ -625,10 +637,12 @@ bool TableView::placeRows()
         }
         Section &section = m_sections[size_t(path.section)];
         const size_t r = size_t(path.row);
-        if (!section.measured[r]) {
+        // A remembered height is checked too: the row's content may have
+        // changed with the reload.
+        if (section.heightKinds[r] != RowHeight::Measured) {
             cell->setFrame(QRectF(0, section.rowTops[r], width, section.heights[r]));
             const qreal fitted = cell->sizeThatFits(QSizeF(width, 0)).height();
-            section.measured[r] = 1;
+            section.heightKinds[r] = RowHeight::Measured;
             if (fitted > 0 && !qFuzzyCompare(fitted, section.heights[r])) {
                 section.heights[r] = fitted;
                 heightsChanged = true;

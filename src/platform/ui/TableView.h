@@ -188,13 +188,18 @@ protected:
     void dragEnded() override;
 
 private:
+    enum class RowHeight : char {
+        Estimated,  // the estimate, until the row shows
+        Remembered, // measured before the last reload; measured again when it shows
+        Measured,   // measured, or given by the source
+    };
     struct Section
     {
         qreal top = 0;
         qreal header = 0;
         qreal footer = 0;
         std::vector<qreal> heights;
-        std::vector<char> measured;
+        std::vector<RowHeight> heightKinds;
         std::vector<qreal> rowTops; // size rows + 1
     };
 

@@ -51,10 +51,10 @@ struct Received
     }
 };
 
-QImage picture()
+QImage picture(const QColor &color = QColor(200, 40, 40))
 {
     QImage image(8, 6, QImage::Format_RGB32);
-    image.fill(QColor(200, 40, 40));
+    image.fill(color);
     return image;
 }
 
@@ -90,6 +90,8 @@ private slots:
     void cleanup();
 
     void pictureIsKeptInMemoryAndOnDisk();
+    void addressesDifferingInTheirQueryAreKeptApart_data();
+    void addressesDifferingInTheirQueryAreKeptApart();
     void diskEntriesLiveForTheirMaximumAge_data();
     void diskEntriesLiveForTheirMaximumAge();
     void diskDropsTheOldestBeyondItsSize();
@@ -193,6 +195,50 @@ void TestImageLoader::pictureIsKeptInMemoryAndOnDisk()
     QCOMPARE(fromDisk.calls, 1);
     QCOMPARE(fromDisk.image.pixelColor(3, 3), QColor(200, 40, 40));
     QCOMPARE(m_server->requests().size(), 1);
+}
+
+void TestImageLoader::addressesDifferingInTheirQueryAreKeptApart_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("another value") << "/gifts/1.png?size=small"
+                                   << "/gifts/1.png?size=large";
+    QTest::newRow("a query added") << "/gifts/1.png"
+                                   << "/gifts/1.png?v=2";
+}
+
+void TestImageLoader::addressesDifferingInTheirQueryAreKeptApart()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    // The server draws each address in its own colour.
+    const QByteArray red = png(picture(QColor(200, 40, 40)));
+    const QByteArray blue = png(picture(QColor(40, 40, 200)));
+    m_server->setHandler([&](const TestTlsServer::Request &request) {
+        const bool isFirst = request.path == first.toLatin1();
+        return TestTlsServer::Answer{200, "image/png", isFirst ? red : blue, false};
+    });
+    auto loader = makeLoader();
+    QObject receiver;
+    Received a, b;
+    QVERIFY(loader->load(url(first), &receiver, a.done()) != 0);
+    QTRY_COMPARE(a.calls, 1);
+    QVERIFY(loader->load(url(second), &receiver, b.done()) != 0);
+    QTRY_COMPARE(b.calls, 1);
+    QCOMPARE(a.image.pixelColor(3, 3), QColor(200, 40, 40));
+    QCOMPARE(b.image.pixelColor(3, 3), QColor(40, 40, 200));
+    QCOMPARE(m_server->requests().size(), 2);
+
+    // Each has its own file: after a restart each reads back its own picture.
+    QVERIFY(cacheFile(url(first)) != cacheFile(url(second)));
+    NetworkImageLoader restarted;
+    for (const auto &[path, color] :
+         {std::pair{first, QColor(200, 40, 40)}, std::pair{second, QColor(40, 40, 200)}}) {
+        Received fromDisk;
+        QCOMPARE(restarted.load(url(path), &receiver, fromDisk.done()), ImageLoader::Ticket(0));
+        QCOMPARE(fromDisk.calls, 1);
+        QCOMPARE(fromDisk.image.pixelColor(3, 3), color);
+    }
 }
 
 void TestImageLoader::diskEntriesLiveForTheirMaximumAge_data()

@@ -73,12 +73,16 @@ public:
 class GrowingRows : public ui::TableViewSource
 {
 public:
-    int numberOfRows(ui::TableView *, int) override { return 50; }
+    int count = 50;
+    // Lines of a row: 1, 2, 3, 1, 2, 3... unless set here.
+    QHash<int, int> lines;
+
+    int numberOfRows(ui::TableView *, int) override { return count; }
     ui::TableViewCell *cellForRow(ui::TableView *table, const ui::IndexPath &path) override
     {
         auto *cell =
             static_cast<GrowingCell *>(table->dequeueReusableCell(QStringLiteral("grow"), path));
-        cell->lines = 1 + path.row % 3;
+        cell->lines = lines.value(path.row, 1 + path.row % 3);
         return cell;
     }
     qreal heightForRow(ui::TableView *, const ui::IndexPath &) override
@@ -174,6 +178,8 @@ private slots:
     void pullDownRefreshes();
     void loadMoreFiresOnceWhenTheEndShows();
     void automaticRowsTakeTheirMeasuredHeight();
+    void measuredRowsKeepTheirHeightThroughAReload_data();
+    void measuredRowsKeepTheirHeightThroughAReload();
     void cellsTheSourceHidesStayHidden();
     void collectionGridFillsRowsAndReuses();
     void cellKindsKeepTheirOwnReusePools();
@@ -429,6 +435,61 @@ void TestTableView::automaticRowsTakeTheirMeasuredHeight()
     QCOMPARE(table->rectForRow({0, 1}), QRectF(0, 40, 375, 60));
     QCOMPARE(table->rectForRow({0, 2}), QRectF(0, 100, 375, 80));
     QCOMPARE(table->cellForRow({0, 2})->frame(), table->rectForRow({0, 2}));
+}
+
+void TestTableView::measuredRowsKeepTheirHeightThroughAReload_data()
+{
+    QTest::addColumn<int>("count");    // rows after the reload
+    QTest::addColumn<int>("grownRow"); // a row given 5 lines before the reload; -1: none
+    QTest::addColumn<int>("reloads");
+    QTest::newRow("a page appended") << 80 << -1 << 1;
+    QTest::newRow("two pages appended, nothing scrolled") << 110 << -1 << 2;
+    QTest::newRow("the same rows") << 50 << -1 << 1;
+    QTest::newRow("a row on screen grew") << 50 << 45 << 1;
+}
+
+void TestTableView::measuredRowsKeepTheirHeightThroughAReload()
+{
+    QFETCH(int, count);
+    QFETCH(int, grownRow);
+    QFETCH(int, reloads);
+    UiHarness ui;
+    GrowingRows rows;
+    auto *table = new ui::TableView;
+    table->setFrame(QRectF(0, 64, 375, 603));
+    table->registerCell(QStringLiteral("grow"), [] { return new GrowingCell; });
+    table->setEstimatedRowHeight(120);
+    ui.window()->addSubview(table);
+    table->setSource(&rows);
+    // Scrolled down row by row, as a person does: each row passed is measured.
+    for (int row = 0; row < 50; ++row)
+        table->scrollToRow({0, row}, ui::TableView::ScrollPosition::Bottom, false);
+    const qreal offset = table->contentOffset().y();
+    QList<QRectF> before;
+    for (int row = 0; row < 50; ++row)
+        before << table->rectForRow({0, row});
+    const int top = table->indexPathForRow(QPointF(0, offset)).value().row;
+    QVERIFY(top > 30 && top < 45);
+
+    rows.count = count;
+    if (grownRow >= 0)
+        rows.lines.insert(grownRow, 5);
+    for (int i = 0; i < reloads; ++i)
+        table->reloadData();
+
+    QCOMPARE(table->contentOffset().y(), offset);
+    QCOMPARE(table->indexPathForRow(QPointF(0, offset)).value().row, top);
+    for (int row = 0; row < 50; ++row) {
+        QRectF expected = before.at(row);
+        // A row on screen is measured again; the rows below it move down.
+        if (grownRow >= 0 && row == grownRow)
+            expected.setHeight(120);
+        else if (grownRow >= 0 && row > grownRow)
+            expected.translate(0, 120 - before.at(grownRow).height());
+        QCOMPARE(table->rectForRow({0, row}), expected);
+    }
+    if (grownRow >= 0)
+        QCOMPARE(table->cellForRow({0, grownRow})->frame(), table->rectForRow({0, grownRow}));
 }
 
 void TestTableView::collectionGridFillsRowsAndReuses()

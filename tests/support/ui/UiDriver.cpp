@@ -351,6 +351,15 @@ bool pressBackspace(ui::View *view)
     return true;
 }
 
+bool showsAtScreenCentre(const ui::View *view)
+{
+    ui::Window *window = ui::Window::keyWindow();
+    if (!view || !window || !window->isVisible())
+        return false;
+    const QWidget *hit = window->childAt(window->rect().center());
+    return hit && (hit == view || view->isAncestorOf(hit));
+}
+
 ui::SystemAlert *currentAlert()
 {
     const QList<ui::SystemAlert *> alerts = ui::SystemAlert::visibleAlerts();

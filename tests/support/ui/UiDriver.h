@@ -55,6 +55,10 @@ bool commitText(ui::View *field, const QString &text);
 bool pressReturn(ui::View *field);
 bool pressBackspace(ui::View *field);
 
+// Whether what a person sees at the middle of the key window is `view` or
+// lies inside it: an error drawn under something else fails this.
+bool showsAtScreenCentre(const ui::View *view);
+
 ui::SystemAlert *currentAlert();
 // Taps the button of that title on the topmost alert or action sheet.
 bool answerAlert(const QString &buttonTitle);
