@@ -21,6 +21,14 @@ Q_DECLARE_METATYPE(ZRScannerStatus)
 
 namespace {
 
+// One stretch of what the camera sees: a code (empty: none) for some frames.
+struct Scene
+{
+    QString code;
+    int frames;
+};
+using Scenes = QList<Scene>;
+
 // A scanner over the fake camera, set up and, when asked, scanning.
 struct Rig
 {
@@ -65,6 +73,8 @@ private slots:
     void setUpWaitsForTheCameraQuestion_data();
     void setUpWaitsForTheCameraQuestion();
     void oneCodePerStartWhileFramesKeepComing();
+    void codeInViewIsReadOnce_data();
+    void codeInViewIsReadOnce();
     void eachStartReadsTheNextCode();
     void emptyCodeIsIgnored();
     void codesWhileNotScanningAreDropped();
@@ -78,6 +88,7 @@ private slots:
     void torchGoesToTheCamera();
     void previewPaintsTheLatestFrameOnce();
 };
+Q_DECLARE_METATYPE(Scenes)
 
 void TestScanScanner::setUpStatus_data()
 {
@@ -184,6 +195,45 @@ void TestScanScanner::oneCodePerStartWhileFramesKeepComing()
     QCOMPARE(rig.scanner->status(), Status::ZRScannerStatusStopped);
     QVERIFY(!rig.source()->isActive());
     QCOMPARE(rig.source()->stops(), 1);
+}
+
+void TestScanScanner::codeInViewIsReadOnce_data()
+{
+    QTest::addColumn<Scenes>("scenes");
+    QTest::addColumn<QStringList>("read");
+    const QString a = QStringLiteral("KM26030003");
+    const QString b = QStringLiteral("KM26030001");
+    // 33 ms a frame: 88 frames end before the 3 s, 100 after them.
+    QTest::newRow("held for under 3 s") << Scenes{{a, 88}} << QStringList{a};
+    QTest::newRow("held past 3 s") << Scenes{{a, 100}} << QStringList{a, a};
+    QTest::newRow("taken away and shown again")
+        << Scenes{{a, 5}, {QString(), ZRScanner::kFramesToLeaveView}, {a, 3}} << QStringList{a, a};
+    QTest::newRow("out of sight for fewer frames")
+        << Scenes{{a, 5}, {QString(), ZRScanner::kFramesToLeaveView - 1}, {a, 3}} << QStringList{a};
+    QTest::newRow("another code") << Scenes{{a, 5}, {b, 3}, {a, 3}} << QStringList{a, b, a};
+}
+
+// A code held before the camera while scanning starts again after every
+// code, as the gates do: read once, not at every frame.
+void TestScanScanner::codeInViewIsReadOnce()
+{
+    QFETCH(Scenes, scenes);
+    QFETCH(QStringList, read);
+    Rig rig;
+    ZRScanner *scanner = rig.make();
+    QStringList codes;
+    QObject::connect(scanner, &ZRScanner::scanSuccessResult, scanner,
+                     [&codes, scanner](const QString &code) {
+                         codes << code;
+                         scanner->startScanning();
+                     });
+    scanner->startScanning();
+    for (const Scene &scene : scenes) {
+        rig.camera.holdCode(scanner, scene.code);
+        rig.camera.watch(scanner, scene.frames * FakeFrameSource::FrameIntervalMs);
+    }
+    QCOMPARE(codes, read);
+    QCOMPARE(scanner->status(), Status::ZRScannerStatusScanning);
 }
 
 void TestScanScanner::eachStartReadsTheNextCode()
