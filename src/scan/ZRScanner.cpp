@@ -167,11 +167,9 @@ void ZRScanner::handleCode(const QString &code)
     // Frames already in flight when scanning stopped deliver nothing.
     if (code.isEmpty() || m_status != ZRScannerStatus::ZRScannerStatusScanning)
         return;
-    if (code == m_heldCode) {
-        if (platform::Scheduler::instance().nowMs() < m_heldUntilMs) {
-            m_framesWithoutHeldCode = 0;
-            return;
-        }
+    if (code == m_heldCode && platform::Scheduler::instance().nowMs() < m_heldUntilMs) {
+        m_framesWithoutHeldCode = 0;
+        return;
     }
     m_heldCode = code;
     m_status = ZRScannerStatus::ZRScannerStatusStopped;

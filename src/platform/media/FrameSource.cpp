@@ -226,7 +226,7 @@ void FileFrameSource::emitFrame()
 {
     const int index = int(m_shown % m_files.size());
     if (index != m_frameIndex) {
-        // The picture before goes first: never two decoded at once.
+        // The picture before is let go first: the source never holds two.
         m_frame = {};
         m_frameIndex = -1;
         const QImage image(m_files.at(index));
