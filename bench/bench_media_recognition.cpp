@@ -1,12 +1,15 @@
-// One camera frame's recognition step, 1280x720: the app's way (luma plane
-// out of a YUYV frame, then the code reader) against a direct ZXing call on
-// the same grey buffer with the same hints, for each code family, with the
-// code in the frame and without one.
+// One camera frame's recognition step, 1280x720, with the code families the
+// screens ask for: a gate's six (QR and five bar codes) and the card gate's
+// five bar codes. The app's way (luma plane out of a YUYV frame, then the
+// code reader) is timed; a direct ZXing call on the same grey buffer with the
+// same hints runs beside it each iteration, and "vsDirect" is the app's time
+// over that baseline's. With the code in the frame and without one.
 #include "CodeReader.h"
 #include "LumaFrame.h"
 #include "ReaderFormats.h"
 #include "SyntheticFrames.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QRandomGenerator>
 
@@ -39,6 +42,24 @@ const QList<Family> &families()
     return list;
 }
 
+// The lists the scan screen hands the reader.
+struct ScreenFormats
+{
+    const char *name;
+    CodeFormats formats;
+};
+
+const QList<ScreenFormats> &screens()
+{
+    static const CodeFormats barCodes{CodeFormat::EAN13, CodeFormat::EAN8, CodeFormat::Code128,
+                                      CodeFormat::Code39, CodeFormat::Code93};
+    static const QList<ScreenFormats> list{
+        {"Gate", CodeFormats{CodeFormat::QRCode} + barCodes},
+        {"CardGate", barCodes},
+    };
+    return list;
+}
+
 // A frame with no code in it: a soft gradient with sensor noise, which keeps
 // the reader looking (a flat grey frame would end its search at once).
 QVideoFrame sceneWithoutCode()
@@ -53,39 +74,35 @@ QVideoFrame sceneWithoutCode()
     return SyntheticFrames::fromImage(image);
 }
 
-// The formats a gate screen hands the reader: the full default list.
-const CodeFormats &screenFormats()
-{
-    static const CodeFormats formats = defaultCodeFormats();
-    return formats;
-}
-
-void appStep(benchmark::State &state, QVideoFrame frame, bool expectCode)
-{
-    for (auto _ : state) {
-        const std::optional<QString> text = CodeReader::read(lumaOf(frame), screenFormats());
-        benchmark::DoNotOptimize(text);
-        if (text.has_value() != expectCode) {
-            state.SkipWithError("unexpected result");
-            break;
-        }
-    }
-}
-
-void directCall(benchmark::State &state, QVideoFrame frame, bool expectCode)
+void recognitionStep(benchmark::State &state, QVideoFrame frame, CodeFormats formats,
+                     bool expectCode)
 {
     const LumaFrame luma = lumaOf(frame);
     const ZXing::ImageView image(reinterpret_cast<const uint8_t *>(luma.data.constData()),
                                  luma.width, luma.height, ZXing::ImageFormat::Lum, luma.stride);
-    const ZXing::DecodeHints hints = readerHints(screenFormats());
+    const ZXing::DecodeHints hints = readerHints(formats);
+    qint64 appNs = 0;
+    qint64 directNs = 0;
+    QElapsedTimer clock;
     for (auto _ : state) {
+        clock.start();
+        const std::optional<QString> text = CodeReader::read(lumaOf(frame), formats);
+        const qint64 app = clock.nsecsElapsed();
+        benchmark::DoNotOptimize(text);
+        clock.start();
         const ZXing::Results results = ZXing::ReadBarcodes(image, hints);
+        directNs += clock.nsecsElapsed();
         benchmark::DoNotOptimize(results);
-        if (results.empty() == expectCode) {
+        appNs += app;
+        state.SetIterationTime(double(app) / 1e9);
+        if (text.has_value() != expectCode || results.empty() == expectCode) {
             state.SkipWithError("unexpected result");
             break;
         }
     }
+    state.counters["direct_ms"] =
+        benchmark::Counter(double(directNs) / 1e6, benchmark::Counter::kAvgIterations);
+    state.counters["vsDirect"] = directNs > 0 ? double(appNs) / double(directNs) : 0;
 }
 
 void lumaOnly(benchmark::State &state, QVideoFrame frame)
@@ -104,17 +121,22 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
 
     const QVideoFrame empty = sceneWithoutCode();
-    for (const Family &family : families()) {
-        const QVideoFrame frame = SyntheticFrames::code(family.text, family.format);
-        const std::string name = family.name;
-        benchmark::RegisterBenchmark(("App/" + name + "/code").c_str(), appStep, frame, true)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("Direct/" + name + "/code").c_str(), directCall, frame, true)
+    for (const ScreenFormats &screen : screens()) {
+        const std::string prefix = std::string(screen.name) + "/";
+        for (const Family &family : families()) {
+            if (!screen.formats.contains(family.format))
+                continue;
+            const QVideoFrame frame = SyntheticFrames::code(family.text, family.format);
+            benchmark::RegisterBenchmark((prefix + family.name + "/code").c_str(), recognitionStep,
+                                         frame, screen.formats, true)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+        benchmark::RegisterBenchmark((prefix + "none").c_str(), recognitionStep, empty,
+                                     screen.formats, false)
+            ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }
-    benchmark::RegisterBenchmark("App/none", appStep, empty, false)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Direct/none", directCall, empty, false)
-        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("LumaOfYUYV", lumaOnly, empty)->Unit(benchmark::kMillisecond);
 
     benchmark::RunSpecifiedBenchmarks();

@@ -29,6 +29,7 @@ namespace {
 
 const QString kReview = u"sorvan.erp.scene.tickets_review"_s;
 const QString kTicket = u"KM26030001"_s;
+const QString kOtherTicket = u"KM26030002"_s;
 
 void frameToWire(benchmark::State &state)
 {
@@ -43,7 +44,11 @@ void frameToWire(benchmark::State &state)
         return;
     }
 
-    const QVideoFrame frame = SyntheticFrames::code(kTicket, platform::CodeFormat::QRCode);
+    // Two tickets in turn: the scanner does not read the code it has just
+    // handed over again while that code stays in view.
+    const QVideoFrame frames[2] = {
+        SyntheticFrames::code(kTicket, platform::CodeFormat::QRCode),
+        SyntheticFrames::code(kOtherTicket, platform::CodeFormat::QRCode)};
     QEventLoop loop;
     QObject::connect(&world.erp, &testsupport::FakeErpTransport::callRecorded, &loop,
                      [&loop](const testsupport::RecordedErpCall &) { loop.quit(); });
@@ -51,7 +56,7 @@ void frameToWire(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        source->push(frame);
+        source->push(frames[requests % 2]);
         loop.exec();
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
 

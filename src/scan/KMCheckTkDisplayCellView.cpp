@@ -9,6 +9,9 @@
 
 namespace {
 
+// Between the pieces of a row.
+constexpr qreal kGap = 4;
+
 QSizeF fitted(const ui::View *view)
 {
     return view->sizeThatFits(QSizeF(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
@@ -68,23 +71,33 @@ void KMCheckTkDisplayCellView::layoutSubviews()
     const QRectF bounds = this->bounds();
     const qreal middle = bounds.height() / 2;
 
-    m_leftTitleLabel->setFrame(centredAt(15, middle, fitted(m_leftTitleLabel)));
-    m_leftContentLabel->setFrame(
-        centredAt(m_leftTitleLabel->frame().right() + 4, middle, fitted(m_leftContentLabel)));
-    if (m_indicatorImage)
-        m_indicatorImage->setFrame(
-            centredAt(m_leftContentLabel->frame().right() + 4, middle, fitted(m_indicatorImage)));
-
+    // The right end first: a long value (an owner's name) ends in "…" before
+    // its picture and whatever sits at the right end, never under them.
     const QSizeF text = fitted(m_rightContentLabel);
+    qreal rightEnd = bounds.width() - 15;
     if (m_rightImage) {
         const QSizeF image = fitted(m_rightImage);
         m_rightImage->setFrame(centredAt(bounds.width() - 15 - image.width(), middle, image));
         // On the picture, ending 25 pt before its right edge.
         m_rightContentLabel->setFrame(
             centredAt(image.width() - 25 - text.width(), image.height() / 2, text));
+        rightEnd = m_rightImage->frame().left() - kGap;
     } else {
         m_rightContentLabel->setFrame(centredAt(bounds.width() - 15 - text.width(), middle, text));
+        if (!m_rightContentLabel->text().isEmpty())
+            rightEnd = m_rightContentLabel->frame().left() - kGap;
     }
+
+    m_leftTitleLabel->setFrame(centredAt(15, middle, fitted(m_leftTitleLabel)));
+    const qreal contentLeft = m_leftTitleLabel->frame().right() + kGap;
+    const QSizeF indicator = m_indicatorImage ? fitted(m_indicatorImage) : QSizeF();
+    const qreal room = rightEnd - contentLeft - (m_indicatorImage ? kGap + indicator.width() : 0);
+    QSizeF content = fitted(m_leftContentLabel);
+    content.setWidth(qMin(content.width(), qMax<qreal>(room, 0)));
+    m_leftContentLabel->setFrame(centredAt(contentLeft, middle, content));
+    if (m_indicatorImage)
+        m_indicatorImage->setFrame(
+            centredAt(m_leftContentLabel->frame().right() + kGap, middle, indicator));
 
     if (m_bottomLine)
         m_bottomLine->setFrame(QRectF(15, bounds.height() - 0.5, bounds.width() - 15, 0.5));

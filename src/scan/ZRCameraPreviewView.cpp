@@ -1,5 +1,7 @@
 #include "ZRCameraPreviewView.h"
 
+#include "FramePicture.h"
+
 #include <QPainter>
 
 ZRCameraPreviewView::ZRCameraPreviewView(const QRectF &frame) : ui::View(frame)
@@ -14,7 +16,6 @@ void ZRCameraPreviewView::presentFrame(const QVideoFrame &frame)
     if (!frame.isValid())
         return;
     m_frame = frame;
-    ++m_frameNumber;
     // Qt folds the requests of several arrivals before a paint into one paint.
     update();
 }
@@ -33,13 +34,16 @@ QRectF ZRCameraPreviewView::aspectFillSourceRect(const QSizeF &imageSize, const 
 
 void ZRCameraPreviewView::draw(QPainter &painter)
 {
-    if (m_imageFrameNumber != m_frameNumber) {
-        m_imageFrameNumber = m_frameNumber;
-        m_image = m_frame.toImage();
+    const QSizeF target = bounds().size();
+    if (m_frame.isValid()) {
+        const qreal ratio = painter.device()->devicePixelRatioF();
+        m_picture =
+            platform::scaledPicture(m_frame, aspectFillSourceRect(QSizeF(m_frame.size()), target),
+                                    (target * ratio).toSize());
+        m_picture.setDevicePixelRatio(ratio);
+        m_frame = {};
         ++m_conversions;
     }
-    if (m_image.isNull())
-        return;
-    const QRectF target(QPointF(), bounds().size());
-    painter.drawImage(target, m_image, aspectFillSourceRect(m_image.size(), target.size()));
+    if (!m_picture.isNull())
+        painter.drawImage(QRectF(QPointF(), target), m_picture);
 }

@@ -13,6 +13,11 @@
 
 #include <QGuiApplication>
 
+namespace {
+// Between the back button and the title.
+constexpr qreal kTitleGap = 5;
+} // namespace
+
 ZRScanController::ZRScanController(QObject *parent)
     : ui::ViewController(parent), m_preivewView(ZRScanPreviewView::defaultPreview())
 {
@@ -143,6 +148,12 @@ void ZRScanController::configTopBar()
     title->setTextColor(Qt::white);
     title->setTextAlignment(Qt::AlignHCenter);
     title->sizeToFit();
+    // Centred, so a long title (a gate's name) ends in "…" as far from the
+    // right edge as the back button keeps from the left one.
+    const qreal room = bar->bounds().width() - 2 * (back->frame().right() + kTitleGap);
+    QRectF titleFrame = title->frame();
+    titleFrame.setWidth(qMin(titleFrame.width(), qMax<qreal>(room, 0)));
+    title->setFrame(titleFrame);
     title->setCenter(QPointF(bar->bounds().width() / 2, lineCenter));
     m_topBarTitleView = title;
 }

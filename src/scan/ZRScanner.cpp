@@ -6,14 +6,38 @@
 #include "CodeRecognizer.h"
 #include "FrameSource.h"
 #include "Logger.h"
+#include "Scheduler.h"
+
+#include <QCoreApplication>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 using platform::CameraPermission;
+
+namespace {
+
+// Frames and the reader's buffers are megabytes each. glibc keeps what was
+// freed for later (and, after a large block was freed, serves the next
+// large ones from its heap rather than from fresh pages), so without this a
+// process holds on to a camera screen's memory long after the screen.
+void releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
 
 ZRScanner::ZRScanner(QObject *parent)
     : QObject(parent), m_recognizer(new platform::CodeRecognizer(this))
 {
     m_recognizer->setDecoding(false);
     connect(m_recognizer, &platform::CodeRecognizer::recognized, this, &ZRScanner::handleCode);
+    connect(m_recognizer, &platform::CodeRecognizer::noCodeFound, this,
+            &ZRScanner::handleFrameWithoutCode);
     connect(m_recognizer, &platform::CodeRecognizer::brightnessMeasured, this,
             &ZRScanner::scannerDidCaptureBrightnessSensitive);
     checkCameraPermission();
@@ -29,6 +53,10 @@ ZRScanner::~ZRScanner()
         m_source->stop();
     if (m_preview && !m_preview->parentWidget())
         delete m_preview.data();
+    // Once the source, the recognizer and its thread, owned by this object,
+    // are gone too.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, &releaseFreedMemory, Qt::QueuedConnection);
 }
 
 void ZRScanner::checkCameraPermission()
@@ -82,13 +110,15 @@ void ZRScanner::setupCaptureSession()
 
     emit scannerDidAddMetadataOutputSucceed();
     m_recognizer->setFormats(metadataObjectTypes());
-    // A backend's own thread may send frames: they are handled here, on main.
-    connect(m_source, &platform::FrameSource::frameArrived, this, [this](const QVideoFrame &frame) {
-        if (m_preview)
-            m_preview->presentFrame(frame);
-        m_recognizer->submit(frame);
-    });
+    connect(m_source, &platform::FrameSource::frameArrived, this, &ZRScanner::presentFrame);
     setStatus(ZRScannerStatus::ZRScannerStatusReady);
+}
+
+void ZRScanner::presentFrame(const QVideoFrame &frame)
+{
+    if (m_preview)
+        m_preview->presentFrame(frame);
+    m_recognizer->submit(frame);
 }
 
 void ZRScanner::failSetup(const QString &reason)
@@ -100,18 +130,20 @@ void ZRScanner::failSetup(const QString &reason)
 
 void ZRScanner::setStatus(ZRScannerStatus status)
 {
-    m_status.store(int(status));
+    m_status = status;
     emit scannerDidSessionStatusChanged(status);
 }
 
 void ZRScanner::startScanning()
 {
-    int from = m_status.load();
-    do {
-        if (from != int(ZRScannerStatus::ZRScannerStatusReady) &&
-            from != int(ZRScannerStatus::ZRScannerStatusStopped))
-            return;
-    } while (!m_status.compare_exchange_weak(from, int(ZRScannerStatus::ZRScannerStatusScanning)));
+    if (m_status != ZRScannerStatus::ZRScannerStatusReady &&
+        m_status != ZRScannerStatus::ZRScannerStatusStopped)
+        return;
+    m_status = ZRScannerStatus::ZRScannerStatusScanning;
+    if (!m_heldCode.isEmpty()) {
+        m_heldUntilMs = platform::Scheduler::instance().nowMs() + kHoldMs;
+        m_framesWithoutHeldCode = 0;
+    }
     m_recognizer->setDecoding(true);
     m_source->start();
     emit scannerDidSessionStatusChanged(ZRScannerStatus::ZRScannerStatusScanning);
@@ -121,12 +153,10 @@ void ZRScanner::stopScanning()
 {
     // Never from New, Unauthorized or SetupFailed: that would skip the
     // set-up, or hide why the camera does not run.
-    int from = m_status.load();
-    do {
-        if (from != int(ZRScannerStatus::ZRScannerStatusReady) &&
-            from != int(ZRScannerStatus::ZRScannerStatusScanning))
-            return;
-    } while (!m_status.compare_exchange_weak(from, int(ZRScannerStatus::ZRScannerStatusStopped)));
+    if (m_status != ZRScannerStatus::ZRScannerStatusReady &&
+        m_status != ZRScannerStatus::ZRScannerStatusScanning)
+        return;
+    m_status = ZRScannerStatus::ZRScannerStatusStopped;
     m_recognizer->setDecoding(false);
     m_source->stop();
     emit scannerDidSessionStatusChanged(ZRScannerStatus::ZRScannerStatusStopped);
@@ -134,18 +164,28 @@ void ZRScanner::stopScanning()
 
 void ZRScanner::handleCode(const QString &code)
 {
-    if (code.isEmpty())
+    // Frames already in flight when scanning stopped deliver nothing.
+    if (code.isEmpty() || m_status != ZRScannerStatus::ZRScannerStatusScanning)
         return;
-    // Only the step from Scanning to Stopped takes a code: frames already in
-    // flight when scanning stopped deliver nothing.
-    int expected = int(ZRScannerStatus::ZRScannerStatusScanning);
-    if (!m_status.compare_exchange_strong(expected, int(ZRScannerStatus::ZRScannerStatusStopped)))
+    if (code == m_heldCode && platform::Scheduler::instance().nowMs() < m_heldUntilMs) {
+        m_framesWithoutHeldCode = 0;
         return;
+    }
+    m_heldCode = code;
+    m_status = ZRScannerStatus::ZRScannerStatusStopped;
     m_recognizer->setDecoding(false);
     m_source->stop();
     emit scannerDidSessionStatusChanged(ZRScannerStatus::ZRScannerStatusStopped);
     QMetaObject::invokeMethod(
         this, [this, code] { emit scanSuccessResult(code); }, Qt::QueuedConnection);
+}
+
+void ZRScanner::handleFrameWithoutCode()
+{
+    if (m_heldCode.isEmpty() || m_status != ZRScannerStatus::ZRScannerStatusScanning)
+        return;
+    if (++m_framesWithoutHeldCode >= kFramesToLeaveView)
+        m_heldCode.clear();
 }
 
 void ZRScanner::setTorchMode(int mode)

@@ -9,8 +9,6 @@
 #include <QPointer>
 #include <QRectF>
 
-#include <atomic>
-
 namespace platform {
 class CodeRecognizer;
 } // namespace platform
@@ -36,14 +34,27 @@ enum class ZRScanCodeType : qint64 {
 // made and sets itself up from the event loop; the camera runs only while
 // scanning. Reading a code stops scanning; the code is delivered on the main
 // thread, and one start never delivers two codes.
+//
+// The code delivered last is not read again while it stays in view: only
+// once it has been missing from several frames in a row, or once scanning
+// has run for a few seconds since the last start. A screen that scans again
+// right after each answer would otherwise send a code held at the camera
+// many times a second. Any other code is read at once. Main thread only.
 class ZRScanner : public QObject
 {
     Q_OBJECT
 public:
+    // Decoded frames in a row without the last code after which it counts
+    // as gone from view: a third of a second of camera, more than the odd
+    // frame in which a code in view is not made out.
+    static constexpr int kFramesToLeaveView = 10;
+    // How long after a start the last code may stay in view unread.
+    static constexpr qint64 kHoldMs = 3000;
+
     explicit ZRScanner(QObject *parent = nullptr);
     ~ZRScanner() override;
 
-    ZRScannerStatus status() const { return ZRScannerStatus(m_status.load()); }
+    ZRScannerStatus status() const { return m_status; }
     // Acts only from Ready or Stopped.
     void startScanning();
     // Acts only from Ready or Scanning.
@@ -81,9 +92,15 @@ private:
     void setupCaptureSession();
     void failSetup(const QString &reason);
     void setStatus(ZRScannerStatus status);
+    void presentFrame(const QVideoFrame &frame);
     void handleCode(const QString &code);
+    void handleFrameWithoutCode();
 
-    std::atomic<int> m_status{int(ZRScannerStatus::ZRScannerStatusNew)};
+    ZRScannerStatus m_status = ZRScannerStatus::ZRScannerStatusNew;
+    // The code delivered last, while it is held back (see the class comment).
+    QString m_heldCode;
+    qint64 m_heldUntilMs = 0;
+    int m_framesWithoutHeldCode = 0;
     platform::CodeRecognizer *m_recognizer;
     QPointer<platform::FrameSource> m_source;
     QPointer<ZRCameraPreviewView> m_preview;

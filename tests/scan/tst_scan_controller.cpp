@@ -76,6 +76,8 @@ private slots:
     void leavingRestoresAndComingBackScansAgain();
     void backPopsOrDismisses();
     void topBar();
+    void longTitleEndsBeforeTheBackButton_data();
+    void longTitleEndsBeforeTheBackButton();
 };
 
 void TestScanController::codeTypeLists_data()
@@ -381,6 +383,39 @@ void TestScanController::topBar()
             layers.indexOf(screen->preivewView()));
     QVERIFY(layers.indexOf(screen->preivewView()) < layers.indexOf(screen->topBarView()));
     QCOMPARE(screen->preivewView()->frame(), QRectF(0, 0, 375, 667));
+}
+
+void TestScanController::longTitleEndsBeforeTheBackButton_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("short") << QStringLiteral("业主-检票口 A1") << false;
+    QTest::newRow("long gate name")
+        << QStringLiteral("业主-检票口 国际会展中心北广场东侧三号入口临时检票通道") << true;
+}
+
+// The title stays centred; a long one (a gate's name) ends in "…" as far
+// from the right edge as the back button keeps it from the left one.
+void TestScanController::longTitleEndsBeforeTheBackButton()
+{
+    QFETCH(QString, title);
+    QFETCH(bool, cut);
+    Rig rig;
+    auto *screen = new ZRScanController;
+    screen->setTopBarTitle(title);
+    rig.open(screen);
+    auto *label = qobject_cast<ui::Label *>(findByText(title, screen->view()));
+    QVERIFY(label);
+    ui::View *back = findByName(QStringLiteral("scanBackButton"), screen->view());
+    QVERIFY(back);
+    const QRectF titleFrame = label->frame();
+    QVERIFY2(titleFrame.left() >= back->frame().right(),
+             qPrintable(QStringLiteral("title from %1, back button to %2")
+                            .arg(titleFrame.left())
+                            .arg(back->frame().right())));
+    QCOMPARE(titleFrame.center().x(), 375.0 / 2);
+    const qreal natural = label->sizeThatFits(QSizeF(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)).width();
+    QCOMPARE(titleFrame.width() < natural, cut);
 }
 
 QTEST_MAIN(TestScanController)

@@ -11,6 +11,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
+#include <dlfcn.h>
+
 using namespace testsupport;
 using platform::CameraPermission;
 using platform::CodeFormat;
@@ -18,8 +21,35 @@ using Status = ZRScannerStatus;
 
 Q_DECLARE_METATYPE(CameraPermission::Status)
 Q_DECLARE_METATYPE(ZRScannerStatus)
+Q_DECLARE_METATYPE(QVideoFrameFormat::PixelFormat)
 
 namespace {
+
+std::atomic<int> g_toImageCalls{0};
+
+} // namespace
+
+// Counts the app's calls of QVideoFrame::toImage(), then does what Qt does.
+// This program's own definition is the one the app's code linked into it
+// binds to; Qt's is the next one along.
+QImage QVideoFrame::toImage() const
+{
+    ++g_toImageCalls;
+    using Qt6ToImage = QImage (*)(const QVideoFrame *);
+    static const auto qt6ToImage =
+        reinterpret_cast<Qt6ToImage>(dlsym(RTLD_NEXT, "_ZNK11QVideoFrame7toImageEv"));
+    return qt6ToImage(this);
+}
+
+namespace {
+
+// One stretch of what the camera sees: a code (empty: none) for some frames.
+struct Scene
+{
+    QString code;
+    int frames;
+};
+using Scenes = QList<Scene>;
 
 // A scanner over the fake camera, set up and, when asked, scanning.
 struct Rig
@@ -37,6 +67,27 @@ struct Rig
     }
     FakeFrameSource *source() const { return ScanTestRig::sourceOf(scanner.get()); }
 };
+
+// Pictures of each colour in one frame: red, green, blue and white quarters
+// from left to right.
+QImage colourBands(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    const QList<QColor> colours{Qt::red, Qt::green, Qt::blue, Qt::white};
+    for (int x = 0; x < size.width(); ++x) {
+        const QRgb colour = colours.at(x * 4 / size.width()).rgb();
+        for (int y = 0; y < size.height(); ++y)
+            image.setPixel(x, y, colour);
+    }
+    return image;
+}
+
+bool near(QRgb painted, QColor expected, int tolerance)
+{
+    return qAbs(qRed(painted) - expected.red()) <= tolerance &&
+           qAbs(qGreen(painted) - expected.green()) <= tolerance &&
+           qAbs(qBlue(painted) - expected.blue()) <= tolerance;
+}
 
 // A camera that is listed but cannot be opened.
 class BrokenCameraFactory : public platform::FrameSourceFactory
@@ -65,6 +116,8 @@ private slots:
     void setUpWaitsForTheCameraQuestion_data();
     void setUpWaitsForTheCameraQuestion();
     void oneCodePerStartWhileFramesKeepComing();
+    void codeInViewIsReadOnce_data();
+    void codeInViewIsReadOnce();
     void eachStartReadsTheNextCode();
     void emptyCodeIsIgnored();
     void codesWhileNotScanningAreDropped();
@@ -77,7 +130,10 @@ private slots:
     void brightnessOfEveryFrame();
     void torchGoesToTheCamera();
     void previewPaintsTheLatestFrameOnce();
+    void previewPaintsFromTheFramesOwnPlanes_data();
+    void previewPaintsFromTheFramesOwnPlanes();
 };
+Q_DECLARE_METATYPE(Scenes)
 
 void TestScanScanner::setUpStatus_data()
 {
@@ -184,6 +240,45 @@ void TestScanScanner::oneCodePerStartWhileFramesKeepComing()
     QCOMPARE(rig.scanner->status(), Status::ZRScannerStatusStopped);
     QVERIFY(!rig.source()->isActive());
     QCOMPARE(rig.source()->stops(), 1);
+}
+
+void TestScanScanner::codeInViewIsReadOnce_data()
+{
+    QTest::addColumn<Scenes>("scenes");
+    QTest::addColumn<QStringList>("read");
+    const QString a = QStringLiteral("KM26030003");
+    const QString b = QStringLiteral("KM26030001");
+    // 33 ms a frame: 88 frames end before the 3 s, 100 after them.
+    QTest::newRow("held for under 3 s") << Scenes{{a, 88}} << QStringList{a};
+    QTest::newRow("held past 3 s") << Scenes{{a, 100}} << QStringList{a, a};
+    QTest::newRow("taken away and shown again")
+        << Scenes{{a, 5}, {QString(), ZRScanner::kFramesToLeaveView}, {a, 3}} << QStringList{a, a};
+    QTest::newRow("out of sight for fewer frames")
+        << Scenes{{a, 5}, {QString(), ZRScanner::kFramesToLeaveView - 1}, {a, 3}} << QStringList{a};
+    QTest::newRow("another code") << Scenes{{a, 5}, {b, 3}, {a, 3}} << QStringList{a, b, a};
+}
+
+// A code held before the camera while scanning starts again after every
+// code, as the gates do: read once, not at every frame.
+void TestScanScanner::codeInViewIsReadOnce()
+{
+    QFETCH(Scenes, scenes);
+    QFETCH(QStringList, read);
+    Rig rig;
+    ZRScanner *scanner = rig.make();
+    QStringList codes;
+    QObject::connect(scanner, &ZRScanner::scanSuccessResult, scanner,
+                     [&codes, scanner](const QString &code) {
+                         codes << code;
+                         scanner->startScanning();
+                     });
+    scanner->startScanning();
+    for (const Scene &scene : scenes) {
+        rig.camera.holdCode(scanner, scene.code);
+        rig.camera.watch(scanner, scene.frames * FakeFrameSource::FrameIntervalMs);
+    }
+    QCOMPARE(codes, read);
+    QCOMPARE(scanner->status(), Status::ZRScannerStatusScanning);
 }
 
 void TestScanScanner::eachStartReadsTheNextCode()
@@ -378,6 +473,49 @@ void TestScanScanner::previewPaintsTheLatestFrameOnce()
 
     QCOMPARE(ZRCameraPreviewView::aspectFillSourceRect(QSizeF(1280, 720), QSizeF(375, 667)),
              QRectF(640 - 720 * 375.0 / 667 / 2, 0, 720 * 375.0 / 667, 720));
+}
+
+void TestScanScanner::previewPaintsFromTheFramesOwnPlanes_data()
+{
+    QTest::addColumn<QVideoFrameFormat::PixelFormat>("format");
+    QTest::newRow("YUYV") << QVideoFrameFormat::Format_YUYV;
+    QTest::newRow("UYVY") << QVideoFrameFormat::Format_UYVY;
+    QTest::newRow("NV12") << QVideoFrameFormat::Format_NV12;
+    QTest::newRow("NV21") << QVideoFrameFormat::Format_NV21;
+    QTest::newRow("I420") << QVideoFrameFormat::Format_YUV420P;
+    QTest::newRow("YV12") << QVideoFrameFormat::Format_YV12;
+    QTest::newRow("BGRX") << QVideoFrameFormat::Format_BGRX8888;
+}
+
+// A camera frame becomes a picture of the view's own size, made from its
+// planes: Qt's own conversion would bring up a GPU stack and leave a
+// full-size copy inside the frame, at every frame.
+void TestScanScanner::previewPaintsFromTheFramesOwnPlanes()
+{
+    QFETCH(QVideoFrameFormat::PixelFormat, format);
+    Rig rig;
+    rig.make()->startScanning();
+    ZRCameraPreviewView *preview = rig.scanner->previewLayer();
+    preview->setFrame(QRectF(0, 0, 200, 100));
+    // 16:9 in a 2:1 view: the frame's top and bottom are cut off, not its sides.
+    const QVideoFrame frame = SyntheticFrames::fromImage(colourBands({640, 360}), format);
+    QVERIFY(frame.isValid());
+    const int callsBefore = g_toImageCalls;
+    rig.source()->push(frame);
+    QImage shown(200, 100, QImage::Format_RGB32);
+    shown.fill(Qt::black);
+    preview->render(&shown);
+    QCOMPARE(g_toImageCalls - callsBefore, 0);
+    QCOMPARE(preview->picture().size(), QSize(200, 100));
+    const QList<QColor> colours{Qt::red, Qt::green, Qt::blue, Qt::white};
+    for (int band = 0; band < 4; ++band) {
+        const QRgb painted = shown.pixel(band * 50 + 25, 50);
+        QVERIFY2(near(painted, colours.at(band), 12),
+                 qPrintable(QStringLiteral("band %1: %2").arg(band).arg(painted, 8, 16)));
+    }
+    // The whole width shows: a band's colour reaches the view's edges.
+    QVERIFY(near(shown.pixel(0, 0), Qt::red, 12));
+    QVERIFY(near(shown.pixel(199, 99), Qt::white, 12));
 }
 
 QTEST_MAIN(TestScanScanner)

@@ -80,6 +80,8 @@ private slots:
     void nameRowPictures_data();
     void nameRowPictures();
     void priceSitsOnItsTag();
+    void longValuesEndBeforeThePictures_data();
+    void longValuesEndBeforeThePictures();
     void historyBox_data();
     void historyBox();
     void historyRowsCountDownAndScroll();
@@ -254,6 +256,51 @@ void TestCheckHead::priceSitsOnItsTag()
     QCOMPARE(price->frame().right(), tag->frame().width() - 25);
     QCOMPARE(price->frame().center().y(), tag->frame().height() / 2);
     QCOMPARE(price->textColor(), QColor(Qt::white));
+}
+
+void TestCheckHead::longValuesEndBeforeThePictures_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("refundDeposit");
+    QTest::addColumn<qreal>("width");
+    const QString longName = u"欧阳诸葛司马上官慕容长孙宇文皇甫东方令狐独孤"_s;
+    QTest::newRow("name, ticket and refund pictures") << 0 << u"2"_s << 375.0;
+    QTest::newRow("name, ticket picture only") << 0 << u"0"_s << 375.0;
+    QTest::newRow("name on a narrow screen") << 0 << u"1"_s << 320.0;
+    QTest::newRow("phone and its price tag") << 2 << u"0"_s << 375.0;
+}
+
+// A long value is cut short with "…" in the room left of the pictures; it
+// never runs under them.
+void TestCheckHead::longValuesEndBeforeThePictures()
+{
+    QFETCH(int, row);
+    QFETCH(QString, refundDeposit);
+    QFETCH(qreal, width);
+    ui::Screen::setSize(QSizeF(width, 568));
+    AppTestWorld world;
+    KMCheckTicketResultModel model = passedTicket();
+    model.contacts_name = u"欧阳诸葛司马上官慕容长孙宇文皇甫东方令狐独孤"_s;
+    model.contacts_mobile = u"13800000002 转 8001 转 8002 转 8003 转 8004"_s;
+    model.refund_deposit = refundDeposit;
+    Head head(model);
+
+    KMCheckTkDisplayCellView *view = head->displayRows().at(row);
+    ui::Label *value = view->leftContentLabel();
+    const qreal natural = value->sizeThatFits(QSizeF(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)).width();
+    QVERIFY2(value->frame().width() < natural, "the value was not cut short");
+    QCOMPARE(value->frame().left(), view->leftTitleLabel()->frame().right() + 4);
+    qreal valueEnd = value->frame().right();
+    if (ui::ImageView *ticket = view->indicatorImage()) {
+        QCOMPARE(ticket->frame().left(), valueEnd + 4);
+        valueEnd = ticket->frame().right();
+    }
+    // 4 pt before the right picture, or the row's 15-pt margin.
+    const qreal rightEnd = view->rightImage() ? view->rightImage()->frame().left() - 4 : width - 15;
+    QVERIFY2(valueEnd <= rightEnd,
+             qPrintable(u"ends at %1, the room at %2"_s.arg(valueEnd).arg(rightEnd)));
+    // The whole room is used.
+    QVERIFY(valueEnd > rightEnd - 1);
 }
 
 void TestCheckHead::historyBox_data()

@@ -104,6 +104,8 @@ private slots:
 
     void oneRequestPerScan_data();
     void oneRequestPerScan();
+    void codeHeldAtTheGateIsSentOnce_data();
+    void codeHeldAtTheGateIsSentOnce();
     void ownerGateRequestKeys_data();
     void ownerGateRequestKeys();
     void ownerGateAnswers_data();
@@ -158,11 +160,57 @@ void TestScanScreen::oneRequestPerScan()
     f.world.advance(100);
     QCOMPARE(f.world.erp.callCount(method), 1);
 
-    // Answered: the next code is read again, once.
+    // Answered: the code still in view is not sent again; taken away and
+    // shown again, it is, once.
     f.world.advance(500);
     QVERIFY(f.scanning());
     QVERIFY(f.scan(u"6901234567892"_s, platform::CodeFormat::EAN13, 3));
+    QCOMPARE(f.world.erp.callCount(method), 1);
+    for (int i = 0; i < ZRScanner::kFramesToLeaveView; ++i)
+        f.rig.showBrightness(f.screen, 200);
+    QVERIFY(f.scan(u"6901234567892"_s, platform::CodeFormat::EAN13, 3));
     QCOMPARE(f.world.erp.callCount(method), 2);
+}
+
+void TestScanScreen::codeHeldAtTheGateIsSentOnce_data()
+{
+    QTest::addColumn<Mode>("mode");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("sound");
+
+    QTest::newRow("card gate, refused")
+        << Mode::KMCodeScanFromTypeCardGate << kReview << "5" << kMismatch;
+    QTest::newRow("card gate, passed")
+        << Mode::KMCodeScanFromTypeCardGate << kReview << "0" << kMatch;
+    QTest::newRow("owner gate, refused")
+        << Mode::KMCodeScanFromTypeOwnerGate << kReview << "5" << kMismatch;
+    QTest::newRow("merchant gate, refused")
+        << Mode::KMCodeScanFromTypeMerchantGate << kSeller << "5" << kMismatch;
+}
+
+// Every gate scans again as soon as an answer is in; a code the staff
+// member keeps holding at the camera must not be sent at every frame.
+void TestScanScreen::codeHeldAtTheGateIsSentOnce()
+{
+    QFETCH(Mode, mode);
+    QFETCH(QString, method);
+    QFETCH(QString, answer);
+    QFETCH(QString, sound);
+
+    ScanFixture f;
+    f.open(mode, gate());
+    scriptAnswer(f.world.erp, method, answer);
+    f.rig.holdCode(f.screen, u"6901234567892"_s, platform::CodeFormat::EAN13);
+    f.rig.watch(f.screen, 2900);
+    QCOMPARE(f.world.erp.callCount(method), 1);
+    QCOMPARE(f.sounds(), QStringList{sound});
+    QVERIFY(f.scanning());
+
+    // Still there after 3 s: asked once more.
+    f.rig.watch(f.screen, 400);
+    QCOMPARE(f.world.erp.callCount(method), 2);
+    QCOMPARE(f.sounds(), (QStringList{sound, sound}));
 }
 
 void TestScanScreen::ownerGateRequestKeys_data()

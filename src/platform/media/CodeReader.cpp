@@ -57,11 +57,11 @@ ZXing::DecodeHints readerHints(const CodeFormats &formats)
     // process (a failed assertion in its duplicate check) on some photographed
     // Code 128 labels when asked for every symbol.
     //
-    // tryHarder off: measured on 1280x720 frames it makes a bar-code frame
-    // four to five times slower (about 1 ms to 5 ms), and of our degraded
-    // labels (blur, perspective, tilt, noise, low light, small) it reads none
-    // that the quick search misses; only a badly smeared sheet of several
-    // labels needs it, and the camera's next frame comes 33 ms later anyway.
+    // tryHarder off. On photographs of real EAN-13 labels the quick search
+    // reads 9 of 16 and tryHarder 13, but one of those 13 wrong (a wrong
+    // read checks someone else's ticket), and on real frames tryHarder was
+    // 2.5 times slower; on synthetic 1280x720 frames four to five times. The
+    // camera's next frame, from a slightly different angle, comes 33 ms later.
     // tryRotate on: without it a bar code held sideways is never read, and
     // it costs little.
     return ZXing::DecodeHints()

@@ -24,10 +24,10 @@ public:
     {
         QMutexLocker locker(&m_lock);
         ++m_stats.submitted;
-        if (m_waiting)
-            ++m_stats.dropped;
+        const int waiting = m_waiting ? 1 : 0;
+        m_stats.largestBacklog = std::max(m_stats.largestBacklog, waiting);
+        m_stats.dropped += waiting;
         m_waiting = frame;
-        m_stats.largestBacklog = std::max(m_stats.largestBacklog, 1);
         if (!m_runQueued) {
             m_runQueued = true;
             QMetaObject::invokeMethod(
@@ -73,10 +73,12 @@ public:
         CodeRecognizer *owner = m_owner;
         QMetaObject::invokeMethod(
             owner,
-            [owner, brightness, text] {
+            [owner, brightness, decoding, text] {
                 emit owner->brightnessMeasured(brightness);
                 if (text && !text->isEmpty())
                     emit owner->recognized(*text);
+                else if (decoding)
+                    emit owner->noCodeFound();
             },
             Qt::QueuedConnection);
     }

@@ -31,8 +31,10 @@ public:
     {
         qint64 submitted = 0;
         qint64 decoded = 0;
-        qint64 dropped = 0;     // replaced while waiting
-        int largestBacklog = 0; // frames waiting at once, at most 1
+        qint64 dropped = 0; // replaced while waiting
+        // The most frames found still waiting for the worker when another
+        // came: 0 while decoding keeps pace with the frames.
+        int largestBacklog = 0;
     };
     Stats stats() const;
     // Tests and benchmarks: waits (really, on the worker) until nothing is
@@ -43,6 +45,9 @@ public:
 
 signals:
     void recognized(const QString &text);
+    // A frame read while decoding that held no code (nor one of the formats
+    // asked for). With recognized, one report per decoded frame.
+    void noCodeFound();
     void brightnessMeasured(double brightness);
 
 private:

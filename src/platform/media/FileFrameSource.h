@@ -9,7 +9,9 @@ namespace platform {
 
 // Frames from an image file or a folder of images (name order), played in a
 // loop at 30 frames a second on the app's scheduler. For machines without a
-// camera, demos and tests.
+// camera, demos and tests. Only the picture on show is kept decoded (a
+// folder of photographs would otherwise hold every one of them); a single
+// picture is decoded once per start.
 class FileFrameSource : public FrameSource
 {
     Q_OBJECT
@@ -33,7 +35,8 @@ private:
 
     QString m_path;
     QStringList m_files;
-    QList<QVideoFrame> m_frames; // decoded on first show, kept for the next loop
+    QVideoFrame m_frame; // the one on show
+    int m_frameIndex = -1;
     bool m_active = false;
     qint64 m_startMs = 0;
     qint64 m_shown = 0;

@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <QMediaDevices>
+#include <QMutexLocker>
+#include <QThread>
 #include <QVideoSink>
 
 namespace platform {
@@ -39,6 +41,45 @@ public:
 
 FrameSource::~FrameSource() = default;
 
+FrameSource::DeliveryStats FrameSource::deliveryStats() const
+{
+    QMutexLocker locker(&m_deliveryLock);
+    return m_deliveryStats;
+}
+
+void FrameSource::deliverFrame(const QVideoFrame &frame)
+{
+    if (QThread::currentThread() == thread()) {
+        {
+            QMutexLocker locker(&m_deliveryLock);
+            ++m_deliveryStats.delivered;
+        }
+        emit frameArrived(frame);
+        return;
+    }
+    QMutexLocker locker(&m_deliveryLock);
+    const int waiting = m_waitingFrame ? 1 : 0;
+    m_deliveryStats.largestWaiting = std::max(m_deliveryStats.largestWaiting, waiting);
+    m_deliveryStats.replaced += waiting;
+    m_waitingFrame = frame;
+    // The frame already waiting has its call posted; the newer one rides on it.
+    if (!waiting)
+        QMetaObject::invokeMethod(this, &FrameSource::emitWaitingFrame, Qt::QueuedConnection);
+}
+
+void FrameSource::emitWaitingFrame()
+{
+    QVideoFrame frame;
+    {
+        QMutexLocker locker(&m_deliveryLock);
+        if (!m_waitingFrame)
+            return;
+        frame = *std::exchange(m_waitingFrame, std::nullopt);
+        ++m_deliveryStats.delivered;
+    }
+    emit frameArrived(frame);
+}
+
 FrameSourceFactory &FrameSourceFactory::defaultInstance()
 {
     static DefaultFrameSourceFactory factory;
@@ -59,10 +100,10 @@ CameraFrameSource::CameraFrameSource(QObject *parent)
     m_sink = new QVideoSink(this);
     m_session.setCamera(m_camera);
     m_session.setVideoSink(m_sink);
-    // The sink may report from the backend's streaming thread; receivers of
-    // frameArrived are ready for that.
-    connect(m_sink, &QVideoSink::videoFrameChanged, this, &FrameSource::frameArrived,
-            Qt::DirectConnection);
+    // The sink reports from the backend's streaming thread.
+    connect(
+        m_sink, &QVideoSink::videoFrameChanged, this,
+        [this](const QVideoFrame &frame) { deliverFrame(frame); }, Qt::DirectConnection);
     connect(m_camera, &QCamera::errorOccurred, this,
             [this](QCamera::Error, const QString &message) { emit errorOccurred(message); });
 }
@@ -71,6 +112,10 @@ CameraFrameSource::~CameraFrameSource()
 {
     if (m_camera)
         m_camera->stop();
+    // The sink outlives this class's part of the object: no frame may reach
+    // the hand-over once it is gone.
+    if (m_sink)
+        disconnect(m_sink, nullptr, this, nullptr);
 }
 
 void CameraFrameSource::start()
@@ -127,7 +172,6 @@ FileFrameSource::FileFrameSource(const QString &path, QObject *parent)
     } else if (info.isFile()) {
         m_files << path;
     }
-    m_frames.resize(m_files.size());
 }
 
 FileFrameSource::~FileFrameSource()
@@ -152,13 +196,23 @@ void FileFrameSource::stop()
     m_active = false;
     Scheduler::instance().cancel(m_task);
     m_task = 0;
+    m_frame = {};
+    m_frameIndex = -1;
 }
 
 void FileFrameSource::scheduleNext()
 {
     // Due times count from the start, so a late tick does not slow the rate.
-    const qint64 due = m_startMs + m_shown * 1000 / FramesPerSecond;
-    const qint64 delay = std::max<qint64>(0, due - Scheduler::instance().nowMs());
+    // A machine that reads the pictures slower than that shows them later,
+    // not in a burst that would leave the event loop no time: the count then
+    // goes on from a frame's time after now.
+    constexpr qint64 interval = 1000 / FramesPerSecond;
+    const qint64 now = Scheduler::instance().nowMs();
+    const qint64 shownMs = m_shown * 1000 / FramesPerSecond;
+    if (now - (m_startMs + shownMs) > interval)
+        m_startMs = now + interval - shownMs;
+    const qint64 due = m_startMs + shownMs;
+    const qint64 delay = std::max<qint64>(0, due - now);
     m_task = Scheduler::instance().schedule(delay, this, [this] {
         m_task = 0;
         emitFrame();
@@ -171,16 +225,19 @@ void FileFrameSource::scheduleNext()
 void FileFrameSource::emitFrame()
 {
     const int index = int(m_shown % m_files.size());
-    QVideoFrame &frame = m_frames[index];
-    if (!frame.isValid()) {
+    if (index != m_frameIndex) {
+        // The picture before is let go first: the source never holds two.
+        m_frame = {};
+        m_frameIndex = -1;
         const QImage image(m_files.at(index));
         if (image.isNull()) {
             emit errorOccurred(QStringLiteral("cannot read %1").arg(m_files.at(index)));
             return;
         }
-        frame = videoFrameFromImage(image, QVideoFrameFormat::Format_YUYV);
+        m_frame = videoFrameFromImage(image, QVideoFrameFormat::Format_YUYV);
+        m_frameIndex = index;
     }
-    emit frameArrived(frame);
+    deliverFrame(m_frame);
 }
 
 } // namespace platform

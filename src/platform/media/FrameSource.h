@@ -2,20 +2,36 @@
 
 #include "Installable.h"
 
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QVideoFrame>
 
+#include <optional>
+
 namespace platform {
 
 // Where camera frames come from: the system camera, image files, or a test.
-// frameArrived may be emitted from any thread (a media backend's own).
+// frameArrived comes on the source's own thread. A backend that has frames
+// on a thread of its own hands them over with deliverFrame(): at most one
+// waits for the source's thread, a newer one replaces it, so a busy main
+// thread never piles up camera buffers.
 class FrameSource : public QObject
 {
     Q_OBJECT
 public:
     using QObject::QObject;
     ~FrameSource() override;
+
+    struct DeliveryStats
+    {
+        qint64 delivered = 0; // emitted as frameArrived
+        qint64 replaced = 0;  // replaced while waiting for the source's thread
+        // The most frames found still waiting for the source's thread when
+        // another came.
+        int largestWaiting = 0;
+    };
+    DeliveryStats deliveryStats() const;
 
     // False when there is nothing to read from (no camera, empty folder).
     virtual bool isAvailable() const = 0;
@@ -31,6 +47,18 @@ public:
 signals:
     void frameArrived(const QVideoFrame &frame);
     void errorOccurred(const QString &message);
+
+protected:
+    // Callable from any thread: emits frameArrived at once on the source's
+    // own thread, else from its event loop with the newest frame then waiting.
+    void deliverFrame(const QVideoFrame &frame);
+
+private:
+    void emitWaitingFrame();
+
+    mutable QMutex m_deliveryLock;
+    std::optional<QVideoFrame> m_waitingFrame;
+    DeliveryStats m_deliveryStats;
 };
 
 // Chooses the frame source of every camera screen, in one place.

@@ -91,9 +91,27 @@ LumaFrame pickedLuma(const QVideoFrame &frame, int width, int height, bool highB
     return luma;
 }
 
+// RGB formats: the mapped picture turned grey. Anything else goes through
+// toImage(), which costs a GPU stack and a full-size copy kept in the frame;
+// no camera of ours gives such frames.
+QImage greyOf(const QVideoFrame &frame)
+{
+    const QImage::Format format =
+        QVideoFrameFormat::imageFormatFromPixelFormat(frame.pixelFormat());
+    if (format == QImage::Format_Invalid)
+        return frame.toImage().convertToFormat(QImage::Format_Grayscale8);
+    MappedFrame mapped(frame);
+    const QVideoFrame &bits = mapped.frame();
+    if (!mapped.isMapped() || !bits.bits(0) ||
+        bits.mappedBytes(0) < qsizetype(bits.height()) * bits.bytesPerLine(0))
+        return {};
+    return QImage(bits.bits(0), bits.width(), bits.height(), bits.bytesPerLine(0), format)
+        .convertToFormat(QImage::Format_Grayscale8);
+}
+
 LumaFrame convertedLuma(const QVideoFrame &frame)
 {
-    const QImage grey = frame.toImage().convertToFormat(QImage::Format_Grayscale8);
+    const QImage grey = greyOf(frame);
     if (grey.isNull())
         return {};
     LumaFrame luma;

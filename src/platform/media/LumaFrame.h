@@ -29,7 +29,7 @@ struct LumaFrame
 
 // The luma plane of `frame`. YUYV, UYVY, NV12, NV21, I420, YV12, Y8 and Y16
 // are read without a colour conversion (the planar ones in place, without a
-// copy); any other format
+// copy); RGB formats from the mapped picture, turned grey; any other format
 // goes through QVideoFrame::toImage(). Null for a frame that cannot be mapped.
 LumaFrame lumaOf(const QVideoFrame &frame);
 // The formats lumaOf reads in place or picks directly, without toImage().

@@ -13,13 +13,18 @@ struct Yuv
     uchar y, u, v;
 };
 
-// Full-range BT.601, as camera drivers hand out JPEG-style frames.
-Yuv yuvOf(QRgb rgb)
+// Full-range BT.601, as camera drivers hand out JPEG-style frames. The
+// weights of Y add up to 256, so Y needs no clamping.
+inline uchar lumaOfRgb(QRgb rgb)
+{
+    return uchar((77 * qRed(rgb) + 150 * qGreen(rgb) + 29 * qBlue(rgb) + 128) >> 8);
+}
+
+inline Yuv yuvOf(QRgb rgb)
 {
     const int r = qRed(rgb), g = qGreen(rgb), b = qBlue(rgb);
-    const auto clamp = [](int value) { return uchar(std::clamp(value, 0, 255)); };
-    return {clamp((77 * r + 150 * g + 29 * b + 128) >> 8),
-            clamp(((-43 * r - 85 * g + 128 * b + 128) >> 8) + 128),
+    const auto clamp = [](int value) { return uchar(std::min(std::max(value, 0), 255)); };
+    return {lumaOfRgb(rgb), clamp(((-43 * r - 85 * g + 128 * b + 128) >> 8) + 128),
             clamp(((128 * r - 107 * g - 21 * b + 128) >> 8) + 128)};
 }
 
@@ -35,15 +40,19 @@ void writeYuv(const QImage &rgb, QVideoFrame &frame, QVideoFrameFormat::PixelFor
     switch (format) {
     case QVideoFrameFormat::Format_YUYV:
     case QVideoFrameFormat::Format_UYVY: {
+        // The picture-file source makes one such frame per shown picture:
+        // rows are walked by pointer.
         const bool yFirst = format == QVideoFrameFormat::Format_YUYV;
+        uchar *bits = frame.bits(0);
+        const qsizetype stride = frame.bytesPerLine(0);
         for (int y = 0; y < height; ++y) {
-            uchar *row = frame.bits(0) + qsizetype(y) * frame.bytesPerLine(0);
-            for (int x = 0; x < width; x += 2) {
-                const Yuv first = pixel(x, y);
-                const Yuv second = x + 1 < width ? pixel(x + 1, y) : first;
-                uchar *out = row + 2 * x;
-                const uchar block[4] = {first.y, first.u, second.y, first.v};
-                const uchar swapped[4] = {first.u, first.y, first.v, second.y};
+            const auto *in = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+            uchar *out = bits + qsizetype(y) * stride;
+            for (int x = 0; x < width; x += 2, out += 4) {
+                const Yuv first = yuvOf(in[x]);
+                const uchar second = x + 1 < width ? lumaOfRgb(in[x + 1]) : first.y;
+                const uchar block[4] = {first.y, first.u, second, first.v};
+                const uchar swapped[4] = {first.u, first.y, first.v, second};
                 std::memcpy(out, yFirst ? block : swapped, 4);
             }
         }
@@ -106,7 +115,10 @@ QVideoFrame videoFrameFromImage(const QImage &image, QVideoFrameFormat::PixelFor
     if (image.isNull())
         return {};
     if (hasDirectLuma(format)) {
-        QVideoFrame frame(QVideoFrameFormat(image.size(), format));
+        QVideoFrameFormat frameFormat(image.size(), format);
+        // The samples written below span 0 to 255, as a camera's JPEG-style frames do.
+        frameFormat.setColorRange(QVideoFrameFormat::ColorRange_Full);
+        QVideoFrame frame(frameFormat);
         // A frame Qt cannot map is handed over unwritten.
         if (!mapsSafely(format, image.height()))
             return frame;

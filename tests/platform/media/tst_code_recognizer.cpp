@@ -112,6 +112,35 @@ private slots:
         QCOMPARE(texts, QStringList{QStringLiteral("LAST")});
     }
 
+    // Frames each taken up before the next one comes make no backlog. Every
+    // frame read while decoding tells its code, or that it held none.
+    void framesTakenInTimeLeaveNoBacklog()
+    {
+        CodeRecognizer recognizer;
+        QStringList reports;
+        connect(&recognizer, &CodeRecognizer::recognized, this,
+                [&](const QString &text) { reports << text; });
+        connect(&recognizer, &CodeRecognizer::noCodeFound, this,
+                [&] { reports << QStringLiteral("(none)"); });
+        const QVideoFrame blank = SyntheticFrames::blank(128, {320, 240});
+        for (const QVideoFrame &frame :
+             {blank, SyntheticFrames::code(QStringLiteral("KM-2"), CodeFormat::QRCode, {320, 240}),
+              blank}) {
+            recognizer.submit(frame);
+            QVERIFY(recognizer.waitForIdle());
+        }
+        recognizer.setDecoding(false);
+        recognizer.submit(blank);
+        QVERIFY(recognizer.waitForIdle());
+        QCOMPARE(reports, (QStringList{QStringLiteral("(none)"), QStringLiteral("KM-2"),
+                                       QStringLiteral("(none)")}));
+        const CodeRecognizer::Stats stats = recognizer.stats();
+        QCOMPARE(stats.submitted, 4);
+        QCOMPARE(stats.decoded, 4);
+        QCOMPARE(stats.dropped, 0);
+        QCOMPARE(stats.largestBacklog, 0);
+    }
+
     void formatsAndDecodingApplyToTheNextFrame()
     {
         CodeRecognizer recognizer;

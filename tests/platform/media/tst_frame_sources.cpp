@@ -4,6 +4,7 @@
 #include "FileFrameSource.h"
 #include "LumaFrame.h"
 #include "SoundPlayer.h"
+#include "SyntheticFrames.h"
 #include "VirtualScheduler.h"
 
 #include <QCameraDevice>
@@ -13,6 +14,23 @@
 
 using namespace platform;
 using namespace testsupport;
+
+namespace {
+
+// A backend that hands frames over from a thread of its own.
+class BackendFrameSource : public FrameSource
+{
+public:
+    using FrameSource::FrameSource;
+    bool isAvailable() const override { return true; }
+    void start() override {}
+    void stop() override {}
+    bool isActive() const override { return true; }
+    QString description() const override { return QStringLiteral("backend"); }
+    void deliverFromBackend(const QVideoFrame &frame) { deliverFrame(frame); }
+};
+
+} // namespace
 
 class tst_FrameSources : public QObject
 {
@@ -62,6 +80,10 @@ private slots:
         clock.advance(999);
         QCOMPARE(frames.size(), 30);
         QCOMPARE(greysOf(frames.mid(0, 5)), (QList<int>{10, 100, 200, 10, 100}));
+        // A picture shown again is read again: the source keeps no frame of
+        // the pictures before (a folder of photographs would fill memory).
+        QVERIFY(!(frames.at(3) == frames.at(0)));
+        QVERIFY(!(frames.at(4) == frames.at(1)));
 
         source.stop();
         QVERIFY(!source.isActive());
@@ -90,6 +112,40 @@ private slots:
         }
         QCOMPARE(texts, (QStringList{QStringLiteral("KM20261212077"),
                                      QStringLiteral("KM-T-20261212-0077")}));
+    }
+
+    // A camera's frames while the main thread is busy: the newest waits,
+    // the older ones are let go, never a queue of camera buffers.
+    void backendFramesWaitOneAtATime()
+    {
+        BackendFrameSource source;
+        QList<int> greys;
+        QList<QThread *> threads;
+        connect(&source, &FrameSource::frameArrived, this, [&](const QVideoFrame &frame) {
+            greys << lumaOf(frame).row(0)[0];
+            threads << QThread::currentThread();
+        });
+        QThread *backend = QThread::create([&source] {
+            for (int grey = 10; grey <= 50; grey += 10)
+                source.deliverFromBackend(SyntheticFrames::blank(grey, {64, 36}));
+        });
+        backend->start();
+        QVERIFY(backend->wait(5000));
+        delete backend;
+        const FrameSource::DeliveryStats waiting = source.deliveryStats();
+        QCOMPARE(waiting.delivered, 0);
+        QCOMPARE(waiting.replaced, 4);
+        QCOMPARE(waiting.largestWaiting, 1);
+
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(greys, QList<int>{50});
+        QCOMPARE(threads, QList<QThread *>{QThread::currentThread()});
+        QCOMPARE(source.deliveryStats().delivered, 1);
+
+        // Frames on the source's own thread go out at once, and none waits.
+        source.deliverFromBackend(SyntheticFrames::blank(60, {64, 36}));
+        QCOMPARE(greys, (QList<int>{50, 60}));
+        QCOMPARE(source.deliveryStats().largestWaiting, 1);
     }
 
     void singleFileRepeats()

@@ -6,12 +6,35 @@ void FakeFrameSource::start()
 {
     ++m_starts;
     m_active = true;
+    scheduleShow();
 }
 
 void FakeFrameSource::stop()
 {
     ++m_stops;
     m_active = false;
+    platform::Scheduler::instance().cancel(m_showTask);
+    m_showTask = 0;
+}
+
+void FakeFrameSource::keepShowing(const QVideoFrame &frame)
+{
+    m_shown = frame;
+    scheduleShow();
+}
+
+void FakeFrameSource::scheduleShow()
+{
+    if (!m_active || m_showTask || !m_shown.isValid())
+        return;
+    m_showTask = platform::Scheduler::instance().schedule(FrameIntervalMs, this, [this] {
+        m_showTask = 0;
+        if (!m_shown.isValid())
+            return;
+        const QVideoFrame frame = m_shown;
+        scheduleShow();
+        push(frame);
+    });
 }
 
 platform::FrameSource *FakeFrameSourceFactory::create(QObject *parent)

@@ -2,6 +2,7 @@
 
 #include "CameraPermission.h"
 #include "FrameSource.h"
+#include "Scheduler.h"
 #include "SoundPlayer.h"
 
 #include <QPointer>
@@ -30,6 +31,11 @@ public:
     // Emits frameArrived, whether started or not: a backend may deliver a
     // frame already in flight after stop.
     void push(const QVideoFrame &frame) { emit frameArrived(frame); }
+    // A camera held at one scene: shows `frame` 30 times a second on the
+    // app's scheduler while running, until told another. An invalid frame
+    // shows nothing.
+    void keepShowing(const QVideoFrame &frame);
+    static constexpr qint64 FrameIntervalMs = 1000 / 30;
     void fail(const QString &message) { emit errorOccurred(message); }
 
     void setAvailable(bool available) { m_available = available; }
@@ -42,8 +48,12 @@ public:
     int focusRequests() const { return m_focusRequests; }
 
 private:
+    void scheduleShow();
+
     bool m_available = true;
     bool m_active = false;
+    QVideoFrame m_shown;
+    platform::Scheduler::TaskId m_showTask = 0;
     bool m_hasTorch = true;
     int m_starts = 0;
     int m_stops = 0;

@@ -5,6 +5,7 @@
 
 #include "FakeMedia.h"
 #include "SyntheticFrames.h"
+#include "VirtualScheduler.h"
 
 #include "CodeRecognizer.h"
 
@@ -20,6 +21,17 @@ void settleScanner(ZRScanner *scanner)
     scanner->recognizer()->waitForIdle();
     // The code is handed over through the event loop.
     QCoreApplication::sendPostedEvents(nullptr, 0);
+}
+
+// What a frame set going: the code handed over, a request's answer, the
+// screen's restart.
+void settleAll(ZRScanner *scanner)
+{
+    const QPointer<ZRScanner> guard(scanner);
+    for (int i = 0; i < 3 && guard; ++i) {
+        settleScanner(guard);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 } // namespace
@@ -51,6 +63,41 @@ bool ScanTestRig::showCode(ZRScanner *scanner, const QString &text, platform::Co
         settleScanner(guard);
     }
     return running;
+}
+
+void ScanTestRig::holdCode(ZRScanController *screen, const QString &text,
+                           platform::CodeFormat format)
+{
+    holdCode(screen ? screen->scanner() : nullptr, text, format);
+}
+
+void ScanTestRig::holdCode(ZRScanner *scanner, const QString &text, platform::CodeFormat format)
+{
+    if (FakeFrameSource *source = sourceOf(scanner))
+        source->keepShowing(text.isEmpty() ? SyntheticFrames::blank(200)
+                                           : SyntheticFrames::code(text, format));
+}
+
+void ScanTestRig::watch(ZRScanController *screen, qint64 ms)
+{
+    watch(screen ? screen->scanner() : nullptr, ms);
+}
+
+void ScanTestRig::watch(ZRScanner *scanner, qint64 ms)
+{
+    auto &clock = dynamic_cast<VirtualScheduler &>(platform::Scheduler::instance());
+    const QPointer<ZRScanner> guard(scanner);
+    const qint64 end = clock.nowMs() + ms;
+    while (guard) {
+        const qint64 next = clock.nextDelay();
+        if (next < 0 || clock.nowMs() + next > end) {
+            clock.advance(end - clock.nowMs());
+            settleAll(guard);
+            return;
+        }
+        clock.advance(next);
+        settleAll(guard);
+    }
 }
 
 void ScanTestRig::showBrightness(ZRScanController *screen, int luma)

@@ -23,6 +23,16 @@ public:
                   platform::CodeFormat format = platform::CodeFormat::QRCode, int frames = 1);
     bool showCode(ZRScanner *scanner, const QString &text,
                   platform::CodeFormat format = platform::CodeFormat::QRCode, int frames = 1);
+    // Holds the code (empty: a scene without one) before the camera, which
+    // shows it 30 times a second while it runs, from now on.
+    void holdCode(ZRScanController *screen, const QString &text,
+                  platform::CodeFormat format = platform::CodeFormat::QRCode);
+    void holdCode(ZRScanner *scanner, const QString &text,
+                  platform::CodeFormat format = platform::CodeFormat::QRCode);
+    // Lets `ms` of virtual time pass one task at a time, each frame read
+    // before the next comes, and the events it causes delivered.
+    void watch(ZRScanner *scanner, qint64 ms);
+    void watch(ZRScanController *screen, qint64 ms);
     // One blank frame of that grey level (0 black .. 255 white).
     void showBrightness(ZRScanController *screen, int luma);
     void showBrightness(ZRScanner *scanner, int luma);

@@ -1,0 +1,109 @@
+// The app on its main screen, signed in over the in-process ERP, in real
+// time: its resident memory before the card gate's scan screen opens, while
+// it shows (frames of a picture folder flowing, as with --scan-frames, each
+// code refused, so scanning goes on), and after leaving it. Prints one line:
+//   before_kb open_kb after_kb main_cpu_ms recognizer_cpu_ms requests
+#include "ScanScreenWorld.h"
+
+#include "CodeRecognizer.h"
+#include "FrameSource.h"
+#include "NavigationController.h"
+#include "Scheduler.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+
+#include <cstdio>
+#include <ctime>
+#include <pthread.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kSettleMs = 1500;
+constexpr int kOpenMs = 6000;
+constexpr int kAfterMs = 2500;
+
+long residentKb()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+double cpuMs(clockid_t clock)
+{
+    timespec spent{};
+    clock_gettime(clock, &spent);
+    return double(spent.tv_sec) * 1e3 + double(spent.tv_nsec) / 1e6;
+}
+
+clockid_t cpuClockOf(QThread *thread)
+{
+    clockid_t clock = CLOCK_THREAD_CPUTIME_ID;
+    QObject probe;
+    probe.moveToThread(thread);
+    QMetaObject::invokeMethod(
+        &probe, [&clock] { pthread_getcpuclockid(pthread_self(), &clock); },
+        Qt::BlockingQueuedConnection);
+    return clock;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString frames = app.arguments().value(1);
+    if (frames.isEmpty()) {
+        std::fprintf(stderr, "usage: %s FRAMES_DIR\n", argv[0]);
+        return 2;
+    }
+
+    testsupport::ScanScreenWorld scan;
+    AppTestWorld &world = scan.world;
+    // Real time and the picture folder from here on, as in a demo run.
+    platform::Scheduler::setInstance(nullptr);
+    platform::FrameSourceFactory::setInstance(nullptr);
+    platform::FrameSourceFactory::setFramesPath(frames);
+    const QString review = u"sorvan.erp.scene.tickets_review"_s;
+    world.erp.refuse(review, 5, u"票号不存在"_s);
+    runFor(kSettleMs);
+    const long before = residentKb();
+
+    KMCodeScanController *screen = scan.open(KMCodeScanFromType::KMCodeScanFromTypeCardGate);
+    if (!screen->scanner() || !screen->scanner()->frameSource()) {
+        std::fprintf(stderr, "the scan screen has no frames\n");
+        return 1;
+    }
+    const clockid_t recognizerClock = cpuClockOf(screen->scanner()->recognizer()->workerThread());
+    const double mainStart = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+    const double recognizerStart = cpuMs(recognizerClock);
+    runFor(kOpenMs);
+    const double mainMs = cpuMs(CLOCK_THREAD_CPUTIME_ID) - mainStart;
+    const double recognizerMs = cpuMs(recognizerClock) - recognizerStart;
+    const long open = residentKb();
+    const int requests = world.erp.callCount(review);
+
+    world.navigation()->popViewController(false);
+    runFor(kAfterMs);
+    const long after = residentKb();
+    std::printf("%ld %ld %ld %.1f %.1f %d\n", before, open, after, mainMs, recognizerMs, requests);
+    std::fflush(stdout);
+    // The test world's own teardown is no part of the figures.
+    _exit(0);
+}
