@@ -21,6 +21,11 @@ struct TextRange
     bool operator==(const TextRange &) const = default;
 };
 
+// The characters a person sees in `text` (grapheme clusters): an emoji, a
+// flag or a letter with its combining marks counts once, whatever its length
+// in UTF-16 units. Length limits count these.
+int characterCount(const QString &text);
+
 // Only hints to the input method; nothing is filtered by them.
 enum class KeyboardType { Default, Ascii, NumberPad, DecimalPad, PhonePad, Email, Url };
 Qt::InputMethodHints inputHints(KeyboardType type);
