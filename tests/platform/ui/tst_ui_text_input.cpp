@@ -47,7 +47,10 @@ ui::View *addInput(UiHarness &ui, bool multiLine)
 void selectIn(ui::View *input, int location, int length)
 {
     if (auto *field = qobject_cast<ui::TextField *>(input)) {
-        field->editor()->setSelection(location, length);
+        if (length > 0)
+            field->editor()->setSelection(location, length);
+        else
+            field->editor()->setCursorPosition(location);
         return;
     }
     QPlainTextEdit *editor = static_cast<ui::TextView *>(input)->editor();
