@@ -30,8 +30,8 @@ int characterCount(const QString &text);
 enum class KeyboardType { Default, Ascii, NumberPad, DecimalPad, PhonePad, Email, Url };
 Qt::InputMethodHints inputHints(KeyboardType type);
 
-// The keyboard in use. Screens cut texts differently while a Chinese
-// keyboard composes; tests switch the language here.
+// The keyboard in use; tests switch the language here. Length limits do not
+// depend on it: they wait for any composition to be committed.
 class InputMethod
 {
 public:
