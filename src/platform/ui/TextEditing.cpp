@@ -85,14 +85,16 @@ QString TextEditingCore::fitting(TextRange range, const QString &replacement) co
         return replacement;
     // Cut only between whole characters of the new text. The count is taken
     // over the whole result, since a character can join the text around it
-    // (a combining mark joins the letter before it).
+    // (a combining mark joins the letter before it); no more than a couple
+    // of them can, so a long paste is looked at only as far as can fit.
     QList<qsizetype> ends;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, replacement);
-    for (qsizetype at = finder.toNextBoundary(); at != -1; at = finder.toNextBoundary())
+    for (qsizetype at = finder.toNextBoundary(); at != -1 && ends.size() <= m_maxLength + 2;
+         at = finder.toNextBoundary())
         ends.append(at);
     qsizetype fits = 0; // characters of the new text that fit
     qsizetype low = 1;
-    qsizetype high = ends.size() - 1;
+    qsizetype high = ends.last() == replacement.size() ? ends.size() - 1 : ends.size();
     while (low <= high) {
         const qsizetype middle = (low + high) / 2;
         if (countWith(ends.at(middle - 1)) <= m_maxLength) {

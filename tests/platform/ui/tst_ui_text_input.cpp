@@ -241,6 +241,8 @@ void TestTextInput::limitCountsWholeCharacters_data()
         row("paste into the middle keeps the end") << 5 << "abcd" << 1 << 0 << "paste"
                                                    << "xyz"
                                                    << "axbcd";
+        row("long paste keeps its first characters")
+            << 4 << "a" << 1 << 0 << "paste" << u"😀"_s.repeated(40) << u"a😀😀😀"_s;
         row("no limit") << 0 << "" << 0 << 0 << "paste" << u"杭州市西湖区文二西路一号院三幢"_s
                         << u"杭州市西湖区文二西路一号院三幢"_s;
     }
