@@ -6,7 +6,6 @@
 #include "Font.h"
 #include "Screen.h"
 #include "TextField.h"
-#include "TextInput.h"
 
 namespace {
 
@@ -50,8 +49,6 @@ KMCustomerEditInputView::KMCustomerEditInputView() : ui::View(QRectF())
     m_textField->setFont(ui::systemFont(16));
     m_textField->setClearButtonMode(ui::TextField::ClearButtonMode::WhileEditing);
     m_textField->setShouldReturnHook([] { return true; });
-    connect(m_textField, &ui::TextField::textChanged, this,
-            &KMCustomerEditInputView::textFieldDidChange);
 
     const qreal buttonY = kBoxHeight - 75;
     const qreal buttonWidth = boxWidth / 2 - 40;
@@ -70,6 +67,7 @@ void KMCustomerEditInputView::setEditModel(const KMCustomerEditCellModelPtr &mod
     m_editModel = model;
     m_textField->setText(model ? model->contentS : QString());
     m_textField->setPlaceholder(model ? model->titleS : QString());
+    m_textField->setMaximumLength(model ? int(model->maxCount) : 0);
 }
 
 void KMCustomerEditInputView::showKeyboard()
@@ -80,18 +78,4 @@ void KMCustomerEditInputView::showKeyboard()
 void KMCustomerEditInputView::hideKeyboard()
 {
     m_textField->resignFirstResponder();
-}
-
-void KMCustomerEditInputView::textFieldDidChange()
-{
-    if (!m_editModel || m_editModel->maxCount <= 0)
-        return;
-    // Pinyin builds one character from several keys; cutting while it is
-    // still composing would break the character, so the cut waits.
-    if (ui::InputMethod::primaryLanguage() == QLatin1String("zh-Hans") &&
-        m_textField->hasMarkedText())
-        return;
-    const QString text = m_textField->text();
-    if (text.size() > m_editModel->maxCount)
-        m_textField->setText(text.left(m_editModel->maxCount));
 }

@@ -34,8 +34,6 @@ signals:
     void didClickDoneBtnBlock(const KMCustomerEditCellModelPtr &editModel, const QString &text);
 
 private:
-    void textFieldDidChange();
-
     KMCustomerEditCellModelPtr m_editModel;
     ui::View *m_alertView = nullptr;
     ui::TextField *m_textField = nullptr;

@@ -39,9 +39,7 @@ void KMVirtualCallController::setupViews()
     m_textField->setCornerRadius(5);
     m_textField->setKeyboardType(ui::KeyboardType::PhonePad);
     m_textField->setPlaceholder(QStringLiteral("请输入业主真实号码"));
-    m_textField->setShouldChangeHook([this](ui::TextRange range, const QString &replacement) {
-        return textField(range, replacement);
-    });
+    m_textField->setMaximumLength(kPhoneMaxLength);
 
     m_callBtn = new ui::Button(ui::Button::Type::Custom, view());
     m_callBtn->setFrame(QRectF(centre - 10 - 120, m_textField->frame().bottom() + 20, 120, 40));
@@ -59,21 +57,6 @@ void KMVirtualCallController::setupViews()
     m_clearBtn->setTitle(QStringLiteral("清空"));
     m_clearBtn->setTitleColor(colorWithHexString(QStringLiteral("#b0b0b0")));
     connect(m_clearBtn, &ui::View::tapped, this, &KMVirtualCallController::clearBtnClicked);
-}
-
-// The change is judged as the text it would leave, so typing over a selected
-// number replaces it instead of keeping the old one.
-bool KMVirtualCallController::textField(ui::TextRange range, const QString &replacement)
-{
-    const QString current = m_textField->text();
-    const int location = qBound(0, range.location, int(current.size()));
-    const int length = qBound(0, range.length, int(current.size()) - location);
-    const QString candidate = QString(current).replace(location, length, replacement);
-    if (candidate.size() > kPhoneMaxLength) {
-        m_textField->setText(candidate.left(kPhoneMaxLength));
-        return false;
-    }
-    return true;
 }
 
 void KMVirtualCallController::clearBtnClicked()

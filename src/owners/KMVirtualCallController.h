@@ -28,7 +28,6 @@ public:
     void clearBtnClicked();
     void getVirtualNumberForPhone(const QString &phone);
     void unBindCurrentVirturalNum();
-    bool textField(ui::TextRange range, const QString &replacement);
 
 protected:
     void viewDidLoad() override;

@@ -389,10 +389,14 @@ void KMCodeScanController::sendCodeForPhone(const QString &phone)
             return;
         KMGiftInputPhoneView *card = giftInputView();
         if (reply.ok) {
-            sv_hideHUD(view());
             // The owner reads the code from the owner's own phone: a code
-            // in the answer is never shown to the staff member.
+            // in the answer is never shown to the staff member. The answer's
+            // message tells the staff member that a code went out.
             card->sendBtn()->setEnabled(false);
+            if (reply.message.isEmpty())
+                sv_hideHUD(view());
+            else
+                sv_showMessage(view(), reply.message, kToastSeconds);
             return;
         }
         card->sendBtn()->setEnabled(true);

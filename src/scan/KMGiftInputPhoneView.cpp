@@ -7,6 +7,8 @@
 #include "Label.h"
 #include "TextField.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr qreal kSideInset = 20;
@@ -45,8 +47,12 @@ void KMGiftInputPhoneView::setupViews()
     m_phoneField = new ui::TextField(m_phoneBox);
     m_phoneField->setKeyboardType(ui::KeyboardType::NumberPad);
     m_phoneField->setPlaceholder(QStringLiteral("请输入手机号"));
-    connect(m_phoneField, &ui::TextField::textChanged, this,
-            &KMGiftInputPhoneView::textFieldDidChange);
+    m_phoneField->setMaximumLength(kPhoneLength);
+    // A phone number: ASCII digits only, typed or pasted.
+    m_phoneField->setShouldChangeHook([](ui::TextRange, const QString &replacement) {
+        return std::all_of(replacement.cbegin(), replacement.cend(),
+                           [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    });
 
     m_codeBox = borderedBox(this);
     m_codeField = new ui::TextField(m_codeBox);
@@ -101,18 +107,6 @@ void KMGiftInputPhoneView::cancelClicked()
     if (superview())
         superview()->sendSubviewToBack(this);
     setHidden(true);
-}
-
-void KMGiftInputPhoneView::textFieldDidChange()
-{
-    // A Chinese keyboard builds a character from several keys; cutting in
-    // the middle of that would break it, so the cut waits for the commit.
-    if (ui::InputMethod::primaryLanguage() == QLatin1String("zh-Hans") &&
-        m_phoneField->hasMarkedText())
-        return;
-    const QString text = m_phoneField->text();
-    if (text.size() > kPhoneLength)
-        m_phoneField->setText(text.left(kPhoneLength));
 }
 
 QSizeF KMGiftInputPhoneView::sizeThatFits(const QSizeF &size) const

@@ -56,7 +56,6 @@ private:
     void sendClicked();
     void sureClicked();
     void cancelClicked();
-    void textFieldDidChange();
     qreal layoutForWidth(qreal width, bool apply) const;
 
     ui::Label *m_titleLabel = nullptr;

@@ -28,6 +28,7 @@ void KMLoginCountInputView::createUI(const QRectF &frame)
     m_accountField->setFont(ui::systemFont(15));
     m_accountField->setKeyboardType(ui::KeyboardType::NumberPad);
     m_accountField->setClearButtonMode(ui::TextField::ClearButtonMode::WhileEditing);
+    m_accountField->setMaximumLength(kAccountMaxLength);
 
     addSubview(initLineViewWithFrame(QRectF(0, 42, frame.width(), 0.5)));
 
@@ -64,10 +65,9 @@ QString KMLoginCountInputView::getPassword() const
     return m_passwordField->text();
 }
 
-// The account is an employee number: ASCII digits only, typed or pasted, at
-// most 11 of them. The change is judged where it lands, so replacing a
-// selection by a paste is measured as the text it would leave.
-bool KMLoginCountInputView::textField(ui::TextField *field, ui::TextRange range,
+// The account is an employee number: ASCII digits only, typed or pasted (the
+// field itself holds it to 11 of them).
+bool KMLoginCountInputView::textField(ui::TextField *field, ui::TextRange,
                                       const QString &replacement)
 {
     if (field->tag() != 100)
@@ -75,14 +75,6 @@ bool KMLoginCountInputView::textField(ui::TextField *field, ui::TextRange range,
     for (const QChar c : replacement) {
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return false;
-    }
-    const QString current = field->text();
-    const int location = qBound(0, range.location, int(current.size()));
-    const int length = qBound(0, range.length, int(current.size()) - location);
-    const QString candidate = QString(current).replace(location, length, replacement);
-    if (candidate.size() > kAccountMaxLength) {
-        field->setText(candidate.left(kAccountMaxLength));
-        return false;
     }
     return true;
 }

@@ -48,9 +48,7 @@ void KMLoginVerifyInputView::createUI()
     m_codeTextField->setFont(ui::systemFont(16));
     m_codeTextField->setKeyboardType(ui::KeyboardType::NumberPad);
     m_codeTextField->setClearButtonMode(ui::TextField::ClearButtonMode::WhileEditing);
-    m_codeTextField->setShouldChangeHook([this](ui::TextRange range, const QString &replacement) {
-        return textField(m_codeTextField, range, replacement);
-    });
+    m_codeTextField->setMaximumLength(kCodeMaxLength);
 
     m_timeCountBtn = new ui::Button(ui::Button::Type::Custom, m_topView);
     m_timeCountBtn->setObjectName(QStringLiteral("timeCountBtn"));
@@ -125,20 +123,4 @@ void KMLoginVerifyInputView::setFirstResponse()
 QString KMLoginVerifyInputView::getSmsCode() const
 {
     return m_codeTextField->text();
-}
-
-// The change is judged where it lands: a code pasted over a selected one is
-// measured as the text it leaves, not appended to the old code.
-bool KMLoginVerifyInputView::textField(ui::TextField *field, ui::TextRange range,
-                                       const QString &replacement)
-{
-    const QString current = field->text();
-    const int location = qBound(0, range.location, int(current.size()));
-    const int length = qBound(0, range.length, int(current.size()) - location);
-    const QString candidate = QString(current).replace(location, length, replacement);
-    if (candidate.size() > kCodeMaxLength) {
-        field->setText(candidate.left(kCodeMaxLength));
-        return false;
-    }
-    return true;
 }

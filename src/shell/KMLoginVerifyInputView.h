@@ -41,8 +41,6 @@ public:
     void setFirstResponse();
     QString getSmsCode() const;
 
-    bool textField(ui::TextField *field, ui::TextRange range, const QString &replacement);
-
 private:
     void invalidateTimer();
     void scheduleTick();

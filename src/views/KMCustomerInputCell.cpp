@@ -53,8 +53,6 @@ void KMCustomerInputCell::createUI()
     m_inputTextField->setFont(ui::systemFont(17));
     m_inputTextField->setClearButtonMode(ui::TextField::ClearButtonMode::WhileEditing);
     m_inputTextField->setShouldBeginEditingHook([this] { return textFieldShouldBeginEditing(); });
-    connect(m_inputTextField, &ui::TextField::textChanged, this,
-            &KMCustomerInputCell::textFieldDidChange);
     connect(m_inputTextField, &ui::TextField::editingDidEnd, this,
             &KMCustomerInputCell::textFieldDidEndEditing);
 }
@@ -89,6 +87,8 @@ void KMCustomerInputCell::configCustomerInputCell(const KMCustomerInputModelPtr 
     m_inputTextField->setPlaceholder(model->placeholderS());
     m_inputTextField->setText(model->text());
     m_inputTextField->setKeyboardType(km_keyboardType(model->keyboardType()));
+    // A reused cell takes its new row's limit (0: none).
+    m_inputTextField->setMaximumLength(int(model->maxLimit()));
     if (model->isExistActBtn()) {
         m_actBtn->setImage(model->actNormalImageS(), ui::Button::Normal);
         m_actBtn->setImage(model->actHighImageS(), ui::Button::Highlighted);
@@ -120,22 +120,6 @@ bool KMCustomerInputCell::textFieldShouldBeginEditing()
     // A picker row: a tap into the field acts like a tap on its button.
     actBtnClick();
     return false;
-}
-
-void KMCustomerInputCell::textFieldDidChange()
-{
-    if (!m_inputModel || m_inputModel->maxLimit() <= 0)
-        return;
-    const qsizetype limit = qsizetype(m_inputModel->maxLimit());
-    // A Chinese keyboard builds a character from several keys: cutting the
-    // text in the middle of that would break the character, so the cut waits
-    // until the composition has been committed.
-    if (ui::InputMethod::primaryLanguage() == QLatin1String("zh-Hans") &&
-        m_inputTextField->hasMarkedText())
-        return;
-    const QString text = m_inputTextField->text();
-    if (text.size() > limit)
-        m_inputTextField->setText(text.left(limit));
 }
 
 void KMCustomerInputCell::textFieldDidEndEditing()

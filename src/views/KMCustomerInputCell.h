@@ -50,7 +50,6 @@ private:
     void createUI();
     void actBtnClick();
     bool textFieldShouldBeginEditing();
-    void textFieldDidChange();
     void textFieldDidEndEditing();
 
     ui::View *m_bgView = nullptr;

@@ -5,9 +5,6 @@
 
 #include "Font.h"
 
-#include <QPlainTextEdit>
-#include <QTextCursor>
-
 KMMarkInputCell::KMMarkInputCell(const QString &reuseIdentifier)
     : ui::TableViewCell(Style::Default, reuseIdentifier)
 {
@@ -21,9 +18,6 @@ void KMMarkInputCell::createUI()
 
     m_textView = new PlaceholderTextView(m_boxView);
     m_textView->setFont(ui::systemFont(17));
-    m_textView->setShouldChangeHook([this](ui::TextRange range, const QString &replacement) {
-        return shouldChangeText(range, replacement);
-    });
     connect(m_textView, &ui::TextView::editingDidBegin, this,
             &KMMarkInputCell::textViewDidBeginEditing);
     connect(m_textView, &ui::TextView::editingDidEnd, this,
@@ -50,27 +44,7 @@ void KMMarkInputCell::configMarkInputCell(const KMCustomerInputModelPtr &model,
     m_textView->setText(model->text());
     m_textView->setPlaceholder(model->placeholderS());
     m_textView->setKeyboardType(km_keyboardType(model->keyboardType()));
-}
-
-bool KMMarkInputCell::shouldChangeText(ui::TextRange range, const QString &replacement)
-{
-    if (!m_inputModel || m_inputModel->maxLimit() <= 0)
-        return true;
-    const qsizetype limit = qsizetype(m_inputModel->maxLimit());
-    const QString text = m_textView->text();
-    // Only what the change brings in is cut, where the cursor or selection
-    // is: a paste into the middle of a note never pushes its end out, and a
-    // selection replaced near the limit is measured after it has gone.
-    const qsizetype room = qMax<qsizetype>(0, limit - (text.size() - range.length));
-    if (replacement.size() <= room)
-        return true;
-    QString cut = text;
-    cut.replace(range.location, range.length, replacement.left(room));
-    m_textView->setText(cut);
-    QTextCursor cursor = m_textView->editor()->textCursor();
-    cursor.setPosition(int(range.location + room));
-    m_textView->editor()->setTextCursor(cursor);
-    return false;
+    m_textView->setMaximumLength(int(model->maxLimit()));
 }
 
 void KMMarkInputCell::textViewDidBeginEditing()

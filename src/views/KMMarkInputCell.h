@@ -28,7 +28,6 @@ protected:
 
 private:
     void createUI();
-    bool shouldChangeText(ui::TextRange range, const QString &replacement);
     void textViewDidBeginEditing();
     void textViewDidEndEditing();
 

@@ -219,8 +219,11 @@ void TestAppEndToEnd::giftHandedOutOnThePhoneRoad()
     QVERIFY(typeText(card->phoneField(), phone));
     const qsizetype mark = m_sandbox.logMark();
     QVERIFY(tap(card->sendBtn()));
-    QTRY_VERIFY_WITH_TIMEOUT(
-        !card->sendBtn()->isEnabled() && world.hudText(scanner->view()).isEmpty(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!card->sendBtn()->isEnabled(), kWaitMs);
+    // The sandbox's answer says the code went out; the toast then goes.
+    QCOMPARE(world.hudText(scanner->view()), QStringLiteral("验证码已发送"));
+    world.advance(2500);
+    QCOMPARE(world.hudText(scanner->view()), QString());
     QCOMPARE(card->codeField()->text(), QString());
     const QString sms = m_sandbox.smsCode(phone, mark);
     QVERIFY(!sms.isEmpty());

@@ -223,6 +223,8 @@ private slots:
     void placeResend_data();
     void placeResend();
     void emptyNameSendsNothingAndPhoneIsReadOnly();
+    void nameKeepsWholeCharacters_data();
+    void nameKeepsWholeCharacters();
     void pickerOpensOnTheRowsValue();
     void optionsArchivePerAccount_data();
     void optionsArchivePerAccount();
@@ -794,6 +796,45 @@ void TestCustomerEdit::emptyNameSendsNothingAndPhoneIsReadOnly()
     QVERIFY(!box->isVisible());
     QVERIFY(!box->textField()->isFirstResponder());
     QCOMPARE(w.f.world.erp.callCount(kSet), 0);
+}
+
+void TestCustomerEdit::nameKeepsWholeCharacters_data()
+{
+    QTest::addColumn<bool>("paste");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("name"); // shown, sent and stored
+    QTest::newRow("emoji as the tenth character pasted")
+        << true << u"一二三四五六七八九😀"_s << u"一二三四五六七八九😀"_s;
+    QTest::newRow("emoji as the eleventh character pasted")
+        << true << u"一二三四五六七八九十😀"_s << u"一二三四五六七八九十"_s;
+    QTest::newRow("emoji typed as the tenth character")
+        << false << u"一二三四五六七八九😀十"_s << u"一二三四五六七八九😀"_s;
+    QTest::newRow("accented tenth letter typed")
+        << false << u"Chloe Rene\u0301x"_s << u"Chloe Rene\u0301"_s;
+}
+
+// The name row allows ten characters: what a person sees as one character is
+// kept or left out whole, and what is kept is what the server gets.
+void TestCustomerEdit::nameKeepsWholeCharacters()
+{
+    QFETCH(bool, paste);
+    QFETCH(QString, input);
+    QFETCH(QString, name);
+    EditWorld w;
+    w.open();
+    w.f.world.erp.answerOk(kSet, {}, u"保存成功"_s);
+    QVERIFY(w.tapRow(Row::Name));
+    KMCustomerEditInputView *box = w.screen->editInputView();
+    QVERIFY(box && box->isVisible());
+    ui::TextField *field = box->textField();
+    field->setText(QString());
+    QVERIFY(paste ? pasteText(field, input) : typeText(field, input));
+    QCOMPARE(field->text(), name);
+    QVERIFY(tap(box->doneBtn()));
+    w.f.world.advance(100);
+    QCOMPARE(w.sent(), QStringList{u"contacts_id=1001&contacts_name="_s + name});
+    QCOMPARE(w.content(Row::Name), name);
+    QCOMPARE(w.windowHud(), u"请求成功"_s);
 }
 
 void TestCustomerEdit::pickerOpensOnTheRowsValue()

@@ -7,6 +7,7 @@
 #include "TextField.h"
 #include "UrlOpener.h"
 
+#include <QLineEdit>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -109,22 +110,40 @@ void TestVirtualCall::opensUnbound()
 void TestVirtualCall::lengthRule_data()
 {
     QTest::addColumn<QString>("before");
-    QTest::addColumn<int>("location");
-    QTest::addColumn<int>("length");
-    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<int>("location");   // the cursor, or the selection's start
+    QTest::addColumn<int>("length");     // the selection
+    QTest::addColumn<QString>("action"); // "type", "paste" or "backspace"
+    QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("after");
-    QTest::newRow("twelfth digit typed") << "13812345678" << 11 << 0 << "9"
+    QTest::newRow("twelfth digit typed") << "13812345678" << 11 << 0 << "type"
+                                         << "9"
                                          << "13812345678";
-    QTest::newRow("15 pasted into empty") << "" << 0 << 0 << "139000000021234"
+    QTest::newRow("digit typed at the start of a full number") << "13912345678" << 0 << 0 << "type"
+                                                               << "9"
+                                                               << "13912345678";
+    QTest::newRow("digit typed inside a full number") << "13912345678" << 5 << 0 << "type"
+                                                      << "0"
+                                                      << "13912345678";
+    QTest::newRow("15 pasted into empty") << "" << 0 << 0 << "paste"
+                                          << "139000000021234"
                                           << "13900000002";
-    QTest::newRow("new number over the selected old one")
-        << "13812345678" << 0 << 11 << "13900000002"
-        << "13900000002";
-    QTest::newRow("overflow inside the number") << "1381234567" << 3 << 0 << "99"
-                                                << "13899123456";
-    QTest::newRow("eleventh digit") << "1381234567" << 10 << 0 << "8"
+    QTest::newRow("new number over the selected old one") << "13812345678" << 0 << 11 << "paste"
+                                                          << "13900000002"
+                                                          << "13900000002";
+    QTest::newRow("selection replaced by a longer paste") << "13812345678" << 3 << 4 << "paste"
+                                                          << "000000"
+                                                          << "13800005678";
+    QTest::newRow("digit typed over a selected one") << "13812345678" << 10 << 1 << "type"
+                                                     << "9"
+                                                     << "13812345679";
+    QTest::newRow("overflow inside the number") << "1381234567" << 3 << 0 << "paste"
+                                                << "99"
+                                                << "13891234567";
+    QTest::newRow("eleventh digit") << "1381234567" << 10 << 0 << "type"
+                                    << "8"
                                     << "13812345678";
-    QTest::newRow("digit deleted") << "13812345678" << 10 << 1 << ""
+    QTest::newRow("digit deleted") << "13812345678" << 11 << 0 << "backspace"
+                                   << ""
                                    << "1381234567";
 }
 
@@ -133,12 +152,23 @@ void TestVirtualCall::lengthRule()
     QFETCH(QString, before);
     QFETCH(int, location);
     QFETCH(int, length);
-    QFETCH(QString, replacement);
+    QFETCH(QString, action);
+    QFETCH(QString, text);
     QFETCH(QString, after);
     CallWorld w;
     ui::TextField *field = w.screen->textField();
     field->setText(before);
-    field->replace(ui::TextRange{location, length}, replacement);
+    QVERIFY(tap(field));
+    if (length > 0)
+        field->editor()->setSelection(location, length);
+    else
+        field->editor()->setCursorPosition(location);
+    if (action == u"type"_s)
+        QVERIFY(typeText(field, text));
+    else if (action == u"paste"_s)
+        QVERIFY(pasteText(field, text));
+    else
+        QVERIFY(pressBackspace(field));
     QCOMPARE(field->text(), after);
 }
 

@@ -449,29 +449,38 @@ void TestGiftViews::cancelHandsNothingOut()
 void TestGiftViews::phoneIsCutToElevenCharacters_data()
 {
     QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("before"); // the text set before, the cursor at its end
     QTest::addColumn<QString>("action"); // "type", "paste" or "compose"
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("shown"); // the field's text after the change
 
-    QTest::newRow("twelve typed") << u"en-US"_s << u"type"_s << u"138000012345"_s
+    QTest::newRow("twelve typed") << u"en-US"_s << QString() << u"type"_s << u"138000012345"_s
                                   << u"13800001234"_s;
-    QTest::newRow("eleven typed") << u"en-US"_s << u"type"_s << u"13800001234"_s
+    QTest::newRow("eleven typed") << u"en-US"_s << QString() << u"type"_s << u"13800001234"_s
                                   << u"13800001234"_s;
     QTest::newRow("thirteen pasted")
-        << u"en-US"_s << u"paste"_s << u"1380000123456"_s << u"13800001234"_s;
+        << u"en-US"_s << QString() << u"paste"_s << u"1380000123456"_s << u"13800001234"_s;
     QTest::newRow("pasted with Chinese keyboard")
-        << u"zh-Hans"_s << u"paste"_s << u"1380000123456"_s << u"13800001234"_s;
-    // A composition moves over a text that is already too long (set from
-    // code): the Chinese keyboard leaves it until the commit, others cut.
+        << u"zh-Hans"_s << QString() << u"paste"_s << u"1380000123456"_s << u"13800001234"_s;
+    // A composition counts once committed, whatever the keyboard.
     QTest::newRow("composing with Chinese keyboard")
-        << u"zh-Hans"_s << u"compose"_s << u"1380000123456"_s << u"1380000123456"_s;
+        << u"zh-Hans"_s << u"1380000123"_s << u"compose"_s << u"456"_s << u"13800001234"_s;
     QTest::newRow("composing with another keyboard")
-        << u"en-US"_s << u"compose"_s << u"1380000123456"_s << u"13800001234"_s;
+        << u"en-US"_s << u"1380000123"_s << u"compose"_s << u"456"_s << u"13800001234"_s;
+    // A phone number is digits only.
+    QTest::newRow("letters typed among digits")
+        << u"en-US"_s << QString() << u"type"_s << u"13a8b0000c1234"_s << u"13800001234"_s;
+    QTest::newRow("Chinese typed") << u"zh-Hans"_s << u"138"_s << u"type"_s << u"一"_s << u"138"_s;
+    QTest::newRow("paste with a letter")
+        << u"en-US"_s << u"138"_s << u"paste"_s << u"0000123x"_s << u"138"_s;
+    QTest::newRow("paste with blanks")
+        << u"en-US"_s << QString() << u"paste"_s << u"138 0000 1234"_s << QString();
 }
 
 void TestGiftViews::phoneIsCutToElevenCharacters()
 {
     QFETCH(QString, language);
+    QFETCH(QString, before);
     QFETCH(QString, action);
     QFETCH(QString, input);
     QFETCH(QString, shown);
@@ -483,16 +492,15 @@ void TestGiftViews::phoneIsCutToElevenCharacters()
     settle();
     ui::InputMethod::setPrimaryLanguage(language);
     ui::TextField *phone = card->phoneField();
+    phone->setText(before);
     if (action == u"type"_s) {
         QVERIFY2(typeText(phone, input), qPrintable(lastError()));
     } else if (action == u"paste"_s) {
         QVERIFY(pasteText(phone, input));
     } else {
-        phone->setText(input);
         QVERIFY(composeText(phone, u"yi"_s));
-        QCOMPARE(phone->text(), shown);
-        QVERIFY(commitText(phone, QString()));
-        shown = input.left(11);
+        QCOMPARE(phone->text(), before);
+        QVERIFY(commitText(phone, input));
     }
     QCOMPARE(phone->text(), shown);
 }

@@ -7,6 +7,7 @@
 #include "KMGiftMultiSelectView.h"
 #include "KMMoneyLabel.h"
 #include "KMTurnCashTipView.h"
+#include "UIView+KMHUD.h"
 #include "ZRScanner.h"
 
 #include "Button.h"
@@ -305,7 +306,7 @@ void TestScanGifts::phoneRoad()
     f.open(Mode::KMCodeScanFromTypeGift);
     QVERIFY(f.scanning());
     // The answer carries the code the owner was sent; it must not reach the card.
-    f.world.erp.answerOk(kSmsCode, QJsonObject{{u"code"_s, u"123456"_s}});
+    f.world.erp.answerOk(kSmsCode, QJsonObject{{u"code"_s, u"123456"_s}}, u"验证码已发送"_s);
     f.world.erp.setDelay(kSmsCode, 200);
     QVERIFY2(tap(f.screen->phoneButton()), qPrintable(lastError()));
     QVERIFY(f.cardShown());
@@ -320,6 +321,15 @@ void TestScanGifts::phoneRoad()
     QCOMPARE(f.world.erp.lastCall().param(u"send_phone"_s), kPhone);
     f.world.advance(200);
     f.world.advance(0);
+    // The answer's message tells the staff member the code is on its way,
+    // shown over the card.
+    QCOMPARE(f.hud(), u"验证码已发送"_s);
+    KMHUDView *toast = currentHUD(f.screen->view());
+    QVERIFY(toast);
+    const QPoint middle = f.card()->convertToWindow(f.card()->bounds().center()).toPoint();
+    QWidget *hit = f.screen->view()->window()->childAt(middle);
+    QVERIFY(hit && (hit == toast || toast->isAncestorOf(hit)));
+    f.waitToast();
     QCOMPARE(f.hud(), QString());
     QCOMPARE(f.card()->codeField()->text(), QString());
     QVERIFY(!f.card()->sendBtn()->isEnabled());
@@ -384,6 +394,8 @@ void TestScanGifts::phoneRoadFailures()
 
     f.askSmsCode();
     if (failing == "lookup"_L1) {
+        // The message of the code's answer goes first.
+        f.waitToast();
         QVERIFY(typeText(f.card()->codeField(), u"000000"_s));
         QVERIFY(tapText(u"确定"_s, f.card()));
         f.world.advance(0);
@@ -410,6 +422,7 @@ void TestScanGifts::phoneCardClosedRestartsScanning()
     f.askSmsCode();
     QVERIFY(!f.card()->sendBtn()->isEnabled());
     QVERIFY(!f.scanning());
+    f.waitToast();
     QVERIFY2(tap(f.card()->closeButton()), qPrintable(lastError()));
     f.world.advance(0);
     QVERIFY(!f.cardShown());

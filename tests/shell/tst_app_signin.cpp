@@ -150,8 +150,11 @@ void TestAppSignIn::accountFieldTakesElevenDigits_data()
     QTest::newRow("full-width digits refused") << "" << 0 << 0 << "１３８" << true << "";
     QTest::newRow("paste over a selection")
         << "13800000001" << 0 << 11 << "13900000002" << true << "13900000002";
+    // Only what fits of the new digits is kept; the account's own end stays.
     QTest::newRow("paste into the middle is cut")
-        << "1380000000" << 3 << 0 << "99" << true << "13899000000";
+        << "1380000000" << 3 << 0 << "99" << true << "13890000000";
+    QTest::newRow("digit typed at the start of a full account")
+        << "13800000001" << 0 << 0 << "9" << false << "13800000001";
 }
 
 void TestAppSignIn::accountFieldTakesElevenDigits()

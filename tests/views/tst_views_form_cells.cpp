@@ -194,24 +194,30 @@ void TestFormCells::lineLengthLimit_data()
         << "zh-Hans" << 11 << "type:1234567890|compose:zhongguoren|commit:中国人"
         << "1234567890中"
         << "";
-    // A text already over the limit is not cut while a composition is under
-    // way; the first change after the commit cuts it.
+    // A text already over the limit (set from code) is not cut, neither
+    // while a composition is under way nor after: the commit finds no room.
     QTest::newRow("chinese overlong text waits for the commit")
         << "zh-Hans" << 11 << "set:一二三四五六七八九十百千万|compose:a"
         << "一二三四五六七八九十百千万"
         << "a";
-    QTest::newRow("chinese overlong text cut after the commit")
+    QTest::newRow("chinese overlong text takes no commit")
         << "zh-Hans" << 11 << "set:一二三四五六七八九十百千万|compose:a|commit:啊"
-        << "一二三四五六七八九十百"
+        << "一二三四五六七八九十百千万"
         << "";
     QTest::newRow("chinese keyboard typing digits is cut at once")
         << "zh-Hans" << 4 << "type:123456"
         << "1234"
         << "";
-    // UTF-16 code units: an emoji counts two.
-    QTest::newRow("cut counts utf-16 units") << "en-US" << 3 << "paste:a😀b"
-                                             << "a😀"
-                                             << "";
+    // Whole characters: an emoji counts one and is never cut in half.
+    QTest::newRow("emoji counts one character") << "en-US" << 3 << "paste:a😀b"
+                                                << "a😀b"
+                                                << "";
+    QTest::newRow("emoji at the limit kept whole") << "en-US" << 2 << "paste:a😀b"
+                                                   << "a😀"
+                                                   << "";
+    QTest::newRow("emoji past the limit left out") << "en-US" << 2 << "type:a|commit:b😀"
+                                                   << "ab"
+                                                   << "";
 }
 
 void TestFormCells::lineLengthLimit()
@@ -317,6 +323,11 @@ void TestFormCells::noteLengthLimit_data()
     // Replacing a selection is measured after the selection has gone.
     QTest::newRow("paste over a selection at the limit") << 5 << "abcde" << 1 << 3 << "XY"
                                                          << "aXYe";
+    // Only whole characters of the paste are kept.
+    QTest::newRow("emoji kept or left out whole") << 3 << "ab" << -1 << 0 << "😀😀"
+                                                  << "ab😀";
+    QTest::newRow("letter kept with its accent") << 3 << "ab" << -1 << 0 << "e\u0301x"
+                                                 << "abe\u0301";
 }
 
 void TestFormCells::noteLengthLimit()

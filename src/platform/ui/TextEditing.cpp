@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QTextBoundaryFinder>
 #include <QWidget>
 
 namespace ui {
@@ -45,17 +46,65 @@ TextEditingCore::TextEditingCore(View *owner, TextSurface *surface, bool multiLi
 
 bool TextEditingCore::replace(TextRange range, const QString &replacement)
 {
-    range = clamped(range, int(m_surface->surfaceText().size()));
-    if (m_shouldChange && !m_shouldChange(range, replacement)) {
+    const QString before = m_surface->surfaceText();
+    range = clamped(range, int(before.size()));
+    // The hook sees the change as it will land.
+    QString fitted = fitting(range, replacement);
+    if ((fitted.isEmpty() && !replacement.isEmpty()) ||
+        (m_shouldChange && !m_shouldChange(range, fitted))) {
         m_surface->surfaceRefused();
         return false;
     }
     // The hook may have changed the text; apply the change to what is there now.
     const QString now = m_surface->surfaceText();
+    range = clamped(range, int(now.size()));
+    if (now != before) {
+        const QString refitted = fitting(range, fitted);
+        if (refitted.isEmpty() && !fitted.isEmpty()) {
+            m_surface->surfaceRefused();
+            return false;
+        }
+        fitted = refitted;
+    }
     m_history.record(now);
-    m_surface->surfaceReplace(clamped(range, int(now.size())), replacement);
+    m_surface->surfaceReplace(range, fitted);
     m_surface->surfaceChanged();
     return true;
+}
+
+QString TextEditingCore::fitting(TextRange range, const QString &replacement) const
+{
+    if (m_maxLength <= 0 || replacement.isEmpty())
+        return replacement;
+    const QString text = m_surface->surfaceText();
+    const auto countWith = [&](qsizetype units) {
+        return characterCount(
+            QString(text).replace(range.location, range.length, replacement.left(units)));
+    };
+    if (countWith(replacement.size()) <= m_maxLength)
+        return replacement;
+    // Cut only between whole characters of the new text. The count is taken
+    // over the whole result, since a character can join the text around it
+    // (a combining mark joins the letter before it); no more than a couple
+    // of them can, so a long paste is looked at only as far as can fit.
+    QList<qsizetype> ends;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, replacement);
+    for (qsizetype at = finder.toNextBoundary(); at != -1 && ends.size() <= m_maxLength + 2;
+         at = finder.toNextBoundary())
+        ends.append(at);
+    qsizetype fits = 0; // characters of the new text that fit
+    qsizetype low = 1;
+    qsizetype high = ends.last() == replacement.size() ? ends.size() - 1 : ends.size();
+    while (low <= high) {
+        const qsizetype middle = (low + high) / 2;
+        if (countWith(ends.at(middle - 1)) <= m_maxLength) {
+            fits = middle;
+            low = middle + 1;
+        } else {
+            high = middle - 1;
+        }
+    }
+    return fits > 0 ? replacement.left(ends.at(fits - 1)) : QString();
 }
 
 void TextEditingCore::setMarkedText(const QString &marked, bool notify)

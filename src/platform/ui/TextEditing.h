@@ -45,9 +45,10 @@ public:
 };
 
 // The editing behaviour every text input shares: every change a person makes
-// goes through replace() (offered first to the should-change hook), the
-// composition of an input method (marked text), undo, the clipboard, the
-// edit keys and menu, and committing a composition when editing ends.
+// goes through replace() (held to the maximum length, then offered to the
+// should-change hook), the composition of an input method (marked text),
+// undo, the clipboard, the edit keys and menu, and committing a composition
+// when editing ends.
 class TextEditingCore
 {
 public:
@@ -59,6 +60,13 @@ public:
     }
     void setShouldBeginEditingHook(std::function<bool()> hook) { m_shouldBegin = std::move(hook); }
     bool shouldBeginEditing() const { return !m_shouldBegin || m_shouldBegin(); }
+
+    // In whole characters (see characterCount()); 0: no limit. A change keeps
+    // as much of its new text as fits in what the change leaves of the old
+    // one; a change of which nothing fits is refused. Text set by code is not
+    // cut. A composition counts once it is committed.
+    void setMaximumLength(int characters) { m_maxLength = qMax(0, characters); }
+    int maximumLength() const { return m_maxLength; }
 
     bool replace(TextRange range, const QString &replacement);
     // Code set the text: no change to undo.
@@ -91,10 +99,12 @@ public:
 
 private:
     void restore(const QString &text);
+    QString fitting(TextRange range, const QString &replacement) const;
 
     View *m_owner;
     TextSurface *m_surface;
     bool m_multiLine;
+    int m_maxLength = 0;
     QString m_marked;
     TextHistory m_history;
     std::function<bool()> m_shouldBegin;

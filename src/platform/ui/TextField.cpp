@@ -22,7 +22,10 @@ public:
     explicit LineEditor(TextField *owner) : QLineEdit(owner), m_owner(owner)
     {
         setFrame(false);
-        setFocusPolicy(Qt::ClickFocus);
+        // Focus (and with it the caret) comes only when editing begins: a
+        // click would otherwise focus an input whose should-begin hook
+        // refuses, such as a field that only opens a choice.
+        setFocusPolicy(Qt::NoFocus);
         setContextMenuPolicy(Qt::DefaultContextMenu);
         setDragEnabled(false);
         setAcceptDrops(false);

@@ -62,8 +62,14 @@ public:
     // editing ends and the default action of the nearest view above runs.
     void setShouldReturnHook(std::function<bool()> hook) { m_shouldReturn = std::move(hook); }
 
-    // What a person's edit does: offers the change to the hook and applies it
-    // when allowed. Returns whether it was applied.
+    // The most whole characters a person's edit may leave (an emoji or a
+    // letter with its marks counts once); 0: no limit. Text set by code is
+    // not cut.
+    void setMaximumLength(int characters) { m_editing.setMaximumLength(characters); }
+    int maximumLength() const { return m_editing.maximumLength(); }
+
+    // What a person's edit does: holds it to the maximum length, offers it
+    // to the hook and applies it when allowed. Returns whether it was applied.
     bool replace(TextRange range, const QString &replacement)
     {
         return m_editing.replace(range, replacement);

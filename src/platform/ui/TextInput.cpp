@@ -5,6 +5,7 @@
 #include "Window.h"
 
 #include <QMenu>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -13,6 +14,15 @@ namespace ui {
 namespace {
 QString s_language = QStringLiteral("en-US");
 } // namespace
+
+int characterCount(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
 
 Qt::InputMethodHints inputHints(KeyboardType type)
 {

@@ -21,12 +21,17 @@ struct TextRange
     bool operator==(const TextRange &) const = default;
 };
 
+// The characters a person sees in `text` (grapheme clusters): an emoji, a
+// flag or a letter with its combining marks counts once, whatever its length
+// in UTF-16 units. Length limits count these.
+int characterCount(const QString &text);
+
 // Only hints to the input method; nothing is filtered by them.
 enum class KeyboardType { Default, Ascii, NumberPad, DecimalPad, PhonePad, Email, Url };
 Qt::InputMethodHints inputHints(KeyboardType type);
 
-// The keyboard in use. Screens cut texts differently while a Chinese
-// keyboard composes; tests switch the language here.
+// The keyboard in use; tests switch the language here. Length limits do not
+// depend on it: they wait for any composition to be committed.
 class InputMethod
 {
 public:

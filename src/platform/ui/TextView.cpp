@@ -27,7 +27,10 @@ public:
     explicit PlainEditor(TextView *owner) : QPlainTextEdit(owner), m_owner(owner)
     {
         setFrameShape(QFrame::NoFrame);
-        setFocusPolicy(Qt::ClickFocus);
+        // Focus (and with it the caret) comes only when editing begins: a
+        // click would otherwise focus an input whose should-begin hook
+        // refuses, such as a field that only opens a choice.
+        setFocusPolicy(Qt::NoFocus);
         setContextMenuPolicy(Qt::DefaultContextMenu);
         // The view keeps its own history: changes go through its hook.
         setUndoRedoEnabled(false);

@@ -47,6 +47,12 @@ public:
         m_editing.setShouldChangeHook(std::move(hook));
     }
 
+    // The most whole characters a person's edit may leave (an emoji or a
+    // letter with its marks counts once); 0: no limit. Text set by code is
+    // not cut.
+    void setMaximumLength(int characters) { m_editing.setMaximumLength(characters); }
+    int maximumLength() const { return m_editing.maximumLength(); }
+
     bool replace(TextRange range, const QString &replacement)
     {
         return m_editing.replace(range, replacement);

@@ -34,6 +34,32 @@ QString textIn(ui::View *input)
     return static_cast<ui::TextView *>(input)->text();
 }
 
+// A one-line field or a multi-line view on the window.
+ui::View *addInput(UiHarness &ui, bool multiLine)
+{
+    ui::View *input = multiLine ? static_cast<ui::View *>(new ui::TextView)
+                                : static_cast<ui::View *>(new ui::TextField);
+    input->setFrame(QRectF(15, 100, 300, 42));
+    ui.window()->addSubview(input);
+    return input;
+}
+
+void selectIn(ui::View *input, int location, int length)
+{
+    if (auto *field = qobject_cast<ui::TextField *>(input)) {
+        if (length > 0)
+            field->editor()->setSelection(location, length);
+        else
+            field->editor()->setCursorPosition(location);
+        return;
+    }
+    QPlainTextEdit *editor = static_cast<ui::TextView *>(input)->editor();
+    QTextCursor cursor = editor->textCursor();
+    cursor.setPosition(location);
+    cursor.setPosition(location + length, QTextCursor::KeepAnchor);
+    editor->setTextCursor(cursor);
+}
+
 void sendKeys(ui::View *input, QKeySequence::StandardKey key)
 {
     const QKeyCombination combination = QKeySequence::keyBindings(key).value(0)[0];
@@ -79,6 +105,10 @@ private:
 
 private slots:
     void refusedBeginKeepsTheFieldShut();
+    void choiceOnlyInputShowsNoCaret_data();
+    void choiceOnlyInputShowsNoCaret();
+    void limitCountsWholeCharacters_data();
+    void limitCountsWholeCharacters();
     void fieldMadeOnAShownScreenTakesTaps();
     void everyEditIsOfferedWithItsRange_data();
     void everyEditIsOfferedWithItsRange();
@@ -117,6 +147,144 @@ void TestTextInput::refusedBeginKeepsTheFieldShut()
     // Keys sent straight to a field that is not being edited change nothing.
     QTest::keyClicks(field->editor(), QStringLiteral("9"));
     QVERIFY(field->text().isEmpty());
+}
+
+void TestTextInput::choiceOnlyInputShowsNoCaret_data()
+{
+    QTest::addColumn<bool>("multiLine");
+    QTest::addColumn<bool>("begins");
+    QTest::newRow("field that opens a choice") << false << false;
+    QTest::newRow("view that opens a choice") << true << false;
+    QTest::newRow("field typed into") << false << true;
+    QTest::newRow("view typed into") << true << true;
+}
+
+void TestTextInput::choiceOnlyInputShowsNoCaret()
+{
+    QFETCH(bool, multiLine);
+    QFETCH(bool, begins);
+    UiHarness ui;
+    ui::View *input = addInput(ui, multiLine);
+    int asked = 0;
+    auto hook = [&asked, begins] {
+        ++asked;
+        return begins;
+    };
+    if (multiLine)
+        static_cast<ui::TextView *>(input)->setShouldBeginEditingHook(hook);
+    else
+        static_cast<ui::TextField *>(input)->setShouldBeginEditingHook(hook);
+    // Focus, and so a caret, exists only in the active window.
+    ui.window()->activateWindow();
+    settle();
+    QVERIFY(ui.window()->isActiveWindow());
+    // A click from the windowing system, as a person's finger or mouse gives
+    // it: Qt hands such a click the focus before the widget sees it.
+    QWidget *target = editorOf(input);
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(target))
+        target = plain->viewport();
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+    QCOMPARE(asked, 1);
+    QCOMPARE(input->isFirstResponder(), begins);
+    // The caret blinks only in the widget that has the keyboard focus.
+    QCOMPARE(editorOf(input)->hasFocus(), begins);
+    QCOMPARE(QApplication::focusWidget() == editorOf(input), begins);
+}
+
+void TestTextInput::limitCountsWholeCharacters_data()
+{
+    QTest::addColumn<bool>("multiLine");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("location"); // UTF-16 units, as the editor counts
+    QTest::addColumn<int>("length");
+    // type:  keys for ASCII, one input-method commit per other character;
+    // paste: one change from the clipboard; commit: one input-method commit;
+    // compose: pinyin composed, then the text committed.
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("after");
+    for (const bool multiLine : {false, true}) {
+        const auto row = [multiLine](const char *name) -> QTestData & {
+            return QTest::addRow("%s: %s", multiLine ? "view" : "field", name) << multiLine;
+        };
+        row("CJK typed past the limit")
+            << 5 << "" << 0 << 0 << "type" << u"一二三四五六"_s << u"一二三四五"_s;
+        row("CJK committed across the limit")
+            << 5 << u"一二三"_s << 3 << 0 << "commit" << u"四五六"_s << u"一二三四五"_s;
+        row("composition cut when committed")
+            << 3 << u"王小"_s << 2 << 0 << "compose" << u"壮壮"_s << u"王小壮"_s;
+        row("emoji pasted up to the limit") << 10 << "" << 0 << 0 << "paste"
+                                            << u"一二三四五六七八九😀"_s << u"一二三四五六七八九😀"_s;
+        row("emoji pasted past the limit")
+            << 10 << "" << 0 << 0 << "paste" << u"一二三四五六七八九十😀"_s
+            << u"一二三四五六七八九十"_s;
+        row("emoji typed as the last character")
+            << 3 << "ab" << 2 << 0 << "type" << u"😀"_s << u"ab😀"_s;
+        row("typing stops at a full field")
+            << 3 << u"a😀"_s << 3 << 0 << "type" << u"😀b"_s << u"a😀😀"_s;
+        row("combining sequence pasted across the limit")
+            << 3 << "ab" << 2 << 0 << "paste" << u"e\u0301f"_s << u"abe\u0301"_s;
+        // The mark joins the letter before it: no new character.
+        row("combining mark typed into a full field")
+            << 2 << "a" << 1 << 0 << "type" << u"e\u0301x"_s << u"ae\u0301"_s;
+        row("flag and family kept whole")
+            << 3 << "a" << 1 << 0 << "paste" << u"🇨🇳👨‍👩‍👧x"_s
+            << u"a🇨🇳👨‍👩‍👧"_s;
+        row("flag that does not fit left out")
+            << 3 << "ab" << 2 << 0 << "paste" << u"c🇨🇳"_s << u"abc"_s;
+        row("insertion at the start of a full field") << 11 << "13912345678" << 0 << 0 << "type"
+                                                      << "9"
+                                                      << "13912345678";
+        row("selection judged on the text it leaves")
+            << 5 << u"一二三四五"_s << 1 << 2 << "paste" << u"😀😀😀"_s << u"一😀😀四五"_s;
+        row("paste into the middle keeps the end") << 5 << "abcd" << 1 << 0 << "paste"
+                                                   << "xyz"
+                                                   << "axbcd";
+        row("long paste keeps its first characters")
+            << 4 << "a" << 1 << 0 << "paste" << u"😀"_s.repeated(40) << u"a😀😀😀"_s;
+        row("no limit") << 0 << "" << 0 << 0 << "paste" << u"杭州市西湖区文二西路一号院三幢"_s
+                        << u"杭州市西湖区文二西路一号院三幢"_s;
+    }
+}
+
+void TestTextInput::limitCountsWholeCharacters()
+{
+    QFETCH(bool, multiLine);
+    QFETCH(int, limit);
+    QFETCH(QString, before);
+    QFETCH(int, location);
+    QFETCH(int, length);
+    QFETCH(QString, action);
+    QFETCH(QString, text);
+    QFETCH(QString, after);
+    UiHarness ui;
+    ui::InputMethod::setPrimaryLanguage(u"zh-Hans"_s);
+    ui::View *input = addInput(ui, multiLine);
+    if (multiLine) {
+        auto *view = static_cast<ui::TextView *>(input);
+        view->setMaximumLength(limit);
+        view->setText(before);
+    } else {
+        auto *field = static_cast<ui::TextField *>(input);
+        field->setMaximumLength(limit);
+        field->setText(before);
+    }
+    QVERIFY(input->becomeFirstResponder());
+    selectIn(input, location, length);
+    if (action == u"type"_s) {
+        QVERIFY(typeText(input, text));
+    } else if (action == u"paste"_s) {
+        QVERIFY(pasteText(input, text));
+    } else if (action == u"commit"_s) {
+        QVERIFY(commitText(input, text));
+    } else {
+        QVERIFY(composeText(input, u"zhuang"_s));
+        // The composition is shown whole; only its commit counts.
+        QCOMPARE(textIn(input), before);
+        QVERIFY(commitText(input, text));
+    }
+    QCOMPARE(textIn(input), after);
 }
 
 void TestTextInput::fieldMadeOnAShownScreenTakesTaps()
