@@ -85,9 +85,8 @@ bool AppDelegate::application(const LaunchOptions &)
 {
     setKemoDelegate(this);
     setAppShell(this);
-    QPointer<AppDelegate> self(this);
-    platform::AppUrls::setHandler(
-        [self](const QUrl &url) { return self ? self->application(url, {}) : false; });
+    // Cleared again when the delegate goes.
+    platform::AppUrls::setHandler([this](const QUrl &url) { return application(url, {}); });
 
     m_window = std::make_unique<ui::Window>();
     m_window->setBackgroundColor(Qt::white);

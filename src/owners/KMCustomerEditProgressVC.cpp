@@ -7,12 +7,11 @@
 
 #include "KMCustomerReq.h"
 
+#include "ContextCall.h"
 #include "Font.h"
 #include "NavigationController.h"
 #include "Screen.h"
 #include "Window.h"
-
-#include <QPointer>
 
 namespace {
 
@@ -68,7 +67,7 @@ void KMCustomerEditProgressVC::viewDidLoad()
     setTitle(QStringLiteral("装修进度"));
     view()->setBackgroundColor(Qt::white);
     navigationItem()->setRightItem(
-        ui::BarButtonItem{QStringLiteral("完成"), QString(), [this] { doneHandle(); }, QColor()});
+        {.title = QStringLiteral("完成"), .action = [this] { doneHandle(); }, .receiver = this});
 
     m_listTabel = new ui::TableView(ui::TableView::Style::Plain, view());
     m_listTabel->setSeparatorInsets(ui::EdgeInsets());
@@ -193,21 +192,31 @@ void KMCustomerEditProgressVC::reqForSetCustomerInfo()
     if (!m_customer_id.isNull())
         params.insert(QStringLiteral("contacts_id"), m_customer_id);
     params.insert(QStringLiteral("progress_str"), progressStr);
-    // The toasts belong to the window: the success one stays over the form
-    // after this screen has gone.
-    QPointer<KMCustomerEditProgressVC> self(this);
-    QObject *context = window ? static_cast<QObject *>(window) : static_cast<QObject *>(this);
+    // The answer belongs to the window, as its toasts do: the success one stays
+    // over the form after this screen has gone, and the spinner ends however
+    // the screen went. The form hears of the new progress while this screen
+    // object is there; the screen goes back only while it is on its stack.
+    QObject *owner = window ? static_cast<QObject *>(window) : requestReceiver();
+    auto *tellForm = new platform::ContextCall(
+        this, [this, progressStr] { emit didUpdateProgressDoneBlock(progressStr); }, owner);
+    auto *goBack = new platform::ContextCall(
+        requestReceiver(),
+        [this] {
+            if (ui::NavigationController *navigation = navigationController())
+                navigation->popViewController(true);
+        },
+        owner);
     KMBaseReq::customerReqForUpdateUserInfo(
-        params, context, [self, progressStr](const KMReply<> &reply) {
+        params, owner, [tellForm, goBack](const KMReply<> &reply) {
             ui::Window *window = ui::Window::keyWindow();
             if (!reply.ok) {
+                tellForm->deleteLater();
+                goBack->deleteLater();
                 sv_showError(window, reply.message, kToastSeconds);
                 return;
             }
-            if (self)
-                emit self->didUpdateProgressDoneBlock(progressStr);
+            tellForm->run();
             sv_showSuccess(window, QStringLiteral("请求成功"), kToastSeconds);
-            if (self && self->navigationController())
-                self->navigationController()->popViewController(true);
+            goBack->run();
         });
 }

@@ -18,6 +18,7 @@
 #include "KMLocalPathHelper.h"
 #include "KMRecordValues.h"
 
+#include "ContextCall.h"
 #include "Font.h"
 #include "Label.h"
 #include "NavigationController.h"
@@ -25,6 +26,8 @@
 #include "Window.h"
 
 #include <QJsonObject>
+
+#include <memory>
 
 namespace {
 
@@ -227,7 +230,7 @@ void KMCustomerEditVC::reqForInfoConfig()
         m_progressList = archive->value(QLatin1String("progressDic")).toArray();
     }
     KMBaseReq::customerReqForUserInfoPublicConfigWithFinishBlock(
-        this, [this](const KMReply<KMPublicConfig> &reply) {
+        requestReceiver(), [this](const KMReply<KMPublicConfig> &reply) {
             if (!reply.ok)
                 return;
             const KMPublicConfig &config = reply.value;
@@ -249,7 +252,8 @@ void KMCustomerEditVC::reqForInfoConfig()
 void KMCustomerEditVC::reqForCustoemrInfo()
 {
     KMBaseReq::customerReqForGetUserInfo(
-        m_customer_id, this, [this](const KMReply<std::optional<KMCustomerEditModel>> &reply) {
+        m_customer_id, requestReceiver(),
+        [this](const KMReply<std::optional<KMCustomerEditModel>> &reply) {
             if (!reply.ok || !reply.value) {
                 zr_showPlaceholderViewWithType(view(), ZRPlaceholderType::ZRPlaceholderTypeFail,
                                                reply.message, {});
@@ -580,27 +584,39 @@ void KMCustomerEditVC::reqForSetCustomerInfo(const KMCustomerEditCellModelPtr &i
     if (!valueS.isNull())
         m_postParamer.insert(keyS, valueS);
     // The answer is for the window: its toast shows even when the form has
-    // been left meanwhile.
-    QPointer<KMCustomerEditVC> self(this);
-    QObject *context = ui::Window::keyWindow() ? static_cast<QObject *>(ui::Window::keyWindow())
-                                               : static_cast<QObject *>(this);
+    // been left meanwhile. The form takes an accepted change while it is
+    // there, and offers to send a refused one again while it is on its stack.
+    QObject *owner = ui::Window::keyWindow() ? static_cast<QObject *>(ui::Window::keyWindow())
+                                             : requestReceiver();
+    auto *accept = new platform::ContextCall(
+        this, [this, item, valueS, contentS] { changeAccepted(item, valueS, contentS); }, owner);
+    platform::ContextCall *offer = nullptr;
+    auto refusal = std::make_shared<QString>();
+    if (item->editType == Garden || item->editType == Residence) {
+        offer = new platform::ContextCall(
+            requestReceiver(),
+            [this, refusal, item, keyS, valueS, contentS] {
+                offerResend(*refusal, item, keyS, valueS, contentS);
+            },
+            owner);
+    }
     KMBaseReq::customerReqForUpdateUserInfo(
-        m_postParamer, context, [self, item, keyS, valueS, contentS](const KMReply<> &reply) {
+        m_postParamer, owner, [accept, offer, refusal](const KMReply<> &reply) {
             if (!reply.ok) {
+                accept->deleteLater();
                 // The offer to send again opens once the error has been
                 // shown: the alert would cover the toast.
-                std::function<void()> offer;
-                if (item->editType == Garden || item->editType == Residence) {
-                    offer = [self, message = reply.message, item, keyS, valueS, contentS] {
-                        if (self)
-                            self->offerResend(message, item, keyS, valueS, contentS);
-                    };
+                std::function<void()> afterToast;
+                if (offer) {
+                    *refusal = reply.message;
+                    afterToast = [offer] { offer->run(); };
                 }
-                sv_showError(keyWindow(), reply.message, kToastSeconds, offer);
+                sv_showError(keyWindow(), reply.message, kToastSeconds, afterToast);
                 return;
             }
-            if (self)
-                self->changeAccepted(item, valueS, contentS);
+            if (offer)
+                offer->deleteLater();
+            accept->run();
             sv_showSuccess(keyWindow(), QStringLiteral("请求成功"), kToastSeconds);
         });
 }

@@ -42,6 +42,7 @@ void KMGardenSearchVC::viewDidLoad()
     m_searchResultTable->registerCell(KMGardenSearchCell::kIdentifier,
                                       [] { return new KMGardenSearchCell; });
     m_searchResultTable->setSource(this);
+    m_pager.setTableView(m_searchResultTable);
     connect(m_searchResultTable, &ui::TableView::loadMoreTriggered, this,
             [this] { reqForGardenSearch(m_searchKeyS, true); });
     viewDidLayoutSubviews();
@@ -75,7 +76,6 @@ void KMGardenSearchVC::search(const QString &text)
     m_searchKeyS = text;
     if (text.isEmpty())
         return;
-    m_page = 1;
     zr_showPlaceholderViewWithType(view(), ZRPlaceholderType::ZRPlaceholderTypeLoading,
                                    QStringLiteral("正在请求，请稍后"), nullptr);
     reqForGardenSearch(text, false);
@@ -83,49 +83,26 @@ void KMGardenSearchVC::search(const QString &text)
 
 void KMGardenSearchVC::reqForGardenSearch(const QString &text, bool isAdd)
 {
-    const quint64 request = ++m_request;
+    QObject *receiver = isAdd ? m_pager.loadMore() : m_pager.reload();
+    if (!receiver)
+        return;
     KMBaseReq::customerReqForGardenSearch(
-        text, m_page, this, [this, request, isAdd](const KMReply<QList<KMGardenModel>> &reply) {
-            // A newer search or load-more has been sent: this page belongs
-            // to a list no longer shown.
-            if (request != m_request)
-                return;
+        text, m_pager.page(), receiver, [this](const KMReply<QList<KMGardenModel>> &reply) {
             if (!reply.ok) {
+                m_pager.failed();
                 zr_showPlaceholderViewWithType(view(), ZRPlaceholderType::ZRPlaceholderTypeFail,
                                                reply.message, nullptr);
                 return;
             }
-            const QList<KMGardenModel> &rows = reply.value;
-            if (!rows.isEmpty()) {
+            const bool firstPage = m_pager.page() == 1;
+            // A search without results leaves nothing to load more of.
+            m_pager.arrived(m_searchResultList, reply.value);
+            if (!reply.value.isEmpty())
                 showNoResult(false);
-                isShowTableViewFooterView(rows.size() >= kPageSize);
-                if (isAdd)
-                    m_searchResultList += rows;
-                else
-                    m_searchResultList = rows;
-                m_searchResultTable->reloadData();
-            } else if (!isAdd) {
+            else if (firstPage)
                 showNoResult(true);
-                // A search without results leaves nothing to load more of.
-                isShowTableViewFooterView(false);
-            } else {
-                isShowTableViewFooterView(false);
-            }
             zr_removePlaceholderView(view());
         });
-}
-
-void KMGardenSearchVC::isShowTableViewFooterView(bool show)
-{
-    if (m_searchResultTable->hasLoadMoreFooter())
-        m_searchResultTable->endLoadingMore();
-    if (!show) {
-        m_searchResultTable->removeLoadMoreFooter();
-        return;
-    }
-    ++m_page;
-    if (!m_searchResultTable->hasLoadMoreFooter())
-        m_searchResultTable->addLoadMoreFooter();
 }
 
 void KMGardenSearchVC::showNoResult(bool show)

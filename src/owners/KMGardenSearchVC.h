@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KMCustomerModels.h"
+#include "KMListPager.h"
 
 #include "TableView.h"
 #include "ViewController.h"
@@ -24,7 +25,7 @@ public:
     explicit KMGardenSearchVC(QObject *parent = nullptr);
 
     // The page to ask for next.
-    int page() const { return m_page; }
+    int page() const { return m_pager.nextPage(); }
     QString searchKeyS() const { return m_searchKeyS; }
     QList<KMGardenModel> searchResultList() const { return m_searchResultList; }
     KMTopSearchView *topSearchView() const { return m_topSearchView; }
@@ -50,16 +51,14 @@ protected:
 private:
     void search(const QString &text);
     void reqForGardenSearch(const QString &text, bool isAdd);
-    void isShowTableViewFooterView(bool show);
     void showNoResult(bool show);
 
-    int m_page = 0;
     QString m_searchKeyS;
     QList<KMGardenModel> m_searchResultList;
     KMTopSearchView *m_topSearchView = nullptr;
     ui::TableView *m_searchResultTable = nullptr;
     ui::Label *m_noResultLable = nullptr;
     ui::Button *m_addGardenBtn = nullptr;
-    // Each request's number; only the newest one's answer is shown.
-    quint64 m_request = 0;
+    // Only the newest search or load-more is answered.
+    KMListPager m_pager{this, kPageSize};
 };

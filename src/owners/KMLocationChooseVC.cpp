@@ -66,6 +66,7 @@ void KMLocationChooseVC::setCurrentPoiInfo(const std::optional<KMPoiInfo> &place
     ui::BarButtonItem done;
     done.title = QStringLiteral("完成");
     done.action = [this] { doneHandle(); };
+    done.receiver = this;
     done.enabled = place && !place->name.isEmpty();
     navigationItem()->setRightItem(done);
 }
@@ -192,11 +193,8 @@ void KMLocationChooseVC::didFailToLocateUser(bool denied)
 
 void KMLocationChooseVC::startPoiSearchWithLocationCoorDinate(const KMCoordinate &coordinate)
 {
-    const quint64 generation = ++m_geocodeGeneration;
     KMBaseReq::other_requestForPoiSearchWithLocationCoorDinate(
-        coordinate, this, [this, generation](const KMReply<KMPoiAnswer> &reply) {
-            if (generation != m_geocodeGeneration)
-                return;
+        coordinate, m_geocode.next(requestReceiver()), [this](const KMReply<KMPoiAnswer> &reply) {
             if (!reply.ok) {
                 scheduleGeocodeRetry();
                 return;
@@ -222,7 +220,7 @@ void KMLocationChooseVC::scheduleGeocodeRetry()
         return;
     const qint64 delay = kFirstRetryMs << m_geocodeFailures;
     ++m_geocodeFailures;
-    m_retryTask = platform::Scheduler::instance().schedule(delay, this, [this] {
+    m_retryTask = platform::Scheduler::instance().schedule(delay, requestReceiver(), [this] {
         m_retryTask = 0;
         relocate();
     });
@@ -243,29 +241,27 @@ void KMLocationChooseVC::searchTextChanged(const QString &text)
     m_searchTask = 0;
     cancelGeocodeRetry();
     // An answer to an earlier text is no longer wanted.
-    ++m_searchGeneration;
+    m_search.cancel();
     createSearchBgView();
     if (text.isEmpty()) {
         m_searchBgView->setHidden(true);
         return;
     }
     m_searchBgView->setHidden(false);
-    m_searchTask = platform::Scheduler::instance().schedule(kSearchPauseMs, this, [this, text] {
-        m_searchTask = 0;
-        poiSearchWithkeywordS(text);
-    });
+    m_searchTask =
+        platform::Scheduler::instance().schedule(kSearchPauseMs, requestReceiver(), [this, text] {
+            m_searchTask = 0;
+            poiSearchWithkeywordS(text);
+        });
 }
 
 void KMLocationChooseVC::poiSearchWithkeywordS(const QString &keyword)
 {
     zr_showPlaceholderViewWithType(m_searchBgView, ZRPlaceholderType::ZRPlaceholderTypeLoading,
                                    QStringLiteral("加载中"), nullptr);
-    const quint64 generation = ++m_searchGeneration;
     KMBaseReq::other_requestforSearchWithCity(
-        kemoUser()->poiSearchCity(), keyword, kSearchPageSize, this,
-        [this, generation](const KMReply<QList<KMPoiInfo>> &reply) {
-            if (generation != m_searchGeneration)
-                return;
+        kemoUser()->poiSearchCity(), keyword, kSearchPageSize, m_search.next(requestReceiver()),
+        [this](const KMReply<QList<KMPoiInfo>> &reply) {
             if (!reply.ok) {
                 zr_showPlaceholderViewWithType(m_searchBgView,
                                                ZRPlaceholderType::ZRPlaceholderTypeFail,
@@ -358,16 +354,17 @@ void KMLocationChooseVC::reqForAddGarden()
     const QString mapPoint = QStringLiteral("%1,%2")
                                  .arg(place.pt.longitude, 0, 'f', 6)
                                  .arg(place.pt.latitude, 0, 'f', 6);
-    KMBaseReq::customerReqForGardenAdd(
-        place.name, place.address, mapPoint, this, [this, place](const KMReply<QJsonValue> &reply) {
-            if (!reply.ok) {
-                sv_showError(view(), reply.message, kErrorSeconds);
-                return;
-            }
-            sv_hideHUD(view());
-            emit didFinishCreateGardenBlock(place.name, place.address, reply.value);
-            popBelowGardenSearch();
-        });
+    KMBaseReq::customerReqForGardenAdd(place.name, place.address, mapPoint, requestReceiver(),
+                                       [this, place](const KMReply<QJsonValue> &reply) {
+                                           if (!reply.ok) {
+                                               sv_showError(view(), reply.message, kErrorSeconds);
+                                               return;
+                                           }
+                                           sv_hideHUD(view());
+                                           emit didFinishCreateGardenBlock(
+                                               place.name, place.address, reply.value);
+                                           popBelowGardenSearch();
+                                       });
 }
 
 void KMLocationChooseVC::popBelowGardenSearch()

@@ -3,6 +3,7 @@
 #include "KMCreateGardenView.h"
 #include "KMPoiInfo.h"
 
+#include "LatestRequest.h"
 #include "Scheduler.h"
 #include "TableView.h"
 #include "ViewController.h"
@@ -108,6 +109,7 @@ private:
     platform::Scheduler::TaskId m_searchTask = 0;
     platform::Scheduler::TaskId m_retryTask = 0;
     int m_geocodeFailures = 0;
-    quint64 m_geocodeGeneration = 0;
-    quint64 m_searchGeneration = 0;
+    // Only the newest look-up of each kind is answered.
+    platform::LatestRequest m_geocode;
+    platform::LatestRequest m_search;
 };

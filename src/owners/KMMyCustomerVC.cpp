@@ -13,11 +13,14 @@
 #include "UIView+ZRPlaceholderView.h"
 
 #include "Button.h"
+#include "ContextCall.h"
 #include "Label.h"
 #include "NavigationController.h"
 #include "Screen.h"
 
-#include <QPointer>
+#include <QCoreApplication>
+
+#include <memory>
 
 namespace {
 
@@ -49,7 +52,6 @@ void KMMyCustomerVC::viewDidLoad()
     view()->setBackgroundColor(Qt::white);
     configNavigationItem();
     setupTables();
-    m_currentPage = 1;
     setupRowModels();
     m_topTableView->reloadData();
     autoLoadData();
@@ -58,13 +60,10 @@ void KMMyCustomerVC::viewDidLoad()
 void KMMyCustomerVC::configNavigationItem()
 {
     setTitle(QStringLiteral("我的业主管理"));
-    QPointer<KMMyCustomerVC> weakSelf(this);
     ui::BarButtonItem add;
     add.imageName = QStringLiteral("KM_Navbar_add_normal");
-    add.action = [weakSelf] {
-        if (weakSelf)
-            weakSelf->pushNewCustomer();
-    };
+    add.action = [this] { pushNewCustomer(); };
+    add.receiver = this;
     navigationItem()->setRightItem(add);
 }
 
@@ -98,14 +97,14 @@ void KMMyCustomerVC::setupTables()
     m_bottomTableView->setSeparatorStyle(ui::TableView::SeparatorStyle::None);
     m_bottomTableView->registerCell(KMCustomerListCell::kIdentifier, [this] {
         auto *cell = new KMCustomerListCell;
-        QPointer<KMCustomerListCell> weakCell(cell);
+        // The cell is the sender: it is there while its signal runs.
         connect(cell, &KMCustomerListCell::didClickOperateBtnBlock, this,
-                [this, weakCell](const KMCustomerModel &customer) {
-                    if (weakCell)
-                        showOperateView(customer, weakCell->operateBtn());
+                [this, cell](const KMCustomerModel &customer) {
+                    showOperateView(customer, cell->operateBtn());
                 });
         return cell;
     });
+    m_pager.setTableView(m_bottomTableView);
     connect(m_bottomTableView, &ui::TableView::loadMoreTriggered, this,
             [this] { startSearchListWithIsAdd(true); });
     m_bottomTableView->setSource(this);
@@ -150,7 +149,6 @@ void KMMyCustomerVC::autoLoadData()
         return;
     }
     chooseActivity(archived->first());
-    m_currentPage = 1;
     startSearchListWithIsAdd(false);
     requestForActivityListWithShowHud(false, false);
 }
@@ -166,44 +164,52 @@ void KMMyCustomerVC::requestForActivityListWithShowHud(bool showHud, bool isAuto
 {
     if (showHud)
         sv_showActivityMessage(view(), IDConstStringRequesting);
-    QPointer<KMMyCustomerVC> weakSelf(this);
+    // The archive is the account's, not the screen's: a good answer is kept
+    // even when the screen has gone. What the screen shows goes with it.
+    QObject *app = QCoreApplication::instance();
+    auto answer = std::make_shared<KMReply<QList<KMActivityListModel>>>();
+    auto *show = new platform::ContextCall(
+        requestReceiver(),
+        [this, answer, showHud, isAutoSearch] {
+            activityListArrived(*answer, showHud, isAutoSearch);
+        },
+        app);
     KMBaseReq::cutomerReqForActivity(
-        true, this,
-        [weakSelf, showHud, isAutoSearch](const KMReply<QList<KMActivityListModel>> &reply) {
-            // The archive is the account's, not the screen's: a good answer
-            // is kept even when the screen has gone.
+        true, app, [answer, show](const KMReply<QList<KMActivityListModel>> &reply) {
             if (reply.ok) {
                 KMActivityListModel::archiveList(reply.value,
                                                  KMLocalPathHelper::kmPath_activityLimitListPath());
             }
-            if (!weakSelf || !weakSelf->isInNavigationStack())
-                return;
-            KMMyCustomerVC *self = weakSelf;
-            if (!reply.ok) {
-                if (showHud)
-                    sv_showError(self->view(), reply.message, kToastSeconds);
-                return;
-            }
-            // The quiet refresh leaves alone whatever the view shows.
-            if (!showHud)
-                return;
-            sv_hideHUD(self->view());
-            if (!isAutoSearch) {
-                self->showOptionView(reply.value);
-                return;
-            }
-            if (reply.value.isEmpty())
-                return;
-            self->chooseActivity(reply.value.first());
-            self->m_currentPage = 1;
-            self->startSearchListWithIsAdd(false);
+            *answer = reply;
+            show->run();
         });
+}
+
+void KMMyCustomerVC::activityListArrived(const KMReply<QList<KMActivityListModel>> &reply,
+                                         bool showHud, bool isAutoSearch)
+{
+    if (!reply.ok) {
+        if (showHud)
+            sv_showError(view(), reply.message, kToastSeconds);
+        return;
+    }
+    // The quiet refresh leaves alone whatever the view shows.
+    if (!showHud)
+        return;
+    sv_hideHUD(view());
+    if (!isAutoSearch) {
+        showOptionView(reply.value);
+        return;
+    }
+    if (reply.value.isEmpty())
+        return;
+    chooseActivity(reply.value.first());
+    startSearchListWithIsAdd(false);
 }
 
 void KMMyCustomerVC::searchBtnClick()
 {
     view()->endEditing();
-    m_currentPage = 1;
     startSearchListWithIsAdd(false);
 }
 
@@ -216,35 +222,28 @@ void KMMyCustomerVC::startSearchListWithIsAdd(bool isAdd)
         return;
     }
     if (!isAdd) {
-        m_bottomDataSource.clear();
-        m_bottomTableView->reloadData();
+        m_pager.clear(m_bottomDataSource);
         zr_showPlaceholderViewWithType(m_bottomTableView,
                                        ZRPlaceholderType::ZRPlaceholderTypeLoading,
                                        IDConstStringRequesting, {});
     }
-    const quint64 generation = ++m_searchGeneration;
-    QPointer<KMMyCustomerVC> weakSelf(this);
+    QObject *receiver = isAdd ? m_pager.loadMore() : m_pager.reload();
+    if (!receiver)
+        return;
     KMBaseReq::customerReqForMyTicketListWithFair_id(
-        fairId, m_kmTicketItem->text(), m_currentPage, this,
-        [weakSelf, generation, isAdd](const KMReply<KMPage<KMCustomerModel>> &reply) {
-            if (!weakSelf || generation != weakSelf->m_searchGeneration ||
-                !weakSelf->isInNavigationStack())
-                return;
+        fairId, m_kmTicketItem->text(), m_pager.page(), receiver,
+        [this](const KMReply<KMPage<KMCustomerModel>> &reply) {
             if (reply.ok)
-                weakSelf->pageArrived(isAdd, reply.value);
+                pageArrived(reply.value);
             else
-                weakSelf->pageFailed(reply.message);
+                pageFailed(reply.message);
         });
 }
 
-void KMMyCustomerVC::pageArrived(bool isAdd, const KMPage<KMCustomerModel> &page)
+void KMMyCustomerVC::pageArrived(const KMPage<KMCustomerModel> &page)
 {
-    // A page size of 0 (or none) makes every page count as full.
-    isShowTableViewFooterView(quint64(page.list.size()) >= quint64(uint(page.pageSize)));
-    if (isAdd)
-        m_bottomDataSource += page.list;
-    else
-        m_bottomDataSource = page.list;
+    m_pager.setPageSize(page.pageSize);
+    m_pager.arrived(m_bottomDataSource, page.list);
     if (m_bottomDataSource.isEmpty()) {
         zr_showPlaceholderViewWithType(m_bottomTableView,
                                        ZRPlaceholderType::ZRPlaceholderTypeSuccess,
@@ -252,12 +251,11 @@ void KMMyCustomerVC::pageArrived(bool isAdd, const KMPage<KMCustomerModel> &page
     } else {
         zr_removePlaceholderView(m_bottomTableView);
     }
-    m_bottomTableView->reloadData();
 }
 
 void KMMyCustomerVC::pageFailed(const QString &message)
 {
-    m_bottomTableView->endLoadingMore();
+    m_pager.failed();
     // Owners already loaded stay in sight; the footer stays too, so the next
     // load-more asks the failed page again.
     if (!m_bottomDataSource.isEmpty()) {
@@ -266,18 +264,6 @@ void KMMyCustomerVC::pageFailed(const QString &message)
     }
     zr_showPlaceholderViewWithType(m_bottomTableView, ZRPlaceholderType::ZRPlaceholderTypeFail,
                                    message, {});
-}
-
-void KMMyCustomerVC::isShowTableViewFooterView(bool isFull)
-{
-    m_bottomTableView->endLoadingMore();
-    if (!isFull) {
-        m_bottomTableView->removeLoadMoreFooter();
-        return;
-    }
-    ++m_currentPage;
-    if (!m_bottomTableView->hasLoadMoreFooter())
-        m_bottomTableView->addLoadMoreFooter();
 }
 
 void KMMyCustomerVC::performRowAction(KMRowAction action)
@@ -307,13 +293,10 @@ void KMMyCustomerVC::didClickSannerBtn()
     view()->endEditing();
     auto *scanner = new KMCodeScanController;
     scanner->setCodeScanFromType(KMCodeScanFromType::KMCodeScanFromTypeReturnCode);
-    QPointer<KMMyCustomerVC> weakSelf(this);
     // A scanned number fills the row; the search button starts the search.
-    connect(scanner, &KMCodeScanController::scannedHandle, this, [weakSelf](const QString &code) {
-        if (!weakSelf)
-            return;
-        weakSelf->m_kmTicketItem->setText(code);
-        weakSelf->m_topTableView->reloadData();
+    connect(scanner, &KMCodeScanController::scannedHandle, this, [this](const QString &code) {
+        m_kmTicketItem->setText(code);
+        m_topTableView->reloadData();
     });
     navigationController()->pushViewController(scanner, true);
 }
@@ -434,12 +417,6 @@ void KMMyCustomerVC::pushNewCustomer()
 {
     view()->endEditing();
     navigationController()->pushViewController(new KMNewCustomerVC, true);
-}
-
-bool KMMyCustomerVC::isInNavigationStack() const
-{
-    ui::NavigationController *navigation = navigationController();
-    return navigation && navigation->viewControllers().contains(const_cast<KMMyCustomerVC *>(this));
 }
 
 int KMMyCustomerVC::numberOfRows(ui::TableView *table, int)

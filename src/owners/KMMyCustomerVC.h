@@ -2,6 +2,7 @@
 
 #include "KMCustomerInputCell.h"
 #include "KMCustomerModels.h"
+#include "KMListPager.h"
 #include "KMReply.h"
 
 #include "TableView.h"
@@ -36,7 +37,7 @@ public:
     KMCustomerInputModelPtr kmTicketListItem() const { return m_kmTicketListItem; }
     QList<KMCustomerModel> bottomDataSource() const { return m_bottomDataSource; }
     // The page a load-more asks for next.
-    int currentPage() const { return m_currentPage; }
+    int currentPage() const { return m_pager.nextPage(); }
     // Made on first use.
     QVBOptionSelectView *optionSelectView() const { return m_optionSelectView.get(); }
     QVBOptionSelectView *operateCustomerView() const { return m_operateCustomerView.get(); }
@@ -66,10 +67,11 @@ private:
     void autoLoadData();
     void chooseActivity(const KMActivityListModel &activity);
     void requestForActivityListWithShowHud(bool showHud, bool isAutoSearch);
+    void activityListArrived(const KMReply<QList<KMActivityListModel>> &reply, bool showHud,
+                             bool isAutoSearch);
     void startSearchListWithIsAdd(bool isAdd);
-    void pageArrived(bool isAdd, const KMPage<KMCustomerModel> &page);
+    void pageArrived(const KMPage<KMCustomerModel> &page);
     void pageFailed(const QString &message);
-    void isShowTableViewFooterView(bool isFull);
     void performRowAction(KMRowAction action);
     void ticketNumberEndEditing(const KMCustomerInputModelPtr &model, const QString &text);
     void showOptionView(const QList<KMActivityListModel> &activities);
@@ -79,15 +81,11 @@ private:
     QVBOptionSelectView *makeOperateCustomerView();
     void operateCustomerForCustomerEidt();
     void pushNewCustomer();
-    // Answers change the screen only while it is in its navigation stack (a
-    // popped screen lives on until its animation ends).
-    bool isInNavigationStack() const;
 
     ui::TableView *m_topTableView = nullptr;
     ui::TableView *m_bottomTableView = nullptr;
     QList<KMCustomerInputModelPtr> m_topDataSource;
     QList<KMCustomerModel> m_bottomDataSource;
-    int m_currentPage = 1;
     KMCustomerInputModelPtr m_kmTicketItem;
     KMCustomerInputModelPtr m_kmTicketListItem;
     std::unique_ptr<QVBOptionSelectView> m_optionSelectView;
@@ -95,8 +93,7 @@ private:
     std::unique_ptr<QVBOptionSelectView> m_operateCustomerView;
     QStringList m_operateCustomerDataSource;
     KMCustomerModel m_operateCustomer;
-    // Every owner request takes the next number; only the newest one's
-    // answer is read, so a late page of an earlier search never lands in
-    // the list of a later one.
-    quint64 m_searchGeneration = 0;
+    // One owner request at a time: a late page of an earlier search never
+    // lands in the list of a later one. The page size comes with each answer.
+    KMListPager m_pager{this, 0};
 };

@@ -71,6 +71,8 @@ KMNewCustomerVC::~KMNewCustomerVC()
 {
     if (m_tableView)
         m_tableView->setSource(nullptr);
+    // The aborted look-up answers at once, as a failure nobody waits for.
+    m_ticketLookup.cancel();
     if (m_ticket_task)
         m_ticket_task->abort();
 }
@@ -79,8 +81,10 @@ void KMNewCustomerVC::viewDidLoad()
 {
     view()->setBackgroundColor(Qt::white);
     setTitle(QStringLiteral("新增外推票"));
-    navigationItem()->setLeftItem({QStringLiteral("取消"), {}, [this] { cancelHandle(); }, {}});
-    navigationItem()->setRightItem({QStringLiteral("完成"), {}, [this] { doneHandle(); }, {}});
+    navigationItem()->setLeftItem(
+        {.title = QStringLiteral("取消"), .action = [this] { cancelHandle(); }, .receiver = this});
+    navigationItem()->setRightItem(
+        {.title = QStringLiteral("完成"), .action = [this] { doneHandle(); }, .receiver = this});
     createUI();
     initData();
     requestForActivityListWithShowHud(false);
@@ -375,14 +379,12 @@ void KMNewCustomerVC::requestForActivityListWithShowHud(bool showHud)
 {
     if (showHud)
         sv_showActivityMessage(view(), IDConstStringRequesting);
-    QPointer<KMNewCustomerVC> self(this);
     KMBaseReq::cutomerReqForActivity(
-        false, this, [self, showHud](const KMReply<QList<KMActivityListModel>> &reply) {
-            if (!self || self->hasLeft())
-                return;
+        false, requestReceiver(),
+        [this, showHud](const KMReply<QList<KMActivityListModel>> &reply) {
             if (!reply.ok) {
                 if (showHud)
-                    sv_showError(self->view(), reply.message, kToastSeconds);
+                    sv_showError(view(), reply.message, kToastSeconds);
                 return;
             }
             KMActivityListModel::archiveList(reply.value,
@@ -390,29 +392,27 @@ void KMNewCustomerVC::requestForActivityListWithShowHud(bool showHud)
             // The quiet request leaves alone a HUD that something else shows.
             if (!showHud)
                 return;
-            sv_hideHUD(self->view());
-            self->showOptionView(reply.value);
+            sv_hideHUD(view());
+            showOptionView(reply.value);
         });
 }
 
 void KMNewCustomerVC::requestTicketInfo(const QString &ticketNumber)
 {
-    const quint64 lookup = ++m_ticketLookup;
+    // A newer look-up drops the answer of the one before, which is aborted
+    // too (it would answer as a failure).
+    QObject *receiver = m_ticketLookup.next(requestReceiver());
     if (m_ticket_task)
         m_ticket_task->abort();
-    QPointer<KMNewCustomerVC> self(this);
     m_ticket_task = KMBaseReq::customerReqForTicket_fair_infoWithTicketNum(
-        ticketNumber, this, [self, lookup](const KMReply<std::pair<QString, QString>> &reply) {
-            if (!self || lookup != self->m_ticketLookup)
-                return;
-            self->m_ticket_task = nullptr;
+        ticketNumber, receiver, [this](const KMReply<std::pair<QString, QString>> &reply) {
+            m_ticket_task = nullptr;
             if (reply.ok)
-                self->m_ticket_name = reply.value.first;
+                m_ticket_name = reply.value.first;
             else
-                self->m_ticket_name =
-                    reply.message.isEmpty() ? QStringLiteral("未知") : reply.message;
-            if (self->m_tableView)
-                self->m_tableView->reloadData();
+                m_ticket_name = reply.message.isEmpty() ? QStringLiteral("未知") : reply.message;
+            if (m_tableView)
+                m_tableView->reloadData();
         });
 }
 
@@ -482,23 +482,21 @@ void KMNewCustomerVC::requestGiftAndChannelData(bool quiet, bool)
 {
     if (!quiet)
         sv_showActivityMessage(view(), IDConstStringRequesting);
-    QPointer<KMNewCustomerVC> self(this);
     KMBaseReq::customerReqForChannelFinishRequest(
-        this, [self, quiet](
-                  const KMReply<std::pair<QList<KMGiftActivityModel>, QList<KMChannelTypeModel>>>
-                      &reply) {
-            if (!self || self->hasLeft())
-                return;
+        requestReceiver(),
+        [this,
+         quiet](const KMReply<std::pair<QList<KMGiftActivityModel>, QList<KMChannelTypeModel>>>
+                    &reply) {
             if (!reply.ok) {
                 if (!quiet)
-                    sv_showError(self->view(), reply.message, kToastSeconds);
+                    sv_showError(view(), reply.message, kToastSeconds);
                 return;
             }
-            self->m_gifActivityList = reply.value.first;
+            m_gifActivityList = reply.value.first;
             if (quiet)
                 return;
-            sv_hideHUD(self->view());
-            self->didClickGiftSelectBtn();
+            sv_hideHUD(view());
+            didClickGiftSelectBtn();
         });
 }
 
@@ -628,36 +626,33 @@ void KMNewCustomerVC::verifyUserInfo()
 {
     m_isRegistering = true;
     const QString phone = m_kmPhoneItem->text();
-    QPointer<KMNewCustomerVC> self(this);
-    KMBaseReq::getMemberForPhoneNumber(phone, this, [self, phone](const KMReply<qint64> &reply) {
-        if (!self)
-            return;
-        self->m_isRegistering = false;
-        if (self->hasLeft())
-            return;
-        if (!reply.ok) {
-            sv_showError(self->view(), reply.message, kToastSeconds);
-            return;
-        }
-        QString message;
-        QString goOn;
-        if (reply.value != 0) {
-            message = QStringLiteral("该业主疑似为：商家/礼品团/学习\n继续添加");
-            goOn = QStringLiteral("继续添加");
-        } else {
-            message = self->m_segmentCtl->selectedIndex() == 0
-                          ? QStringLiteral("请再次确认该【家博会门票】与业主手里的是否一致")
-                          : QStringLiteral("请再次确认该【%1】与业主的手机号是否一致").arg(phone);
-            goOn = QStringLiteral("确认");
-        }
-        auto *alert =
-            new ui::AlertView(QStringLiteral("提示"), message, QStringLiteral("取消"), {goOn});
-        connect(alert, &ui::AlertView::clicked, self, [self, alert](int index) {
-            if (index != alert->cancelButtonIndex())
-                self->addTicket();
+    KMBaseReq::getMemberForPhoneNumber(
+        phone, requestReceiver(), [this, phone](const KMReply<qint64> &reply) {
+            m_isRegistering = false;
+            if (!reply.ok) {
+                sv_showError(view(), reply.message, kToastSeconds);
+                return;
+            }
+            QString message;
+            QString goOn;
+            if (reply.value != 0) {
+                message = QStringLiteral("该业主疑似为：商家/礼品团/学习\n继续添加");
+                goOn = QStringLiteral("继续添加");
+            } else {
+                message =
+                    m_segmentCtl->selectedIndex() == 0
+                        ? QStringLiteral("请再次确认该【家博会门票】与业主手里的是否一致")
+                        : QStringLiteral("请再次确认该【%1】与业主的手机号是否一致").arg(phone);
+                goOn = QStringLiteral("确认");
+            }
+            auto *alert =
+                new ui::AlertView(QStringLiteral("提示"), message, QStringLiteral("取消"), {goOn});
+            connect(alert, &ui::AlertView::clicked, requestReceiver(), [this, alert](int index) {
+                if (index != alert->cancelButtonIndex())
+                    addTicket();
+            });
+            alert->show();
         });
-        alert->show();
-    });
 }
 
 void KMNewCustomerVC::addTicket()
@@ -692,19 +687,14 @@ void KMNewCustomerVC::addTicket()
     }
 
     m_isRegistering = true;
-    QPointer<KMNewCustomerVC> self(this);
     KMBaseReq::customerReqForTicketAddWithParamer(
-        params, this, [self, payState](const KMReply<QJsonObject> &reply) {
-            if (!self)
-                return;
-            self->m_isRegistering = false;
-            if (self->hasLeft())
-                return;
+        params, requestReceiver(), [this, payState](const KMReply<QJsonObject> &reply) {
+            m_isRegistering = false;
             if (!reply.ok) {
-                sv_showError(self->view(), reply.message, kToastSeconds);
+                sv_showError(view(), reply.message, kToastSeconds);
                 return;
             }
-            self->didAddTicket(reply.value, payState);
+            didAddTicket(reply.value, payState);
         });
 }
 
@@ -743,10 +733,4 @@ void KMNewCustomerVC::didAddTicket(const QJsonObject &data, const QString &paySt
     deposit->setTicket_price(price);
     deposit->setTicket_num(kmRawText(data.value(QLatin1String("ticket_num"))));
     navigation->pushViewController(deposit, true);
-}
-
-bool KMNewCustomerVC::hasLeft() const
-{
-    ui::NavigationController *navigation = navigationController();
-    return !navigation || !navigation->viewControllers().contains(this);
 }

@@ -7,6 +7,7 @@
 #include "KMPayTypeModel.h"
 
 #include "Controls.h"
+#include "LatestRequest.h"
 #include "TableView.h"
 #include "ViewController.h"
 
@@ -109,8 +110,6 @@ private:
     void verifyUserInfo();
     void addTicket();
     void didAddTicket(const QJsonObject &data, const QString &payState);
-    // A popped form lives on until it is deleted: answers must not act for it.
-    bool hasLeft() const;
 
     QString m_qrScanCodeS;
     QPointer<ui::SegmentedControl> m_segmentCtl;
@@ -139,5 +138,5 @@ private:
     bool m_isRegistering = false;
     QPointer<QNetworkReply> m_ticket_task;
     // Only the latest ticket look-up may set the ticket type.
-    quint64 m_ticketLookup = 0;
+    platform::LatestRequest m_ticketLookup;
 };

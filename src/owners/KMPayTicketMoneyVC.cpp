@@ -16,6 +16,7 @@
 #include "Font.h"
 #include "NavigationController.h"
 #include "PaymentClient.h"
+#include "Scheduler.h"
 #include "Window.h"
 
 namespace {
@@ -38,8 +39,11 @@ void KMPayTicketMoneyVC::viewDidLoad()
     configNavigationItem();
     createUI();
     requestForTicketCode();
-    connect(KMPayHelper::sharedInstance(), &KMPayHelper::codePayHelperBlock, this,
-            &KMPayTicketMoneyVC::pushArrived);
+    // Payment news is for the screen on its stack only.
+    connect(KMPayHelper::sharedInstance(), &KMPayHelper::codePayHelperBlock, requestReceiver(),
+            [this](const QString &orderId, const QString &payState, const QString &party) {
+                pushArrived(orderId, payState, party);
+            });
 }
 
 void KMPayTicketMoneyVC::configNavigationItem()
@@ -47,7 +51,7 @@ void KMPayTicketMoneyVC::configNavigationItem()
     setTitle(QStringLiteral("收取押金"));
     // Leaving is cancelling the order: there is no back item.
     navigationItem()->setLeftItem(
-        ui::BarButtonItem{QStringLiteral("取消"), QString(), [this] { cancelHandle(); }, {}});
+        {.title = QStringLiteral("取消"), .action = [this] { cancelHandle(); }, .receiver = this});
 }
 
 void KMPayTicketMoneyVC::createUI()
@@ -159,8 +163,8 @@ void KMPayTicketMoneyVC::requestForTicketCode()
         {QStringLiteral("pay_party"), partyText(m_payMoneyType)},
         {QStringLiteral("channel"), QStringLiteral("1")}};
     KMBaseReq::customerReqForTicketPrepayCodeWithParamer(
-        params, this, [this](const KMReply<std::pair<QString, QString>> &reply) {
-            if (hasLeft() || m_paid)
+        params, requestReceiver(), [this](const KMReply<std::pair<QString, QString>> &reply) {
+            if (m_paid)
                 return;
             if (!reply.ok) {
                 showCode(QString(), 0);
@@ -183,8 +187,8 @@ void KMPayTicketMoneyVC::requestForTicketCodeRefresh()
         {QStringLiteral("order_id"), m_oderId},
         {QStringLiteral("pay_party"), partyText(m_payMoneyType)}};
     KMBaseReq::customerReqForTicketPrepayCodeRefreshWithParamer(
-        params, this, [this](const KMReply<std::pair<QString, QString>> &reply) {
-            if (hasLeft() || m_paid)
+        params, requestReceiver(), [this](const KMReply<std::pair<QString, QString>> &reply) {
+            if (m_paid)
                 return;
             if (!reply.ok) {
                 showCode(QString(), 0);
@@ -208,24 +212,17 @@ void KMPayTicketMoneyVC::setOderId(const QString &orderId)
     stopPolling();
     m_reqCount = 0;
     if (!m_paid && !m_allOrderIds.isEmpty())
-        schedulePoll(kFirstPollMs);
+        schedulePoll(m_pollChain.next(requestReceiver()), kFirstPollMs);
 }
 
 void KMPayTicketMoneyVC::stopPolling()
 {
-    ++m_pollGeneration;
-    if (m_pollTask) {
-        platform::Scheduler::instance().cancel(m_pollTask);
-        m_pollTask = 0;
-    }
+    m_pollChain.cancel();
 }
 
-void KMPayTicketMoneyVC::schedulePoll(qint64 delayMs)
+void KMPayTicketMoneyVC::schedulePoll(QObject *chain, qint64 delayMs)
 {
-    m_pollTask = platform::Scheduler::instance().schedule(delayMs, this, [this] {
-        m_pollTask = 0;
-        requestForOrderPayState();
-    });
+    platform::Scheduler::instance().schedule(delayMs, chain, [this] { requestForOrderPayState(); });
 }
 
 void KMPayTicketMoneyVC::requestForOrderPayState()
@@ -233,18 +230,20 @@ void KMPayTicketMoneyVC::requestForOrderPayState()
     if (m_paid || m_allOrderIds.isEmpty() || m_reqCount >= kMaxPolls)
         return;
     ++m_reqCount;
-    const quint64 generation = m_pollGeneration;
+    // Any answer may tell that the deposit is paid, so the poll goes to the
+    // screen's receiver; only an answer of the chain still running schedules
+    // the next poll.
+    const QPointer<QObject> chain = m_pollChain.current();
     KMBaseReq::customerReqForOrderPayStateWithOrder_ids(
-        m_allOrderIds.chopped(1), this, [this, generation](const KMReply<KMTextTriple> &reply) {
-            if (hasLeft())
-                return;
+        m_allOrderIds.chopped(1), requestReceiver(),
+        [this, chain](const KMReply<KMTextTriple> &reply) {
             if (reply.ok && reply.value.second == QLatin1String("1")) {
                 payOrderSuccess();
                 return;
             }
-            if (generation != m_pollGeneration || m_reqCount >= kMaxPolls)
+            if (!chain || m_reqCount >= kMaxPolls)
                 return;
-            schedulePoll(m_reqCount <= kShortPolls ? kShortPollMs : kLongPollMs);
+            schedulePoll(chain, m_reqCount <= kShortPolls ? kShortPollMs : kLongPollMs);
         });
 }
 
@@ -255,8 +254,8 @@ void KMPayTicketMoneyVC::askPayState()
     if (m_paid || m_allOrderIds.isEmpty())
         return;
     KMBaseReq::customerReqForOrderPayStateWithOrder_ids(
-        m_allOrderIds.chopped(1), this, [this](const KMReply<KMTextTriple> &reply) {
-            if (!hasLeft() && reply.ok && reply.value.second == QLatin1String("1"))
+        m_allOrderIds.chopped(1), requestReceiver(), [this](const KMReply<KMTextTriple> &reply) {
+            if (reply.ok && reply.value.second == QLatin1String("1"))
                 payOrderSuccess();
         });
 }
@@ -264,7 +263,7 @@ void KMPayTicketMoneyVC::askPayState()
 void KMPayTicketMoneyVC::pushArrived(const QString &orderId, const QString &, const QString &)
 {
     // Whole ids only: a push for order "1" is not one for "21".
-    if (hasLeft() || orderId.isEmpty() ||
+    if (orderId.isEmpty() ||
         !m_allOrderIds.split(QLatin1Char(','), Qt::SkipEmptyParts).contains(orderId))
         return;
     askPayState();
@@ -289,9 +288,9 @@ void KMPayTicketMoneyVC::didAgreePayOnBehalf()
         return;
     sv_showActivityMessage(hudView(), IDConstStringRequesting);
     KMBaseReq::customerReqForTicketSettlementWithFair_id(
-        m_fair_id, m_ticket_id, this, [this](const KMReply<KMTextTriple> &reply) {
+        m_fair_id, m_ticket_id, requestReceiver(), [this](const KMReply<KMTextTriple> &reply) {
             // Paid meanwhile: the payment app must not open for a paid ticket.
-            if (hasLeft() || m_paid)
+            if (m_paid)
                 return;
             if (!reply.ok) {
                 sv_showError(hudView(), reply.message, 1.2);
@@ -299,8 +298,11 @@ void KMPayTicketMoneyVC::didAgreePayOnBehalf()
             }
             sv_hideHUD(hudView());
             setOderId(reply.value.second);
-            connect(KMPayHelper::sharedInstance(), &KMPayHelper::payHelperBlock, this,
-                    &KMPayTicketMoneyVC::payResultArrived, Qt::UniqueConnection);
+            if (!m_payResults) {
+                m_payResults = connect(
+                    KMPayHelper::sharedInstance(), &KMPayHelper::payHelperBlock, requestReceiver(),
+                    [this](const QVariantMap &result) { payResultArrived(result); });
+            }
             KMPayHelper::sharedInstance()->payHelperRequestWithOrder_sign(reply.value.first);
         });
 }
@@ -309,7 +311,7 @@ void KMPayTicketMoneyVC::payResultArrived(const QVariantMap &result)
 {
     // The payment app may come back after the server said paid (the owner
     // paid by QR meanwhile): its failure is old news then.
-    if (hasLeft() || m_paid)
+    if (m_paid)
         return;
     const QString memo = result.value(QStringLiteral("memo")).toString();
     const QString proof = result.value(QStringLiteral("result")).toString();
@@ -367,7 +369,7 @@ void KMPayTicketMoneyVC::cancelTicket()
         return;
     sv_showActivityMessage(hudView(), QStringLiteral("正在取消订单"));
     KMBaseReq::customerReqForCancelTicketWithTicket_no(
-        m_ticket_num, this, [this](const KMReply<> &reply) {
+        m_ticket_num, requestReceiver(), [this](const KMReply<> &reply) {
             // Paid while the cancel was out: the success alert leads to the
             // main screen; going back to the form would invite a second
             // registration of a paid ticket.
@@ -389,12 +391,4 @@ void KMPayTicketMoneyVC::viewDidDisappear(bool)
     // Covered or gone: no further poll, and an answer on its way schedules
     // nothing. Only a new order id starts polling again.
     stopPolling();
-}
-
-// A popped screen lives on until its transition ends and it is deleted; an
-// answer arriving then must not act for a promoter who has left.
-bool KMPayTicketMoneyVC::hasLeft() const
-{
-    ui::NavigationController *navigation = navigationController();
-    return !navigation || !navigation->viewControllers().contains(this);
 }

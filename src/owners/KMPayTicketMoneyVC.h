@@ -4,7 +4,7 @@
 #include "Controls.h"
 #include "ImageView.h"
 #include "Label.h"
-#include "Scheduler.h"
+#include "LatestRequest.h"
 #include "ViewController.h"
 
 #include <QPointer>
@@ -88,12 +88,11 @@ private:
     void showAlert(KMAlertView *alert);
     void showCode(const QString &text, int side);
     void stopPolling();
-    void schedulePoll(qint64 delayMs);
+    void schedulePoll(QObject *chain, qint64 delayMs);
     void askPayState();
     void pushArrived(const QString &orderId, const QString &payState, const QString &party);
     void payResultArrived(const QVariantMap &result);
     void payOrderSuccess();
-    bool hasLeft() const;
 
     QString m_ticket_num;
     QString m_ticket_id;
@@ -105,10 +104,13 @@ private:
     int m_reqCount = 0;
     bool m_paid = false;
 
-    // One polling chain per screen: a new order id or the screen leaving
-    // bumps the generation, so an answer of an older chain schedules nothing.
-    platform::Scheduler::TaskId m_pollTask = 0;
-    quint64 m_pollGeneration = 0;
+    // One polling chain per screen, its waiting poll timed with the chain's
+    // receiver: a new order id or the screen going out of sight drops it, so
+    // an answer of an older chain schedules nothing (but may still tell that
+    // the deposit is paid).
+    platform::LatestRequest m_pollChain;
+    // The payment client's results, heard from the first on-behalf payment on.
+    QMetaObject::Connection m_payResults;
 
     QPointer<ui::SegmentedControl> m_payTypeControl;
     QPointer<ui::Label> m_remindLabel;

@@ -7,7 +7,6 @@
 #include "KMCustomerReq.h"
 
 #include "Button.h"
-#include "NavigationController.h"
 #include "TextField.h"
 
 namespace {
@@ -81,29 +80,28 @@ void KMVirtualCallController::callBtnClicked()
 void KMVirtualCallController::getVirtualNumberForPhone(const QString &phone)
 {
     sv_showActivityMessage(view(), QStringLiteral("号码获取中……"));
-    KMBaseReq::getVirtualNumForPhone(phone, this, [this](const KMReply<KMTextTriple> &reply) {
-        if (hasLeft())
-            return;
-        if (!reply.ok) {
-            sv_showError(view(), reply.message, 1.2);
-            return;
-        }
-        m_bindPlatform = reply.value.third;
-        setBound(reply.value.second);
-        sv_hideHUD(view());
-        const QString number = reply.value.first.trimmed();
-        // A binding without a number has nothing to dial; it stays bound so
-        // that the button can release it.
-        if (number.isEmpty())
-            return;
-        km_callNumber(view(), number);
-    });
+    KMBaseReq::getVirtualNumForPhone(phone, requestReceiver(),
+                                     [this](const KMReply<KMTextTriple> &reply) {
+                                         if (!reply.ok) {
+                                             sv_showError(view(), reply.message, 1.2);
+                                             return;
+                                         }
+                                         m_bindPlatform = reply.value.third;
+                                         setBound(reply.value.second);
+                                         sv_hideHUD(view());
+                                         const QString number = reply.value.first.trimmed();
+                                         // A binding without a number has nothing to dial; it stays
+                                         // bound so that the button can release it.
+                                         if (number.isEmpty())
+                                             return;
+                                         km_callNumber(view(), number);
+                                     });
 }
 
 void KMVirtualCallController::unBindCurrentVirturalNum()
 {
     sv_showActivityMessage(view(), QStringLiteral("解绑中……"));
-    KMBaseReq::unBindVirtualNumForId(m_currentBindId, m_bindPlatform, this,
+    KMBaseReq::unBindVirtualNumForId(m_currentBindId, m_bindPlatform, requestReceiver(),
                                      [this](const KMReply<bool> &reply) {
                                          if (!reply.ok || !reply.value) {
                                              sv_showError(view(), reply.message, 1.2);
@@ -112,14 +110,6 @@ void KMVirtualCallController::unBindCurrentVirturalNum()
                                          setBound(QString());
                                          sv_hideHUD(view());
                                      });
-}
-
-// A popped screen lives on until its transition ends and it is deleted; an
-// answer arriving then must not dial for a promoter who has left.
-bool KMVirtualCallController::hasLeft() const
-{
-    ui::NavigationController *navigation = navigationController();
-    return !navigation || !navigation->viewControllers().contains(this);
 }
 
 void KMVirtualCallController::setBound(const QString &bindId)

@@ -34,7 +34,6 @@ protected:
 
 private:
     void setupViews();
-    bool hasLeft() const;
     void setBound(const QString &bindId);
 
     QPointer<ui::TextField> m_textField;

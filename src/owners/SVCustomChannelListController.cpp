@@ -19,12 +19,11 @@ void SVCustomChannelListController::viewDidLoad()
     loadData();
 }
 
-void SVCustomChannelListController::requestPage(quint64 request, bool loadMore)
+void SVCustomChannelListController::requestPage(QObject *receiver)
 {
     QVariantMap keys = pageKeys();
     keys.insert(QStringLiteral("type_id"), m_sourceItem.sourceId);
-    KMBaseReq::getChannelItemsWithParamer(keys, this,
-                                          pageCompletion(request, loadMore, m_channelItems));
+    KMBaseReq::getChannelItemsWithParamer(keys, receiver, pageCompletion(m_channelItems));
 }
 
 void SVCustomChannelListController::didSelectRow(ui::TableView *table, const ui::IndexPath &path)

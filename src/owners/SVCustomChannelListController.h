@@ -24,7 +24,7 @@ signals:
 
 protected:
     void viewDidLoad() override;
-    void requestPage(quint64 request, bool loadMore) override;
+    void requestPage(QObject *receiver) override;
     int rowCount() const override { return int(m_channelItems.size()); }
     QString rowTitle(int row) const override { return m_channelItems.value(row).name; }
 

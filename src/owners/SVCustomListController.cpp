@@ -3,8 +3,6 @@
 #include "SVCustomChannelCell.h"
 #include "UIView+KMHUD.h"
 
-#include "NavigationController.h"
-
 namespace {
 
 constexpr double kToastSeconds = 1.2;
@@ -24,8 +22,7 @@ void SVCustomListController::setupViews()
     m_tableView->registerCell(SVCustomChannelCell::kIdentifier,
                               [] { return new SVCustomChannelCell; });
     m_tableView->addRefreshHeader();
-    m_tableView->addLoadMoreFooter();
-    m_tableView->setLoadMoreHidden(true);
+    m_pager.setTableView(m_tableView);
     connect(m_tableView, &ui::TableView::refreshTriggered, this, &SVCustomListController::loadData);
     connect(m_tableView, &ui::TableView::loadMoreTriggered, this,
             &SVCustomListController::loadMoreData);
@@ -41,54 +38,30 @@ void SVCustomListController::viewDidLayoutSubviews()
 
 void SVCustomListController::loadData()
 {
-    m_curPage = 1;
-    startRequest(false);
+    requestPage(m_pager.reload());
 }
 
 void SVCustomListController::loadMoreData()
 {
-    ++m_curPage;
-    startRequest(true);
-}
-
-void SVCustomListController::startRequest(bool loadMore)
-{
-    // A pull overtaking a load-more (or the other way round) leaves the
-    // older answer unread, so pages never mix.
-    requestPage(++m_request, loadMore);
+    if (QObject *receiver = m_pager.loadMore())
+        requestPage(receiver);
 }
 
 QVariantMap SVCustomListController::pageKeys() const
 {
-    return {{QStringLiteral("current"), QString::number(m_curPage)},
+    return {{QStringLiteral("current"), QString::number(m_pager.page())},
             {QStringLiteral("rowCount"), QString::number(kPageSize)}};
 }
 
-bool SVCustomListController::isCurrent(quint64 request) const
+void SVCustomListController::pageArrived()
 {
-    if (request != m_request)
-        return false;
-    ui::NavigationController *navigation = navigationController();
-    return navigation &&
-           navigation->viewControllers().contains(const_cast<SVCustomListController *>(this));
-}
-
-void SVCustomListController::pageArrived(int received)
-{
-    m_tableView->reloadData();
-    m_tableView->endRefreshing();
-    m_tableView->endLoadingMore();
-    m_tableView->setLoadMoreHidden(received < kPageSize);
     sv_hideHUD(view());
 }
 
-void SVCustomListController::pageFailed(bool loadMore, const QString &message)
+void SVCustomListController::pageFailed(const QString &message)
 {
     // The next load-more asks the failed page again.
-    if (loadMore)
-        --m_curPage;
-    m_tableView->endRefreshing();
-    m_tableView->endLoadingMore();
+    m_pager.failed();
     sv_showError(view(), message, kToastSeconds);
 }
 

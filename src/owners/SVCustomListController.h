@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KMListPager.h"
 #include "KMReply.h"
 
 #include "TableView.h"
@@ -19,7 +20,7 @@ public:
 
     ui::TableView *tableView() const { return m_tableView; }
     // The page last asked for, from 1.
-    int curPage() const { return m_curPage; }
+    int curPage() const { return m_pager.page(); }
 
     void loadData();
     void loadMoreData();
@@ -31,43 +32,34 @@ protected:
     void viewDidLayoutSubviews() override;
 
     void setupViews();
-    // Sends pageKeys() with the subclass's request; the completion checks
-    // isCurrent() and then calls pageArrived() or pageFailed().
-    virtual void requestPage(quint64 request, bool loadMore) = 0;
+    // Sends pageKeys() with the subclass's request to `receiver`, with
+    // pageCompletion() as its completion.
+    virtual void requestPage(QObject *receiver) = 0;
     virtual int rowCount() const = 0;
     virtual QString rowTitle(int row) const = 0;
     virtual bool rowsDisclose() const { return false; }
 
     QVariantMap pageKeys() const;
-    // Only the newest request's answer is shown, and only while the screen
-    // is still in its navigation stack (a popped screen lives on until its
-    // animation ends).
-    bool isCurrent(quint64 request) const;
-    void pageArrived(int received);
-    void pageFailed(bool loadMore, const QString &message);
+    void pageFailed(const QString &message);
     // The completion of one page request: fills `rows` (replaced by page 1,
-    // extended by load-more) when the answer is still current.
-    template <class T> auto pageCompletion(quint64 request, bool loadMore, QList<T> &rows)
+    // extended by load-more).
+    template <class T> auto pageCompletion(QList<T> &rows)
     {
-        return [this, request, loadMore, &rows](const KMReply<QList<T>> &reply) {
-            if (!isCurrent(request))
-                return;
+        return [this, &rows](const KMReply<QList<T>> &reply) {
             if (!reply.ok) {
-                pageFailed(loadMore, reply.message);
+                pageFailed(reply.message);
                 return;
             }
-            if (loadMore)
-                rows += reply.value;
-            else
-                rows = reply.value;
-            pageArrived(int(reply.value.size()));
+            m_pager.arrived(rows, reply.value);
+            pageArrived();
         };
     }
 
 private:
-    void startRequest(bool loadMore);
+    void pageArrived();
 
     ui::TableView *m_tableView = nullptr;
-    int m_curPage = 1;
-    quint64 m_request = 0;
+    // A pull overtaking a load-more (or the other way round) leaves the older
+    // answer unread, so pages never mix.
+    KMListPager m_pager{this, kPageSize};
 };

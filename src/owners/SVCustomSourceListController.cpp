@@ -19,10 +19,9 @@ void SVCustomSourceListController::viewDidLoad()
     loadData();
 }
 
-void SVCustomSourceListController::requestPage(quint64 request, bool loadMore)
+void SVCustomSourceListController::requestPage(QObject *receiver)
 {
-    KMBaseReq::getChannelTypesWithParamer(pageKeys(), this,
-                                          pageCompletion(request, loadMore, m_sourceItems));
+    KMBaseReq::getChannelTypesWithParamer(pageKeys(), receiver, pageCompletion(m_sourceItems));
 }
 
 void SVCustomSourceListController::didSelectRow(ui::TableView *table, const ui::IndexPath &path)

@@ -21,7 +21,7 @@ signals:
 
 protected:
     void viewDidLoad() override;
-    void requestPage(quint64 request, bool loadMore) override;
+    void requestPage(QObject *receiver) override;
     int rowCount() const override { return int(m_sourceItems.size()); }
     QString rowTitle(int row) const override { return m_sourceItems.value(row).name; }
     bool rowsDisclose() const override { return true; }

@@ -174,18 +174,15 @@ void KMCheckTicketResultVC::didClickTypeListBtn()
         return;
     }
     sv_showActivityMessage(view(), IDConstStringRequesting);
-    QPointer<KMCheckTicketResultVC> self(this);
     KMBaseReq::checkTicketReqForBlackListFinishRequest(
-        this, [self](const KMReply<QList<KMCheckTicketBlackListModel>> &reply) {
-            if (!self || !self->isInNavigationStack())
-                return;
+        requestReceiver(), [this](const KMReply<QList<KMCheckTicketBlackListModel>> &reply) {
             if (!reply.ok) {
-                sv_showError(self->view(), reply.message, kToastSeconds);
+                sv_showError(view(), reply.message, kToastSeconds);
                 return;
             }
-            sv_hideHUD(self->view());
-            self->m_typeList = reply.value;
-            self->showOptionView(kSelectTypes);
+            sv_hideHUD(view());
+            m_typeList = reply.value;
+            showOptionView(kSelectTypes);
         });
 }
 
@@ -306,18 +303,15 @@ void KMCheckTicketResultVC::didClickNextBnt()
         return;
     }
     sv_showActivityMessage(view(), QStringLiteral("正在提交备注信息"));
-    QPointer<KMCheckTicketResultVC> self(this);
     KMBaseReq::checkTicketReqForCategorizeWithTicket_num(
         m_resultModel.ticket_num, count ? count->mId : QString(), type ? type->mCode : QString(),
-        note.isEmpty() ? QString() : note, this, [self](const KMReply<> &reply) {
-            if (!self || !self->isInNavigationStack())
-                return;
+        note.isEmpty() ? QString() : note, requestReceiver(), [this](const KMReply<> &reply) {
             if (!reply.ok) {
-                sv_showError(self->view(), reply.message, kToastSeconds);
+                sv_showError(view(), reply.message, kToastSeconds);
                 return;
             }
-            sv_showSuccess(self->view(), QStringLiteral("提交备注信息成功!"), kToastSeconds);
-            self->goOnCheckTicket();
+            sv_showSuccess(view(), QStringLiteral("提交备注信息成功!"), kToastSeconds);
+            goOnCheckTicket();
         });
 }
 
@@ -326,11 +320,4 @@ void KMCheckTicketResultVC::goOnCheckTicket()
     ui::NavigationController *navigation = navigationController();
     if (navigation && navigation->topViewController() == this)
         navigation->popViewController(true);
-}
-
-bool KMCheckTicketResultVC::isInNavigationStack() const
-{
-    ui::NavigationController *navigation = navigationController();
-    return navigation &&
-           navigation->viewControllers().contains(const_cast<KMCheckTicketResultVC *>(this));
 }

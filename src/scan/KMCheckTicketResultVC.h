@@ -74,8 +74,6 @@ private:
     void didSelectOption(const ui::IndexPath &path);
     void animateCellWithNormal(bool normal);
     void goOnCheckTicket();
-    // Answers that come after the screen left its navigation stack change nothing.
-    bool isInNavigationStack() const;
 
     KMCheckTicketResultModel m_resultModel;
     KMCustomerInputModelPtr m_kmTypeItem;

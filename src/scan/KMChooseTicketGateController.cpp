@@ -7,8 +7,6 @@
 #include "Font.h"
 #include "Label.h"
 
-#include <QPointer>
-
 namespace {
 const QString kCellIdentifier = QStringLiteral("KMTicketGateCell");
 constexpr qreal kPanelWidth = 300;
@@ -144,12 +142,11 @@ void KMChooseTicketGateController::closeClicked()
     if (m_closing)
         return;
     m_closing = true;
-    QPointer<KMChooseTicketGateController> self(this);
+    // The slide belongs to the view, which goes with this screen: its end
+    // comes only while the screen is there.
     const QRectF shown = view()->frame();
-    ui::Animation::frame(view(), shown.translated(0, shown.height()), kSlideMs, [self](bool) {
-        if (self)
-            self->dismissViewController(false);
-    });
+    ui::Animation::frame(view(), shown.translated(0, shown.height()), kSlideMs,
+                         [this](bool) { dismissViewController(false); });
 }
 
 void KMChooseTicketGateController::sureClicked()

@@ -194,10 +194,8 @@ void KMCodeScanController::checkTicketReq(const QString &ticketNumber, const QSt
     requestStarted();
     KMBaseReq::ticketsReviewReqForTicketNumber(
         ticketNumber, m_ticketEntrance.value_or(KMTicketEntrance()), QString(), barCode, refund,
-        this, [this, ticketNumber, barCode](const CheckReply &reply) {
+        requestReceiver(), [this, ticketNumber, barCode](const CheckReply &reply) {
             requestFinished();
-            if (!isInNavigationStack())
-                return;
             if (reply.ok) {
                 sv_hideHUD(view());
                 playSound(kMatchSound);
@@ -252,11 +250,9 @@ void KMCodeScanController::carmenChectStatusForBarcode(const QString &code)
     sv_showActivity(view());
     requestStarted();
     KMBaseReq::ticketsReviewReqForTicketNumber(
-        code, KMTicketEntrance(), u"10"_s, QString(), false, this,
+        code, KMTicketEntrance(), u"10"_s, QString(), false, requestReceiver(),
         [this, code](const CheckReply &reply) {
             requestFinished();
-            if (!isInNavigationStack())
-                return;
             playSound(reply.ok ? kMatchSound : kMismatchSound);
             // 98: known ticket refused at this gate; the tip says why.
             if (reply.ok || reply.code == 98) {
@@ -273,11 +269,9 @@ void KMCodeScanController::checkSellerExhibitorCode(const QString &code)
 {
     sv_showActivityMessage(view(), u"正在检票"_s);
     requestStarted();
-    KMBaseReq::checkSellerExhibitorCode(code, m_ticketEntrance.value_or(KMTicketEntrance()), this,
-                                        [this, code](const CheckReply &reply) {
+    KMBaseReq::checkSellerExhibitorCode(code, m_ticketEntrance.value_or(KMTicketEntrance()),
+                                        requestReceiver(), [this, code](const CheckReply &reply) {
                                             requestFinished();
-                                            if (!isInNavigationStack())
-                                                return;
                                             playSound(reply.ok ? kMatchSound : kMismatchSound);
                                             // Business refusals (999 and below, the transport
                                             // failure's -1 too) go to the tip; codes above are
@@ -322,17 +316,10 @@ void KMCodeScanController::playSound(const QString &name)
 
 void KMCodeScanController::restartScanning()
 {
-    if (isRequestRunning() || !isInNavigationStack())
+    if (isRequestRunning() || !isOnScreen())
         return;
     // The scanner's own start: the viewfinder line keeps running as it is.
     scanner()->startScanning();
-}
-
-bool KMCodeScanController::isInNavigationStack() const
-{
-    ui::NavigationController *navigation = navigationController();
-    return navigation &&
-           navigation->viewControllers().contains(const_cast<KMCodeScanController *>(this));
 }
 
 KMCarmenTipView *KMCodeScanController::carmenTipView()
@@ -383,25 +370,24 @@ void KMCodeScanController::sendCodeForPhone(const QString &phone)
 {
     sv_showActivityMessage(view(), u"验证码获取中"_s);
     requestStarted();
-    KMBaseReq::appGiftSmsCodeReqFor(phone, this, [this](const KMReply<QJsonValue> &reply) {
-        requestFinished();
-        if (!isInNavigationStack())
-            return;
-        KMGiftInputPhoneView *card = giftInputView();
-        if (reply.ok) {
-            // The owner reads the code from the owner's own phone: a code
-            // in the answer is never shown to the staff member. The answer's
-            // message tells the staff member that a code went out.
-            card->sendBtn()->setEnabled(false);
-            if (reply.message.isEmpty())
-                sv_hideHUD(view());
-            else
-                sv_showMessage(view(), reply.message, kToastSeconds);
-            return;
-        }
-        card->sendBtn()->setEnabled(true);
-        sv_showError(view(), reply.message, kToastSeconds);
-    });
+    KMBaseReq::appGiftSmsCodeReqFor(
+        phone, requestReceiver(), [this](const KMReply<QJsonValue> &reply) {
+            requestFinished();
+            KMGiftInputPhoneView *card = giftInputView();
+            if (reply.ok) {
+                // The owner reads the code from the owner's own phone: a code
+                // in the answer is never shown to the staff member. The answer's
+                // message tells the staff member that a code went out.
+                card->sendBtn()->setEnabled(false);
+                if (reply.message.isEmpty())
+                    sv_hideHUD(view());
+                else
+                    sv_showMessage(view(), reply.message, kToastSeconds);
+                return;
+            }
+            card->sendBtn()->setEnabled(true);
+            sv_showError(view(), reply.message, kToastSeconds);
+        });
 }
 
 void KMCodeScanController::loadGiftsForCode(const QString &code, const QString &verifyCode)
@@ -409,10 +395,8 @@ void KMCodeScanController::loadGiftsForCode(const QString &code, const QString &
     sv_showActivityMessage(view(), u"礼品数据加载中"_s);
     requestStarted();
     KMBaseReq::userGiftsReqForCode(
-        code, verifyCode, this, [this, code](const KMReply<QList<KMGiftItem>> &reply) {
+        code, verifyCode, requestReceiver(), [this, code](const KMReply<QList<KMGiftItem>> &reply) {
             requestFinished();
-            if (!isInNavigationStack())
-                return;
             if (!reply.ok) {
                 playSound(kMismatchSound);
                 sv_showError(view(), reply.message, kToastSeconds);
@@ -445,8 +429,6 @@ void KMCodeScanController::distributeGift(const KMGiftItem &gift, const QString 
     const QString prizeId = gift.prizeId;
     connect(distribution, &KMGiftDistributionController::distributeResultHandle, this,
             [this, prizeId](bool ok) {
-                if (!isInNavigationStack())
-                    return;
                 playSound(ok ? kMatchSound : kMismatchSound);
                 if (!ok)
                     return;
@@ -492,10 +474,8 @@ void KMCodeScanController::tickRefund(const QString &ticketNumber, bool turn)
     sv_showActivityMessage(view(), turn ? u"提交中"_s : u"门票信息获取中"_s);
     requestStarted();
     KMBaseReq::ticketRefundWithParamer(
-        params, this, [this, turn](const KMReply<QJsonObject> &reply) {
+        params, requestReceiver(), [this, turn](const KMReply<QJsonObject> &reply) {
             requestFinished();
-            if (!isInNavigationStack())
-                return;
             if (turn) {
                 auto done = [this] { removeTurnCashTipView(); };
                 if (reply.ok)

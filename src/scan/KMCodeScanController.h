@@ -98,10 +98,9 @@ private:
     KMTurnCashTipView *makeTurnCashTipView();
 
     void playSound(const QString &name);
-    // Reads the next code, unless a request of this screen is still out.
+    // Reads the next code, unless a request of this screen is still out or
+    // the screen is not showing.
     void restartScanning();
-    // Answers of requests act only while the screen is still on its stack.
-    bool isInNavigationStack() const;
     void requestStarted() { ++m_runningRequests; }
     void requestFinished() { --m_runningRequests; }
 

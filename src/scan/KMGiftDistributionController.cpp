@@ -7,8 +7,6 @@
 #include "Button.h"
 #include "Label.h"
 
-#include <QPointer>
-
 namespace {
 
 constexpr qreal kCardSideInset = 65;
@@ -86,19 +84,15 @@ void KMGiftDistributionController::sureClicked()
     // its success shows, "确定" cannot be tapped a second time.
     sv_showActivityMessage(view(), QStringLiteral("礼品发放中"));
     KMBaseReq::grantGiftsReqPrizeIds(
-        m_giftItem.prizeId, m_sourceBarCode, this, [this](const KMReply<> &reply) {
-            // The owner hears the outcome first; it may close this screen.
-            QPointer<KMGiftDistributionController> self(this);
+        m_giftItem.prizeId, m_sourceBarCode, requestReceiver(), [this](const KMReply<> &reply) {
+            // The owner hears the outcome first.
             emit distributeResultHandle(reply.ok);
-            if (!self || !isViewLoaded())
-                return;
             if (!reply.ok) {
                 sv_showError(view(), reply.message, 1.2);
                 return;
             }
-            sv_showSuccess(view(), QStringLiteral("发放成功"), 1.0, [self] {
-                if (self)
-                    self->cancelClicked();
-            });
+            // The toast is on this screen's view: its end comes only while
+            // the screen is there.
+            sv_showSuccess(view(), QStringLiteral("发放成功"), 1.0, [this] { cancelClicked(); });
         });
 }

@@ -10,10 +10,13 @@
 #include "UIView+KMHUD.h"
 #include "UIView+ZRPlaceholderView.h"
 
+#include "ContextCall.h"
 #include "Font.h"
-#include "NavigationController.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
+
+#include <memory>
 
 namespace {
 
@@ -59,6 +62,7 @@ void KMTurnCashRecordController::setupViews()
     m_tableView->registerCell(KMTurnCashRecordCell::kIdentifier,
                               [] { return new KMTurnCashRecordCell; });
     m_tableView->addRefreshHeader();
+    m_pager.setTableView(m_tableView);
     connect(m_tableView, &ui::TableView::refreshTriggered, this, [this] { reqForDataList(false); });
     connect(m_tableView, &ui::TableView::loadMoreTriggered, this, [this] { reqForDataList(true); });
     m_tableView->setSource(this);
@@ -139,35 +143,46 @@ void KMTurnCashRecordController::requestForActivityListWithShowHud(bool showHud)
                                        QStringLiteral("加载中"),
                                        [this] { requestForActivityListWithShowHud(true); });
     }
+    // The archive is the account's, not the screen's: a good answer is kept
+    // even when the screen has gone. What the screen shows goes with it.
+    QObject *app = QCoreApplication::instance();
+    auto answer = std::make_shared<KMReply<QList<KMActivityListModel>>>();
+    auto *show = new platform::ContextCall(
+        requestReceiver(), [this, answer, showHud] { activityListArrived(*answer, showHud); }, app);
     KMBaseReq::cutomerReqForActivity(
-        true, this, [this, showHud](const KMReply<QList<KMActivityListModel>> &reply) {
+        true, app, [answer, show](const KMReply<QList<KMActivityListModel>> &reply) {
             if (reply.ok) {
                 // Written whatever its length: an empty answer empties the
                 // archive, so the next opening loads visibly.
                 KMActivityListModel::archiveList(reply.value,
                                                  KMLocalPathHelper::kmPath_activityLimitListPath());
             }
-            if (!isInNavigationStack())
-                return;
-            if (!reply.ok) {
-                if (showHud)
-                    sv_showError(view(), reply.message, kToastSeconds);
-                return;
-            }
-            if (reply.value.isEmpty()) {
-                zr_showPlaceholderViewWithType(view(), ZRPlaceholderType::ZRPlaceholderTypeSuccess,
-                                               QStringLiteral("暂无活动信息"), {});
-                return;
-            }
-            m_activityList = reply.value;
-            // A refresh behind the archived list keeps the current activity,
-            // even one the new list no longer holds.
-            if (showHud) {
-                zr_removePlaceholderView(view());
-                setupCurrentActivityInfo(m_activityList.first());
-            }
-            m_topMenuTableView->reloadData();
+            *answer = reply;
+            show->run();
         });
+}
+
+void KMTurnCashRecordController::activityListArrived(
+    const KMReply<QList<KMActivityListModel>> &reply, bool showHud)
+{
+    if (!reply.ok) {
+        if (showHud)
+            sv_showError(view(), reply.message, kToastSeconds);
+        return;
+    }
+    if (reply.value.isEmpty()) {
+        zr_showPlaceholderViewWithType(view(), ZRPlaceholderType::ZRPlaceholderTypeSuccess,
+                                       QStringLiteral("暂无活动信息"), {});
+        return;
+    }
+    m_activityList = reply.value;
+    // A refresh behind the archived list keeps the current activity, even one
+    // the new list no longer holds.
+    if (showHud) {
+        zr_removePlaceholderView(view());
+        setupCurrentActivityInfo(m_activityList.first());
+    }
+    m_topMenuTableView->reloadData();
 }
 
 void KMTurnCashRecordController::setupCurrentActivityInfo(const KMActivityListModel &activity)
@@ -187,67 +202,50 @@ void KMTurnCashRecordController::reqForDataList(bool loadMore)
         sv_showError(view(), QStringLiteral("请选择活动类型"), kToastSeconds);
         return;
     }
+    QObject *receiver = loadMore ? m_pager.loadMore() : m_pager.reload();
+    if (!receiver)
+        return;
     if (m_dataList.isEmpty()) {
         zr_showPlaceholderViewWithType(m_tableView, ZRPlaceholderType::ZRPlaceholderTypeLoading,
                                        IDConstStringRequesting, {});
     }
-    // A reload asks page 1; the counter itself moves only when a page
-    // arrives, so a failed reload leaves load-more on the page after the rows
-    // still shown.
-    const int page = loadMore ? m_currentPage : 1;
     const QVariantMap params{{QStringLiteral("fair_id"), m_activityItem.mId},
-                             {QStringLiteral("current"), QString::number(page)},
+                             {QStringLiteral("current"), QString::number(m_pager.page())},
                              {QStringLiteral("rowCount"), QString::number(kPageSize)}};
-    const quint64 request = ++m_pageRequest;
     const QString fairId = m_activityItem.mId;
-    KMBaseReq::ticketRefundListWithParamer(
-        params, this, [this, request, loadMore, fairId](const KMReply<QJsonObject> &reply) {
-            // An answer overtaken by a newer request (another activity, a
-            // pull-to-refresh) would mix pages or activities.
-            if (request != m_pageRequest || !isInNavigationStack())
-                return;
-            if (!reply.ok) {
-                pageFailed(reply.message);
-                return;
-            }
-            if (!loadMore)
-                m_currentPage = 1;
-            m_dataFairId = fairId;
-            pageArrived(loadMore, reply.value);
-        });
+    KMBaseReq::ticketRefundListWithParamer(params, receiver,
+                                           [this, fairId](const KMReply<QJsonObject> &reply) {
+                                               if (!reply.ok) {
+                                                   pageFailed(reply.message);
+                                                   return;
+                                               }
+                                               m_dataFairId = fairId;
+                                               pageArrived(reply.value);
+                                           });
 }
 
-void KMTurnCashRecordController::pageArrived(bool loadMore, const QJsonObject &answer)
+void KMTurnCashRecordController::pageArrived(const QJsonObject &answer)
 {
     const QJsonObject data = answer.value(QStringLiteral("data")).toObject();
-    const QList<KMTurnCashRecordItem> rows =
-        KMTurnCashRecordItem::listFromJson(data.value(QStringLiteral("rows")));
     setupCurrentActivityMoney(kmFieldText(data.value(QStringLiteral("refund_total"))));
-    isShowTableViewFooterView(rows.size() >= kPageSize);
-    if (loadMore)
-        m_dataList += rows;
-    else
-        m_dataList = rows;
+    m_pager.arrived(m_dataList,
+                    KMTurnCashRecordItem::listFromJson(data.value(QStringLiteral("rows"))));
     if (m_dataList.isEmpty()) {
         zr_showPlaceholderViewWithType(m_tableView, ZRPlaceholderType::ZRPlaceholderTypeSuccess,
                                        IDConstStringNoData, {});
     } else {
         zr_removePlaceholderView(m_tableView);
     }
-    m_tableView->reloadData();
 }
 
 void KMTurnCashRecordController::pageFailed(const QString &message)
 {
-    m_tableView->endRefreshing();
-    m_tableView->endLoadingMore();
+    m_pager.failed();
     // Rows of another activity must not stay under this one's name.
     if (!m_dataList.isEmpty() && m_dataFairId != m_activityItem.mId) {
-        m_dataList.clear();
+        m_pager.clear(m_dataList);
         m_dataFairId.clear();
         m_bottomSumLabel->setText(QString());
-        m_tableView->removeLoadMoreFooter();
-        m_tableView->reloadData();
     }
     if (m_dataList.isEmpty()) {
         zr_showPlaceholderViewWithType(m_tableView, ZRPlaceholderType::ZRPlaceholderTypeFail,
@@ -258,30 +256,9 @@ void KMTurnCashRecordController::pageFailed(const QString &message)
     sv_showError(view(), message, kToastSeconds);
 }
 
-void KMTurnCashRecordController::isShowTableViewFooterView(bool morePages)
-{
-    m_tableView->endRefreshing();
-    m_tableView->endLoadingMore();
-    if (!morePages) {
-        m_tableView->removeLoadMoreFooter();
-        return;
-    }
-    ++m_currentPage;
-    if (!m_tableView->hasLoadMoreFooter())
-        m_tableView->addLoadMoreFooter();
-}
-
 void KMTurnCashRecordController::setupCurrentActivityMoney(const QString &total)
 {
     m_bottomSumLabel->setAmount(total.isEmpty() ? QStringLiteral("0") : total);
-}
-
-bool KMTurnCashRecordController::isInNavigationStack() const
-{
-    // A screen being popped still lives until its animation ends.
-    ui::NavigationController *navigation = navigationController();
-    return navigation &&
-           navigation->viewControllers().contains(const_cast<KMTurnCashRecordController *>(this));
 }
 
 void KMTurnCashRecordController::didTapTopView()

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "KMCustomerModels.h"
+#include "KMListPager.h"
 #include "KMMoneyLabel.h"
+#include "KMReply.h"
 #include "KMTurnCashRecordItem.h"
 
 #include "ImageView.h"
@@ -35,7 +37,7 @@ public:
     QList<KMActivityListModel> activityList() const { return m_activityList; }
     QList<KMTurnCashRecordItem> dataList() const { return m_dataList; }
     // The page a load-more asks for next.
-    int currentPage() const { return m_currentPage; }
+    int currentPage() const { return m_pager.nextPage(); }
     bool isTopMenuShow() const { return m_isTopMenuShow; }
 
     // Opens or closes the activity menu.
@@ -53,14 +55,12 @@ private:
     void setupViews();
     void autoLoadData();
     void requestForActivityListWithShowHud(bool showHud);
+    void activityListArrived(const KMReply<QList<KMActivityListModel>> &reply, bool showHud);
     void setupCurrentActivityInfo(const KMActivityListModel &activity);
     void reqForDataList(bool loadMore);
-    void pageArrived(bool loadMore, const QJsonObject &answer);
+    void pageArrived(const QJsonObject &answer);
     void pageFailed(const QString &message);
-    void isShowTableViewFooterView(bool morePages);
     void setupCurrentActivityMoney(const QString &total);
-    // Answers act only while the screen is in its navigation stack.
-    bool isInNavigationStack() const;
 
     ui::View *m_topView = nullptr;
     ui::Label *m_topLabel = nullptr;
@@ -76,8 +76,8 @@ private:
     QList<KMTurnCashRecordItem> m_dataList;
     // The activity whose records dataList holds.
     QString m_dataFairId;
-    int m_currentPage = 1;
     bool m_isTopMenuShow = false;
-    // Only the answer to the newest page request is shown.
-    quint64 m_pageRequest = 0;
+    // The counter moves only when a page arrives, so a failed reload leaves
+    // load-more on the page after the rows still shown.
+    KMListPager m_pager{this, kPageSize, KMListPager::FailedFirstPage::KeepsPlace};
 };

@@ -68,12 +68,13 @@ protected:
     void viewWillDisappear(bool animated) override;
     // A code read by the scanner, which has stopped. Emits scannedHandle.
     virtual void didScanCode(const QString &code);
+    // Showing or about to show: the camera runs only then.
+    bool isOnScreen() const;
 
 private:
     void configTopBar();
     void scannerStatusChanged(ZRScannerStatus status);
     void showCameraAlert(ZRScannerStatus status);
-    bool isOnScreen() const;
 
     ZRScanner *m_scanner = nullptr;
     QPointer<ZRScanPreviewView> m_preivewView;

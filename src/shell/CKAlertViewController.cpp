@@ -139,7 +139,6 @@ void CKAlertViewController::viewDidLoad()
     m_contentView->setCornerRadius(13);
     m_contentView->setClipsToBounds(true);
 
-    QPointer<CKAlertViewController> self(this);
     for (int i = 0; i < m_mutableActions.size(); ++i) {
         auto *button = new CKHighLightButton(m_contentView);
         button->setTag(10 + i);
@@ -147,10 +146,7 @@ void CKAlertViewController::viewDidLoad()
         button->setTitleFont(ui::systemFont(14));
         button->setTitleColor(kTextColor);
         button->setTitle(m_mutableActions.at(i)->title());
-        connect(button, &ui::View::tapped, button, [self, button] {
-            if (self)
-                self->didClickButton(button);
-        });
+        connect(button, &ui::View::tapped, this, [this, button] { didClickButton(button); });
         m_buttons.append(button);
     }
 
@@ -281,9 +277,6 @@ void CKAlertViewController::didClickButton(CKHighLightButton *button)
     m_closing = true;
     const std::shared_ptr<CKAlertAction> action = m_mutableActions.at(index);
     action->trigger();
-    QPointer<CKAlertViewController> self(this);
-    ui::Animation::alpha(m_contentView, 0, 100, [self](bool) {
-        if (self)
-            self->dismissViewController(false);
-    });
+    // The fade belongs to the panel, which goes with this screen.
+    ui::Animation::alpha(m_contentView, 0, 100, [this](bool) { dismissViewController(false); });
 }

@@ -2,8 +2,6 @@
 
 #include "Scheduler.h"
 
-#include <QPointer>
-
 CKHighLightButton::CKHighLightButton(ui::View *superview)
     : ui::Button(ui::Button::Type::Custom, superview)
 {
@@ -16,9 +14,5 @@ void CKHighLightButton::highlightChanged(bool highlighted)
         setBackgroundColor(m_highlightedColor);
         return;
     }
-    QPointer<CKHighLightButton> self(this);
-    platform::Scheduler::instance().schedule(100, this, [self] {
-        if (self)
-            self->setBackgroundColor(QColor());
-    });
+    platform::Scheduler::instance().schedule(100, this, [this] { setBackgroundColor(QColor()); });
 }

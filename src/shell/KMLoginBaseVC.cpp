@@ -5,8 +5,6 @@
 #include "Font.h"
 #include "Screen.h"
 
-#include <QPointer>
-
 KMLoginBaseVC::KMLoginBaseVC(QObject *parent) : ui::ViewController(parent)
 {}
 
@@ -33,11 +31,7 @@ ui::ImageView *KMLoginBaseVC::bgImageView()
     if (!m_bgImageView) {
         m_bgImageView = new ui::ImageView(QStringLiteral("KM_Login_bg"));
         m_bgImageView->setFrame(QRectF(QPointF(), ui::Screen::size()));
-        QPointer<KMLoginBaseVC> self(this);
-        connect(m_bgImageView, &ui::View::tapped, m_bgImageView, [self] {
-            if (self)
-                self->didTapBgView();
-        });
+        connect(m_bgImageView, &ui::View::tapped, this, &KMLoginBaseVC::didTapBgView);
     }
     return m_bgImageView;
 }

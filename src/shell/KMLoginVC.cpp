@@ -16,8 +16,6 @@
 #include "Scheduler.h"
 #include "Screen.h"
 
-#include <QPointer>
-
 #include <limits>
 
 namespace {
@@ -55,16 +53,10 @@ void KMLoginVC::viewDidLoad()
 {
     KMLoginBaseVC::viewDidLoad();
     createUI();
-    QPointer<KMLoginVC> self(this);
-    view()->setDefaultAction([self] {
-        if (self)
-            self->didClickLoginBtn();
-    });
+    view()->setDefaultAction(this, [this] { didClickLoginBtn(); });
     platform::NotificationCenter::instance().addObserver(
-        this, KMUserNotificationKeyForFreshLogin, [self](const QVariant &, const QVariantMap &) {
-            if (self)
-                self->freshInputViews();
-        });
+        this, KMUserNotificationKeyForFreshLogin,
+        [this](const QVariant &, const QVariantMap &) { freshInputViews(); });
 }
 
 void KMLoginVC::viewDidAppear(bool animated)
@@ -92,11 +84,7 @@ ui::Button *KMLoginVC::loginBtn()
         m_loginBtn->setTitleFont(ui::systemFont(16));
         m_loginBtn->setBackgroundColor(Qt::white);
         addCornerWithCornerRadius(m_loginBtn, 5, Qt::transparent);
-        QPointer<KMLoginVC> self(this);
-        connect(m_loginBtn, &ui::View::tapped, m_loginBtn, [self] {
-            if (self)
-                self->didClickLoginBtn();
-        });
+        connect(m_loginBtn, &ui::View::tapped, this, &KMLoginVC::didClickLoginBtn);
     }
     return m_loginBtn;
 }
@@ -150,7 +138,7 @@ void KMLoginVC::didClickLoginBtn()
 
     sv_showActivityMessage(root, IDConstStringRequesting);
     KMBaseReq::loginReqForPhoneCodeWithAccount(
-        account, password, this, [this](const KMReply<QString> &reply) {
+        account, password, requestReceiver(), [this](const KMReply<QString> &reply) {
             if (reply.ok) {
                 sv_hideHUD(view());
                 jumpVerifyCodeVC(0);

@@ -108,13 +108,10 @@ void KMMainVC::viewWillDisappear(bool)
 void KMMainVC::configNavigationItem()
 {
     setTitle(QStringLiteral("索凡可莫"));
-    QPointer<KMMainVC> weakSelf(this);
     ui::BarButtonItem settings;
     settings.imageName = QStringLiteral("KM_Navbar_set_normal");
-    settings.action = [weakSelf] {
-        if (weakSelf)
-            weakSelf->jumpToSetting();
-    };
+    settings.action = [this] { jumpToSetting(); };
+    settings.receiver = this;
     navigationItem()->setRightItem(settings);
 }
 
@@ -320,30 +317,30 @@ void KMMainVC::turnToCashClicked()
 void KMMainVC::loadEntranceListForType(KMCodeScanFromType type)
 {
     sv_showActivityMessage(view(), QStringLiteral("加载中"));
-    KMBaseReq::ticketEntranceListRequest(this, [this, type](
-                                                   const KMReply<QList<KMTicketEntrance>> &reply) {
-        if (!reply.ok) {
-            sv_showMessage(view(), reply.message, 1.2);
-            return;
-        }
-        sv_hideHUD(view());
-        const QList<KMTicketEntrance> &gates = reply.value;
-        if (gates.size() < 2) {
-            openScanner(type, gates.isEmpty() ? std::nullopt : std::optional(gates.first()));
-            return;
-        }
-        QPointer<KMMainVC> weakSelf(this);
-        auto *chooser = new KMChooseTicketGateController(gates);
-        chooser->setModalPresentationStyle(ui::ViewController::PresentationStyle::OverFullScreen);
-        connect(chooser, &KMChooseTicketGateController::sureHandle, this,
-                [weakSelf, type](KMChooseTicketGateController *from, const KMTicketEntrance &gate) {
-                    from->dismissViewController(false, [weakSelf, type, gate] {
-                        if (weakSelf)
-                            weakSelf->openScanner(type, gate);
+    KMBaseReq::ticketEntranceListRequest(
+        requestReceiver(), [this, type](const KMReply<QList<KMTicketEntrance>> &reply) {
+            if (!reply.ok) {
+                sv_showMessage(view(), reply.message, 1.2);
+                return;
+            }
+            sv_hideHUD(view());
+            const QList<KMTicketEntrance> &gates = reply.value;
+            if (gates.size() < 2) {
+                openScanner(type, gates.isEmpty() ? std::nullopt : std::optional(gates.first()));
+                return;
+            }
+            auto *chooser = new KMChooseTicketGateController(gates);
+            chooser->setModalPresentationStyle(
+                ui::ViewController::PresentationStyle::OverFullScreen);
+            // The chooser is this screen's: dismissing it runs its completion at
+            // once (no animation), while this screen is there.
+            connect(chooser, &KMChooseTicketGateController::sureHandle, this,
+                    [this, type](KMChooseTicketGateController *from, const KMTicketEntrance &gate) {
+                        from->dismissViewController(
+                            false, [this, type, gate] { openScanner(type, gate); });
                     });
-                });
-        presentViewController(chooser, true);
-    });
+            presentViewController(chooser, true);
+        });
 }
 
 void KMMainVC::openScanner(KMCodeScanFromType type, const std::optional<KMTicketEntrance> &gate)
@@ -363,7 +360,7 @@ void KMMainVC::openScanner(KMCodeScanFromType type, const std::optional<KMTicket
 void KMMainVC::checkNewVersion()
 {
     KMBaseReq::loginReqForCheckNewVersionFinishRequest(
-        this, [this](const KMReply<KMTextTriple> &reply) {
+        requestReceiver(), [this](const KMReply<KMTextTriple> &reply) {
             const QString &version = reply.value.first;
             // A failed check shows nothing here.
             if (!reply.ok || version.isNull())
@@ -377,7 +374,7 @@ void KMMainVC::checkNewVersion()
 void KMMainVC::checkIsCheckTicketOpen()
 {
     KMBaseReq::checkTicketReqForIsOpenStateFinishRequest(
-        this, [this](const KMReply<QString> &reply) {
+        requestReceiver(), [this](const KMReply<QString> &reply) {
             configActionBtns(reply.ok && kmIntegerValue(reply.value) == 1);
         });
 }
@@ -395,7 +392,7 @@ void KMMainVC::preLocateCurrentLocationInfo()
 void KMMainVC::startPoiSearchWithLocationCoorDinate(const KMCoordinate &coordinate)
 {
     KMBaseReq::other_requestForPoiSearchWithLocationCoorDinate(
-        coordinate, this, [](const KMReply<KMPoiAnswer> &reply) {
+        coordinate, requestReceiver(), [](const KMReply<KMPoiAnswer> &reply) {
             const QString &city = reply.value.city;
             if (!reply.ok || city.isEmpty())
                 return;

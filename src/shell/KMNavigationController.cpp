@@ -3,8 +3,6 @@
 #include "Font.h"
 #include "Label.h"
 
-#include <QPointer>
-
 namespace {
 const QString kBackImage = QStringLiteral("KM_Navbar_back_normal");
 }
@@ -30,13 +28,10 @@ void KMNavigationController::configureNavBarTheme()
 
 ui::BarButtonItem KMNavigationController::backItem()
 {
-    QPointer<KMNavigationController> self(this);
     ui::BarButtonItem item;
     item.imageName = kBackImage;
-    item.action = [self] {
-        if (self)
-            self->navGoBack();
-    };
+    item.action = [this] { navGoBack(); };
+    item.receiver = this;
     return item;
 }
 

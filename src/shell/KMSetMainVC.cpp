@@ -170,7 +170,7 @@ void KMSetMainVC::checkVersion()
 {
     sv_showActivityMessage(view(), QStringLiteral("检查新版本"));
     KMBaseReq::loginReqForCheckNewVersionFinishRequest(
-        this, [this](const KMReply<KMTextTriple> &reply) {
+        requestReceiver(), [this](const KMReply<KMTextTriple> &reply) {
             // A failed check knows no version: it must not claim the app is current.
             if (!reply.ok) {
                 sv_showError(view(), reply.message, 1.2);
@@ -200,7 +200,7 @@ void KMSetMainVC::askToSignOut()
 void KMSetMainVC::existAccount()
 {
     sv_showActivityMessage(ui::Window::keyWindow(), QStringLiteral("注销中，请稍后"));
-    KMBaseReq::loginReqForExistAcccountFinishRequest(this, [](const KMReply<> &reply) {
+    KMBaseReq::loginReqForExistAcccountFinishRequest(requestReceiver(), [](const KMReply<> &reply) {
         if (reply.ok) {
             sv_hideHUD(ui::Window::keyWindow());
             if (KMAppDelegate *delegate = kemoDelegate())

@@ -56,15 +56,12 @@ void KMUpdatePwVC::viewDidLoad()
 void KMUpdatePwVC::configNavigationItem()
 {
     setTitle(QStringLiteral("修改密码"));
-    QPointer<KMUpdatePwVC> self(this);
     ui::BarButtonItem done;
     done.title = QStringLiteral("完成");
-    done.action = [self] {
-        if (self)
-            self->doneHandle();
-    };
+    done.action = [this] { doneHandle(); };
+    done.receiver = this;
     navigationItem()->setRightItem(done);
-    view()->setDefaultAction(done.action);
+    view()->setDefaultAction(this, done.action);
 }
 
 void KMUpdatePwVC::createUI()
@@ -77,11 +74,8 @@ void KMUpdatePwVC::createUI()
     m_tableView->setSeparatorStyle(ui::TableView::SeparatorStyle::None);
     m_tableView->setBackgroundColor(colorWithHexString(QStringLiteral("F8F8F8")));
     m_tableView->setSource(this);
-    QPointer<KMUpdatePwVC> self(this);
-    table->onTap = [self] {
-        if (self)
-            self->didTapView();
-    };
+    // The table is part of this screen's view: it goes with the screen.
+    table->onTap = [this] { didTapView(); };
     root->addSubview(m_tableView);
     m_tableView->reloadData();
 }
@@ -188,12 +182,13 @@ void KMUpdatePwVC::doneHandle()
         {QStringLiteral("newpwd"), MD5Hash(confirmation)},
         {QStringLiteral("method"), QStringLiteral("sorvan.erp.appticket.reset_pwd")}};
     sv_showActivityMessage(root, IDConstStringRequesting);
-    KMBaseReq::loginReqForResetPasswordWithParamer(params, this, [this](const KMReply<> &reply) {
-        if (reply.ok)
-            changeSucceeded();
-        else
-            sv_showError(view(), reply.message, kToastSeconds);
-    });
+    KMBaseReq::loginReqForResetPasswordWithParamer(
+        params, requestReceiver(), [this](const KMReply<> &reply) {
+            if (reply.ok)
+                changeSucceeded();
+            else
+                sv_showError(view(), reply.message, kToastSeconds);
+        });
 }
 
 void KMUpdatePwVC::changeSucceeded()

@@ -47,16 +47,12 @@ void KMVerifyCodeVC::viewDidLoad()
 {
     KMLoginBaseVC::viewDidLoad();
     createUI();
-    QPointer<KMVerifyCodeVC> self(this);
     KMLoginVerifyInputView *input = verifyInputView();
     connect(input, &KMLoginVerifyInputView::didClickCancelBtnBlock, this, &KMVerifyCodeVC::back);
     connect(input, &KMLoginVerifyInputView::didClickDoneBtnBlock, this,
             &KMVerifyCodeVC::doneBtnClick);
     // The return key signs in, as the done button does.
-    view()->setDefaultAction([self] {
-        if (self)
-            self->doneBtnClick();
-    });
+    view()->setDefaultAction(this, [this] { doneBtnClick(); });
     connect(input, &KMLoginVerifyInputView::didClickTimeCountBtnBlock, this,
             &KMVerifyCodeVC::reSendPhoneCode);
     if (m_countTime < 1)
@@ -105,18 +101,19 @@ void KMVerifyCodeVC::doneBtnClick()
     params.insert(QStringLiteral("smscode"), code);
     params.insert(QStringLiteral("ip"), KMBaseReq::getIPAddress());
 
-    KMBaseReq::loginReqForLoginWithParamer(params, this, [this](const KMReply<QString> &reply) {
-        if (!reply.ok) {
-            sv_showError(view(), reply.message, kToastSeconds);
-            return;
-        }
-        sv_hideHUD(view());
-        // The value is `must_chpwd`.
-        if (reply.value == QLatin1String("1"))
-            jumpUpdatePwVC();
-        else
-            loginSuccess();
-    });
+    KMBaseReq::loginReqForLoginWithParamer(
+        params, requestReceiver(), [this](const KMReply<QString> &reply) {
+            if (!reply.ok) {
+                sv_showError(view(), reply.message, kToastSeconds);
+                return;
+            }
+            sv_hideHUD(view());
+            // The value is `must_chpwd`.
+            if (reply.value == QLatin1String("1"))
+                jumpUpdatePwVC();
+            else
+                loginSuccess();
+        });
 }
 
 void KMVerifyCodeVC::reSendPhoneCode()
@@ -124,7 +121,8 @@ void KMVerifyCodeVC::reSendPhoneCode()
     ui::View *root = view();
     sv_showActivityMessage(root, IDConstStringRequesting);
     KMBaseReq::loginReqForPhoneCodeWithAccount(
-        kemoUser()->account(), kemoUser()->password(), this, [this](const KMReply<QString> &reply) {
+        kemoUser()->account(), kemoUser()->password(), requestReceiver(),
+        [this](const KMReply<QString> &reply) {
             if (!reply.ok) {
                 sv_showError(view(), reply.message, kToastSeconds);
                 return;

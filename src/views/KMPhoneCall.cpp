@@ -12,8 +12,13 @@ bool km_callNumber(ui::View *view, const QString &number, double toastSeconds)
     if (platform::UrlOpener::isAllowed(url) && platform::UrlOpener::instance().open(url))
         return true;
     if (view)
-        sv_showError(view, QStringLiteral("无法拨打该号码"), toastSeconds);
+        sv_showError(view, kmCannotDialText(), toastSeconds);
     return false;
+}
+
+QString kmCannotDialText()
+{
+    return QStringLiteral("无法拨打该号码");
 }
 
 QString kmFailureText(const QString &message)

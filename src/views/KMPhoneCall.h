@@ -11,6 +11,8 @@ class View;
 // handler, dials nothing and says "无法拨打该号码" on `view`. Returns whether
 // the link was handed over.
 bool km_callNumber(ui::View *view, const QString &number, double toastSeconds = 1.2);
+// What km_callNumber says when it dials nothing.
+QString kmCannotDialText();
 
 // A refusal may come without a message; the toast must still say something.
 QString kmFailureText(const QString &message);

@@ -128,13 +128,11 @@ void KMHUDView::hide(bool animated)
     if (m_finished)
         return;
     m_finished = true;
-    QPointer<KMHUDView> guard(this);
-    auto finish = [guard](bool) {
-        if (!guard)
-            return;
-        const auto completion = guard->m_completion;
-        guard->removeFromSuperview();
-        guard->deleteLater();
+    // The fade belongs to this view: its end comes only while the view is there.
+    auto finish = [this](bool) {
+        const auto completion = m_completion;
+        removeFromSuperview();
+        deleteLater();
         if (completion)
             completion();
     };
@@ -150,12 +148,9 @@ void KMHUDView::hideAfter(qint64 ms)
     // cut it short.
     if (m_hideTask)
         platform::Scheduler::instance().cancel(m_hideTask);
-    QPointer<KMHUDView> guard(this);
-    m_hideTask = platform::Scheduler::instance().schedule(ms, this, [guard] {
-        if (!guard)
-            return;
-        guard->m_hideTask = 0;
-        guard->hide(true);
+    m_hideTask = platform::Scheduler::instance().schedule(ms, this, [this] {
+        m_hideTask = 0;
+        hide(true);
     });
 }
 

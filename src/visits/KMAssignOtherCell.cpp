@@ -16,10 +16,7 @@ KMAssignOtherCell::KMAssignOtherCell()
 {
     m_deleteButton = new ui::Button(ui::Button::Type::System, contentView());
     m_deleteButton->setImage(QStringLiteral("icon_common_delete"));
-    connect(m_deleteButton, &ui::View::tapped, this, [this] {
-        if (deleteHandle)
-            deleteHandle(this);
-    });
+    connect(m_deleteButton, &ui::View::tapped, this, [this] { emit deleteHandle(this); });
     // Made after the button: the label lays the cell out.
     textLabel()->setTextColor(colorWithHexString(QStringLiteral("#999999")));
 }

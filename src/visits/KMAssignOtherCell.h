@@ -3,8 +3,6 @@
 #include "Button.h"
 #include "TableView.h"
 
-#include <functional>
-
 // A colleague admitted to follow up: the name and a delete button.
 class KMAssignOtherCell : public ui::TableViewCell
 {
@@ -16,7 +14,8 @@ public:
 
     ui::Button *deleteButton() const { return m_deleteButton; }
 
-    std::function<void(KMAssignOtherCell *cell)> deleteHandle;
+signals:
+    void deleteHandle(KMAssignOtherCell *cell);
 
 protected:
     void layoutSubviews() override;

@@ -51,7 +51,12 @@ void KMAssignOtherController::setupViews()
     m_tableView->setTableFooterView(new ui::View(QRectF()));
     m_tableView->setSeparatorColor(colorWithHexString(kLineColor));
     m_tableView->setRowHeight(38);
-    m_tableView->registerCell(KMAssignOtherCell::kIdentifier, [] { return new KMAssignOtherCell; });
+    m_tableView->registerCell(KMAssignOtherCell::kIdentifier, [this] {
+        auto *cell = new KMAssignOtherCell;
+        connect(cell, &KMAssignOtherCell::deleteHandle, this,
+                &KMAssignOtherController::deleteRowOfCell);
+        return cell;
+    });
     m_tableView->addRefreshHeader();
     connect(m_tableView, &ui::TableView::refreshTriggered, this,
             &KMAssignOtherController::requestForMembers);
@@ -74,12 +79,10 @@ void KMAssignOtherController::viewDidLayoutSubviews()
 
 void KMAssignOtherController::requestForMembers()
 {
-    const quint64 generation = ++m_generation;
     sv_showActivityMessage(view(), QStringLiteral("获取已分配的人员"));
     KMBaseReq::getOwnPatchedMembersWithFairId(
-        m_fairId, this, [this, generation](const KMReply<QList<KMAssignMember>> &reply) {
-            if (generation != m_generation)
-                return;
+        m_fairId, m_membersRequest.next(requestReceiver()),
+        [this](const KMReply<QList<KMAssignMember>> &reply) {
             m_tableView->endRefreshing();
             if (!reply.ok) {
                 sv_showError(view(), kmFailureText(reply.message), kToastSeconds);
@@ -101,7 +104,7 @@ void KMAssignOtherController::addMemberHandle()
     sv_showActivityMessage(view(), QStringLiteral("提交中"));
     const QVariantMap params{{QStringLiteral("fair_id"), m_fairId}, {QStringLiteral("idno"), idno}};
     KMBaseReq::addPatchMemberWithParamer(
-        params, this, [this](const KMReply<KMAssignMember> &reply) {
+        params, requestReceiver(), [this](const KMReply<KMAssignMember> &reply) {
             if (!reply.ok) {
                 sv_showError(view(), kmFailureText(reply.message), kToastSeconds);
                 return;
@@ -134,7 +137,7 @@ void KMAssignOtherController::deleteMember(const KMAssignMember &member)
     sv_showActivityMessage(view(), QStringLiteral("提交中"));
     const QString memberId = member.mermberId;
     KMBaseReq::deletePatchedMemberWithMemberId(
-        memberId, this, [this, memberId](const KMReply<bool> &reply) {
+        memberId, requestReceiver(), [this, memberId](const KMReply<bool> &reply) {
             if (!reply.ok || !reply.value) {
                 sv_showError(view(), kmFailureText(reply.message), kToastSeconds);
                 return;
@@ -159,6 +162,5 @@ ui::TableViewCell *KMAssignOtherController::cellForRow(ui::TableView *table,
     auto *cell = static_cast<KMAssignOtherCell *>(
         table->dequeueReusableCell(KMAssignOtherCell::kIdentifier, path));
     cell->textLabel()->setText(m_members.value(path.row).mermberName);
-    cell->deleteHandle = [this](KMAssignOtherCell *tapped) { deleteRowOfCell(tapped); };
     return cell;
 }

@@ -3,6 +3,7 @@
 #include "KMVisitModels.h"
 
 #include "Button.h"
+#include "LatestRequest.h"
 #include "TableView.h"
 #include "TextField.h"
 #include "ViewController.h"
@@ -48,5 +49,5 @@ private:
     QPointer<ui::View> m_lineView;
     QPointer<ui::TableView> m_tableView;
     // Only the newest list answer is read.
-    quint64 m_generation = 0;
+    platform::LatestRequest m_membersRequest;
 };

@@ -34,10 +34,7 @@ KMBusTransferCell::KMBusTransferCell()
     m_statusLabel = new ui::Label(QStringLiteral("已到达："), m_cardView);
     m_callBtn = new ui::Button(ui::Button::Type::System, m_cardView);
     m_callBtn->setImage(QStringLiteral("icon_call"));
-    connect(m_callBtn, &ui::View::tapped, this, [this] {
-        if (callHandle)
-            callHandle();
-    });
+    connect(m_callBtn, &ui::View::tapped, this, [this] { emit callHandle(m_customer); });
 
     m_ticketLabel = new ui::Label(QStringLiteral("门票号："), content);
     m_phoneLabel = new ui::Label(QStringLiteral("手机："), content);
@@ -47,6 +44,7 @@ KMBusTransferCell::KMBusTransferCell()
 
 void KMBusTransferCell::configForCustomer(const KMBusCustomer &customer)
 {
+    m_customer = customer;
     m_nameLabel->setText(QStringLiteral("姓名：%1").arg(customer.contactsName));
     const bool arrived = customer.isArrive == kArrived;
     m_statusLabel->setText(arrived ? QStringLiteral("已到达") : QStringLiteral("未到达"));

@@ -6,8 +6,6 @@
 #include "Label.h"
 #include "TableView.h"
 
-#include <functional>
-
 // One owner on the bus list: a card with the name, whether the owner has
 // arrived and, until then, a call button; under it the ticket, the phone,
 // the owner number and the sign-up time. The row sizes itself to its labels.
@@ -29,10 +27,12 @@ public:
     ui::Label *timeLabel() const { return m_timeLabel; }
 
     void configForCustomer(const KMBusCustomer &customer);
-    // Runs on a tap of the call button; unset: the tap does nothing.
-    std::function<void()> callHandle;
 
     QSizeF sizeThatFits(const QSizeF &size) const override;
+
+signals:
+    // The call button was tapped: the owner the row was last configured for.
+    void callHandle(const KMBusCustomer &customer);
 
 protected:
     void layoutSubviews() override;
@@ -46,4 +46,5 @@ private:
     ui::Label *m_phoneLabel = nullptr;
     ui::Label *m_customerLabel = nullptr;
     ui::Label *m_timeLabel = nullptr;
+    KMBusCustomer m_customer;
 };

@@ -7,14 +7,15 @@
 #include "UIView+KMHUD.h"
 #include "UIView+ZRPlaceholderView.h"
 
+#include "ContextCall.h"
 #include "Font.h"
 #include "ImageView.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
-#include <QPointer>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -42,7 +43,6 @@ void KMBusTransferController::viewDidLoad()
     view()->setBackgroundColor(Qt::white);
     setTitle(QStringLiteral("我的业主管理"));
     setupViews();
-    m_pageSize = kPageSize;
     requestFairList();
 }
 
@@ -86,13 +86,15 @@ void KMBusTransferController::setupViews()
     m_aTableView = new ui::TableView(ui::TableView::Style::Plain, view());
     m_aTableView->setSeparatorStyle(ui::TableView::SeparatorStyle::None);
     m_aTableView->setTableFooterView(new ui::View(QRectF()));
-    m_aTableView->registerCell(KMBusTransferCell::kIdentifier,
-                               [] { return new KMBusTransferCell; });
+    m_aTableView->registerCell(KMBusTransferCell::kIdentifier, [this] {
+        auto *cell = new KMBusTransferCell;
+        connect(cell, &KMBusTransferCell::callHandle, this, &KMBusTransferController::callCustomer);
+        return cell;
+    });
     m_aTableView->setRowHeight(ui::TableView::kAutomaticHeight);
     m_aTableView->setEstimatedRowHeight(120);
     m_aTableView->addRefreshHeader();
-    m_aTableView->addLoadMoreFooter();
-    m_aTableView->setLoadMoreHidden(true);
+    m_pager.setTableView(m_aTableView);
     connect(m_aTableView, &ui::TableView::refreshTriggered, this,
             &KMBusTransferController::loadData);
     connect(m_aTableView, &ui::TableView::loadMoreTriggered, this,
@@ -140,7 +142,7 @@ void KMBusTransferController::requestFairList()
     m_fairsLoading = true;
     sv_showActivityMessage(view(), QStringLiteral("获取数据……"));
     KMBaseReq::getPickCarFairListWithParamer(
-        {}, this, [this](const KMReply<QList<KMFairItem>> &reply) {
+        {}, requestReceiver(), [this](const KMReply<QList<KMFairItem>> &reply) {
             m_fairsLoading = false;
             m_aTableView->endRefreshing();
             if (!reply.ok) {
@@ -180,8 +182,7 @@ void KMBusTransferController::loadData()
             sv_hideHUD(view());
         return;
     }
-    m_curIndexPage = 1;
-    requestPage(m_curIndexPage);
+    requestPage(m_pager.reload());
 }
 
 void KMBusTransferController::loadMoreData()
@@ -190,23 +191,21 @@ void KMBusTransferController::loadMoreData()
         m_aTableView->endLoadingMore();
         return;
     }
-    ++m_curIndexPage;
-    requestPage(m_curIndexPage);
+    if (QObject *receiver = m_pager.loadMore())
+        requestPage(receiver);
 }
 
-void KMBusTransferController::requestPage(int page)
+void KMBusTransferController::requestPage(QObject *receiver)
 {
+    const int page = m_pager.page();
     QVariantMap params{{QStringLiteral("current"), QString::number(page)},
-                       {QStringLiteral("rowCount"), QString::number(m_pageSize)},
+                       {QStringLiteral("rowCount"), QString::number(m_pager.pageSize())},
                        {QStringLiteral("fair_id"), m_selectedFairItem.fairId}};
     if (!m_selectedDateItem.value.isEmpty())
         params.insert(QStringLiteral("time"), m_selectedDateItem.value);
-    const quint64 generation = ++m_listGeneration;
     KMBaseReq::getBusCustomersWithParamer(
-        params, this,
-        [this, page, generation](const KMReply<std::pair<QList<KMBusCustomer>, QString>> &reply) {
-            if (generation != m_listGeneration)
-                return;
+        params, receiver,
+        [this, page](const KMReply<std::pair<QList<KMBusCustomer>, QString>> &reply) {
             if (reply.ok)
                 pageArrived(page, reply.value.first, reply.value.second);
             else
@@ -218,51 +217,30 @@ void KMBusTransferController::pageArrived(int page, const QList<KMBusCustomer> &
                                           const QString &pickName)
 {
     sv_hideHUD(view());
-    endListControls();
-    if (page == 1) {
-        m_customers = rows;
-        m_customersKey = selectionKey();
-        m_tipLabel->setText(kBusLinePrefix + pickName);
-        if (m_customers.isEmpty())
-            showNoData(true);
-        else
-            zr_removePlaceholderView(m_aTableView);
-    } else {
-        m_customers += rows;
-    }
-    // The footer is offered only once the new rows are laid out: against the
-    // short list still laid out it would be in sight and ask the next page
-    // before anyone scrolled.
-    m_aTableView->reloadData();
-    m_aTableView->setLoadMoreHidden(rows.size() < m_pageSize);
-}
-
-void KMBusTransferController::endListControls()
-{
-    // A first page drops a load-more still out (its answer is no longer the
-    // newest), so any answer ends both: a footer left loading never fires again.
-    m_aTableView->endRefreshing();
-    m_aTableView->endLoadingMore();
+    m_pager.arrived(m_customers, rows);
+    if (page != 1)
+        return;
+    m_customersKey = selectionKey();
+    m_tipLabel->setText(kBusLinePrefix + pickName);
+    if (m_customers.isEmpty())
+        showNoData(true);
+    else
+        zr_removePlaceholderView(m_aTableView);
 }
 
 void KMBusTransferController::pageFailed(int page, const QString &message)
 {
-    endListControls();
+    m_pager.failed();
     if (page == 1) {
         // Owners of another expo or date must not stay under this one's name.
         if (!m_customers.isEmpty() && m_customersKey != selectionKey()) {
-            m_customers.clear();
+            m_pager.clear(m_customers);
             m_tipLabel->setText(kBusLinePrefix);
-            m_aTableView->setLoadMoreHidden(true);
-            m_aTableView->reloadData();
         }
         if (m_customers.isEmpty())
             showNoData(false);
         else
             zr_removePlaceholderView(m_aTableView);
-    } else {
-        // The next load-more asks for the same page again.
-        m_curIndexPage = page - 1;
     }
     sv_showError(view(), message, kToastSeconds);
 }
@@ -373,19 +351,27 @@ void KMBusTransferController::chooseDate(int row)
 void KMBusTransferController::callCustomer(const KMBusCustomer &customer)
 {
     // The call is still offered when the staff member has left the screen
-    // meanwhile; only the messages need the screen.
-    QPointer<KMBusTransferController> screen(this);
+    // meanwhile; only the message needs the screen.
+    QObject *app = QCoreApplication::instance();
+    auto message = std::make_shared<QString>();
+    auto *tell = new platform::ContextCall(
+        requestReceiver(), [this, message] { sv_showError(view(), *message, kToastSeconds); }, app);
     KMBaseReq::getCustomerVirtualNumWithParamer(
-        {{QStringLiteral("contacts_id"), customer.contactsId}}, QCoreApplication::instance(),
-        [screen](const KMReply<QString> &reply) {
+        {{QStringLiteral("contacts_id"), customer.contactsId}}, app,
+        [message, tell](const KMReply<QString> &reply) {
             const QString number = reply.value.trimmed();
             if (!reply.ok || number.isEmpty()) {
                 // No number to dial: the server says why.
-                if (screen)
-                    sv_showError(screen->view(), kmFailureText(reply.message), kToastSeconds);
+                *message = kmFailureText(reply.message);
+                tell->run();
                 return;
             }
-            km_callNumber(screen ? screen->view() : nullptr, number, kToastSeconds);
+            if (km_callNumber(nullptr, number)) {
+                tell->deleteLater();
+                return;
+            }
+            *message = kmCannotDialText();
+            tell->run();
         });
 }
 
@@ -401,10 +387,5 @@ ui::TableViewCell *KMBusTransferController::cellForRow(ui::TableView *table,
         table->dequeueReusableCell(KMBusTransferCell::kIdentifier, path));
     const KMBusCustomer customer = m_customers.value(path.row);
     cell->configForCustomer(customer);
-    QPointer<KMBusTransferController> screen(this);
-    cell->callHandle = [screen, customer] {
-        if (screen)
-            screen->callCustomer(customer);
-    };
     return cell;
 }

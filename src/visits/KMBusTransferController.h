@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KMFairModels.h"
+#include "KMListPager.h"
 #include "KMVisitModels.h"
 #include "QVBOptionSelectView.h"
 
@@ -35,7 +36,7 @@ public:
     // Empty fairId until an expo is chosen; empty value for an expo without dates.
     KMFairItem selectedFairItem() const { return m_selectedFairItem; }
     KMFairDateItem selectedDateItem() const { return m_selectedDateItem; }
-    int curIndexPage() const { return m_curIndexPage; }
+    int curIndexPage() const { return m_pager.page(); }
     QList<KMBusCustomer> customers() const { return m_customers; }
 
     void requestFairList();
@@ -60,10 +61,9 @@ private:
                                         std::function<int()> count);
     void chooseFair(int row);
     void chooseDate(int row);
-    void requestPage(int page);
+    void requestPage(QObject *receiver);
     void pageArrived(int page, const QList<KMBusCustomer> &rows, const QString &pickName);
     void pageFailed(int page, const QString &message);
-    void endListControls();
     void showNoData(bool withInset);
     // The expo and date the owners shown belong to.
     QString selectionKey() const;
@@ -78,12 +78,10 @@ private:
     QList<KMFairItem> m_fairItems;
     KMFairItem m_selectedFairItem;
     KMFairDateItem m_selectedDateItem;
-    int m_curIndexPage = 1;
-    int m_pageSize = kPageSize;
     QList<KMBusCustomer> m_customers;
     QString m_customersKey;
-    // Only the answer to the newest list request counts: an older page of
-    // another expo or date must not land in this one.
-    quint64 m_listGeneration = 0;
+    // One page request at a time: an older page of another expo or date must
+    // not land in this one.
+    KMListPager m_pager{this, kPageSize};
     bool m_fairsLoading = false;
 };

@@ -104,7 +104,7 @@ void KMDataVisitController::requestForActivityList()
 {
     sv_showActivityMessage(view(), QStringLiteral("获取活动数据……"));
     KMBaseReq::cutomerReqForActivity(
-        false, this, [this](const KMReply<QList<KMActivityListModel>> &reply) {
+        false, requestReceiver(), [this](const KMReply<QList<KMActivityListModel>> &reply) {
             if (!reply.ok) {
                 sv_showError(view(), kmFailureText(reply.message), kToastSeconds);
                 return;
@@ -164,14 +164,6 @@ QString KMDataVisitController::fairId() const
     return m_selectedActivity ? m_selectedActivity->mId : QString();
 }
 
-// A popped screen lives on until its transition ends; an answer arriving
-// then must not open anything over the screen the staff member went back to.
-bool KMDataVisitController::hasLeft() const
-{
-    ui::NavigationController *navigation = navigationController();
-    return !navigation || !navigation->viewControllers().contains(this);
-}
-
 bool KMDataVisitController::beginNavigationRequest()
 {
     if (m_navigationRequest)
@@ -204,10 +196,8 @@ void KMDataVisitController::visitOtherHandle()
         return;
     sv_showActivityMessage(view(), QStringLiteral("获取回访人员列表"));
     KMBaseReq::getOtherVisitMembersWithFairId(
-        fairId(), this, [this](const KMReply<QList<KMAssignMember>> &reply) {
+        fairId(), requestReceiver(), [this](const KMReply<QList<KMAssignMember>> &reply) {
             m_navigationRequest = false;
-            if (hasLeft())
-                return;
             if (!reply.ok) {
                 sv_showError(view(), kmFailureText(reply.message), kToastSeconds);
                 return;
@@ -253,10 +243,9 @@ void KMDataVisitController::requestHandOut(const QVariantMap &params,
 {
     const bool isOwn = !member;
     KMBaseReq::getVisitInfoWithWithParamer(
-        params, isOwn, this, [this, member, isOwn](const KMReply<KMVisitLocker> &reply) {
+        params, isOwn, requestReceiver(),
+        [this, member, isOwn](const KMReply<KMVisitLocker> &reply) {
             m_navigationRequest = false;
-            if (hasLeft())
-                return;
             if (!reply.ok) {
                 sv_showError(view(), kmFailureText(reply.message), kToastSeconds);
                 return;
@@ -314,11 +303,9 @@ void KMDataVisitController::visitNotSureInfo(bool isOwn)
             params.insert(QStringLiteral("other_user_id"), member->patchId);
     }
     KMBaseReq::getVisitInfoWithWithParamer(
-        params, isOwn, this, [this, member](const KMReply<KMVisitLocker> &reply) {
+        params, isOwn, requestReceiver(), [this, member](const KMReply<KMVisitLocker> &reply) {
             m_navigationRequest = false;
             m_currenMember.reset();
-            if (hasLeft())
-                return;
             if (!reply.ok) {
                 sv_showError(view(), kmFailureText(reply.message), kToastSeconds);
                 return;
@@ -336,21 +323,21 @@ void KMDataVisitController::visitWinningHandle()
     if (!m_selectedActivity || !m_visitWinningBtn->isEnabled() || !beginNavigationRequest())
         return;
     m_visitWinningBtn->setEnabled(false);
-    KMBaseReq::randomWinUserInfoWithFairId(fairId(), this, [this](const KMReply<KMWinInfo> &reply) {
-        m_navigationRequest = false;
-        m_visitWinningBtn->setEnabled(true);
-        if (hasLeft())
-            return;
-        if (!reply.ok) {
-            sv_showError(view(), kmFailureText(reply.message), kToastSeconds);
-            return;
-        }
-        if (reply.value.winId.isEmpty()) {
-            // No winner left: the server's message says so.
-            if (!reply.message.isEmpty())
-                sv_showMessage(view(), reply.message, kToastSeconds);
-            return;
-        }
-        navigationController()->pushViewController(new KMVisitWinDataController(reply.value), true);
-    });
+    KMBaseReq::randomWinUserInfoWithFairId(
+        fairId(), requestReceiver(), [this](const KMReply<KMWinInfo> &reply) {
+            m_navigationRequest = false;
+            m_visitWinningBtn->setEnabled(true);
+            if (!reply.ok) {
+                sv_showError(view(), kmFailureText(reply.message), kToastSeconds);
+                return;
+            }
+            if (reply.value.winId.isEmpty()) {
+                // No winner left: the server's message says so.
+                if (!reply.message.isEmpty())
+                    sv_showMessage(view(), reply.message, kToastSeconds);
+                return;
+            }
+            navigationController()->pushViewController(new KMVisitWinDataController(reply.value),
+                                                       true);
+        });
 }

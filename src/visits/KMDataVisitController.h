@@ -59,7 +59,6 @@ private:
     ui::Button *makeButton(const QString &title);
     void selectActivity(int row);
     QString fairId() const;
-    bool hasLeft() const;
     void openSurvey(const KMVisitLocker &locker, bool isUnSure,
                     const std::optional<KMAssignMember> &member);
     // Every request whose answer may open a screen (a survey, the colleague

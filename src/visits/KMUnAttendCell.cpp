@@ -32,14 +32,12 @@ KMUnAttendCell::KMUnAttendCell() : ui::TableViewCell(ui::TableViewCell::Style::D
     m_callButton->setCornerRadius(kCallSide / 2);
     m_callButton->setClipsToBounds(true);
     m_callButton->setImage(QStringLiteral("icon_common_phoneCall"));
-    connect(m_callButton, &ui::View::tapped, this, [this] {
-        if (phonecallHandle)
-            phonecallHandle();
-    });
+    connect(m_callButton, &ui::View::tapped, this, [this] { emit phonecallHandle(m_customer); });
 }
 
 void KMUnAttendCell::configForCustomer(const KMCustomerModel &customer)
 {
+    m_customer = customer;
     m_nameLabel->setText(customer.contacts_name);
     m_phoneLabel->setText(customer.contacts_mobile);
     m_ticketLabel->setText(customer.ticket_num);

@@ -6,8 +6,6 @@
 #include "Label.h"
 #include "TableView.h"
 
-#include <functional>
-
 // A row of the owners not attending: name, full mobile number and ticket on
 // the upper line, the address under them, and a round call button.
 class KMUnAttendCell : public ui::TableViewCell
@@ -26,8 +24,9 @@ public:
     ui::Label *addressLabel() const { return m_addressLabel; }
     ui::Button *callButton() const { return m_callButton; }
 
-    // Set anew by the list each time the row is configured.
-    std::function<void()> phonecallHandle;
+signals:
+    // The call button was tapped: the owner the row was last configured for.
+    void phonecallHandle(const KMCustomerModel &customer);
 
 protected:
     void layoutSubviews() override;
@@ -38,4 +37,5 @@ private:
     ui::Label *m_ticketLabel;
     ui::Label *m_addressLabel;
     ui::Button *m_callButton;
+    KMCustomerModel m_customer;
 };

@@ -34,10 +34,13 @@ void KMUnAttendController::setupViews()
     m_tableView->setBackgroundColor(Qt::white);
     m_tableView->setRowHeight(70);
     m_tableView->setTableFooterView(new ui::View(QRectF()));
-    m_tableView->registerCell(KMUnAttendCell::kIdentifier, [] { return new KMUnAttendCell; });
+    m_tableView->registerCell(KMUnAttendCell::kIdentifier, [this] {
+        auto *cell = new KMUnAttendCell;
+        connect(cell, &KMUnAttendCell::phonecallHandle, this, &KMUnAttendController::callCustomer);
+        return cell;
+    });
     m_tableView->addRefreshHeader();
-    m_tableView->addLoadMoreFooter();
-    m_tableView->setLoadMoreHidden(true);
+    m_pager.setTableView(m_tableView);
     connect(m_tableView, &ui::TableView::refreshTriggered, this, &KMUnAttendController::loadData);
     connect(m_tableView, &ui::TableView::loadMoreTriggered, this,
             &KMUnAttendController::loadMoreData);
@@ -56,44 +59,28 @@ void KMUnAttendController::viewDidLayoutSubviews()
 
 void KMUnAttendController::loadData()
 {
-    m_curIndexPage = 1;
-    requestPage(false);
+    requestPage(m_pager.reload());
 }
 
 void KMUnAttendController::loadMoreData()
 {
-    ++m_curIndexPage;
-    requestPage(true);
+    if (QObject *receiver = m_pager.loadMore())
+        requestPage(receiver);
 }
 
-void KMUnAttendController::requestPage(bool loadMore)
+void KMUnAttendController::requestPage(QObject *receiver)
 {
-    const quint64 generation = ++m_generation;
-    const QVariantMap params{{QStringLiteral("current"), QString::number(m_curIndexPage)},
+    const QVariantMap params{{QStringLiteral("current"), QString::number(m_pager.page())},
                              {QStringLiteral("rowCount"), QString::number(kPageSize)},
                              {QStringLiteral("fair_id"), m_fairId}};
     KMBaseReq::getUnAttendCustomersWithParamer(
-        params, this, [this, generation, loadMore](const KMReply<QList<KMCustomerModel>> &reply) {
-            if (generation != m_generation)
-                return;
-            m_tableView->endRefreshing();
-            m_tableView->endLoadingMore();
+        params, receiver, [this](const KMReply<QList<KMCustomerModel>> &reply) {
             if (!reply.ok) {
-                // The next load-more asks the failed page again.
-                if (loadMore)
-                    --m_curIndexPage;
+                m_pager.failed();
                 sv_showError(view(), kmFailureText(reply.message), kToastSeconds);
                 return;
             }
-            if (loadMore)
-                m_customers += reply.value;
-            else
-                m_customers = reply.value;
-            // The footer is offered only once the new rows are laid out:
-            // against the short list still laid out it would be in sight and
-            // ask the next page before anyone scrolled.
-            m_tableView->reloadData();
-            m_tableView->setLoadMoreHidden(reply.value.size() < kPageSize);
+            m_pager.arrived(m_customers, reply.value);
         });
 }
 
@@ -115,6 +102,5 @@ ui::TableViewCell *KMUnAttendController::cellForRow(ui::TableView *table, const 
         table->dequeueReusableCell(KMUnAttendCell::kIdentifier, path));
     const KMCustomerModel customer = m_customers.value(path.row);
     cell->configForCustomer(customer);
-    cell->phonecallHandle = [this, customer] { callCustomer(customer); };
     return cell;
 }

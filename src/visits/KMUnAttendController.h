@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KMCustomerModels.h"
+#include "KMListPager.h"
 
 #include "TableView.h"
 #include "ViewController.h"
@@ -19,7 +20,7 @@ public:
     explicit KMUnAttendController(const QString &fairId, QObject *parent = nullptr);
 
     QString fairId() const { return m_fairId; }
-    int curIndexPage() const { return m_curIndexPage; }
+    int curIndexPage() const { return m_pager.page(); }
     QList<KMCustomerModel> customers() const { return m_customers; }
     ui::TableView *tableView() const { return m_tableView; }
 
@@ -36,13 +37,10 @@ protected:
 
 private:
     void setupViews();
-    void requestPage(bool loadMore);
+    void requestPage(QObject *receiver);
 
     QString m_fairId;
-    int m_curIndexPage = 1;
     QList<KMCustomerModel> m_customers;
     QPointer<ui::TableView> m_tableView;
-    // Only the newest page request is read: a pull overtaking a load-more
-    // (or the other way round) must not mix pages.
-    quint64 m_generation = 0;
+    KMListPager m_pager{this, kPageSize};
 };

@@ -242,7 +242,7 @@ void KMVisitSurveyController::getBusLinesWithFinishHandle(
 {
     sv_showActivityMessage(view(), QStringLiteral("获取大巴路线"));
     KMBaseReq::getBusLinesWithFairId(
-        m_visitInfo.fairId, this,
+        m_visitInfo.fairId, requestReceiver(),
         [this, handle = std::move(handle)](const KMReply<QList<KMBusLine>> &reply) {
             if (reply.ok)
                 m_busLines = reply.value;
@@ -308,7 +308,8 @@ void KMVisitSurveyController::getSMSForVisitStateIfNeeded()
     }
     sv_showActivityMessage(view(), QStringLiteral("获取短信内容"));
     KMBaseReq::getVisitSMSWithParamer(
-        params, this, [this, key = *key, index, target](const KMReply<QString> &reply) {
+        params, requestReceiver(),
+        [this, key = *key, index, target](const KMReply<QString> &reply) {
             // A submit under way keeps its own HUD.
             if (!m_busy)
                 sv_hideHUD(view());
@@ -378,17 +379,15 @@ void KMVisitSurveyController::commitVisitResult()
 
     setBusy(true);
     sv_showActivityMessage(view(), QStringLiteral("提交中……"));
-    KMBaseReq::addVisitResultWithParamer(params, this, [this](const KMReply<KMVisitLocker> &reply) {
-        // Gone back meanwhile: the result is recorded; nobody waits for a next owner.
-        if (hasLeft())
-            return;
-        if (!reply.ok) {
-            setBusy(false);
-            sv_showError(view(), kmFailureText(reply.message), kToast);
-            return;
-        }
-        randomNextVisitInfo();
-    });
+    KMBaseReq::addVisitResultWithParamer(
+        params, requestReceiver(), [this](const KMReply<KMVisitLocker> &reply) {
+            if (!reply.ok) {
+                setBusy(false);
+                sv_showError(view(), kmFailureText(reply.message), kToast);
+                return;
+            }
+            randomNextVisitInfo();
+        });
 }
 
 void KMVisitSurveyController::randomNextVisitInfo()
@@ -402,9 +401,7 @@ void KMVisitSurveyController::randomNextVisitInfo()
         params.insert(QStringLiteral("other_user_id"), m_otherMember->patchId);
     }
     KMBaseReq::getVisitInfoWithWithParamer(
-        params, !other, this, [this](const KMReply<KMVisitLocker> &reply) {
-            if (hasLeft())
-                return;
+        params, !other, requestReceiver(), [this](const KMReply<KMVisitLocker> &reply) {
             setBusy(false);
             ui::NavigationController *navigation = navigationController();
             // The screen closes below: its toast goes on the screen it returns to.
@@ -438,14 +435,6 @@ void KMVisitSurveyController::openAssignOther()
 {
     if (ui::NavigationController *navigation = navigationController())
         navigation->pushViewController(new KMAssignOtherController(m_visitInfo.fairId), true);
-}
-
-// A popped screen lives on until its transition ends; an answer arriving
-// then must not show a next owner to a staff member who has left.
-bool KMVisitSurveyController::hasLeft() const
-{
-    ui::NavigationController *navigation = navigationController();
-    return !navigation || !navigation->viewControllers().contains(this);
 }
 
 void KMVisitSurveyController::setBusy(bool busy)

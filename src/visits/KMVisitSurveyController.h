@@ -72,7 +72,6 @@ private:
     QString pickCarId() const;
     void randomNextVisitInfo();
     void openAssignOther();
-    bool hasLeft() const;
     void setBusy(bool busy);
 
     KMVisitItemInfo m_visitInfo;

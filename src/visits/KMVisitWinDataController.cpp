@@ -214,9 +214,7 @@ void KMVisitWinDataController::commitVisitResult()
     };
     m_busy = true;
     sv_showActivityMessage(view(), QStringLiteral("提交中……"));
-    KMBaseReq::setFairWinWithParamer(params, this, [this](const KMReply<> &reply) {
-        if (hasLeft())
-            return;
+    KMBaseReq::setFairWinWithParamer(params, requestReceiver(), [this](const KMReply<> &reply) {
         if (!reply.ok) {
             m_busy = false;
             sv_showError(view(), kmFailureText(reply.message), kToast);
@@ -231,9 +229,7 @@ void KMVisitWinDataController::commitVisitResult()
 void KMVisitWinDataController::randomNextVisitWinInfo()
 {
     KMBaseReq::randomWinUserInfoWithFairId(
-        m_winInfo.fairId, this, [this](const KMReply<KMWinInfo> &reply) {
-            if (hasLeft())
-                return;
+        m_winInfo.fairId, requestReceiver(), [this](const KMReply<KMWinInfo> &reply) {
             m_busy = false;
             if (!reply.ok) {
                 ui::NavigationController *navigation = navigationController();
@@ -248,12 +244,4 @@ void KMVisitWinDataController::randomNextVisitWinInfo()
             }
             sv_showSuccess(view(), reply.message, kToast);
         });
-}
-
-// A popped screen lives on until its transition ends; an answer arriving
-// then must not change it.
-bool KMVisitWinDataController::hasLeft() const
-{
-    ui::NavigationController *navigation = navigationController();
-    return !navigation || !navigation->viewControllers().contains(this);
 }

@@ -51,7 +51,6 @@ private:
     void showResultSheet();
     void commitVisitResult();
     void randomNextVisitWinInfo();
-    bool hasLeft() const;
 
     KMWinInfo m_winInfo;
     QString m_chosenState;

@@ -70,7 +70,11 @@ struct SearchWorld
                          call.param(u"rowCount"_s);
         return calls;
     }
-    bool footer() const { return screen->searchResultTable()->hasLoadMoreFooter(); }
+    bool footer() const
+    {
+        return screen->searchResultTable()->hasLoadMoreFooter() &&
+               !screen->searchResultTable()->isLoadMoreHidden();
+    }
     bool noResultShown() const
     {
         return screen->noResultLable() && !screen->noResultLable()->isHidden() &&

@@ -149,7 +149,7 @@ struct Owners
     ui::TableView *list() const { return screen->bottomTableView(); }
     int rows() const { return list()->numberOfRows(0); }
     QString owner(int row) const { return screen->bottomDataSource().value(row).contacts_id; }
-    bool footer() const { return list()->hasLoadMoreFooter(); }
+    bool footer() const { return list()->hasLoadMoreFooter() && !list()->isLoadMoreHidden(); }
     QString overlay() const
     {
         ZRPlaceholderContainer *c = zr_placeholderContainer(list());

@@ -128,7 +128,10 @@ struct Records
     {
         return screen->dataList().isEmpty() ? QString() : screen->dataList().first().mobile;
     }
-    bool footer() const { return screen->tableView()->hasLoadMoreFooter(); }
+    bool footer() const
+    {
+        return screen->tableView()->hasLoadMoreFooter() && !screen->tableView()->isLoadMoreHidden();
+    }
     QString overlay(ui::View *on) const
     {
         ZRPlaceholderContainer *c = zr_placeholderContainer(on);

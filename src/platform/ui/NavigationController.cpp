@@ -49,8 +49,8 @@ Button *NavigationBar::makeButton(const BarButtonItem &item, const QString &name
         button->setImage(item.imageName);
     if (!item.title.isEmpty())
         button->setTitle(item.title);
-    if (item.action)
-        connect(button, &View::tapped, button, item.action);
+    if (item.action && item.receiver)
+        connect(button, &View::tapped, item.receiver.data(), item.action);
     button->setEnabled(item.enabled);
     return button;
 }
@@ -113,6 +113,7 @@ void NavigationController::adopt(ViewController *screen)
 {
     screen->m_parentController = this;
     screen->setParent(this);
+    screen->keepRequestReceivers();
 }
 
 void NavigationController::loadView()
@@ -182,13 +183,10 @@ QRectF NavigationController::contentFrame(ViewController *screen) const
 
 BarButtonItem NavigationController::backItem()
 {
-    QPointer<NavigationController> self(this);
     BarButtonItem item;
     item.title = QStringLiteral("返回");
-    item.action = [self] {
-        if (self)
-            self->popViewController(true);
-    };
+    item.action = [this] { popViewController(true); };
+    item.receiver = this;
     return item;
 }
 
@@ -325,6 +323,8 @@ QList<ViewController *> NavigationController::popToViewController(ViewController
         return {};
     const QList<ViewController *> removed = screens.mid(at + 1);
     m_stack = QList<QPointer<ViewController>>(screens.cbegin(), screens.cbegin() + at + 1);
+    for (ViewController *each : removed)
+        each->dropRequestReceivers();
     ViewController *from = removed.last();
     if (!isViewLoaded()) {
         for (ViewController *each : removed)
@@ -358,6 +358,8 @@ void NavigationController::setViewControllers(const QList<ViewController *> &scr
     for (ViewController *screen : wanted)
         adopt(screen);
     m_stack = QList<QPointer<ViewController>>(wanted.cbegin(), wanted.cend());
+    for (ViewController *screen : removed)
+        screen->dropRequestReceivers();
     ViewController *newTop = topViewController();
     if (!isViewLoaded()) {
         for (ViewController *screen : removed)
@@ -391,6 +393,11 @@ bool NavigationController::performBackSwipe()
         return false;
     popViewController(true);
     return true;
+}
+
+QList<ViewController *> NavigationController::childScreens() const
+{
+    return viewControllers();
 }
 
 QList<ViewController *> NavigationController::appearanceChildren() const

@@ -41,7 +41,8 @@ private:
 };
 
 // A stack of screens under one bar. Pushed screens slide in from the right;
-// popped and replaced screens are deleted later.
+// popped and replaced screens are deleted once their slide is over, and their
+// request receivers the moment they leave the stack.
 class NavigationController : public ViewController
 {
     Q_OBJECT
@@ -74,6 +75,7 @@ public:
 protected:
     void loadView() override;
     QList<ViewController *> appearanceChildren() const override;
+    QList<ViewController *> childScreens() const override;
     void navigationBarPreferenceChanged() override;
 
 private:

@@ -230,10 +230,16 @@ bool View::receivesTouches() const
     return true;
 }
 
+void View::setDefaultAction(QObject *receiver, std::function<void()> action)
+{
+    m_defaultActionReceiver = receiver;
+    m_defaultAction = receiver ? std::move(action) : std::function<void()>();
+}
+
 std::function<void()> View::defaultAction() const
 {
     for (const View *view = this; view; view = view->superview()) {
-        if (view->m_defaultAction)
+        if (view->m_defaultAction && view->m_defaultActionReceiver)
             return view->m_defaultAction;
     }
     return {};

@@ -126,7 +126,8 @@ public:
     bool endEditing();
     // What the return key does in a field inside this view when the field
     // itself does nothing with it (a screen's one action: sign in, done...).
-    void setDefaultAction(std::function<void()> action) { m_defaultAction = std::move(action); }
+    // It holds while `receiver` lives.
+    void setDefaultAction(QObject *receiver, std::function<void()> action);
     // The default action of this view or the nearest view above it.
     std::function<void()> defaultAction() const;
 
@@ -192,6 +193,7 @@ private:
     Autoresizing m_autoresizing;
     std::function<void()> m_layoutHandler;
     std::function<void()> m_defaultAction;
+    QPointer<QObject> m_defaultActionReceiver;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(View::Autoresizing)

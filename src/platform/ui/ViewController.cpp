@@ -71,6 +71,27 @@ void ViewController::setView(View *view)
         view->setLayoutHandler([this] { viewDidLayoutSubviews(); });
 }
 
+QObject *ViewController::requestReceiver()
+{
+    if (!m_requestReceiver) {
+        m_requestReceiver = new QObject(this);
+        m_requestReceiver->setObjectName(QStringLiteral("requestReceiver"));
+        if (m_requestsDropped)
+            m_requestReceiver->deleteLater();
+    }
+    return m_requestReceiver;
+}
+
+void ViewController::dropRequestReceivers()
+{
+    m_requestsDropped = true;
+    delete m_requestReceiver.data();
+    for (ViewController *child : childScreens())
+        child->dropRequestReceivers();
+    if (m_presented)
+        m_presented->dropRequestReceivers();
+}
+
 void ViewController::setTitle(const QString &title)
 {
     m_title = title;
@@ -133,6 +154,7 @@ bool ViewController::presentViewController(ViewController *screen, bool animated
     m_presented = screen;
     screen->m_presenter = this;
     screen->setParent(this);
+    screen->keepRequestReceivers();
     const QRectF full(QPointF(), Screen::size());
     screen->setViewFrameHint(full);
     View *presentedView = screen->view();
@@ -183,6 +205,7 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
     if (screen->m_presented)
         screen->dismissPresented(false, {});
     m_presented = nullptr;
+    screen->dropRequestReceivers();
 
     const bool covers = screen->m_style == PresentationStyle::FullScreen;
     ViewController *under = containerRoot();

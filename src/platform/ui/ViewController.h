@@ -14,11 +14,13 @@ class NavigationController;
 // One item of a bar: a text or an image, and what a tap does.
 struct BarButtonItem
 {
-    QString title;
-    QString imageName;
-    std::function<void()> action;
-    QColor tintColor; // invalid: the bar's default
+    QString title = {};
+    QString imageName = {};
+    // Runs on a tap while `receiver` lives; without a receiver a tap does nothing.
+    std::function<void()> action = {};
+    QColor tintColor = {}; // invalid: the bar's default
     bool enabled = true;
+    QPointer<QObject> receiver = {};
 };
 
 // What a screen shows in the navigation bar.
@@ -53,7 +55,7 @@ private:
 // A screen. Its view is made on first use (loadView, then viewDidLoad); the
 // appear/disappear events come from the window, navigation and presentation.
 // A screen that is popped, dismissed or replaced as root is deleted later
-// (deleteLater), so call-backs should hold screens through QPointer.
+// (deleteLater, once its slide is over); its request receiver goes at once.
 class ViewController : public QObject
 {
     Q_OBJECT
@@ -110,6 +112,21 @@ public:
     // The frame the view gets when it is made (containers set it first).
     void setViewFrameHint(const QRectF &frame) { m_frameHint = frame; }
 
+    // What this screen's requests are answered to, and the context of its
+    // timers and connections that must end when it leaves. A reply reaches
+    // only a receiver that lives, and this one is deleted the moment the
+    // screen leaves its stack, is dismissed or stops being the window's root:
+    // before the slide out starts, so an answer that comes during the slide is
+    // dropped. Made on first use, and anew when the screen is shown again;
+    // one asked for by a screen that has left goes with the next turn of the
+    // event loop, so nothing it starts then comes back.
+    QObject *requestReceiver();
+    // Containers call this when the screen leaves them: it ends the request
+    // receivers of this screen and of every screen it holds or presents.
+    void dropRequestReceivers();
+    // Containers call this when they take the screen (again).
+    void keepRequestReceivers() { m_requestsDropped = false; }
+
 protected:
     virtual void loadView();
     void setView(View *view);
@@ -121,6 +138,8 @@ protected:
     virtual void viewDidLayoutSubviews() {}
     // The child screens that get this screen's appearance events.
     virtual QList<ViewController *> appearanceChildren() const;
+    // Every child screen this one holds, shown or not.
+    virtual QList<ViewController *> childScreens() const { return {}; }
     virtual void navigationBarPreferenceChanged() {}
 
 private:
@@ -129,6 +148,8 @@ private:
     void dismissPresented(bool animated, std::function<void()> completion);
 
     QPointer<View> m_view;
+    QPointer<QObject> m_requestReceiver;
+    bool m_requestsDropped = false;
     QString m_title;
     NavigationItem m_navigationItem;
     bool m_barHidden = false;

@@ -46,8 +46,11 @@ void Window::setRootViewController(ViewController *root)
         return;
     ViewController *old = m_root;
     m_root = root;
+    if (old)
+        old->dropRequestReceivers();
     if (root) {
         root->setParent(this);
+        root->keepRequestReceivers();
         root->setViewFrameHint(QRectF(QPointF(), Screen::size()));
         View *view = root->view();
         view->setFrame(QRectF(QPointF(), Screen::size()));

@@ -76,6 +76,7 @@ private slots:
     void barHeightFollowsTheSafeArea_data();
     void barHeightFollowsTheSafeArea();
     void screenMayHideTheBarForItself();
+    void barItemsRunTheirActions_data();
     void barItemsRunTheirActions();
     void backSwipeFollowsTheScreensFlag();
     void presentAndDismissWithCompletion_data();
@@ -309,16 +310,33 @@ void TestControllers::screenMayHideTheBarForItself()
     QVERIFY(nav->navigationBar()->isHidden());
 }
 
+void TestControllers::barItemsRunTheirActions_data()
+{
+    QTest::addColumn<bool>("receiverGone");
+    QTest::addColumn<int>("taps");
+
+    QTest::newRow("receiver lives") << false << 1;
+    QTest::newRow("receiver gone") << true << 0;
+}
+
 void TestControllers::barItemsRunTheirActions()
 {
+    QFETCH(bool, receiverGone);
+    QFETCH(int, taps);
+
     UiHarness ui;
     auto *root = new ui::ViewController;
     root->setTitle(QStringLiteral("索凡可莫"));
-    int taps = 0;
-    root->navigationItem()->setRightItem({QStringLiteral("完成"), {}, [&taps] { ++taps; }, {}});
+    auto *receiver = new QObject(root);
+    int seen = 0;
+    ui::BarButtonItem done{QStringLiteral("完成"), {}, [&seen] { ++seen; }};
+    done.receiver = receiver;
+    root->navigationItem()->setRightItem(done);
     ui.setRoot(new ui::NavigationController(root));
+    if (receiverGone)
+        delete receiver;
     QVERIFY(tapText(QStringLiteral("完成")));
-    QCOMPARE(taps, 1);
+    QCOMPARE(seen, taps);
     root->navigationItem()->setRightItem({{}, QStringLiteral("KM_Navbar_set_normal"), {}, {}});
     settle();
     QVERIFY(!findByText(QStringLiteral("完成")));

@@ -543,21 +543,22 @@ void TestTextInput::tabMovesThroughTheInputsOfTheScreen()
 
 void TestTextInput::returnRunsTheScreensDefaultAction_data()
 {
-    QTest::addColumn<int>("hook"); // -1 none, 0 returns false, 1 returns true
-    QTest::addColumn<bool>("screenHasAction");
+    QTest::addColumn<int>("hook");         // -1 none, 0 returns false, 1 returns true
+    QTest::addColumn<int>("screenAction"); // 0 none, 1 set, 2 set but its receiver has gone
     QTest::addColumn<int>("actions");
     QTest::addColumn<bool>("stillEditing");
 
-    QTest::newRow("no hook") << -1 << true << 1 << false;
-    QTest::newRow("hook declines") << 0 << true << 1 << false;
-    QTest::newRow("hook handles it") << 1 << true << 0 << true;
-    QTest::newRow("screen without action") << -1 << false << 0 << true;
+    QTest::newRow("no hook") << -1 << 1 << 1 << false;
+    QTest::newRow("hook declines") << 0 << 1 << 1 << false;
+    QTest::newRow("hook handles it") << 1 << 1 << 0 << true;
+    QTest::newRow("screen without action") << -1 << 0 << 0 << true;
+    QTest::newRow("action whose receiver has gone") << -1 << 2 << 0 << true;
 }
 
 void TestTextInput::returnRunsTheScreensDefaultAction()
 {
     QFETCH(int, hook);
-    QFETCH(bool, screenHasAction);
+    QFETCH(int, screenAction);
     QFETCH(int, actions);
     QFETCH(bool, stillEditing);
 
@@ -575,10 +576,13 @@ void TestTextInput::returnRunsTheScreensDefaultAction()
             return hook == 1;
         });
     // The action reads the field as the person left it: editing has ended.
-    if (screenHasAction)
-        screen->setDefaultAction([&seen, field] {
+    auto *receiver = new QObject(screen);
+    if (screenAction > 0)
+        screen->setDefaultAction(receiver, [&seen, field] {
             seen << QStringLiteral("%1 %2").arg(field->text()).arg(field->isEditing());
         });
+    if (screenAction == 2)
+        delete receiver;
     QVERIFY(typeText(field, QStringLiteral("10086")));
     QVERIFY(pressReturn(field));
     QCOMPARE(hooks, hook >= 0 ? 1 : 0);
