@@ -96,6 +96,8 @@ bool AppDelegate::application(const LaunchOptions &)
     platform::CrashReporter &crashes = platform::CrashReporter::instance();
     crashes.start(KMAppConfig::current().crashAppId);
     crashes.setAppVersion(version);
+    // No user for the reports: they go to the log, and an account is a
+    // phone number.
 
     platform::PushClient &push = platform::PushClient::instance();
     connect(&push, &platform::PushClient::requestSucceeded, this,
@@ -125,7 +127,6 @@ bool AppDelegate::application(const LaunchOptions &)
         kemoUser()->kemoAccountRead();
         signedIn = !kemoUser()->sid().isEmpty();
     }
-    crashes.setUserIdentifier(account);
 
     if (signedIn)
         setupMainViewController();
@@ -235,8 +236,8 @@ void AppDelegate::pushRequestSucceeded(const QString &operation, const QVariantM
 {
     if (operation != QLatin1String("registerApp"))
         return;
+    // The id addresses pushes to this phone: it is never logged.
     const QString regid = data.value(QStringLiteral("regid")).toString();
-    platform::Logger::error(QStringLiteral("regid =%1").arg(regid));
     kemoUser()->setRegid(regid);
     if (m_isLoginState)
         KMRequestHelper::sharedInstance()->setRegid();
@@ -244,8 +245,10 @@ void AppDelegate::pushRequestSucceeded(const QString &operation, const QVariantM
 
 void AppDelegate::pushRequestFailed(const QString &operation, int code, const QVariantMap &data)
 {
+    QVariantMap shown = data;
+    shown.remove(QStringLiteral("regid"));
     const QString dataText = QString::fromUtf8(
-        QJsonDocument(QJsonObject::fromVariantMap(data)).toJson(QJsonDocument::Compact));
+        QJsonDocument(QJsonObject::fromVariantMap(shown)).toJson(QJsonDocument::Compact));
     platform::Logger::error(
         QStringLiteral("error =%1,%2,error =%3").arg(dataText, operation).arg(code));
 }
