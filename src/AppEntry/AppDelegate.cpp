@@ -23,24 +23,8 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
 
 namespace {
-
-// The push payload's values as the deposit screen takes them: a text as it
-// is, a number as its decimal text, anything else (null, object...) empty.
-QString payloadText(const QJsonValue &value)
-{
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble()) {
-        const QVariant number = value.toVariant();
-        if (number.typeId() == QMetaType::LongLong)
-            return QString::number(number.toLongLong());
-        return QString::number(number.toDouble(), 'g', QLocale::FloatingPointShortest);
-    }
-    return QString();
-}
 
 QString appVersion()
 {
@@ -164,22 +148,13 @@ void AppDelegate::userNotificationCenter(const Notification &notification,
 
 bool AppDelegate::applicationOpenUrl(const QUrl &url)
 {
-    const QString host = url.host();
-    if (host == QLatin1String("safepay")) {
-        platform::PaymentClient::instance().handlePaymentReturn(url);
-    }
-    if (host == QLatin1String("platformapi"))
-        platform::PaymentClient::instance().handleAuthReturn(url);
+    KMPayHelper::sharedInstance()->openUrl(url);
     return true;
 }
 
-// Payment news is for the promoter who is signed in; after a sign-out it is
-// dropped.
 void AppDelegate::paymentFinished(const QVariantMap &result)
 {
-    if (kemoUser()->account().isEmpty())
-        return;
-    emit KMPayHelper::sharedInstance()->payHelperBlock(result);
+    KMPayHelper::sharedInstance()->paymentFinished(result);
 }
 
 void AppDelegate::setupLoginViewController()
@@ -255,19 +230,7 @@ void AppDelegate::pushRequestFailed(const QString &operation, int code, const QV
 
 void AppDelegate::pushMessageReceived(const QVariantMap &message)
 {
-    const QVariant payload = message.value(QStringLiteral("payload"));
-    if (payload.typeId() != QMetaType::QString || payload.toString().isEmpty())
-        return;
-    const QJsonDocument document = QJsonDocument::fromJson(payload.toString().toUtf8());
-    if (!document.isObject())
-        return;
-    const QJsonObject object = document.object();
-    if (kemoUser()->account().isEmpty())
-        return;
-    emit KMPayHelper::sharedInstance()->codePayHelperBlock(
-        payloadText(object.value(QStringLiteral("order_id"))),
-        payloadText(object.value(QStringLiteral("pay_state"))),
-        payloadText(object.value(QStringLiteral("party"))));
+    KMPayHelper::sharedInstance()->pushMessageReceived(message);
 }
 
 void UncaughtExceptionHandler(const QString &name, const QString &reason,
