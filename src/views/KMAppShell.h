@@ -1,12 +1,18 @@
 #pragma once
 
+#include <QtGlobal>
+
 namespace ui {
 class AlertView;
 }
 
-// What the shell's screens need of the app shell: the switch to the signed-in
-// stack and the one app alert shown at a time. The app delegate implements
-// it; screens never reach the delegate itself.
+// Full-screen overlays that screens lay on the key window carry this tag;
+// the switch to sign-in removes every window subview tagged above 201708029.
+inline constexpr qint64 KMOverlayViewTag = 201708030;
+
+// What the screens and shared views need of the app shell: the switch to the
+// signed-in stack and the one app alert shown at a time. The app delegate
+// implements it; screens never reach the delegate itself.
 class KMAppShell
 {
 public:

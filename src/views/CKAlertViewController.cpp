@@ -5,7 +5,6 @@
 #include "Screen.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 
 namespace {

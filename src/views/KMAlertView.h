@@ -3,7 +3,6 @@
 #include "Alerts.h"
 
 #include <QPointer>
-
 #include <QStringList>
 
 #include <functional>
