@@ -2,11 +2,21 @@
 # Every test runs offscreen, with HOME and the XDG folders pointed at a
 # folder of its own under the build tree, so no test reads or writes the
 # developer's real settings. The test itself clears that folder per case.
+#
+# A test program's own code is compiled without optimisation: optimising it
+# took a third of a build's time and changes nothing it checks. The
+# libraries under test (and the support libraries) keep the preset's flags.
 function(kemo_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_options(${name} PRIVATE -O0)
+  kemo_use_pch(${name} test)
+  # The test's moc output is included by its own source; the file AUTOMOC
+  # adds beside it is empty and need not load the precompiled header.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   add_test(NAME ${name} COMMAND ${name})
   set(home ${CMAKE_CURRENT_BINARY_DIR}/${name}.home)
   if(NOT T_TIMEOUT)

@@ -1,10 +1,9 @@
 // A push message as the local push client finds it in its inbox, delivered
-// to the app delegate with an account signed in and the deposit screen
-// waiting for a payment state.
+// to the payment call-back holder as the app delegate hands it on, with an
+// account signed in and the deposit screen waiting for a payment state.
 
 #include "FuzzSupport.h"
 
-#include "AppDelegate.h"
 #include "KMPayHelper.h"
 #include "KMUser.h"
 #include "PushClient.h"
@@ -19,9 +18,8 @@ platform::LocalPushClient &pushClient()
         const QString inbox = fuzzsupport::scratchPath(QStringLiteral("push-inbox"));
         QDir().mkpath(inbox);
         auto *made = new platform::LocalPushClient(inbox);
-        auto *delegate = new AppDelegate;
-        QObject::connect(made, &platform::PushClient::messageReceived, delegate,
-                         &AppDelegate::pushMessageReceived);
+        QObject::connect(made, &platform::PushClient::messageReceived,
+                         KMPayHelper::sharedInstance(), &KMPayHelper::pushMessageReceived);
         made->registerApp();
         kemoUser()->setAccount(QStringLiteral("13800000001"));
         QObject::connect(KMPayHelper::sharedInstance(), &KMPayHelper::codePayHelperBlock,

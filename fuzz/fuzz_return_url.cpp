@@ -1,25 +1,30 @@
-// A URL on the app's own scheme handed to the app delegate (the payment
-// app's return), with the deposit screen waiting for the result.
+// A URL on the app's own scheme (the payment app's return), routed as the
+// app delegate routes it, with the deposit screen waiting for the result.
 
 #include "FuzzSupport.h"
 
-#include "AppDelegate.h"
 #include "KMPayHelper.h"
 #include "KMUser.h"
+#include "PaymentClient.h"
+
+#include <QUrl>
 
 namespace {
 
-AppDelegate &delegate()
+KMPayHelper &payHelper()
 {
-    static AppDelegate *made = [] {
+    static KMPayHelper *made = [] {
         kemoUser()->setAccount(QStringLiteral("13800000001"));
-        QObject::connect(KMPayHelper::sharedInstance(), &KMPayHelper::payHelperBlock,
-                         [](const QVariantMap &result) {
-                             volatile qsizetype seen = 0;
-                             for (const QVariant &value : result)
-                                 seen = seen + value.toString().size();
-                         });
-        return new AppDelegate;
+        KMPayHelper *helper = KMPayHelper::sharedInstance();
+        QObject::connect(&platform::PaymentClient::instance(),
+                         &platform::PaymentClient::paymentFinished, helper,
+                         &KMPayHelper::paymentFinished);
+        QObject::connect(helper, &KMPayHelper::payHelperBlock, [](const QVariantMap &result) {
+            volatile qsizetype seen = 0;
+            for (const QVariant &value : result)
+                seen = seen + value.toString().size();
+        });
+        return helper;
     }();
     return *made;
 }
@@ -29,6 +34,6 @@ AppDelegate &delegate()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzzsupport::init();
-    delegate().application(QUrl(QString::fromUtf8(fuzzsupport::bytes(data, size))), {});
+    payHelper().openUrl(QUrl(QString::fromUtf8(fuzzsupport::bytes(data, size))));
     return 0;
 }

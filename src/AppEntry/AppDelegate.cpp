@@ -23,24 +23,8 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
 
 namespace {
-
-// The push payload's values as the deposit screen takes them: a text as it
-// is, a number as its decimal text, anything else (null, object...) empty.
-QString payloadText(const QJsonValue &value)
-{
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble()) {
-        const QVariant number = value.toVariant();
-        if (number.typeId() == QMetaType::LongLong)
-            return QString::number(number.toLongLong());
-        return QString::number(number.toDouble(), 'g', QLocale::FloatingPointShortest);
-    }
-    return QString();
-}
 
 QString appVersion()
 {
@@ -95,6 +79,8 @@ bool AppDelegate::application(const LaunchOptions &)
     platform::CrashReporter &crashes = platform::CrashReporter::instance();
     crashes.start(KMAppConfig::current().crashAppId);
     crashes.setAppVersion(version);
+    // No user for the reports: they go to the log, and an account is a
+    // phone number.
 
     platform::PushClient &push = platform::PushClient::instance();
     connect(&push, &platform::PushClient::requestSucceeded, this,
@@ -124,7 +110,6 @@ bool AppDelegate::application(const LaunchOptions &)
         kemoUser()->kemoAccountRead();
         signedIn = !kemoUser()->sid().isEmpty();
     }
-    crashes.setUserIdentifier(account);
 
     if (signedIn)
         setupMainViewController();
@@ -162,22 +147,13 @@ void AppDelegate::userNotificationCenter(const Notification &notification,
 
 bool AppDelegate::applicationOpenUrl(const QUrl &url)
 {
-    const QString host = url.host();
-    if (host == QLatin1String("safepay")) {
-        platform::PaymentClient::instance().handlePaymentReturn(url);
-    }
-    if (host == QLatin1String("platformapi"))
-        platform::PaymentClient::instance().handleAuthReturn(url);
+    KMPayHelper::sharedInstance()->openUrl(url);
     return true;
 }
 
-// Payment news is for the promoter who is signed in; after a sign-out it is
-// dropped.
 void AppDelegate::paymentFinished(const QVariantMap &result)
 {
-    if (kemoUser()->account().isEmpty())
-        return;
-    emit KMPayHelper::sharedInstance()->payHelperBlock(result);
+    KMPayHelper::sharedInstance()->paymentFinished(result);
 }
 
 void AppDelegate::setupLoginViewController()
@@ -234,8 +210,8 @@ void AppDelegate::pushRequestSucceeded(const QString &operation, const QVariantM
 {
     if (operation != QLatin1String("registerApp"))
         return;
+    // The id addresses pushes to this phone: it is never logged.
     const QString regid = data.value(QStringLiteral("regid")).toString();
-    platform::Logger::error(QStringLiteral("regid =%1").arg(regid));
     kemoUser()->setRegid(regid);
     if (m_isLoginState)
         KMRequestHelper::sharedInstance()->setRegid();
@@ -243,27 +219,17 @@ void AppDelegate::pushRequestSucceeded(const QString &operation, const QVariantM
 
 void AppDelegate::pushRequestFailed(const QString &operation, int code, const QVariantMap &data)
 {
+    QVariantMap shown = data;
+    shown.remove(QStringLiteral("regid"));
     const QString dataText = QString::fromUtf8(
-        QJsonDocument(QJsonObject::fromVariantMap(data)).toJson(QJsonDocument::Compact));
+        QJsonDocument(QJsonObject::fromVariantMap(shown)).toJson(QJsonDocument::Compact));
     platform::Logger::error(
         QStringLiteral("error =%1,%2,error =%3").arg(dataText, operation).arg(code));
 }
 
 void AppDelegate::pushMessageReceived(const QVariantMap &message)
 {
-    const QVariant payload = message.value(QStringLiteral("payload"));
-    if (payload.typeId() != QMetaType::QString || payload.toString().isEmpty())
-        return;
-    const QJsonDocument document = QJsonDocument::fromJson(payload.toString().toUtf8());
-    if (!document.isObject())
-        return;
-    const QJsonObject object = document.object();
-    if (kemoUser()->account().isEmpty())
-        return;
-    emit KMPayHelper::sharedInstance()->codePayHelperBlock(
-        payloadText(object.value(QStringLiteral("order_id"))),
-        payloadText(object.value(QStringLiteral("pay_state"))),
-        payloadText(object.value(QStringLiteral("party"))));
+    KMPayHelper::sharedInstance()->pushMessageReceived(message);
 }
 
 void UncaughtExceptionHandler(const QString &name, const QString &reason,

@@ -12,12 +12,15 @@ AppNetwork::AppNetwork()
     // ERP alone, not to every host a picture address names.
     m_images.setTlsSource(
         [] { return IDNetWorking::sslConfiguration(KMAppConfig::current(), false); });
+    platform::ImageLoader::setPlainHttpCheck(
+        [](const QString &host) { return KMAppConfig::current().allowsPlainHttp(host); });
     platform::ImageLoader::setInstance(&m_images);
 }
 
 AppNetwork::~AppNetwork()
 {
     platform::ImageLoader::setInstance(nullptr);
+    platform::ImageLoader::setPlainHttpCheck({});
     IDNetWorking::cancelAllRequest();
     IDNetWorking::setNetworkAccessManager(nullptr);
 }

@@ -7,6 +7,7 @@
 
 #include "Button.h"
 #include "Font.h"
+#include "ImageLoader.h"
 #include "ImageView.h"
 #include "Label.h"
 #include "Screen.h"
@@ -35,15 +36,6 @@ QString dateText(qint64 seconds)
     if (seconds <= 0)
         return {};
     return KMDateHelper::helperForcalculateDateWithTimestamp(QString::number(seconds), 0);
-}
-
-// Only web addresses load: the icon address comes from the server, and the
-// image loader would read any other scheme (a local file...) as well.
-bool isWebAddress(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() &&
-           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
 } // namespace
@@ -135,7 +127,8 @@ void KMCustomerListCell::configCustomerListCellWithModel(const KMCustomerModel &
     m_ticketLabelWidth = measured.width() + 1;
 
     const QUrl icon(customer.ico_url.trimmed());
-    if (isWebAddress(icon))
+    // An address the loader refuses leaves no address on the view either.
+    if (platform::ImageLoader::isLoadable(icon))
         m_ticketTypeImageView->setImageWithURL(icon, QString());
     else
         m_ticketTypeImageView->setImageName(QString());

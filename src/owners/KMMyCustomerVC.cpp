@@ -18,8 +18,6 @@
 #include "NavigationController.h"
 #include "Screen.h"
 
-#include <QCoreApplication>
-
 #include <memory>
 
 namespace {
@@ -165,17 +163,19 @@ void KMMyCustomerVC::requestForActivityListWithShowHud(bool showHud, bool isAuto
     if (showHud)
         sv_showActivityMessage(view(), IDConstStringRequesting);
     // The archive is the account's, not the screen's: a good answer is kept
-    // even when the screen has gone. What the screen shows goes with it.
-    QObject *app = QCoreApplication::instance();
+    // even when it comes after the screen has left the stack. It only comes
+    // while the screen lives, though; an answer later than that is dropped
+    // unread and nothing is archived. What the screen shows ends when it
+    // leaves the stack.
     auto answer = std::make_shared<KMReply<QList<KMActivityListModel>>>();
     auto *show = new platform::ContextCall(
         requestReceiver(),
         [this, answer, showHud, isAutoSearch] {
             activityListArrived(*answer, showHud, isAutoSearch);
         },
-        app);
+        this);
     KMBaseReq::cutomerReqForActivity(
-        true, app, [answer, show](const KMReply<QList<KMActivityListModel>> &reply) {
+        true, this, [answer, show](const KMReply<QList<KMActivityListModel>> &reply) {
             if (reply.ok) {
                 KMActivityListModel::archiveList(reply.value,
                                                  KMLocalPathHelper::kmPath_activityLimitListPath());

@@ -59,6 +59,7 @@ private slots:
     void ownerGateCheckFromACameraFrame();
     void giftHandedOutOnThePhoneRoad();
     void giftPictureComesOverTheAppNetwork();
+    void plainHttpPicturesOnlyFromAHostNamedOnPurpose();
     void depositPaidByQrCodeArrivesAsAPush();
     void depositPaidOnTheOwnersBehalf();
     void newOwnerFromTheMainScreenPaysTheDeposit();
@@ -274,6 +275,22 @@ void TestAppEndToEnd::giftPictureComesOverTheAppNetwork()
                 address, &row, [&picture](const QImage &image) { picture = image; }) != 0);
     QTRY_VERIFY_WITH_TIMEOUT(!picture.isNull(), kWaitMs);
     QCOMPARE(picture.size(), QSize(96, 96));
+}
+
+void TestAppEndToEnd::plainHttpPicturesOnlyFromAHostNamedOnPurpose()
+{
+    KMAppConfig config;
+    config.erpHost = m_sandbox.host();
+    KMAppConfig::setCurrent(config);
+    AppNetwork network;
+    const QUrl plain(QStringLiteral("http://pictures.internal/gifts/1.png"));
+    QVERIFY(!platform::ImageLoader::isLoadable(plain));
+    // Read from the configuration as it is when a picture is asked for.
+    config.plainHttpHosts = {QStringLiteral("pictures.internal")};
+    KMAppConfig::setCurrent(config);
+    QVERIFY(platform::ImageLoader::isLoadable(plain));
+    QVERIFY(
+        !platform::ImageLoader::isLoadable(QUrl(QStringLiteral("http://other.internal/1.png"))));
 }
 
 // A ticket registered with a deposit to collect, and its deposit screen

@@ -46,6 +46,7 @@ private slots:
     void returnUrlsAreRouted();
     void notificationsGoToThePushClient();
     void failuresAndCrashesAreLogged();
+    void logNamesNoAccountNorRegistrationId();
     void uncaughtColourErrorIsLoggedByItsName_data();
     void uncaughtColourErrorIsLoggedByItsName();
 };
@@ -85,7 +86,8 @@ void TestAppStartup::startsOnTheRootTheStoredSessionAllows()
     }
     QCOMPARE(world.ui.crashes().applicationId(), QStringLiteral("0a1b2c3d4e"));
     QCOMPARE(world.ui.crashes().appVersion(), QStringLiteral(KEMO_VERSION));
-    QCOMPARE(world.ui.crashes().userIdentifier(), account);
+    // Crash reports name no account.
+    QCOMPARE(world.ui.crashes().userIdentifier(), QString());
     QVERIFY(world.ui.push().isRegistered());
     if (signedIn)
         renderToPng(app.window(), QStringLiteral("main_screen"));
@@ -200,7 +202,6 @@ void TestAppStartup::registrationIdWaitsForTheSignedInRoot()
     world.advance();
     QCOMPARE(kemoUser()->regid(), QStringLiteral("REGID-42"));
     QCOMPARE(world.erp.callCount(QStringLiteral("sorvan.erp.appticket.setregid")), 0);
-    QVERIFY(world.ui.log().lines().contains(QStringLiteral("regid =REGID-42")));
 
     world.signInToMain();
     QVERIFY(qobject_cast<KMMainVC *>(world.topScreen()));
@@ -379,6 +380,36 @@ void TestAppStartup::failuresAndCrashesAreLogged()
                                             "boom \n call stack info : ")),
              qPrintable(line));
     QCOMPARE(world.ui.crashes().reports().size(), 1);
+}
+
+void TestAppStartup::logNamesNoAccountNorRegistrationId()
+{
+    AppTestWorld world;
+    world.storeSession(AppTestWorld::kAccount, QStringLiteral("SID-STORED-1"),
+                       QStringLiteral("SKEY-1"));
+    world.erp.answerOk(QStringLiteral("sorvan.erp.appticket.setregid"));
+    AppDelegate &app = world.launch();
+    QVERIFY(app.isLoginState());
+
+    world.ui.push().completeRegistration(QStringLiteral("REGID-42"));
+    world.advance();
+    QCOMPARE(kemoUser()->regid(), QStringLiteral("REGID-42"));
+    world.ui.push().failRequest(QStringLiteral("registerApp"), 1011,
+                                {{QStringLiteral("reason"), QStringLiteral("no network")},
+                                 {QStringLiteral("regid"), QStringLiteral("REGID-42")}});
+    try {
+        throw std::runtime_error("boom");
+    } catch (...) {
+        platform::reportUncaughtException(std::current_exception());
+    }
+
+    const QString log = world.ui.log().lines().join(QLatin1Char('\n'));
+    QVERIFY2(log.contains(QStringLiteral("no network")) && log.contains(QStringLiteral("boom")),
+             qPrintable(log));
+    QVERIFY2(!log.contains(QStringLiteral("REGID-42")), qPrintable(log));
+    QVERIFY2(!log.contains(AppTestWorld::kAccount), qPrintable(log));
+    QCOMPARE(world.ui.crashes().reports().size(), 1);
+    QCOMPARE(world.ui.crashes().userIdentifier(), QString());
 }
 
 void TestAppStartup::uncaughtColourErrorIsLoggedByItsName_data()

@@ -628,11 +628,16 @@ void TestMyCustomers::rowShowsItsOwner_data()
             << u"icon_owner_unstart"_s << QString();
     }
 
-    // Only web addresses are loaded.
-    const QStringList loaded{u"http://127.0.0.1/icons/a.png"_s, u"HTTPS://127.0.0.1/icons/b.png"_s};
-    const QStringList refused{u"file:///etc/passwd"_s,         u"ftp://127.0.0.1/a.png"_s,
-                              u"javascript:alert(1)"_s,        u"/icons/a.png"_s,
-                              u"data:image/png;base64,AAAA"_s, u"http:///a.png"_s};
+    // Only https addresses are loaded (no host is allowed plain http here).
+    const QStringList loaded{u"https://127.0.0.1/icons/a.png"_s,
+                             u"HTTPS://127.0.0.1/icons/b.png"_s};
+    const QStringList refused{u"http://127.0.0.1/icons/a.png"_s,
+                              u"file:///etc/passwd"_s,
+                              u"ftp://127.0.0.1/a.png"_s,
+                              u"javascript:alert(1)"_s,
+                              u"/icons/a.png"_s,
+                              u"data:image/png;base64,AAAA"_s,
+                              u"http:///a.png"_s};
     for (const QString &url : loaded + refused) {
         QTest::addRow("icon %s", qPrintable(url))
             << QJsonObject{{u"ico_url"_s, url}}

@@ -290,7 +290,8 @@ void TestGiftViews::pictureOnlyFromWebAddresses_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("loads");
     QTest::newRow("https") << u"https://127.0.0.1:8443/gifts/1.png"_s << true;
-    QTest::newRow("http") << u"http://localhost/gifts/2.png"_s << true;
+    // A gift is chosen by its picture: never one anybody on the way could swap.
+    QTest::newRow("http") << u"http://localhost/gifts/2.png"_s << false;
     QTest::newRow("file") << u"file:///etc/hostname"_s << false;
     QTest::newRow("ftp") << u"ftp://127.0.0.1/gift.png"_s << false;
     QTest::newRow("relative") << u"gifts/1.png"_s << false;

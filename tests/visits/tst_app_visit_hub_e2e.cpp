@@ -365,9 +365,10 @@ void TestVisitHubEndToEnd::prizeWinnerSubmittedAgainstTheSandbox()
     QVERIFY(answerAlert(u"无法接通"_s));
     world.advance(300);
     QVERIFY(tap(winner->commitButton()));
-    QTRY_VERIFY_WITH_TIMEOUT(
-        !winner->commitButton()->isEnabled() && !world.hudText(winner->view()).isEmpty(), kWaitMs);
-    QCOMPARE(world.hudText(winner->view()), u"暂无待回访的中奖业主"_s);
+    // The submit spinner shows first; on a slow machine the answer comes
+    // well after it, so wait for the answer's text itself.
+    QTRY_COMPARE_WITH_TIMEOUT(world.hudText(winner->view()), u"暂无待回访的中奖业主"_s, kWaitMs);
+    QVERIFY(!winner->commitButton()->isEnabled());
     world.navigation()->popViewController(false);
     world.advance(2000);
     QVERIFY(tap(hub->visitWinningBtn()));

@@ -6,7 +6,8 @@ namespace platform {
 
 // Error-level logging only, synchronous. The default sink writes to standard
 // error; the app adds the system log. Never pass secrets (passwords, their
-// hashes, sid, skey, SMS codes, parameter texts) to it.
+// hashes, sid, skey, SMS codes, parameter texts) or what names a person or a
+// phone (account numbers, push registration ids) to it.
 class Logger
 {
 public:

@@ -51,9 +51,10 @@ CrashReporter &CrashReporter::defaultInstance()
 void LoggingCrashReporter::reportException(const QString &type, const QString &reason,
                                            const QStringList &stack)
 {
+    // Without the user: the log is read by more people than crash reports.
     Logger::error(
-        QStringLiteral("crash report (app %1, version %2, user %3): %4: %5\n%6")
-            .arg(m_applicationId, m_version, m_user, type, reason, stack.join(QLatin1Char('\n'))));
+        QStringLiteral("crash report (app %1, version %2): %3: %4\n%5")
+            .arg(m_applicationId, m_version, type, reason, stack.join(QLatin1Char('\n'))));
 }
 
 void installUncaughtExceptionHandler(UncaughtExceptionHandler handler)

@@ -27,7 +27,8 @@ public:
     static CrashReporter &defaultInstance();
 };
 
-// Writes every report through the error log (journal and standard error).
+// Writes every report through the error log (journal and standard error); the
+// user it keeps is left out.
 class LoggingCrashReporter : public CrashReporter
 {
 public:

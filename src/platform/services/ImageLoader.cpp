@@ -2,23 +2,39 @@
 
 #include "Logger.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPromise>
 #include <QStandardPaths>
+#include <QThreadPool>
 
+#include <memory>
 #include <utility>
 
 namespace platform {
 
 namespace {
 
+// Silence on the line; the whole download has its own, longer, limit.
 constexpr int kTransferTimeoutMs = 30000;
+constexpr int kTileSide = 256;
+// A JPEG is scaled inside its decoder, so only about the scaled picture is
+// ever held. Anything else is decoded whole before it is scaled, and Qt may
+// widen it to 32 bits a pixel on the way (a grey PNG of 25 million pixels
+// took 150 MB): only a few million pixels then, a tall phone screenshot.
+constexpr qint64 kMaxJpegPixels = 40'000'000;
+constexpr qint64 kMaxWholeDecodePixels = 3'000'000;
+
+std::function<bool(const QString &)> g_plainHttpAllowed;
 
 QString keyOf(const QUrl &url)
 {
@@ -38,7 +54,14 @@ bool ImageLoader::isLoadable(const QUrl &url)
     if (!url.isValid() || url.isRelative() || url.host().isEmpty())
         return false;
     const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    if (scheme == QLatin1String("https"))
+        return true;
+    return scheme == QLatin1String("http") && g_plainHttpAllowed && g_plainHttpAllowed(url.host());
+}
+
+void ImageLoader::setPlainHttpCheck(std::function<bool(const QString &)> shouldAllow)
+{
+    g_plainHttpAllowed = std::move(shouldAllow);
 }
 
 ImageLoader &ImageLoader::defaultInstance()
@@ -53,9 +76,9 @@ NetworkImageLoader::NetworkImageLoader(const QString &cacheFolder, ImageCacheLim
 
 NetworkImageLoader::~NetworkImageLoader()
 {
-    const QHash<QString, Download> running = std::exchange(m_downloads, {});
-    for (const Download &download : running)
-        abort(download.reply);
+    QHash<QString, Download> running = std::exchange(m_downloads, {});
+    for (Download &download : running)
+        stop(download);
 }
 
 void NetworkImageLoader::setNetworkAccessManager(QNetworkAccessManager *manager)
@@ -66,6 +89,11 @@ void NetworkImageLoader::setNetworkAccessManager(QNetworkAccessManager *manager)
 void NetworkImageLoader::setTlsSource(std::function<QSslConfiguration()> source)
 {
     m_tls = std::move(source);
+}
+
+void NetworkImageLoader::setDecodePool(QThreadPool *pool)
+{
+    m_pool = pool;
 }
 
 QString NetworkImageLoader::cacheFolder() const
@@ -86,14 +114,51 @@ QString NetworkImageLoader::defaultCacheFolder()
            QStringLiteral("/images");
 }
 
-ImageLoader::Ticket NetworkImageLoader::load(const QUrl &url, QObject *receiver, Done done)
+NetworkImageLoader::Decoded NetworkImageLoader::decode(const QByteArray &bytes, Kind kind)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // From the header alone: nothing is decoded yet.
+    const QSize size = reader.size();
+    if (size.isEmpty())
+        return {{}, {}, QStringLiteral("not a picture")};
+    const auto sizeText = [size] {
+        return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    };
+    if (kind == Kind::MapTile && size != QSize(kTileSide, kTileSide))
+        return {{}, {}, QStringLiteral("a tile of %1").arg(sizeText())};
+    const bool fits = size.width() <= kMaxPictureSide && size.height() <= kMaxPictureSide;
+    if (!fits) {
+        const qint64 pixels = qint64(size.width()) * size.height();
+        const bool jpeg = reader.format() == "jpeg";
+        if (pixels > (jpeg ? kMaxJpegPixels : kMaxWholeDecodePixels))
+            return {{}, {}, QStringLiteral("a picture of %1").arg(sizeText())};
+        reader.setScaledSize(size.scaled(kMaxPictureSide, kMaxPictureSide, Qt::KeepAspectRatio));
+    }
+    const QImage image = reader.read();
+    if (image.isNull())
+        return {{}, {}, QStringLiteral("not a picture")};
+    if (fits)
+        return {image, bytes, {}};
+    // Kept scaled, so that reading it back from disk stays small too.
+    QByteArray scaled;
+    QBuffer out(&scaled);
+    out.open(QIODevice::WriteOnly);
+    image.save(&out, "PNG");
+    return {image, scaled, {}};
+}
+
+ImageLoader::Ticket NetworkImageLoader::load(const QUrl &url, QObject *receiver, Done done,
+                                             Kind kind)
 {
     if (!isLoadable(url))
         return 0;
     const QString key = keyOf(url);
     QImage image = fromMemory(key);
     if (image.isNull()) {
-        image = fromDisk(key);
+        image = fromDisk(key, kind);
         if (!image.isNull())
             remember(key, image);
     }
@@ -102,7 +167,9 @@ ImageLoader::Ticket NetworkImageLoader::load(const QUrl &url, QObject *receiver,
             done(image);
         return 0;
     }
-    if (!m_manager)
+    // Rows are configured again and again as a list scrolls: a picture that
+    // is missing on the server must not be asked for each time.
+    if (!m_manager || (kind == Kind::Picture && failedLately(key)))
         return 0;
 
     const Ticket ticket = m_nextTicket++;
@@ -113,17 +180,59 @@ ImageLoader::Ticket NetworkImageLoader::load(const QUrl &url, QObject *receiver,
     m_waiters.insert(ticket, std::move(waiter));
     Download &download = m_downloads[key];
     download.tickets.append(ticket);
-    if (!download.reply) {
-        QNetworkRequest request(url);
-        request.setTransferTimeout(kTransferTimeoutMs);
-        if (m_tls)
-            request.setSslConfiguration(m_tls());
-        QNetworkReply *reply = m_manager->get(request);
-        download.reply = reply;
-        connect(reply, &QNetworkReply::finished, this,
-                [this, key, reply] { finished(key, reply); });
-    }
+    if (download.reply || download.decoding)
+        return ticket;
+
+    download.kind = kind;
+    const bool tile = kind == Kind::MapTile;
+    QNetworkRequest request(url);
+    request.setTransferTimeout(kTransferTimeoutMs);
+    // A redirect must lead to an address that would be loaded itself.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
+    if (m_tls)
+        request.setSslConfiguration(m_tls());
+    QNetworkReply *reply = m_manager->get(request);
+    download.reply = reply;
+    connect(reply, &QNetworkReply::redirected, this, [reply](const QUrl &to) {
+        if (isLoadable(to))
+            emit reply->redirectAllowed();
+        else
+            reply->abort();
+    });
+    watchSize(key, reply, tile ? kMaxTileBytes : kMaxPictureBytes);
+    connect(reply, &QNetworkReply::finished, this, [this, key, reply] { finished(key, reply); });
+    // The transfer time-out counts only silence: a host that sends a byte
+    // now and then would hold the download open for ever.
+    const QPointer<QNetworkReply> guard(reply);
+    download.deadline = Scheduler::instance().schedule(
+        tile ? kTileTimeLimitMs : kPictureTimeLimitMs, this, [this, key, guard, url] {
+            const auto found = m_downloads.find(key);
+            if (!guard || found == m_downloads.end() || found->reply != guard)
+                return;
+            found->deadline = 0;
+            abort(guard);
+            fail(key, url, QStringLiteral("took too long"));
+        });
     return ticket;
+}
+
+void NetworkImageLoader::watchSize(const QString &key, QNetworkReply *reply, qint64 limit)
+{
+    const auto check = [this, key, reply, limit](qint64 received) {
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (received <= limit && announced <= limit)
+            return;
+        const auto found = m_downloads.find(key);
+        if (found == m_downloads.end() || found->reply != reply)
+            return;
+        const QUrl url = reply->url();
+        abort(reply);
+        fail(key, url, QStringLiteral("larger than %1 bytes").arg(limit));
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, this, [check] { check(0); });
+    connect(reply, &QNetworkReply::downloadProgress, this,
+            [check](qint64 received, qint64) { check(received); });
 }
 
 void NetworkImageLoader::cancel(Ticket ticket)
@@ -140,9 +249,21 @@ void NetworkImageLoader::cancel(Ticket ticket)
     download->tickets.removeOne(ticket);
     if (!download->tickets.isEmpty())
         return;
-    const QPointer<QNetworkReply> reply = download->reply;
+    Download dropped = std::move(*download);
     m_downloads.erase(download);
-    abort(reply);
+    stop(dropped);
+}
+
+void NetworkImageLoader::stop(Download &download)
+{
+    if (download.deadline)
+        Scheduler::instance().cancel(std::exchange(download.deadline, 0));
+    // A decode under way runs to its end; nobody takes its result.
+    if (download.decoding) {
+        download.decoding->disconnect(this);
+        download.decoding->deleteLater();
+    }
+    abort(download.reply);
 }
 
 void NetworkImageLoader::abort(QNetworkReply *reply)
@@ -162,26 +283,77 @@ void NetworkImageLoader::finished(const QString &key, QNetworkReply *reply)
     const auto found = m_downloads.find(key);
     if (found == m_downloads.end() || found->reply != reply)
         return;
-    const QList<Ticket> tickets = found->tickets;
-    m_downloads.erase(found);
+    if (found->deadline)
+        Scheduler::instance().cancel(std::exchange(found->deadline, 0));
+    found->reply = nullptr;
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    QImage image;
-    if (reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299) {
-        const QByteArray bytes = reply->readAll();
-        image = QImage::fromData(bytes);
-        if (!image.isNull()) {
-            store(key, bytes);
-            remember(key, image);
+    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
+        fail(key, reply->url(),
+             QStringLiteral("HTTP %1, error %2").arg(status).arg(int(reply->error())));
+        return;
+    }
+    // A large picture takes long to decode: never on the main thread.
+    auto promise = std::make_shared<QPromise<Decoded>>();
+    auto *watcher = new QFutureWatcher<Decoded>(this);
+    found->decoding = watcher;
+    const QUrl url = reply->url();
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, key, watcher, url] {
+        watcher->deleteLater();
+        const Decoded result = watcher->future().resultCount() > 0 ? watcher->result() : Decoded{};
+        const auto pending = m_downloads.find(key);
+        if (pending == m_downloads.end() || pending->decoding != watcher)
+            return;
+        pending->decoding = nullptr;
+        if (result.image.isNull()) {
+            fail(key, url, result.refusal);
+            return;
         }
+        store(key, result.stored);
+        remember(key, result.image);
+        settle(key, result.image);
+    });
+    watcher->setFuture(promise->future());
+    (m_pool ? m_pool : QThreadPool::globalInstance())
+        ->start([promise, bytes = reply->readAll(), kind = found->kind] {
+            promise->start();
+            promise->addResult(decode(bytes, kind));
+            promise->finish();
+        });
+}
+
+void NetworkImageLoader::fail(const QString &key, const QUrl &url, const QString &reason)
+{
+    // The scheme and host only: a path or query may carry a session.
+    Logger::error(QStringLiteral("picture from %1://%2 not loaded (%3)")
+                      .arg(url.scheme(), url.host(), reason));
+    const auto found = m_downloads.find(key);
+    if (found != m_downloads.end() && found->kind == Kind::Picture) {
+        const qint64 now = Scheduler::instance().nowMs();
+        m_failedUntil.removeIf([now](const auto &entry) { return entry.value() <= now; });
+        m_failedUntil.insert(key, now + kFailedPicturePauseMs);
     }
-    if (image.isNull()) {
-        // The scheme and host only: a path or query may carry a session.
-        Logger::error(QStringLiteral("picture from %1://%2 not loaded (HTTP %3, error %4)")
-                          .arg(reply->url().scheme(), reply->url().host())
-                          .arg(status)
-                          .arg(int(reply->error())));
-    }
+    settle(key, QImage());
+}
+
+bool NetworkImageLoader::failedLately(const QString &key)
+{
+    const auto found = m_failedUntil.find(key);
+    if (found == m_failedUntil.end())
+        return false;
+    if (Scheduler::instance().nowMs() < found.value())
+        return true;
+    m_failedUntil.erase(found);
+    return false;
+}
+
+void NetworkImageLoader::settle(const QString &key, const QImage &image)
+{
+    const auto found = m_downloads.find(key);
+    if (found == m_downloads.end())
+        return;
+    const QList<Ticket> tickets = found->tickets;
+    m_downloads.erase(found);
     // A done may cancel or load others: each waiter is taken out before its call.
     for (const Ticket ticket : tickets) {
         const auto waiter = m_waiters.find(ticket);
@@ -190,7 +362,7 @@ void NetworkImageLoader::finished(const QString &key, QNetworkReply *reply)
         disconnect(waiter->receiverGone);
         const Waiter taken = std::move(*waiter);
         m_waiters.erase(waiter);
-        if (!image.isNull() && taken.done)
+        if (taken.done)
             taken.done(image);
     }
 }
@@ -225,7 +397,7 @@ void NetworkImageLoader::remember(const QString &key, const QImage &image)
     }
 }
 
-QImage NetworkImageLoader::fromDisk(const QString &key)
+QImage NetworkImageLoader::fromDisk(const QString &key, Kind kind)
 {
     const QString path = cacheFolder() + QLatin1Char('/') + fileNameOf(key);
     const QFileInfo info(path);
@@ -238,7 +410,9 @@ QImage NetworkImageLoader::fromDisk(const QString &key)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QImage image = QImage::fromData(file.readAll());
+    // Kept only after a decode within the limits, so this stays small; a
+    // file that is not what was kept goes.
+    const QImage image = decode(file.readAll(), kind).image;
     if (image.isNull())
         QFile::remove(path);
     return image;

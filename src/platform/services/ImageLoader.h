@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Installable.h"
+#include "Scheduler.h"
 
+#include <QFutureWatcher>
 #include <QHash>
 #include <QImage>
 #include <QObject>
@@ -15,31 +17,42 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QThreadPool;
 
 namespace platform {
 
-// Pictures from web addresses (gift pictures, ticket-type icons). Only
-// absolute http and https addresses are fetched; for anything else, a failed
-// download or an answer that is no picture, `done` is never called and the
-// caller keeps its placeholder.
+// Pictures from web addresses (gift pictures, ticket-type icons, map tiles).
+// Only absolute https addresses are fetched, and http ones to a host allowed
+// on purpose (see setPlainHttpCheck); anything else is refused.
 class ImageLoader : public Installable<ImageLoader>
 {
 public:
     using Ticket = quint64;
     using Done = std::function<void(const QImage &)>;
+    // What a picture is for sets its limits: a map tile is exactly one
+    // 256-pixel square; a picture is scaled down to what a screen shows.
+    enum class Kind { Picture, MapTile };
 
     virtual ~ImageLoader() = default;
 
-    // `done` runs at most once, on the main thread, and never after `receiver`
-    // (if any) is destroyed or the ticket is cancelled: either ends the
-    // request, and a download nobody else waits for is stopped. A picture
-    // already at hand is handed over before this returns, and the ticket is
-    // then 0, as it is for a refused address.
-    virtual Ticket load(const QUrl &url, QObject *receiver, Done done) = 0;
+    // `done` runs at most once, on the main thread, with the picture, or
+    // with a null image when the download failed or its answer was refused;
+    // never after `receiver` (if any) is destroyed or the ticket is
+    // cancelled: either ends the request, and a download nobody else waits
+    // for is stopped. A picture already at hand is handed over before this
+    // returns, and the ticket is then 0; it is 0 too, and `done` never runs,
+    // for a refused address.
+    virtual Ticket load(const QUrl &url, QObject *receiver, Done done,
+                        Kind kind = Kind::Picture) = 0;
     // Unknown or finished tickets are ignored.
     virtual void cancel(Ticket ticket) = 0;
 
     static bool isLoadable(const QUrl &url);
+    // Plain http shows what is fetched to anyone on the way and lets them
+    // change it (a gift is chosen by its picture; a tile address carries the
+    // map key): it is refused unless this says its host is meant. None: no
+    // http at all.
+    static void setPlainHttpCheck(std::function<bool(const QString &host)> shouldAllow);
 
     // A NetworkImageLoader with no network: it answers from its disk cache only.
     static ImageLoader &defaultInstance();
@@ -55,11 +68,24 @@ struct ImageCacheLimits
 
 // Downloads on the app's network manager, with the app's TLS trust, and keeps
 // what it got in memory and in a folder on disk. Requests for the same
-// address share one download.
+// address share one download. Answers are decoded on a worker thread, never
+// on the main one.
 class NetworkImageLoader : public QObject, public ImageLoader
 {
     Q_OBJECT
 public:
+    // Whatever a host sends, a download ends at these sizes and times.
+    static constexpr qint64 kMaxPictureBytes = 5 * 1024 * 1024;
+    static constexpr qint64 kMaxTileBytes = 1024 * 1024;
+    static constexpr qint64 kPictureTimeLimitMs = 60 * 1000;
+    static constexpr qint64 kTileTimeLimitMs = 30 * 1000;
+    // A picture larger than this on either side is scaled down to it: a
+    // phone screen is 375 points wide, 1125 pixels at three pixels a point.
+    static constexpr int kMaxPictureSide = 1200;
+    // A picture address that failed is not asked again for this long (map
+    // tiles are retried by the map, on its own back-off).
+    static constexpr qint64 kFailedPicturePauseMs = 60 * 1000;
+
     // An empty folder means defaultCacheFolder(), read on first use.
     explicit NetworkImageLoader(const QString &cacheFolder = {}, ImageCacheLimits limits = {});
     ~NetworkImageLoader() override;
@@ -68,8 +94,10 @@ public:
     void setNetworkAccessManager(QNetworkAccessManager *manager);
     // Asked once per download, so it follows configuration changes.
     void setTlsSource(std::function<QSslConfiguration()> source);
+    // Where answers are decoded; not owned. Default: the global pool.
+    void setDecodePool(QThreadPool *pool);
 
-    Ticket load(const QUrl &url, QObject *receiver, Done done) override;
+    Ticket load(const QUrl &url, QObject *receiver, Done done, Kind kind = Kind::Picture) override;
     void cancel(Ticket ticket) override;
 
     QString cacheFolder() const;
@@ -77,6 +105,18 @@ public:
     // itself is never written to disk.
     static QString cacheFileName(const QUrl &url);
     static QString defaultCacheFolder();
+
+    // What a decode gives: the picture, and the bytes to keep on disk (the
+    // answer itself, or the scaled picture when it had to be scaled).
+    struct Decoded
+    {
+        QImage image;
+        QByteArray stored;
+        QString refusal; // why there is no picture
+    };
+    // Reads the size from the header first and never holds more than the
+    // limits of `kind` in memory. Safe on any thread.
+    static Decoded decode(const QByteArray &bytes, Kind kind);
 
 private:
     struct Waiter
@@ -88,7 +128,10 @@ private:
     };
     struct Download
     {
+        Kind kind = Kind::Picture;
         QPointer<QNetworkReply> reply;
+        QPointer<QFutureWatcher<Decoded>> decoding;
+        Scheduler::TaskId deadline = 0;
         QList<Ticket> tickets;
     };
     struct Remembered
@@ -100,22 +143,29 @@ private:
 
     QImage fromMemory(const QString &key);
     void remember(const QString &key, const QImage &image);
-    QImage fromDisk(const QString &key);
+    QImage fromDisk(const QString &key, Kind kind);
     void store(const QString &key, const QByteArray &bytes);
     void trimDisk();
+    bool failedLately(const QString &key);
+    void watchSize(const QString &key, QNetworkReply *reply, qint64 limit);
     void finished(const QString &key, QNetworkReply *reply);
+    void fail(const QString &key, const QUrl &url, const QString &reason);
+    void settle(const QString &key, const QImage &image);
+    void stop(Download &download);
     void abort(QNetworkReply *reply);
 
     mutable QString m_folder;
     ImageCacheLimits m_limits;
     QPointer<QNetworkAccessManager> m_manager;
     std::function<QSslConfiguration()> m_tls;
+    QThreadPool *m_pool = nullptr;
     Ticket m_nextTicket = 1;
     QHash<Ticket, Waiter> m_waiters;
     QHash<QString, Download> m_downloads;
     std::list<QString> m_recent; // most recently used first
     QHash<QString, Remembered> m_memory;
     qint64 m_memoryBytes = 0;
+    QHash<QString, qint64> m_failedUntil; // scheduler time
 };
 
 } // namespace platform

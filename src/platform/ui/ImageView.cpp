@@ -43,6 +43,8 @@ void ImageView::setImageWithURL(const QUrl &url, const QString &placeholderName)
     // A picture at hand arrives inside load(), which then returns 0.
     m_imageTicket = platform::ImageLoader::instance().load(url, this, [this](const QImage &image) {
         m_imageTicket = 0;
+        if (image.isNull())
+            return;
         m_name.clear();
         m_image = image;
         update();

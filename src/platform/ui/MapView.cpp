@@ -16,6 +16,11 @@ namespace {
 
 const QColor kLand(0xf2, 0xef, 0xe9);
 const QColor kGridLine(0xd8, 0xd4, 0xcc);
+// A failed tile is asked again after 1 s, then 2 s, 4 s... at most 30 s
+// apart, for as long as it stays in sight: a map opened during a network
+// blip fills in once the network is back.
+constexpr qint64 kFirstRetryDelayMs = 1000;
+constexpr qint64 kMaxRetryDelayMs = 30000;
 
 } // namespace
 
@@ -54,6 +59,7 @@ void MapView::setCenterCoordinate(double latitude, double longitude)
     m_latitude = std::clamp(latitude, -maptiles::kMaxLatitude, maptiles::kMaxLatitude);
     // Longitudes wrap: a drag across the antimeridian goes on round the world.
     m_longitude = std::remainder(longitude, 360.0);
+    m_hasCenter = true;
     refreshTiles();
 }
 
@@ -135,7 +141,9 @@ QString MapView::keyText(const maptiles::TileKey &key)
 void MapView::refreshTiles()
 {
     update();
-    if (m_template.isEmpty())
+    // Until a centre is set the map stands at 0,0 only because it has to
+    // stand somewhere: nothing there is worth a download.
+    if (m_template.isEmpty() || !m_hasCenter)
         return;
     const QList<maptiles::TileKey> keys = visibleTiles();
     QSet<QString> wanted;
@@ -153,26 +161,53 @@ void MapView::refreshTiles()
     }
     for (auto it = m_tiles.begin(); it != m_tiles.end();)
         it = wanted.contains(it.key()) ? std::next(it) : m_tiles.erase(it);
+    for (auto it = m_retries.begin(); it != m_retries.end();) {
+        if (wanted.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        platform::Scheduler::instance().cancel(it.value());
+        it = m_retries.erase(it);
+    }
+    m_failures.removeIf([&wanted](const auto &entry) { return !wanted.contains(entry.key()); });
 
     for (const maptiles::TileKey &key : keys) {
         const QString text = keyText(key);
-        if (m_tiles.contains(text) || m_pending.contains(text))
+        if (m_tiles.contains(text) || m_pending.contains(text) || m_retries.contains(text))
             continue;
         const QUrl url(maptiles::tileUrl(m_template, key));
         // A tile at hand arrives inside load(), before the ticket is known.
         m_pending.insert(text, 0);
-        const platform::ImageLoader::Ticket ticket =
-            platform::ImageLoader::instance().load(url, this, [this, text](const QImage &image) {
+        const platform::ImageLoader::Ticket ticket = platform::ImageLoader::instance().load(
+            url, this,
+            [this, text](const QImage &image) {
                 m_pending.remove(text);
+                if (image.isNull()) {
+                    tileFailed(text);
+                    return;
+                }
+                m_failures.remove(text);
                 m_tiles.insert(text, image);
                 update();
-            });
+            },
+            platform::ImageLoader::Kind::MapTile);
         // 0: answered already, or refused (then the grid shows there).
         if (ticket != 0)
             m_pending[text] = ticket;
         else
             m_pending.remove(text);
     }
+}
+
+void MapView::tileFailed(const QString &text)
+{
+    const int attempts = ++m_failures[text];
+    const qint64 delay =
+        std::min(kMaxRetryDelayMs, kFirstRetryDelayMs << std::min(attempts - 1, 5));
+    m_retries.insert(text, platform::Scheduler::instance().schedule(delay, this, [this, text] {
+        m_retries.remove(text);
+        refreshTiles();
+    }));
 }
 
 void MapView::cancelAll()
@@ -182,6 +217,10 @@ void MapView::cancelAll()
             platform::ImageLoader::instance().cancel(ticket);
     }
     m_pending.clear();
+    for (platform::Scheduler::TaskId task : std::as_const(m_retries))
+        platform::Scheduler::instance().cancel(task);
+    m_retries.clear();
+    m_failures.clear();
 }
 
 void MapView::draw(QPainter &painter)

@@ -4,6 +4,7 @@
 
 #include "ImageLoader.h"
 #include "MapTiles.h"
+#include "Scheduler.h"
 
 #include <QHash>
 #include <QImage>
@@ -21,9 +22,11 @@ struct MapAnnotation
 };
 
 // A slippy map: 256-pixel tiles from a URL template ("…/{z}/{x}/{y}.png"),
-// fetched through platform::ImageLoader, centred on a coordinate at a whole
-// zoom level, with pins drawn from one image. Without a template it draws a
-// neutral grid on the tile boundaries, so it works with no tile server.
+// fetched through platform::ImageLoader once a centre is set, centred on a
+// coordinate at a whole zoom level, with pins drawn from one image. A tile
+// that fails is asked again, less and less often, while it stays in sight.
+// Without a template it draws a neutral grid on the tile boundaries, so it
+// works with no tile server.
 class MapView : public View
 {
     Q_OBJECT
@@ -79,6 +82,7 @@ private:
     QList<maptiles::TileKey> visibleTiles() const;
     QPointF topLeftWorldPixel() const;
     void refreshTiles();
+    void tileFailed(const QString &text);
     void cancelAll();
     static QString keyText(const maptiles::TileKey &key);
 
@@ -86,12 +90,16 @@ private:
     int m_zoom = 18;
     double m_latitude = 0;
     double m_longitude = 0;
+    bool m_hasCenter = false;
     bool m_scrollEnabled = true;
     bool m_zoomEnabled = true;
     QList<MapAnnotation> m_annotations;
     QString m_pinImage;
     QHash<QString, QImage> m_tiles;
     QHash<QString, platform::ImageLoader::Ticket> m_pending;
+    // Failed tiles in sight: how often they failed, and their next attempt.
+    QHash<QString, int> m_failures;
+    QHash<QString, platform::Scheduler::TaskId> m_retries;
     bool m_dragging = false;
     QPointF m_lastDragPoint;
 };

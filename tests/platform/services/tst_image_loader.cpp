@@ -1,16 +1,20 @@
 #include "ImageLoader.h"
 #include "TestTlsServer.h"
+#include "VirtualScheduler.h"
 
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <memory>
@@ -18,6 +22,8 @@
 using platform::ImageCacheLimits;
 using platform::ImageLoader;
 using platform::NetworkImageLoader;
+using testsupport::VirtualScheduler;
+using Kind = platform::ImageLoader::Kind;
 
 namespace {
 
@@ -51,9 +57,9 @@ struct Received
     }
 };
 
-QImage picture(const QColor &color = QColor(200, 40, 40))
+QImage picture(const QSize &size = QSize(8, 6), const QColor &color = QColor(200, 40, 40))
 {
-    QImage image(8, 6, QImage::Format_RGB32);
+    QImage image(size, QImage::Format_RGB32);
     image.fill(color);
     return image;
 }
@@ -65,6 +71,170 @@ QByteArray png(const QImage &image)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+quint32 crc32(const QByteArray &data)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char byte : data) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A deflate stream of one fixed-code block, written by hand: literals and
+// copies are all a picture of one colour needs.
+class Deflate
+{
+public:
+    Deflate() { bits(0b011, 3); } // last block, fixed codes
+    void literal(quint8 byte) { symbol(byte); }
+    // 3 to 258 bytes from 1 to 32768 bytes back.
+    void copy(int length, int distance)
+    {
+        static constexpr int kLengths[] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                           15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                           67, 83, 99, 115, 131, 163, 195, 227, 258};
+        static constexpr int kLengthBits[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                              2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+        static constexpr int kDistances[] = {
+            1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+            193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+        int l = 28;
+        while (kLengths[l] > length)
+            --l;
+        symbol(257 + l);
+        bits(quint32(length - kLengths[l]), kLengthBits[l]);
+        int d = 29;
+        while (kDistances[d] > distance)
+            --d;
+        code(quint32(d), 5);
+        bits(quint32(distance - kDistances[d]), d < 4 ? 0 : d / 2 - 1);
+    }
+    // Copies `count` bytes from `distance` back, in pieces a copy can take.
+    void repeat(qint64 count, int distance)
+    {
+        while (count > 0) {
+            qint64 piece = std::min<qint64>(count, 258);
+            if (count - piece > 0 && count - piece < 3)
+                piece -= 3;
+            copy(int(piece), distance);
+            count -= piece;
+        }
+    }
+    QByteArray finish()
+    {
+        symbol(256);
+        if (m_count > 0)
+            m_out.append(char(m_pending));
+        return m_out;
+    }
+
+private:
+    // Extra bits go least significant first; codes most significant first.
+    void bits(quint32 value, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            m_pending |= ((value >> i) & 1u) << m_count;
+            if (++m_count == 8) {
+                m_out.append(char(m_pending));
+                m_pending = 0;
+                m_count = 0;
+            }
+        }
+    }
+    void code(quint32 value, int length)
+    {
+        for (int i = length - 1; i >= 0; --i)
+            bits((value >> i) & 1u, 1);
+    }
+    void symbol(int value)
+    {
+        if (value < 144)
+            code(quint32(0x30 + value), 8);
+        else if (value < 256)
+            code(quint32(0x190 + value - 144), 9);
+        else if (value < 280)
+            code(quint32(value - 256), 7);
+        else
+            code(quint32(0xc0 + value - 280), 8);
+    }
+
+    QByteArray m_out;
+    quint32 m_pending = 0;
+    int m_count = 0;
+};
+
+// An RGB PNG of one colour and any size, made without ever holding its
+// pixels: 5000 x 5000 takes under a megabyte.
+QByteArray solidPng(int width, int height, const QColor &color)
+{
+    const auto bigEndian = [](quint32 value) {
+        QByteArray bytes(4, '\0');
+        qToBigEndian(value, bytes.data());
+        return bytes;
+    };
+    const auto chunk = [&](const QByteArray &type, const QByteArray &data) {
+        return bigEndian(quint32(data.size())) + type + data + bigEndian(crc32(type + data));
+    };
+    // Each row: filter 0, then red, green and blue of every pixel.
+    const int rowBytes = 1 + 3 * width;
+    const quint8 rgb[3] = {quint8(color.red()), quint8(color.green()), quint8(color.blue())};
+    Deflate deflate;
+    deflate.literal(0);
+    for (const quint8 channel : rgb)
+        deflate.literal(channel);
+    deflate.repeat(rowBytes - 4, 3);
+    deflate.repeat(qint64(rowBytes) * (height - 1), rowBytes);
+    // zlib around it: its header, and the Adler-32 of what it holds.
+    quint64 a = 1;
+    quint64 b = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int i = 0; i < rowBytes; ++i) {
+            a += i == 0 ? 0u : rgb[(i - 1) % 3];
+            b += a;
+        }
+        a %= 65521u;
+        b %= 65521u;
+    }
+    const QByteArray zlib =
+        QByteArray("\x78\x01", 2) + deflate.finish() + bigEndian(quint32((b << 16) | a));
+    const QByteArray header = bigEndian(quint32(width)) + bigEndian(quint32(height)) +
+                              QByteArray("\x08\x02\x00\x00\x00", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n") + chunk("IHDR", header) + chunk("IDAT", zlib) +
+           chunk("IEND", {});
+}
+
+QByteArray jpeg(const QSize &size)
+{
+    QImage image(size, QImage::Format_Grayscale8);
+    image.fill(90);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return bytes;
+}
+
+// The most memory this process has held since the last reset, in bytes.
+qint64 peakMemory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
+bool resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 bool setAge(const QString &path, qint64 seconds)
@@ -104,6 +274,16 @@ private slots:
     void requestEndsWithItsReceiverOrTicket();
     void failedAnswersAreNotKept_data();
     void failedAnswersAreNotKept();
+    void failedPictureAddressIsLeftAloneAWhile_data();
+    void failedPictureAddressIsLeftAloneAWhile();
+    void bodiesOverTheCapAreRefused_data();
+    void bodiesOverTheCapAreRefused();
+    void drippingHostIsStoppedByTheTimeLimit_data();
+    void drippingHostIsStoppedByTheTimeLimit();
+    void largePicturesAreRefusedOrScaledOffTheMainThread_data();
+    void largePicturesAreRefusedOrScaledOffTheMainThread();
+    void tilesAreOneSquareOf256_data();
+    void tilesAreOneSquareOf256();
 
 private:
     std::unique_ptr<NetworkImageLoader> makeLoader(ImageCacheLimits limits = {});
@@ -111,6 +291,7 @@ private:
     QString cacheFile(const QUrl &url) const;
 
     std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<VirtualScheduler> m_clock;
     std::unique_ptr<TestTlsServer> m_server;
     std::unique_ptr<RecordingNetwork> m_network;
     QByteArray m_png;
@@ -122,6 +303,8 @@ void TestImageLoader::init()
     QVERIFY(m_home->isValid());
     qputenv("HOME", m_home->path().toUtf8());
     qputenv("XDG_CACHE_HOME", (m_home->path() + QStringLiteral("/.cache")).toUtf8());
+    // The loader's time limits and pauses run on this clock; the network on the real one.
+    m_clock = std::make_unique<VirtualScheduler>();
     m_server = std::make_unique<TestTlsServer>();
     QVERIFY(m_server->start());
     m_png = png(picture());
@@ -133,8 +316,10 @@ void TestImageLoader::init()
 
 void TestImageLoader::cleanup()
 {
+    ImageLoader::setPlainHttpCheck({});
     m_network.reset();
     m_server.reset();
+    m_clock.reset();
     m_home.reset();
 }
 
@@ -212,8 +397,8 @@ void TestImageLoader::addressesDifferingInTheirQueryAreKeptApart()
     QFETCH(QString, first);
     QFETCH(QString, second);
     // The server draws each address in its own colour.
-    const QByteArray red = png(picture(QColor(200, 40, 40)));
-    const QByteArray blue = png(picture(QColor(40, 40, 200)));
+    const QByteArray red = png(picture(QSize(8, 6), QColor(200, 40, 40)));
+    const QByteArray blue = png(picture(QSize(8, 6), QColor(40, 40, 200)));
     m_server->setHandler([&](const TestTlsServer::Request &request) {
         const bool isFirst = request.path == first.toLatin1();
         return TestTlsServer::Answer{200, "image/png", isFirst ? red : blue, false};
@@ -335,23 +520,43 @@ void TestImageLoader::memoryKeepsTheMostRecentlyUsed()
 void TestImageLoader::onlyWebAddressesAreFetched_data()
 {
     QTest::addColumn<QString>("address");
+    // The one host the configuration allows over plain http, if any.
+    QTest::addColumn<QString>("plainHttpHost");
     QTest::addColumn<bool>("loadable");
-    QTest::newRow("https") << "https://127.0.0.1/gifts/1.png" << true;
-    QTest::newRow("http with port") << "http://127.0.0.1:8080/gifts/1.png?v=2" << true;
-    QTest::newRow("upper-case scheme") << "HTTPS://127.0.0.1/gifts/1.png" << true;
-    QTest::newRow("local file") << "file://%1/picture.png" << false;
-    QTest::newRow("inline data") << "data:image/png;base64,%2" << false;
-    QTest::newRow("ftp") << "ftp://127.0.0.1/gifts/1.png" << false;
-    QTest::newRow("app resource") << "qrc:/images/KeMo_Icon_head@2x.png" << false;
-    QTest::newRow("relative") << "gifts/1.png" << false;
-    QTest::newRow("no host") << "https:///gifts/1.png" << false;
-    QTest::newRow("empty") << "" << false;
+    QTest::newRow("https") << "https://127.0.0.1/gifts/1.png"
+                           << "" << true;
+    QTest::newRow("http") << "http://127.0.0.1:8080/gifts/1.png?v=2"
+                          << "" << false;
+    QTest::newRow("http, another host allowed") << "http://127.0.0.1:8080/gifts/1.png"
+                                                << "localhost" << false;
+    QTest::newRow("http, its host allowed") << "http://127.0.0.1:8080/gifts/1.png?v=2"
+                                            << "127.0.0.1" << true;
+    QTest::newRow("upper-case scheme") << "HTTPS://127.0.0.1/gifts/1.png"
+                                       << "" << true;
+    QTest::newRow("local file") << "file://%1/picture.png"
+                                << "" << false;
+    QTest::newRow("inline data") << "data:image/png;base64,%2"
+                                 << "" << false;
+    QTest::newRow("ftp") << "ftp://127.0.0.1/gifts/1.png"
+                         << "127.0.0.1" << false;
+    QTest::newRow("app resource") << "qrc:/images/KeMo_Icon_head@2x.png"
+                                  << "" << false;
+    QTest::newRow("relative") << "gifts/1.png"
+                              << "" << false;
+    QTest::newRow("no host") << "https:///gifts/1.png"
+                             << "" << false;
+    QTest::newRow("empty") << ""
+                           << "" << false;
 }
 
 void TestImageLoader::onlyWebAddressesAreFetched()
 {
     QFETCH(QString, address);
+    QFETCH(QString, plainHttpHost);
     QFETCH(bool, loadable);
+    if (!plainHttpHost.isEmpty())
+        ImageLoader::setPlainHttpCheck(
+            [plainHttpHost](const QString &host) { return host == plainHttpHost; });
     // The local file and the inline data hold a real picture.
     QFile local(m_home->filePath(QStringLiteral("picture.png")));
     QVERIFY(local.open(QIODevice::WriteOnly) && local.write(m_png) == m_png.size());
@@ -467,11 +672,14 @@ void TestImageLoader::failedAnswersAreNotKept()
     QVERIFY(loader->load(address, &receiver, failed.done()) != 0);
     const QPointer<QNetworkReply> reply = m_network->replies.first();
     QTRY_VERIFY(!reply || reply->isFinished());
-    QCoreApplication::processEvents();
-    QCOMPARE(failed.calls, 0);
+    // Told, with no picture.
+    QTRY_COMPARE(failed.calls, 1);
+    QVERIFY(failed.image.isNull());
     QVERIFY(!QFileInfo::exists(cacheFile(address)));
 
-    // Nothing was kept: the next request asks the server again.
+    // Nothing was kept: the next request, once the address has rested,
+    // asks the server again.
+    m_clock->advance(NetworkImageLoader::kFailedPicturePauseMs);
     m_server->setHandler([this](const TestTlsServer::Request &) {
         return TestTlsServer::Answer{200, "image/png", m_png, false};
     });
@@ -479,6 +687,243 @@ void TestImageLoader::failedAnswersAreNotKept()
     QVERIFY(loader->load(address, &receiver, later.done()) != 0);
     QTRY_COMPARE(later.calls, 1);
     QCOMPARE(m_server->requests().size(), 2);
+}
+
+void TestImageLoader::failedPictureAddressIsLeftAloneAWhile_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<qint64>("pause");
+    // A list row asks again each time it is configured; the map retries
+    // its tiles on its own back-off.
+    QTest::newRow("picture") << Kind::Picture << QSize(8, 6)
+                             << NetworkImageLoader::kFailedPicturePauseMs;
+    QTest::newRow("tile") << Kind::MapTile << QSize(256, 256) << qint64(0);
+}
+
+void TestImageLoader::failedPictureAddressIsLeftAloneAWhile()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QSize, size);
+    QFETCH(qint64, pause);
+    const QByteArray found = png(picture(size));
+    bool missing = true;
+    m_server->setHandler([&](const TestTlsServer::Request &) {
+        return missing ? TestTlsServer::Answer{404, "text/html", "missing", false}
+                       : TestTlsServer::Answer{200, "image/png", found, false};
+    });
+    auto loader = makeLoader();
+    const QUrl address = url(QStringLiteral("/icons/spring.png"));
+    QObject row;
+    Received failed;
+    QVERIFY(loader->load(address, &row, failed.done(), kind) != 0);
+    QTRY_COMPARE(failed.calls, 1);
+    QVERIFY(failed.image.isNull());
+    missing = false;
+
+    const auto askAgain = [&] {
+        Received again;
+        const bool asked = loader->load(address, &row, again.done(), kind) != 0;
+        if (asked && !QTest::qWaitFor([&] { return again.calls == 1; }))
+            return -1;
+        QCoreApplication::processEvents();
+        return asked ? int(m_server->requests().size()) : 0;
+    };
+    if (pause > 0) {
+        // The row is configured again and again: the server is not asked.
+        QCOMPARE(askAgain(), 0);
+        m_clock->advance(pause - 1);
+        QCOMPARE(askAgain(), 0);
+        QCOMPARE(m_server->requests().size(), 1);
+        m_clock->advance(1);
+    }
+    QCOMPARE(askAgain(), 2);
+}
+
+void TestImageLoader::bodiesOverTheCapAreRefused_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<qint64>("bodyBytes");
+    QTest::addColumn<bool>("sendLength");
+    QTest::addColumn<bool>("loaded");
+    const qint64 picture = NetworkImageLoader::kMaxPictureBytes;
+    const qint64 tile = NetworkImageLoader::kMaxTileBytes;
+    // Each body is a real picture with padding after its end, which a
+    // decoder skips: only the cap can refuse it.
+    QTest::newRow("picture at the cap") << Kind::Picture << picture << true << true;
+    QTest::newRow("picture over the cap, length announced")
+        << Kind::Picture << picture + 1 << true << false;
+    QTest::newRow("picture over the cap, no length")
+        << Kind::Picture << picture + 1 << false << false;
+    QTest::newRow("tile at its cap") << Kind::MapTile << tile << false << true;
+    QTest::newRow("tile over its cap, length announced")
+        << Kind::MapTile << tile + 1 << true << false;
+    QTest::newRow("tile over its cap, no length") << Kind::MapTile << tile + 1 << false << false;
+}
+
+void TestImageLoader::bodiesOverTheCapAreRefused()
+{
+    QFETCH(Kind, kind);
+    QFETCH(qint64, bodyBytes);
+    QFETCH(bool, sendLength);
+    QFETCH(bool, loaded);
+    QByteArray body = png(picture(kind == Kind::MapTile ? QSize(256, 256) : QSize(8, 6)));
+    body.append(QByteArray(bodyBytes - body.size(), '\0'));
+    m_server->setHandler([&](const TestTlsServer::Request &) {
+        TestTlsServer::Answer answer{200, "image/png", body, false};
+        answer.sendLength = sendLength;
+        return answer;
+    });
+    auto loader = makeLoader();
+    QObject row;
+    Received received;
+    QVERIFY(loader->load(url(QStringLiteral("/big.png")), &row, received.done(), kind) != 0);
+    QTRY_COMPARE(received.calls, 1);
+    QCOMPARE(!received.image.isNull(), loaded);
+    const QPointer<QNetworkReply> reply = m_network->replies.first();
+    if (!loaded && reply) {
+        // Stopped by the loader, not read to its end.
+        QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
+    }
+}
+
+void TestImageLoader::drippingHostIsStoppedByTheTimeLimit_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<qint64>("limit");
+    QTest::newRow("picture") << Kind::Picture << NetworkImageLoader::kPictureTimeLimitMs;
+    QTest::newRow("tile") << Kind::MapTile << NetworkImageLoader::kTileTimeLimitMs;
+}
+
+void TestImageLoader::drippingHostIsStoppedByTheTimeLimit()
+{
+    QFETCH(Kind, kind);
+    QFETCH(qint64, limit);
+    // A byte every 20 ms: the line is never silent, and the body would
+    // take minutes.
+    m_server->setHandler([this](const TestTlsServer::Request &) {
+        TestTlsServer::Answer answer{200, "image/png", m_png + QByteArray(10000, '\0'), false};
+        answer.dripMs = 20;
+        return answer;
+    });
+    auto loader = makeLoader();
+    QObject row;
+    Received received;
+    QVERIFY(loader->load(url(QStringLiteral("/slow.png")), &row, received.done(), kind) != 0);
+    QNetworkReply *reply = m_network->replies.first();
+    QTRY_VERIFY(reply->bytesAvailable() > 3);
+
+    m_clock->advance(limit - 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(received.calls, 0);
+    QVERIFY(reply->isRunning());
+    m_clock->advance(1);
+    QCOMPARE(received.calls, 1);
+    QVERIFY(received.image.isNull());
+    // The connection is dropped, and the host with it.
+    QTRY_VERIFY(m_network->replies.first().isNull() ||
+                m_network->replies.first()->error() == QNetworkReply::OperationCanceledError);
+}
+
+void TestImageLoader::largePicturesAreRefusedOrScaledOffTheMainThread_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("shown"); // empty: refused
+    QTest::addColumn<QColor>("color");
+    const QColor green(20, 160, 40);
+    const QColor grey(90, 90, 90);
+    // Under a megabyte, but 95 MB of pixels once decoded.
+    QTest::newRow("PNG 5000 x 5000") << solidPng(5000, 5000, green) << QSize() << green;
+    QTest::newRow("PNG 1125 x 2436, a phone screenshot")
+        << solidPng(1125, 2436, green) << QSize(554, 1200) << green;
+    QTest::newRow("PNG 1200 x 1200, as it is")
+        << solidPng(1200, 1200, green) << QSize(1200, 1200) << green;
+    QTest::newRow("JPEG 4000 x 3000, a camera photo")
+        << jpeg(QSize(4000, 3000)) << QSize(1200, 900) << grey;
+}
+
+void TestImageLoader::largePicturesAreRefusedOrScaledOffTheMainThread()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, shown);
+    QFETCH(QColor, color);
+    m_server->setHandler([&](const TestTlsServer::Request &) {
+        return TestTlsServer::Answer{200, "image/png", bytes, false};
+    });
+    // A decode pool whose one thread is busy until the test lets it go: no
+    // answer can come before then unless the main thread decoded it.
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    QSemaphore busy;
+    pool.start([&busy] { busy.acquire(); });
+    const auto letGo = qScopeGuard([&busy] { busy.release(); });
+
+    auto loader = makeLoader();
+    loader->setDecodePool(&pool);
+    const QUrl address = url(QStringLiteral("/gifts/large.png"));
+    QObject row;
+    Received received;
+    const qint64 before = peakMemory();
+    QVERIFY(before > 0 && resetPeakMemory());
+    QVERIFY(loader->load(address, &row, received.done()) != 0);
+    const QPointer<QNetworkReply> reply = m_network->replies.first();
+    QTRY_VERIFY(!reply || reply->isFinished());
+    QTest::qWait(20);
+    QCOMPARE(received.calls, 0);
+
+    busy.release();
+    QTRY_COMPARE(received.calls, 1);
+    // Never the 95 MB of a whole 5000 x 5000 picture at once.
+    const qint64 grown = peakMemory() - before;
+    QVERIFY2(grown < 40 * 1024 * 1024, qPrintable(QString::number(grown)));
+    QCOMPARE(received.image.size(), shown.isEmpty() ? QSize(0, 0) : shown);
+    if (shown.isEmpty()) {
+        QVERIFY(!QFileInfo::exists(cacheFile(address)));
+        return;
+    }
+    QCOMPARE(received.image.pixelColor(shown.width() / 2, shown.height() / 2), color);
+    // Kept at that size: from memory, and from disk after a restart.
+    Received again;
+    QCOMPARE(loader->load(address, &row, again.done()), ImageLoader::Ticket(0));
+    QCOMPARE(again.image.size(), shown);
+    NetworkImageLoader restarted;
+    Received fromDisk;
+    QCOMPARE(restarted.load(address, &row, fromDisk.done()), ImageLoader::Ticket(0));
+    QCOMPARE(fromDisk.image.size(), shown);
+}
+
+void TestImageLoader::tilesAreOneSquareOf256_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("tile 256 x 256") << Kind::MapTile << QSize(256, 256) << true;
+    QTest::newRow("tile 255 x 256") << Kind::MapTile << QSize(255, 256) << false;
+    QTest::newRow("tile 256 x 512") << Kind::MapTile << QSize(256, 512) << false;
+    QTest::newRow("tile 512 x 512") << Kind::MapTile << QSize(512, 512) << false;
+    QTest::newRow("tile 8 x 6") << Kind::MapTile << QSize(8, 6) << false;
+    QTest::newRow("picture 512 x 300") << Kind::Picture << QSize(512, 300) << true;
+}
+
+void TestImageLoader::tilesAreOneSquareOf256()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QSize, size);
+    QFETCH(bool, loaded);
+    const QByteArray body = png(picture(size));
+    m_server->setHandler([&](const TestTlsServer::Request &) {
+        return TestTlsServer::Answer{200, "image/png", body, false};
+    });
+    auto loader = makeLoader();
+    const QUrl address = url(QStringLiteral("/tiles/18/1/2.png"));
+    QObject map;
+    Received received;
+    QVERIFY(loader->load(address, &map, received.done(), kind) != 0);
+    QTRY_COMPARE(received.calls, 1);
+    QCOMPARE(received.image.isNull(), !loaded);
+    if (loaded)
+        QCOMPARE(received.image.size(), size);
+    QCOMPARE(QFileInfo::exists(cacheFile(address)), loaded);
 }
 
 QTEST_MAIN(TestImageLoader)

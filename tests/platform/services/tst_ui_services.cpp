@@ -27,7 +27,7 @@ private slots:
     void pushRegistrationAnswersLaterWithAStableId();
     void pushInboxDeliversDroppedMessages();
     void uncaughtExceptionsReachHandlerAndReporter();
-    void loggingReporterNamesAppVersionAndUser();
+    void loggingReporterNamesAppAndVersionButNoUser();
     void eachServiceReturnsToItsDefault_data();
     void eachServiceReturnsToItsDefault();
 };
@@ -199,7 +199,7 @@ void TestServices::uncaughtExceptionsReachHandlerAndReporter()
     platform::installUncaughtExceptionHandler({});
 }
 
-void TestServices::loggingReporterNamesAppVersionAndUser()
+void TestServices::loggingReporterNamesAppAndVersionButNoUser()
 {
     UiHarness ui;
     platform::LoggingCrashReporter reporter;
@@ -210,8 +210,10 @@ void TestServices::loggingReporterNamesAppVersionAndUser()
                              {u"f"_s});
     QCOMPARE(ui.log().lines().size(), 1);
     const QString line = ui.log().lines().first();
-    for (const char *part : {"0123456789", "1.2.9", "10086", "std::out_of_range", "index 3"})
+    for (const char *part : {"0123456789", "1.2.9", "std::out_of_range", "index 3"})
         QVERIFY2(line.contains(QLatin1String(part)), part);
+    // The user is an account, a phone number: never in the log.
+    QVERIFY2(!line.contains(QStringLiteral("10086")), qPrintable(line));
 }
 
 namespace {

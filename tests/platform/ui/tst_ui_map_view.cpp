@@ -59,6 +59,9 @@ private slots:
     void knownPointsAtZoom18();
     void withoutTemplateDrawsGridAndPin();
     void requestsTheTilesInSight();
+    void noTileIsAskedForBeforeACentreIsSet();
+    void failedTileIsAskedAgainWhileInSight();
+    void failedTileOutOfSightIsNotAskedAgain();
     void answeredTileIsDrawnAndTilesOutOfSightAreDropped();
     void tilesWrapAroundTheAntimeridian();
     void dragPansAndOnlyWhenScrollingIsOn_data();
@@ -160,6 +163,88 @@ void TestMapView::requestsTheTilesInSight()
     // Moving within the same tiles asks for nothing again.
     map.setCenterCoordinate(latitude, longitude);
     QCOMPARE(harness.images().requested().size(), 3);
+    // As tiles, which the loader holds to their size.
+    QCOMPARE(harness.images().requestedKinds(),
+             QList<platform::ImageLoader::Kind>(3, platform::ImageLoader::Kind::MapTile));
+}
+
+void TestMapView::noTileIsAskedForBeforeACentreIsSet()
+{
+    UiHarness harness;
+    // As the map chooser builds it: template, zoom and frame first, on
+    // screen, the place only once the phone is located.
+    auto *map = new ui::MapView;
+    map->setTileUrlTemplate(kTemplate);
+    map->setZoomLevel(18);
+    map->setFrame(QRectF(0, 0, 300, 200));
+    harness.window()->addSubview(map);
+    harness.advance(1000);
+    QVERIFY(map->isVisible());
+    QVERIFY(harness.images().requested().isEmpty());
+
+    double latitude = 0;
+    double longitude = 0;
+    tileMiddle(18, 218625, 107957, &latitude, &longitude);
+    map->setCenterCoordinate(latitude, longitude);
+    QStringList requested;
+    for (const QUrl &url : harness.images().requested())
+        requested << url.toString();
+    QCOMPARE(requested, map->visibleTileUrls());
+    QCOMPARE(requested.size(), 3);
+}
+
+void TestMapView::failedTileIsAskedAgainWhileInSight()
+{
+    UiHarness harness;
+    ui::MapView map;
+    map.setFrame(QRectF(0, 0, 300, 200));
+    double latitude = 0;
+    double longitude = 0;
+    tileMiddle(18, 218625, 107957, &latitude, &longitude);
+    map.setCenterCoordinate(latitude, longitude);
+    map.setTileUrlTemplate(kTemplate);
+    const QUrl middle(tile(18, 218625, 107957));
+    const auto asked = [&] { return harness.images().requested().count(middle); };
+
+    // The network is down: each failure waits longer before the next try.
+    qint64 wait = 1000;
+    for (int attempt = 1; attempt <= 7; ++attempt) {
+        QCOMPARE(asked(), attempt);
+        QCOMPARE(harness.images().fail(middle), 1);
+        harness.advance(wait - 1);
+        QCOMPARE(asked(), attempt);
+        harness.advance(1);
+        wait = std::min<qint64>(wait * 2, 30000);
+    }
+    // It is back: the tile is drawn, and asked for no more.
+    const QColor green(0, 200, 0);
+    QCOMPARE(harness.images().answer(middle, solid(green, {256, 256})), 1);
+    QCOMPARE(pixelAt(&map, QPointF(150, 100)), green);
+    harness.advance(120000);
+    QCOMPARE(asked(), 8);
+    // The tiles beside it, never failed, were asked for once.
+    QCOMPARE(harness.images().requested().size(), 8 + 2);
+}
+
+void TestMapView::failedTileOutOfSightIsNotAskedAgain()
+{
+    UiHarness harness;
+    ui::MapView map;
+    map.setFrame(QRectF(0, 0, 300, 200));
+    double latitude = 0;
+    double longitude = 0;
+    tileMiddle(18, 218625, 107957, &latitude, &longitude);
+    map.setCenterCoordinate(latitude, longitude);
+    map.setTileUrlTemplate(kTemplate);
+    const QUrl west(tile(18, 218624, 107957));
+    QCOMPARE(harness.images().fail(west), 1);
+
+    // Two tiles east before its next try: the western tile is out of sight.
+    tileMiddle(18, 218627, 107957, &latitude, &longitude);
+    map.setCenterCoordinate(latitude, longitude);
+    harness.advance(60000);
+    QCOMPARE(harness.images().requested().count(west), 1);
+    QVERIFY(harness.images().waiting().size() == 3);
 }
 
 void TestMapView::answeredTileIsDrawnAndTilesOutOfSightAreDropped()

@@ -27,6 +27,7 @@ private slots:
     void tapsPassThroughViewsThatIgnoreThem();
     void endEditingResignsOnlyInsideTheView();
     void pictureFromAnAddressReplacesThePlaceholder();
+    void failedAddressKeepsThePlaceholder();
     void reusedImageViewShowsOnlyItsNewContent_data();
     void reusedImageViewShowsOnlyItsNewContent();
 };
@@ -256,6 +257,20 @@ void TestView::pictureFromAnAddressReplacesThePlaceholder()
     QCOMPARE(view.image(), filled(Qt::red));
     QVERIFY(view.imageName().isEmpty());
     QCOMPARE(view.imageURL(), url);
+}
+
+void TestView::failedAddressKeepsThePlaceholder()
+{
+    UiHarness ui;
+    const QString placeholder = QStringLiteral("test_placeholder");
+    ui::Images::registerImage(placeholder, filled(Qt::green));
+    ui::ImageView view;
+    const QUrl url(QStringLiteral("https://127.0.0.1/gifts/1.png"));
+    view.setImageWithURL(url, placeholder);
+    QCOMPARE(ui.images().fail(url), 1);
+    QCOMPARE(view.imageName(), placeholder);
+    QCOMPARE(view.image(), filled(Qt::green));
+    ui::Images::reset();
 }
 
 void TestView::reusedImageViewShowsOnlyItsNewContent_data()

@@ -4,6 +4,7 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -201,9 +202,25 @@ void TestTlsServer::incomingConnection(qintptr handle)
         QByteArray response = "HTTP/1.1 " + QByteArray::number(answer.status) + " X\r\n";
         if (!answer.contentType.isEmpty())
             response += "Content-Type: " + answer.contentType + "\r\n";
-        response += "Content-Length: " + QByteArray::number(answer.body.size()) +
-                    "\r\nConnection: close\r\n\r\n" + answer.body;
-        socket->write(response);
+        if (answer.sendLength)
+            response += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+        response += "Connection: close\r\n\r\n";
+        if (answer.dripMs > 0) {
+            socket->write(response);
+            auto *drip = new QTimer(socket);
+            connect(drip, &QTimer::timeout, socket,
+                    [socket, drip, body = answer.body, sent = qsizetype(0)]() mutable {
+                        if (sent < body.size())
+                            socket->write(body.mid(sent++, 1));
+                        if (sent < body.size())
+                            return;
+                        drip->stop();
+                        socket->disconnectFromHost();
+                    });
+            drip->start(answer.dripMs);
+            return;
+        }
+        socket->write(response + answer.body);
         socket->disconnectFromHost();
     });
     socket->startServerEncryption();

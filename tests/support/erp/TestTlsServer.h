@@ -34,6 +34,11 @@ public:
         QByteArray contentType = "application/json";
         QByteArray body;
         bool hang = false; // never answer (time-out cases)
+        // Without a length the body ends where the connection closes.
+        bool sendLength = true;
+        // > 0: the body goes out one byte at a time, this many real
+        // milliseconds apart (a host that drips).
+        int dripMs = 0;
     };
     using Handler = std::function<Answer(const Request &)>;
 

@@ -66,11 +66,13 @@ bool FakeLocationService::hasListener() const
     return isSignalConnected(QMetaMethod::fromSignal(&LocationService::didUpdateUserLocation));
 }
 
-platform::ImageLoader::Ticket FakeImageLoader::load(const QUrl &url, QObject *receiver, Done done)
+platform::ImageLoader::Ticket FakeImageLoader::load(const QUrl &url, QObject *receiver, Done done,
+                                                    Kind kind)
 {
     if (!isLoadable(url))
         return 0;
     m_requested.append(url);
+    m_kinds.append(kind);
     const Ticket ticket = m_next++;
     m_open.insert(ticket, Request{url, receiver, receiver != nullptr, std::move(done)});
     return ticket;

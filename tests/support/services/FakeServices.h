@@ -133,13 +133,16 @@ private:
 class FakeImageLoader : public platform::ImageLoader
 {
 public:
-    Ticket load(const QUrl &url, QObject *receiver, Done done) override;
+    Ticket load(const QUrl &url, QObject *receiver, Done done, Kind kind = Kind::Picture) override;
     void cancel(Ticket ticket) override;
 
     // Hands `image` to every live request for `url`; returns how many got it.
     int answer(const QUrl &url, const QImage &image);
-    // Every accepted request, in order.
+    // Every live request for `url` fails; returns how many were told.
+    int fail(const QUrl &url) { return answer(url, QImage()); }
+    // Every accepted request, in order, and what each was for.
     QList<QUrl> requested() const { return m_requested; }
+    QList<Kind> requestedKinds() const { return m_kinds; }
     // The addresses of requests neither answered, cancelled nor left by their receiver.
     QList<QUrl> waiting() const;
     QList<QUrl> cancelled() const { return m_cancelled; }
@@ -157,6 +160,7 @@ private:
     Ticket m_next = 1;
     QMap<Ticket, Request> m_open;
     QList<QUrl> m_requested;
+    QList<Kind> m_kinds;
     QList<QUrl> m_cancelled;
 };
 

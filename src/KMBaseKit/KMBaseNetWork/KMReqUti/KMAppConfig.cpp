@@ -1,9 +1,12 @@
 #include "KMAppConfig.h"
 
+#include "Logger.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QUrl>
 
 namespace {
 KMAppConfig &currentConfig()
@@ -29,11 +32,35 @@ KMAppConfig KMAppConfig::load(const QString &path)
     config.clientCertificatePath = filePath("erp/client_certificate");
     config.clientCertificatePassphrase =
         ini.value(QStringLiteral("erp/client_certificate_passphrase")).toString();
-    config.mapBase = ini.value(QStringLiteral("map/base")).toString();
+    for (const QString &host :
+         ini.value(QStringLiteral("network/plain_http_hosts")).toStringList()) {
+        if (!host.trimmed().isEmpty())
+            config.plainHttpHosts.append(host.trimmed().toLower());
+    }
+    // Every map look-up carries the map key, and every tile address may:
+    // over plain http only to a host named for it.
+    auto mapAddress = [&](const char *key) {
+        const QString value = ini.value(QLatin1String(key)).toString();
+        const QUrl url(value);
+        const QString scheme = url.scheme().toLower();
+        if (value.isEmpty() || scheme == QLatin1String("https") ||
+            (scheme == QLatin1String("http") && config.allowsPlainHttp(url.host())))
+            return value;
+        platform::Logger::error(
+            QStringLiteral("configuration: %1 is not an https address; it is not used")
+                .arg(QLatin1String(key)));
+        return QString();
+    };
+    config.mapBase = mapAddress("map/base");
     config.mapKey = ini.value(QStringLiteral("map/key")).toString();
-    config.mapTiles = ini.value(QStringLiteral("map/tiles")).toString();
+    config.mapTiles = mapAddress("map/tiles");
     config.crashAppId = ini.value(QStringLiteral("crash/app_id")).toString();
     return config;
+}
+
+bool KMAppConfig::allowsPlainHttp(const QString &host) const
+{
+    return !host.isEmpty() && plainHttpHosts.contains(host.toLower());
 }
 
 QString KMAppConfig::defaultPath()

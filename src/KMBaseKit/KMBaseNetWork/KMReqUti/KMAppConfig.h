@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Deployment values read from an INI file (`--config PATH`, else the user's
 // config folder). Nothing secret is compiled into the app.
@@ -10,6 +11,10 @@
 //   [map]   base=https://HOST  key=TEXT
 //           tiles=https://HOST/PATH/{z}/{x}/{y}.png (web-map tiles; none: a plain grid)
 //   [crash] app_id=TEXT
+//   [network] plain_http_hosts=HOST,HOST  hosts meant to be reached over plain
+//           http (pictures, tiles, the map base); by default every one of
+//           them goes over https, and an http map base or tile address is
+//           dropped with an error in the log
 struct KMAppConfig
 {
     QString erpHost;
@@ -20,6 +25,9 @@ struct KMAppConfig
     QString mapKey;
     QString mapTiles;
     QString crashAppId;
+    QStringList plainHttpHosts; // lower case
+
+    bool allowsPlainHttp(const QString &host) const;
 
     // The ERP web service's base URL: "https://" + host + "/kmapi/".
     QString erpBaseUrl() const;

@@ -12,6 +12,8 @@ class TestConfig : public QObject
 private Q_SLOTS:
     void readsEverySettingAndResolvesPaths();
     void missingFileLeavesEverythingEmpty();
+    void mapAddressesAreHttpsUnlessTheirHostIsNamed_data();
+    void mapAddressesAreHttpsUnlessTheirHostIsNamed();
 };
 
 void TestConfig::readsEverySettingAndResolvesPaths()
@@ -51,6 +53,46 @@ void TestConfig::missingFileLeavesEverythingEmpty()
     QVERIFY(config.erpHost.isEmpty());
     QVERIFY(config.clientCertificatePath.isEmpty());
     QVERIFY(config.clientCertificatePassphrase.isEmpty());
+}
+
+void TestConfig::mapAddressesAreHttpsUnlessTheirHostIsNamed_data()
+{
+    QTest::addColumn<QByteArray>("network");
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<bool>("kept");
+    const QString plain = QStringLiteral("http://maps.internal:8080");
+    QTest::newRow("https") << QByteArray() << QStringLiteral("https://maps.example") << true;
+    QTest::newRow("http") << QByteArray() << plain << false;
+    QTest::newRow("http, another host named")
+        << QByteArray("plain_http_hosts=pictures.internal") << plain << false;
+    QTest::newRow("http, its host named")
+        << QByteArray("plain_http_hosts=pictures.internal, Maps.Internal") << plain << true;
+    QTest::newRow("no scheme") << QByteArray() << QStringLiteral("maps.example") << false;
+}
+
+void TestConfig::mapAddressesAreHttpsUnlessTheirHostIsNamed()
+{
+    QFETCH(QByteArray, network);
+    QFETCH(QString, base);
+    QFETCH(bool, kept);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kemo.ini"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QString tiles = base + QStringLiteral("/tiles/{z}/{x}/{y}.png");
+    file.write("[map]\nbase=" + base.toUtf8() + "\nkey=AK1\ntiles=" + tiles.toUtf8() +
+               "\n[network]\n" + network + "\n");
+    file.close();
+
+    const KMAppConfig config = KMAppConfig::load(path);
+    // The key goes with every look-up: an address that would show it to
+    // the network is not used at all.
+    QCOMPARE(config.mapBase, kept ? base : QString());
+    QCOMPARE(config.mapTiles, kept ? tiles : QString());
+    QCOMPARE(config.mapKey, QStringLiteral("AK1"));
+    QCOMPARE(config.allowsPlainHttp(QStringLiteral("maps.internal")),
+             network.contains("Maps.Internal"));
+    QVERIFY(config.allowsPlainHttp(QStringLiteral("PICTURES.internal")) == !network.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestConfig)

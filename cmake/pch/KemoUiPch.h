@@ -1,0 +1,13 @@
+// Precompiled for the screens, the view system and every test: Qt Widgets and
+// the view system's headers that almost every screen includes.
+#include "KemoGuiPch.h"
+
+#include <QtWidgets/QWidget>
+
+#include "Button.h"
+#include "Font.h"
+#include "Label.h"
+#include "NavigationController.h"
+#include "TableView.h"
+#include "View.h"
+#include "ViewController.h"

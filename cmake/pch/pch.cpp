@@ -1,0 +1,1 @@
+// The one file each precompiled header is made from.
