@@ -1,12 +1,17 @@
+#include "ContextCall.h"
+#include "LatestRequest.h"
 #include "Scheduler.h"
 #include "SecureStore.h"
 #include "SettingsStore.h"
 #include "VirtualScheduler.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -19,6 +24,10 @@ private Q_SLOTS:
     void virtualSchedulerRunsInTimeOrder();
     void settingsFileIsOwnerOnlyAndSurvivesReopen();
     void secureStoreSurvivesReopen();
+    void latestRequestDropsEarlierAnswers_data();
+    void latestRequestDropsEarlierAnswers();
+    void contextCallRunsOnlyWhileItsContextLives_data();
+    void contextCallRunsOnlyWhileItsContextLives();
 };
 
 void TestCoreServices::realSchedulerRunsAndDropsTasksOfDeadContexts()
@@ -95,6 +104,102 @@ void TestCoreServices::secureStoreSurvivesReopen()
     platform::FileSecureStore again(path);
     QCOMPARE(again.read(u"com.app"_s, u"user"_s), QStringLiteral("device-1"));
     QVERIFY(again.read(u"com.app"_s, u"other"_s).isEmpty());
+}
+
+void TestCoreServices::latestRequestDropsEarlierAnswers_data()
+{
+    // Steps: "s" starts a request (numbered from 0), "aN" answers request N
+    // the way the request catalogue does (only to a receiver that lives),
+    // "qN" queues that answer on the event loop, "e" runs the event loop,
+    // "c" cancels, "o" deletes the owner.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QList<int>>("seen");
+
+    QTest::newRow("one request") << QStringList{u"s"_s, u"a0"_s} << QList<int>{0};
+    QTest::newRow("older answer after the newer request")
+        << QStringList{u"s"_s, u"s"_s, u"a0"_s, u"a1"_s} << QList<int>{1};
+    QTest::newRow("older answer last")
+        << QStringList{u"s"_s, u"s"_s, u"a1"_s, u"a0"_s} << QList<int>{1};
+    QTest::newRow("older answer already queued")
+        << QStringList{u"s"_s, u"q0"_s, u"s"_s, u"q1"_s, u"e"_s} << QList<int>{1};
+    QTest::newRow("answered before the next")
+        << QStringList{u"s"_s, u"a0"_s, u"s"_s, u"a1"_s} << QList<int>{0, 1};
+    QTest::newRow("cancelled") << QStringList{u"s"_s, u"c"_s, u"a0"_s} << QList<int>{};
+    QTest::newRow("owner gone") << QStringList{u"s"_s, u"o"_s, u"a0"_s} << QList<int>{};
+    QTest::newRow("after a cancel")
+        << QStringList{u"s"_s, u"c"_s, u"s"_s, u"a0"_s, u"a1"_s} << QList<int>{1};
+}
+
+void TestCoreServices::latestRequestDropsEarlierAnswers()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QList<int>, seen);
+
+    auto owner = std::make_unique<QObject>();
+    platform::LatestRequest latest;
+    QList<QPointer<QObject>> out;
+    QList<int> answered;
+    for (const QString &step : steps) {
+        const int n = step.mid(1).toInt();
+        switch (step.at(0).toLatin1()) {
+        case 's':
+            out.append(latest.next(owner.get()));
+            QCOMPARE(latest.current(), out.constLast().data());
+            break;
+        case 'a':
+            if (out.at(n))
+                answered.append(n);
+            break;
+        case 'q':
+            QMetaObject::invokeMethod(
+                out.at(n), [&answered, n] { answered.append(n); }, Qt::QueuedConnection);
+            break;
+        case 'e':
+            QCoreApplication::processEvents();
+            break;
+        case 'c':
+            latest.cancel();
+            QVERIFY(!latest.current());
+            break;
+        case 'o':
+            owner.reset();
+            break;
+        }
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(answered, seen);
+}
+
+void TestCoreServices::contextCallRunsOnlyWhileItsContextLives_data()
+{
+    QTest::addColumn<bool>("contextGone");
+    QTest::addColumn<int>("calls");
+
+    QTest::newRow("context lives") << false << 1;
+    QTest::newRow("context gone") << true << 0;
+}
+
+void TestCoreServices::contextCallRunsOnlyWhileItsContextLives()
+{
+    QFETCH(bool, contextGone);
+    QFETCH(int, calls);
+
+    QObject answerHolder;
+    auto *context = new QObject;
+    int ran = 0;
+    QPointer<platform::ContextCall> call = new platform::ContextCall(
+        context, [&ran] { ++ran; }, &answerHolder);
+    if (contextGone)
+        delete context;
+    call->run();
+    // Once: a second answer to the same request does nothing.
+    if (call)
+        call->run();
+    QCOMPARE(ran, calls);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!call);
+    if (!contextGone)
+        delete context;
 }
 
 QTEST_GUILESS_MAIN(TestCoreServices)

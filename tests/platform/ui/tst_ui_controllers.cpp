@@ -83,6 +83,8 @@ private slots:
     void presentAndDismissWithCompletion();
     void presentingTwiceIsRefused();
     void replacingTheRootFromItsOwnButtonIsSafe();
+    void requestReceiverGoesWhenTheScreenLeaves_data();
+    void requestReceiverGoesWhenTheScreenLeaves();
 };
 
 void TestControllers::viewIsMadeOnFirstUseOnly()
@@ -459,4 +461,73 @@ void TestControllers::replacingTheRootFromItsOwnButtonIsSafe()
 }
 
 QTEST_MAIN(TestControllers)
+void TestControllers::requestReceiverGoesWhenTheScreenLeaves_data()
+{
+    QTest::addColumn<QString>("how");
+
+    QTest::newRow("popped") << u"pop"_s;
+    QTest::newRow("passed by a pop to the root") << u"popToRoot"_s;
+    QTest::newRow("replaced on the stack") << u"replace"_s;
+    QTest::newRow("dismissed") << u"dismiss"_s;
+    QTest::newRow("presented by a popped screen") << u"popPresenter"_s;
+    QTest::newRow("window root replaced") << u"newRoot"_s;
+}
+
+void TestControllers::requestReceiverGoesWhenTheScreenLeaves()
+{
+    QFETCH(QString, how);
+
+    UiHarness ui;
+    ui::Animation::setEnabled(true);
+    auto *root = new ui::ViewController;
+    auto *nav = new ui::NavigationController(root);
+    QPointer<ui::ViewController> leaving = new ui::ViewController;
+    if (how == u"newRoot"_s) {
+        delete nav;
+        root = nullptr;
+        ui.setRoot(leaving);
+    } else {
+        ui.setRoot(nav);
+    }
+    if (how == u"pop"_s || how == u"replace"_s || how == u"popToRoot"_s)
+        nav->pushViewController(leaving, false);
+    if (how == u"popToRoot"_s)
+        nav->pushViewController(new ui::ViewController, false);
+    if (how == u"dismiss"_s)
+        QVERIFY(root->presentViewController(leaving, false));
+    if (how == u"popPresenter"_s) {
+        auto *presenter = new ui::ViewController;
+        nav->pushViewController(presenter, false);
+        QVERIFY(presenter->presentViewController(leaving, false));
+    }
+    settle();
+
+    const QPointer<QObject> receiver = leaving->requestReceiver();
+    const QPointer<QObject> stays = root ? root->requestReceiver() : nullptr;
+    // An answer already waiting in the event queue when the screen leaves.
+    int answers = 0;
+    QMetaObject::invokeMethod(
+        receiver, [&answers] { ++answers; }, Qt::QueuedConnection);
+
+    if (how == u"pop"_s || how == u"popPresenter"_s)
+        nav->popViewController(true);
+    else if (how == u"popToRoot"_s)
+        nav->popToRootViewController(true);
+    else if (how == u"replace"_s)
+        nav->replaceCurrentWithController(new ui::ViewController, true);
+    else if (how == u"dismiss"_s)
+        leaving->dismissViewController(true);
+    else
+        ui.window()->setRootViewController(new ui::ViewController);
+
+    // Gone at once, while the screen itself still lives for its slide.
+    QVERIFY(leaving);
+    QVERIFY(!receiver);
+    ui.advance(400);
+    QCOMPARE(answers, 0);
+    QVERIFY(!leaving);
+    if (root)
+        QVERIFY(stays);
+}
+
 #include "tst_ui_controllers.moc"
