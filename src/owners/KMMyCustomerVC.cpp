@@ -1,12 +1,12 @@
 #include "KMMyCustomerVC.h"
 
 #include "IDConstStrings.h"
+#include "KMActivityArchive.h"
 #include "KMCodeScanController.h"
 #include "KMCustomerEditVC.h"
 #include "KMCustomerListCell.h"
 #include "KMCustomerReq.h"
 #include "KMCustomerSearchCell.h"
-#include "KMLocalPathHelper.h"
 #include "KMNewCustomerVC.h"
 #include "QVBOptionSelectView.h"
 #include "UIView+KMHUD.h"
@@ -34,7 +34,7 @@ constexpr double kToastSeconds = 1.2;
 
 std::optional<QList<KMActivityListModel>> archivedActivities()
 {
-    return KMActivityListModel::unarchiveList(KMLocalPathHelper::kmPath_activityLimitListPath());
+    return KMActivityArchive::stored(true);
 }
 
 } // namespace
@@ -172,10 +172,7 @@ void KMMyCustomerVC::requestForActivityListWithShowHud(bool showHud, bool isAuto
         [weakSelf, showHud, isAutoSearch](const KMReply<QList<KMActivityListModel>> &reply) {
             // The archive is the account's, not the screen's: a good answer
             // is kept even when the screen has gone.
-            if (reply.ok) {
-                KMActivityListModel::archiveList(reply.value,
-                                                 KMLocalPathHelper::kmPath_activityLimitListPath());
-            }
+            KMActivityArchive::keep(true, reply);
             if (!weakSelf || !weakSelf->isInNavigationStack())
                 return;
             KMMyCustomerVC *self = weakSelf;

@@ -5,12 +5,12 @@
 #include "KMCustomerModels.h"
 #include "KMGiftModels.h"
 #include "KMPayTypeModel.h"
+#include "KMRegisteredTicket.h"
 
 #include "Controls.h"
 #include "TableView.h"
 #include "ViewController.h"
 
-#include <QJsonObject>
 #include <QPointer>
 
 #include <memory>
@@ -108,7 +108,7 @@ private:
 
     void verifyUserInfo();
     void addTicket();
-    void didAddTicket(const QJsonObject &data, const QString &payState);
+    void didAddTicket(const KMRegisteredTicket &ticket, const QString &payState);
     // A popped form lives on until it is deleted: answers must not act for it.
     bool hasLeft() const;
 

@@ -11,6 +11,7 @@
 #include "KMNavigationController.h"
 #include "KMNewCustomerVC.h"
 #include "KMRefundDepositTipView.h"
+#include "KMTicketsReviewCode.h"
 #include "KMTurnCashTipView.h"
 #include "UIView+KMHUD.h"
 #include "ZRScanner.h"
@@ -26,7 +27,6 @@
 #include "SoundPlayer.h"
 
 #include <QEvent>
-#include <QJsonObject>
 
 using namespace Qt::StringLiterals;
 
@@ -39,12 +39,6 @@ constexpr qint64 kGateTipMs = 1000;
 constexpr qreal kBottomBarHeight = 85;
 
 using CheckReply = KMReply<std::optional<KMCheckTicketResultModel>>;
-
-// The text form of an answer's value: numbers as the server wrote them.
-QString textOf(const QJsonValue &value)
-{
-    return value.isString() ? value.toString() : value.toVariant().toString();
-}
 
 ui::Label *addBottomLabel(const QString &text, qreal centreX, ui::View *bar)
 {
@@ -204,19 +198,19 @@ void KMCodeScanController::checkTicketReq(const QString &ticketNumber, const QSt
                 pushResult(reply.value.value_or(KMCheckTicketResultModel()));
                 return;
             }
-            if (reply.code == 97 && reply.value) {
+            if (reply.code == KMTicketsReviewCodeRefundPending && reply.value) {
                 sv_hideHUD(view());
                 KMRefundDepositTipView *card = refundTipView();
                 card->configTicket(*reply.value);
                 placeRefundCard();
-                // A refund round answered 97 again keeps the code scanned first.
+                // A refund round answered so again keeps the code scanned first.
                 card->setBarCode(barCode.isEmpty() ? ticketNumber : barCode);
                 view()->bringSubviewToFront(card);
                 card->setHidden(false);
                 return;
             }
             playSound(kMismatchSound);
-            if (reply.code == 100) {
+            if (reply.code == KMTicketsReviewCodeProblemTicket) {
                 sv_hideHUD(view());
                 auto *alert = new KMCheckTicketAlertView(
                     QRectF(QPointF(), ui::Screen::size()),
@@ -258,8 +252,8 @@ void KMCodeScanController::carmenChectStatusForBarcode(const QString &code)
             if (!isInNavigationStack())
                 return;
             playSound(reply.ok ? kMatchSound : kMismatchSound);
-            // 98: known ticket refused at this gate; the tip says why.
-            if (reply.ok || reply.code == 98) {
+            // A known ticket refused at this gate: the tip says why.
+            if (reply.ok || reply.code == KMTicketsReviewCodeCardGateRefused) {
                 sv_hideHUD(view());
                 showGateTip(reply.message, code);
             } else {
@@ -383,7 +377,7 @@ void KMCodeScanController::sendCodeForPhone(const QString &phone)
 {
     sv_showActivityMessage(view(), u"验证码获取中"_s);
     requestStarted();
-    KMBaseReq::appGiftSmsCodeReqFor(phone, this, [this](const KMReply<QJsonValue> &reply) {
+    KMBaseReq::appGiftSmsCodeReqFor(phone, this, [this](const KMReply<QString> &reply) {
         requestFinished();
         if (!isInNavigationStack())
             return;
@@ -492,7 +486,7 @@ void KMCodeScanController::tickRefund(const QString &ticketNumber, bool turn)
     sv_showActivityMessage(view(), turn ? u"提交中"_s : u"门票信息获取中"_s);
     requestStarted();
     KMBaseReq::ticketRefundWithParamer(
-        params, this, [this, turn](const KMReply<QJsonObject> &reply) {
+        params, this, [this, turn](const KMReply<KMTurnCashTicket> &reply) {
             requestFinished();
             if (!isInNavigationStack())
                 return;
@@ -511,13 +505,11 @@ void KMCodeScanController::tickRefund(const QString &ticketNumber, bool turn)
             }
             sv_hideHUD(view());
             playSound(kMatchSound);
-            const QJsonObject data = reply.value.value(u"data"_s).toObject();
+            const KMTurnCashTicket &ticket = reply.value;
             KMTurnCashTipView *card = makeTurnCashTipView();
             view()->bringSubviewToFront(card);
-            card->configTitle(
-                textOf(data.value(u"fair_name"_s)), textOf(data.value(u"contacts_mobile"_s)),
-                textOf(data.value(u"ticket_price"_s)), textOf(data.value(u"refund_note"_s)),
-                textOf(data.value(u"ticket_num"_s)));
+            card->configTitle(ticket.fairName, ticket.contactsMobile, ticket.ticketPrice,
+                              ticket.refundNote, ticket.ticketNum);
             card->setHidden(false);
         });
 }

@@ -1,10 +1,9 @@
 #include "KMTurnCashRecordController.h"
 
 #include "IDConstStrings.h"
+#include "KMActivityArchive.h"
 #include "KMCheckTicketReq.h"
 #include "KMCustomerReq.h"
-#include "KMLocalPathHelper.h"
-#include "KMRecordValues.h"
 #include "KMTurnCashCells.h"
 #include "UIColor+QLKit.h"
 #include "UIView+KMHUD.h"
@@ -12,8 +11,6 @@
 
 #include "Font.h"
 #include "NavigationController.h"
-
-#include <QJsonObject>
 
 namespace {
 
@@ -120,8 +117,7 @@ void KMTurnCashRecordController::viewDidLayoutSubviews()
 
 void KMTurnCashRecordController::autoLoadData()
 {
-    const std::optional<QList<KMActivityListModel>> archived =
-        KMActivityListModel::unarchiveList(KMLocalPathHelper::kmPath_activityLimitListPath());
+    const std::optional<QList<KMActivityListModel>> archived = KMActivityArchive::stored(true);
     if (!archived || archived->isEmpty()) {
         requestForActivityListWithShowHud(true);
         return;
@@ -141,12 +137,9 @@ void KMTurnCashRecordController::requestForActivityListWithShowHud(bool showHud)
     }
     KMBaseReq::cutomerReqForActivity(
         true, this, [this, showHud](const KMReply<QList<KMActivityListModel>> &reply) {
-            if (reply.ok) {
-                // Written whatever its length: an empty answer empties the
-                // archive, so the next opening loads visibly.
-                KMActivityListModel::archiveList(reply.value,
-                                                 KMLocalPathHelper::kmPath_activityLimitListPath());
-            }
+            // An empty answer empties the archive, so the next opening loads
+            // visibly.
+            KMActivityArchive::keep(true, reply);
             if (!isInNavigationStack())
                 return;
             if (!reply.ok) {
@@ -201,7 +194,8 @@ void KMTurnCashRecordController::reqForDataList(bool loadMore)
     const quint64 request = ++m_pageRequest;
     const QString fairId = m_activityItem.mId;
     KMBaseReq::ticketRefundListWithParamer(
-        params, this, [this, request, loadMore, fairId](const KMReply<QJsonObject> &reply) {
+        params, this,
+        [this, request, loadMore, fairId](const KMReply<KMTurnCashRecordPage> &reply) {
             // An answer overtaken by a newer request (another activity, a
             // pull-to-refresh) would mix pages or activities.
             if (request != m_pageRequest || !isInNavigationStack())
@@ -217,12 +211,10 @@ void KMTurnCashRecordController::reqForDataList(bool loadMore)
         });
 }
 
-void KMTurnCashRecordController::pageArrived(bool loadMore, const QJsonObject &answer)
+void KMTurnCashRecordController::pageArrived(bool loadMore, const KMTurnCashRecordPage &page)
 {
-    const QJsonObject data = answer.value(QStringLiteral("data")).toObject();
-    const QList<KMTurnCashRecordItem> rows =
-        KMTurnCashRecordItem::listFromJson(data.value(QStringLiteral("rows")));
-    setupCurrentActivityMoney(kmFieldText(data.value(QStringLiteral("refund_total"))));
+    const QList<KMTurnCashRecordItem> &rows = page.rows;
+    setupCurrentActivityMoney(page.refundTotal);
     isShowTableViewFooterView(rows.size() >= kPageSize);
     if (loadMore)
         m_dataList += rows;

@@ -2,7 +2,7 @@
 
 #include "KMCustomerModels.h"
 #include "KMMoneyLabel.h"
-#include "KMTurnCashRecordItem.h"
+#include "KMTurnCashRecordPage.h"
 
 #include "ImageView.h"
 #include "Label.h"
@@ -55,7 +55,7 @@ private:
     void requestForActivityListWithShowHud(bool showHud);
     void setupCurrentActivityInfo(const KMActivityListModel &activity);
     void reqForDataList(bool loadMore);
-    void pageArrived(bool loadMore, const QJsonObject &answer);
+    void pageArrived(bool loadMore, const KMTurnCashRecordPage &page);
     void pageFailed(const QString &message);
     void isShowTableViewFooterView(bool morePages);
     void setupCurrentActivityMoney(const QString &total);
