@@ -7,6 +7,7 @@
 
 #include "FuzzSupport.h"
 
+#include "CatalogueOperations.h"
 #include "DemoStore.h"
 #include "ErpService.h"
 #include "ErpWire.h"
@@ -14,15 +15,20 @@
 #include "KMCustomerModels.h"
 #include "KMLocalPathHelper.h"
 #include "KMSecurityHelper.h"
+#include "MapService.h"
 #include "PaymentClient.h"
 #include "SessionBook.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
+#include <QUrl>
 
 #include <cstdio>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -30,11 +36,25 @@ namespace {
 
 QString g_root;
 
-void seed(const char *target, const char *name, const QByteArray &content)
+void seed(const char *target, const QString &name, const QByteArray &content)
 {
     const QString dir = g_root + QLatin1Char('/') + QLatin1String(target);
     QDir().mkpath(dir);
-    fuzzsupport::writeFile(dir + QLatin1Char('/') + QLatin1String(name), content);
+    fuzzsupport::writeFile(dir + QLatin1Char('/') + name, content);
+}
+
+void seed(const char *target, const char *name, const QByteArray &content)
+{
+    seed(target, QString::fromUtf8(name), content);
+}
+
+// The sandbox's answers by the method or path they answer, for the
+// catalogue target: each operation is seeded with the answers to its call.
+QMap<QString, QList<QPair<QString, QByteArray>>> g_answers;
+
+void keepAnswer(const QString &call, const QString &name, const QByteArray &body)
+{
+    g_answers[call].append({name, body});
 }
 
 struct Client
@@ -100,12 +120,14 @@ int main(int argc, char **argv)
     Client client;
     QVariantMap credentials{{QStringLiteral("account"), QStringLiteral("13800000001")},
                             {QStringLiteral("password"), MD5Hash(QStringLiteral("Kemo2024a"))}};
-    service.post(QStringLiteral("/kmapi/send_login_smscode"), client.body(credentials));
+    keepAnswer(u"/kmapi/send_login_smscode"_s, u"code"_s,
+               service.post(u"/kmapi/send_login_smscode"_s, client.body(credentials)).body);
     credentials.insert(QStringLiteral("smscode"), smsLine.section(QLatin1Char(' '), -1));
     credentials.insert(QStringLiteral("ip"), QString());
     const QByteArray signInBody = client.body(credentials);
     const HttpReply signedIn = service.post(QStringLiteral("/kmapi/login"), signInBody);
     seed("fuzz_answer", "sign_in", signedIn.body);
+    keepAnswer(u"/kmapi/login"_s, u"sign_in"_s, signedIn.body);
     seed("fuzz_wire", "sign_in", signInBody);
     seed("fuzz_http_request", "sign_in", httpPost("/kmapi/login", signInBody));
     const QJsonObject answer = QJsonDocument::fromJson(signedIn.body).object();
@@ -164,6 +186,8 @@ int main(int argc, char **argv)
         if (call.params.size() > 1)
             seed("fuzz_cipher_decode", call.name,
                  KMSecurityHelper::securityHelperEncrypt(client.paramText(call.params)).toLatin1());
+        keepAnswer(call.params.value(u"method"_s).toString(), QString::fromUtf8(call.name),
+                   reply.body);
         if (QByteArrayView(call.name) == "get_fair") {
             const QJsonValue fairs =
                 QJsonDocument::fromJson(reply.body).object().value(QLatin1String("data"));
@@ -178,6 +202,218 @@ int main(int argc, char **argv)
     seed("fuzz_http_request", "map",
          "GET /geocoder/v2/?location=30.274084,120.155070&output=json&pois=1 HTTP/1.1\r\n"
          "Host: 127.0.0.1\r\nConnection: close\r\n\r\n");
+
+    // Every other method as the screens call it, in an order that makes each
+    // answer a success where the demo data allows: the ids of a step come
+    // from the answer before it.
+    auto answerTo = [&](const QString &name, const QVariantMap &params) {
+        const QByteArray body = service.post(u"/kmapi/"_s, client.body(params)).body;
+        seed("fuzz_answer", name, body);
+        seed("fuzz_methods", name,
+             KMSecurityHelper::securityHelperFactoryParamerString(params).toUtf8());
+        keepAnswer(params.value(u"method"_s).toString(), name, body);
+        return QJsonDocument::fromJson(body).object().value(u"data"_s);
+    };
+    auto field = [](const QJsonValue &value, const char *key) {
+        return jsonText(value.toObject().value(QLatin1String(key)));
+    };
+    const QString summer = u"302"_s;
+    answerTo(u"latest_version"_s, {{u"method"_s, u"sorvan.erp.appticket.lastest_version"_s}});
+    answerTo(u"regid"_s,
+             {{u"method"_s, u"sorvan.erp.appticket.setregid"_s}, {u"regid"_s, u"190e35f7e0a"_s}});
+    answerTo(u"is_open"_s, {{u"method"_s, u"sorvan.erp.scene.is_open"_s}});
+    for (const auto &[name, ticket] : {std::pair{u"review_not_yet"_s, u"KM26030015"_s},
+                                       std::pair{u"review_refund_pending"_s, u"KM26030007"_s},
+                                       std::pair{u"review_unknown"_s, u"KM00000000"_s}})
+        answerTo(name, {{u"method"_s, u"sorvan.erp.scene.tickets_review"_s},
+                        {u"ticket_num"_s, ticket},
+                        {u"entrance_id"_s, u"11"_s}});
+    answerTo(u"review_refunded"_s, {{u"method"_s, u"sorvan.erp.scene.tickets_review"_s},
+                                    {u"ticket_num"_s, u"KM26030007"_s},
+                                    {u"refund_deposit"_s, u"1"_s},
+                                    {u"unique_code"_s, u"KM26030007"_s},
+                                    {u"entrance_id"_s, u"11"_s}});
+    answerTo(u"merchant_code"_s, {{u"method"_s, u"sorvan.erp.appticket.checkSellerExhibitorCode"_s},
+                                  {u"unique_code"_s, u"SJ30100001"_s},
+                                  {u"entrance_id"_s, u"13"_s}});
+    answerTo(u"categorize"_s, {{u"method"_s, u"sorvan.erp.scene.tickets_review_categorize"_s},
+                               {u"ticket_num"_s, u"KM26030003"_s},
+                               {u"ticket_count"_s, u"1"_s},
+                               {u"state"_s, u"2"_s},
+                               {u"note"_s, u"黄牛倒票"_s}});
+    answerTo(u"turn_query"_s, {{u"method"_s, u"sorvan.erp.scene.ticket_refund"_s},
+                               {u"ticket_num"_s, u"KM26030010"_s},
+                               {u"get"_s, u"1"_s}});
+    answerTo(u"turn"_s, {{u"method"_s, u"sorvan.erp.scene.ticket_refund"_s},
+                         {u"ticket_num"_s, u"KM26030010"_s},
+                         {u"get"_s, u"0"_s}});
+    answerTo(u"turns"_s, {{u"method"_s, u"sorvan.erp.scene.ticket_refund_list"_s},
+                          {u"fair_id"_s, summer},
+                          {u"current"_s, u"1"_s},
+                          {u"rowCount"_s, u"30"_s}});
+    const QString giftPhone = u"13900000010"_s;
+    const QJsonValue giftCode =
+        answerTo(u"gift_code"_s, {{u"method"_s, u"sorvan.erp.appgift.app_gift_code"_s},
+                                  {u"send_phone"_s, giftPhone}});
+    answerTo(u"gifts_by_ticket"_s, {{u"method"_s, u"sorvan.erp.appgift.getUserGifts"_s},
+                                    {u"gift_code"_s, u"KM26030001"_s}});
+    const QJsonValue gifts =
+        answerTo(u"gifts_by_phone"_s, {{u"method"_s, u"sorvan.erp.appgift.getUserGifts"_s},
+                                       {u"gift_code"_s, giftPhone},
+                                       {u"sms_code"_s, field(giftCode, "code")}});
+    answerTo(u"grant"_s, {{u"method"_s, u"sorvan.erp.appgift.grant_gifts"_s},
+                          {u"prizes_id_str"_s, field(gifts.toArray().first(), "prizes_id")},
+                          {u"gift_code"_s, giftPhone}});
+    answerTo(u"member"_s,
+             {{u"method"_s, u"sorvan.erp.appticket.get_member"_s}, {u"phone"_s, u"13900000004"_s}});
+
+    answerTo(u"fairs_limited"_s, {{u"method"_s, u"sorvan.erp.appticket.get_fair"_s},
+                                  {u"get_all"_s, u"1"_s},
+                                  {u"limit_num"_s, u"2"_s}});
+    answerTo(u"ticket_type"_s, {{u"method"_s, u"sorvan.erp.appticket.ticket_fair_info"_s},
+                                {u"ticket_no"_s, u"KM26030001"_s}});
+    auto registration = [&](const QString &ticket, const QString &phone) {
+        QVariantMap form{{u"method"_s, u"sorvan.erp.super.add_super_ticket"_s},
+                         {u"fair_id"_s, fair},
+                         {u"owner_name"_s, u"新业主"_s},
+                         {u"owner_phone"_s, phone},
+                         {u"ticket_address"_s, u"杭州国际博览中心"_s},
+                         {u"pay_state"_s, u"0"_s},
+                         {u"channel_type"_s, u"31"_s},
+                         {u"channel_code"_s, u"XQ3101"_s},
+                         {u"paper"_s, ticket.isEmpty() ? u"2"_s : u"1"_s},
+                         {u"channel_activity_id"_s, u"41"_s}};
+        if (!ticket.isEmpty())
+            form.insert(u"ticket_no"_s, ticket);
+        return form;
+    };
+    const QJsonValue added =
+        answerTo(u"add_ticket"_s, registration(u"KM26038300"_s, u"13712348300"_s));
+    const QString ticketId = field(added, "super_id");
+    const QJsonValue prepaid =
+        answerTo(u"prepay"_s, {{u"method"_s, u"sorvan.erp.appticket.owner_prepay"_s},
+                               {u"fair_id"_s, fair},
+                               {u"ticket_id"_s, ticketId},
+                               {u"pay_party"_s, u"0"_s},
+                               {u"channel"_s, u"1"_s}});
+    const QJsonValue refreshed =
+        answerTo(u"refresh_qrcode"_s, {{u"method"_s, u"sorvan.erp.appticket.refresh_qrcode"_s},
+                                       {u"order_id"_s, field(prepaid, "order_id")},
+                                       {u"pay_party"_s, u"1"_s}});
+    QStringList orders{field(prepaid, "order_id"), field(refreshed, "order_id")};
+    answerTo(u"pay_state_waiting"_s, {{u"method"_s, u"sorvan.erp.appticket.get_order_pay_state"_s},
+                                      {u"order_id"_s, orders.join(u',')}});
+    const QJsonValue settled =
+        answerTo(u"settlement"_s, {{u"method"_s, u"sorvan.erp.super.super_settlement"_s},
+                                   {u"fair_id"_s, fair},
+                                   {u"super_ids"_s, ticketId}});
+    orders << field(settled, "order_id");
+    answerTo(u"pay_state_paid"_s, {{u"method"_s, u"sorvan.erp.appticket.get_order_pay_state"_s},
+                                   {u"order_id"_s, orders.join(u',')}});
+    const QJsonValue electronic =
+        answerTo(u"add_electronic"_s, registration(QString(), u"13712348400"_s));
+    answerTo(u"cancel_pay"_s, {{u"method"_s, u"sorvan.erp.super.super_cancel_pay"_s},
+                               {u"ticket_no"_s, field(electronic, "ticket_num")}});
+    answerTo(u"channel_list"_s, {{u"method"_s, u"sorvan.erp.channel.sel_channel_list"_s},
+                                 {u"current"_s, u"1"_s},
+                                 {u"type_id"_s, u"32"_s},
+                                 {u"rowCount"_s, u"30"_s}});
+    const QJsonValue bound =
+        answerTo(u"virtual_number"_s, {{u"method"_s, u"sorvan.erp.super.getVirtualNum"_s},
+                                       {u"phone"_s, u"13900000001"_s}});
+    answerTo(u"release_virtual_number"_s, {{u"method"_s, u"sorvan.erp.super.delVirtualNum"_s},
+                                           {u"bindId"_s, field(bound, "bindId")}});
+
+    answerTo(u"owner_record"_s, {{u"method"_s, u"sorvan.erp.xiaoqu.get_owner_main_info"_s},
+                                 {u"contacts_id"_s, u"1001"_s}});
+    answerTo(u"owner_change"_s, {{u"method"_s, u"sorvan.erp.xiaoqu.set_owner_info"_s},
+                                 {u"contacts_id"_s, u"1003"_s},
+                                 {u"sex"_s, u"2"_s},
+                                 {u"plan_time"_s, u"2026-05-01"_s}});
+    answerTo(u"option_lists"_s, {{u"method"_s, u"sorvan.erp.xiaoqu.get_pub_data"_s}});
+    answerTo(u"community_search"_s, {{u"method"_s, u"sorvan.erp.xiaoqu.get_sel_list"_s},
+                                     {u"jp"_s, u"cy"_s},
+                                     {u"current"_s, u"1"_s},
+                                     {u"rowCount"_s, u"20"_s}});
+    answerTo(u"community_add"_s, {{u"method"_s, u"sorvan.erp.xiaoqu.add"_s},
+                                  {u"name"_s, u"湘湖测试花园"_s},
+                                  {u"addr"_s, u"杭州市萧山区湘湖路1号"_s},
+                                  {u"map_point"_s, u"120.236900,30.233600"_s}});
+
+    const QJsonValue locker = answerTo(
+        u"visit_own"_s, {{u"method"_s, u"sorvan.erp.appvisit.get_locker"_s}, {u"fair_id"_s, fair}});
+    answerTo(u"visit_colleague"_s, {{u"method"_s, u"sorvan.erp.appvisit.get_locker_new"_s},
+                                    {u"fair_id"_s, fair},
+                                    {u"visit_other"_s, u"1"_s},
+                                    {u"other_user_id"_s, u"102"_s}});
+    const QJsonValue visit = locker.toObject().value(u"data"_s).toArray().first();
+    answerTo(u"visit_result"_s, {{u"method"_s, u"sorvan.erp.appvisit.add"_s},
+                                 {u"fair_id"_s, fair},
+                                 {u"id"_s, field(visit, "id")},
+                                 {u"visit_num"_s, field(visit, "visit_num")},
+                                 {u"is_sms"_s, u"0"_s},
+                                 {u"state"_s, u"3"_s},
+                                 {u"reason"_s, u"出差"_s}});
+    answerTo(u"visit_sms"_s, {{u"method"_s, u"sorvan.erp.appvisit.get_msg_content"_s},
+                              {u"fair_id"_s, fair},
+                              {u"state"_s, u"2"_s},
+                              {u"way"_s, u"5"_s},
+                              {u"pick_car_id"_s, u"71"_s}});
+    answerTo(u"bus_lines"_s,
+             {{u"method"_s, u"sorvan.erp.appvisit.get_all_pick_car"_s}, {u"fair_id"_s, fair}});
+    answerTo(u"helpers_of_others"_s,
+             {{u"method"_s, u"sorvan.erp.appvisit.getlist_other"_s}, {u"fair_id"_s, fair}});
+    answerTo(u"helpers"_s,
+             {{u"method"_s, u"sorvan.erp.appvisit.getlist_visit_userid"_s}, {u"fair_id"_s, fair}});
+    const QJsonValue helper =
+        answerTo(u"helper_add"_s, {{u"method"_s, u"sorvan.erp.appvisit.add_visit_userid"_s},
+                                   {u"fair_id"_s, fair},
+                                   {u"idno"_s, u"1002"_s}});
+    answerTo(u"helper_remove"_s,
+             {{u"method"_s, u"sorvan.erp.appvisit.del_visit_userid"_s},
+              {u"id"_s, field(helper.toObject().value(u"one_visit_data"_s), "id")}});
+    answerTo(u"absent_owners"_s, {{u"method"_s, u"sorvan.erp.appvisit.getlist_no_come"_s},
+                                  {u"current"_s, u"1"_s},
+                                  {u"rowCount"_s, u"30"_s},
+                                  {u"fair_id"_s, fair}});
+    const QJsonValue winner = answerTo(
+        u"winner"_s, {{u"method"_s, u"sorvan.erp.appvisit.get_fair_order_win_user_random_new"_s},
+                      {u"fair_id"_s, summer}});
+    answerTo(u"winner_visit"_s,
+             {{u"method"_s, u"sorvan.erp.appvisit.set_fair_order_win_user_new"_s},
+              {u"fair_id"_s, summer},
+              {u"id"_s, field(winner, "id")},
+              {u"win_id"_s, field(winner, "win_id")},
+              {u"visit_state"_s, u"2"_s},
+              {u"visit_note"_s, u"已通知"_s},
+              {u"is_sms"_s, u"1"_s}});
+    answerTo(u"bus_owners"_s, {{u"method"_s, u"sorvan.erp.appmypickcar.mypickCarOwnerList"_s},
+                               {u"current"_s, u"1"_s},
+                               {u"rowCount"_s, u"30"_s},
+                               {u"fair_id"_s, fair},
+                               {u"time"_s, u"2026-03-20"_s}});
+    answerTo(u"bus_owner_number"_s, {{u"method"_s, u"sorvan.erp.appmypickcar.getPhoneVirtualNum"_s},
+                                     {u"contacts_id"_s, u"1002"_s}});
+    answerTo(u"password_change"_s, {{u"method"_s, u"sorvan.erp.appticket.reset_pwd"_s},
+                                    {u"oldpwd"_s, MD5Hash(u"Kemo2024a"_s)},
+                                    {u"newpwd"_s, MD5Hash(u"Kemo2024b"_s)}});
+
+    // The map look-ups, with the key the demo data names.
+    const MapService map(store, store.object(u"app"_s).value(u"map_key"_s).toString());
+    const QByteArray key =
+        "&ak=" + QUrl::toPercentEncoding(store.object(u"app"_s).value(u"map_key"_s).toString());
+    keepAnswer(
+        u"/geocoder/v2/"_s, u"nearby"_s,
+        map.get(u"/geocoder/v2/"_s, "location=30.233600,120.236900&output=json&pois=1" + key).body);
+    keepAnswer(
+        u"/place/v2/search"_s, u"search"_s,
+        map.get(u"/place/v2/search"_s, "q=" + QUrl::toPercentEncoding(u"翠苑"_s) +
+                                           "&region=" + QUrl::toPercentEncoding(u"杭州市"_s) +
+                                           "&page_size=10&scope=1&output=json" + key)
+            .body);
+    keepAnswer(
+        u"/place/v2/search"_s, u"wrong_key"_s,
+        map.get(u"/place/v2/search"_s, "q=a&region=b&page_size=10&output=json&ak=wrong").body);
 
     // An ended session, and the same call unsigned.
     Client stranger;
@@ -231,6 +467,29 @@ int main(int argc, char **argv)
     }
     seed("fuzz_return_url", "auth",
          "sorvankemo://platformapi/startapp?auth_code=abc&result_code=200");
+
+    // Signing out last: every answer after it ends the session.
+    keepAnswer(u"/kmapi/login_out"_s, u"sign_out"_s,
+               service.post(u"/kmapi/login_out"_s, client.body({})).body);
+    keepAnswer(
+        u"sorvan.erp.scene.is_open"_s, u"after_sign_out"_s,
+        service.post(u"/kmapi/"_s, client.body({{u"method"_s, u"sorvan.erp.scene.is_open"_s}}))
+            .body);
+
+    // The catalogue target's inputs: the operation's number, then an answer.
+    const auto &operations = fuzzcatalogue::operations();
+    for (size_t i = 0; i < operations.size(); ++i) {
+        const QString call = QString::fromLatin1(operations[i].call);
+        const auto answers = g_answers.value(call);
+        if (answers.isEmpty()) {
+            std::fprintf(stderr, "no answer to seed the operation calling %s\n",
+                         operations[i].call);
+            return 1;
+        }
+        for (const auto &[name, body] : answers)
+            seed("fuzz_catalogue",
+                 QStringLiteral("%1_%2").arg(i, 2, 10, QLatin1Char('0')).arg(name), char(i) + body);
+    }
     std::printf("corpus written to %s\n", qPrintable(g_root));
     return 0;
 }

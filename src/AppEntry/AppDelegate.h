@@ -18,10 +18,6 @@ namespace platform {
 class Logger;
 }
 
-// Full-screen overlays that screens lay on the key window carry this tag;
-// the switch to sign-in removes every window subview tagged above 201708029.
-inline constexpr qint64 KMOverlayViewTag = 201708030;
-
 // Owns the app's one window and is the only place that switches between the
 // sign-in stack and the signed-in stack. It also receives what the system and
 // the push and payment clients hand the app. The services themselves (push,

@@ -171,7 +171,9 @@ void KMMyCustomerVC::requestForActivityListWithShowHud(bool showHud, bool isAuto
         true, this,
         [weakSelf, showHud, isAutoSearch](const KMReply<QList<KMActivityListModel>> &reply) {
             // The archive is the account's, not the screen's: a good answer
-            // is kept even when the screen has gone.
+            // is kept even when it comes after the screen has left the stack.
+            // It only comes while the screen lives, though; an answer later
+            // than that is dropped unread and nothing is archived.
             KMActivityArchive::keep(true, reply);
             if (!weakSelf || !weakSelf->isInNavigationStack())
                 return;

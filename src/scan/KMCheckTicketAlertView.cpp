@@ -1,6 +1,6 @@
 #include "KMCheckTicketAlertView.h"
 
-#include "AppDelegate.h"
+#include "KMAppShell.h"
 #include "UIColor+QLKit.h"
 #include "UIView+QLKit.h"
 

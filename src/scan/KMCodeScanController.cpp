@@ -8,7 +8,6 @@
 #include "KMGiftDistributionController.h"
 #include "KMGiftInputPhoneView.h"
 #include "KMGiftMultiSelectView.h"
-#include "KMNavigationController.h"
 #include "KMNewCustomerVC.h"
 #include "KMRefundDepositTipView.h"
 #include "KMTicketsReviewCode.h"
@@ -156,7 +155,7 @@ void KMCodeScanController::didFinishScan(const QString &code)
     case KMCodeScanFromType::KMCodeScanFromTypeNewTicket: {
         auto *form = new KMNewCustomerVC;
         form->setQrScanCodeS(code);
-        replaceCurrentWithController(navigationController(), form, true);
+        navigationController()->replaceCurrentWithController(form, true);
         break;
     }
     case KMCodeScanFromType::KMCodeScanFromTypeOwnerGate:

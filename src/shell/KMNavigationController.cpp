@@ -64,15 +64,3 @@ void KMNavigationController::navGoBack()
 {
     popViewController(true);
 }
-
-void replaceCurrentWithController(ui::NavigationController *navigation, ui::ViewController *screen,
-                                  bool animated)
-{
-    if (!navigation || !screen)
-        return;
-    QList<ui::ViewController *> screens = navigation->viewControllers();
-    if (!screens.isEmpty())
-        screens.removeLast();
-    screens.append(screen);
-    navigation->setViewControllers(screens, animated);
-}

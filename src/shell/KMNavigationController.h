@@ -25,9 +25,3 @@ protected:
 private:
     void giveBackButton(ui::ViewController *screen);
 };
-
-// Puts `screen` in the place of the top screen of `navigation` (nothing when
-// `screen` is null), through setViewControllers so that the new screen gets
-// what that controller gives a new top screen.
-void replaceCurrentWithController(ui::NavigationController *navigation, ui::ViewController *screen,
-                                  bool animated);

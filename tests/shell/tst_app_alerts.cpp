@@ -406,12 +406,12 @@ void TestAppAlerts::replacingTheTopScreen()
     nav->pushViewController(scan, false);
     settle();
 
-    replaceCurrentWithController(nav, nullptr, false);
+    nav->replaceCurrentWithController(nullptr, false);
     QCOMPARE(nav->viewControllers(), (QList<ui::ViewController *>{root, scan}));
 
     auto *form = new PlainScreen(QStringLiteral("新增外推票"));
     QPointer<ui::ViewController> replaced(scan);
-    replaceCurrentWithController(nav, form, false);
+    nav->replaceCurrentWithController(form, false);
     settle();
     QCOMPARE(nav->viewControllers(), (QList<ui::ViewController *>{root, form}));
     QVERIFY(!replaced);

@@ -384,6 +384,17 @@ void NavigationController::setViewControllers(const QList<ViewController *> &scr
     show(oldTop, newTop, !old.contains(newTop), animated, removed);
 }
 
+void NavigationController::replaceCurrentWithController(ViewController *screen, bool animated)
+{
+    if (!screen)
+        return;
+    QList<ViewController *> screens = viewControllers();
+    if (!screens.isEmpty())
+        screens.removeLast();
+    screens.append(screen);
+    setViewControllers(screens, animated);
+}
+
 bool NavigationController::performBackSwipe()
 {
     ViewController *top = topViewController();

@@ -56,6 +56,10 @@ public:
     QList<ViewController *> popToViewController(ViewController *screen, bool animated);
     // Screens left out of the new stack are deleted later.
     virtual void setViewControllers(const QList<ViewController *> &screens, bool animated);
+    // Puts `screen` in the place of the top screen (nothing when `screen` is
+    // null), through setViewControllers so that the new screen gets what a
+    // subclass gives a new top screen.
+    void replaceCurrentWithController(ViewController *screen, bool animated);
     QList<ViewController *> viewControllers() const;
     ViewController *topViewController() const;
     // What is on top: a screen presented over the stack, or the top screen.

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace ui {
+class AlertView;
+}
+
+// Full-screen overlays that screens lay on the key window carry this tag;
+// the switch to sign-in removes every window subview tagged above 201708029.
+inline constexpr qint64 KMOverlayViewTag = 201708030;
+
+// What the screens and shared views need of the app shell: the switch to the
+// signed-in stack and the one app alert shown at a time. The app delegate
+// implements it; screens never reach the delegate itself.
+class KMAppShell
+{
+public:
+    virtual ~KMAppShell() = default;
+
+    virtual void setupMainViewController() = 0;
+    // The alert made last by KMAlertView; null once it has gone.
+    virtual ui::AlertView *currentAlertView() const = 0;
+    virtual void setCurrentAlertView(ui::AlertView *alert) = 0;
+};
+
+// The installed shell; null when none is (screens shown alone in tests).
+KMAppShell *appShell();
+void setAppShell(KMAppShell *shell);
