@@ -266,6 +266,16 @@ void TestCatalogueGate::operations_data()
         << QByteArray(R"({"code":0,"msg":"已发送","data":{"code":123456}})")
         << "method=sorvan.erp.appgift.app_gift_code&send_phone=13800000002"
         << "YES | '123456' | '已发送'";
+    QTest::newRow("gift code missing")
+        << "gift_code" << QByteArray(R"({"phone":"13800000002"})")
+        << QByteArray(R"({"code":0,"msg":"已发送","data":{}})")
+        << "method=sorvan.erp.appgift.app_gift_code&send_phone=13800000002"
+        << "YES | nil | '已发送'";
+    QTest::newRow("gift code not a text")
+        << "gift_code" << QByteArray(R"({"phone":"13800000002"})")
+        << QByteArray(R"({"code":0,"msg":"已发送","data":{"code":{"sms":"1234"}}})")
+        << "method=sorvan.erp.appgift.app_gift_code&send_phone=13800000002"
+        << "YES | nil | '已发送'";
     QTest::newRow("gifts") << "gifts" << QByteArray(R"({"giftCode":"G1","smsCode":"1234"})")
                            << QByteArray(R"({"code":0,"msg":"ok","data":[
              {"prizes_id":5,"gifts_name":"雨伞","status":"3"},
