@@ -8,7 +8,9 @@
 #include "KMCustomerModels.h"
 #include "KMFairModels.h"
 #include "KMGiftModels.h"
-#include "KMTurnCashRecordItem.h"
+#include "KMRegisteredTicket.h"
+#include "KMTurnCashRecordPage.h"
+#include "KMTurnCashTicket.h"
 #include "KMVisitModels.h"
 
 #include <QJsonObject>
@@ -63,6 +65,10 @@ void readRecords(const QJsonValue &value)
     KMCheckTicketResultModel::fromAnswerData(object);
     KMCheckTicketBlackListModel::listFromRows(value);
     KMTurnCashRecordItem::listFromJson(value);
+    KMTurnCashRecordPage::fromJson(value);
+    KMTurnCashTicket::fromJson(value);
+    KMRegisteredTicket::fromJson(value);
+    KMGardenModel::created(value, QString(), QString());
     readDerived(KMVisitLocker::fromJson(value));
     KMWinInfo::fromJson(object).displayTime();
     KMAssignMember::listFromJson(value);

@@ -193,3 +193,13 @@ QList<KMGardenModel> KMGardenModel::listFromJson(const QJsonValue &array)
 {
     return kmRecordList<KMGardenModel>(array);
 }
+
+KMGardenModel KMGardenModel::created(const QJsonValue &data, const QString &name,
+                                     const QString &addr)
+{
+    KMGardenModel garden;
+    garden.mId = kmFieldText(data.toObject().value(QLatin1String("id")));
+    garden.name = name;
+    garden.addr = addr;
+    return garden;
+}

@@ -105,4 +105,7 @@ struct KMGardenModel
 
     static KMGardenModel fromJson(const QJsonObject &object);
     static QList<KMGardenModel> listFromJson(const QJsonValue &array);
+    // The community a staff member just added: its identifier from the
+    // answer's data ("id"), its name and address as they were sent.
+    static KMGardenModel created(const QJsonValue &data, const QString &name, const QString &addr);
 };

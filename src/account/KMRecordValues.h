@@ -5,6 +5,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 
 #include <cstddef>
 
@@ -34,6 +35,17 @@ void kmFillTexts(Record &record, const QJsonObject &object, const KMTextField<Re
 {
     for (const KMTextField<Record> &f : fields)
         record.*(f.field) = kmFieldText(object.value(QLatin1String(f.key)));
+}
+
+// The other way, for the parameters a screen sends: each text under its key;
+// a null text is left out, an empty one is sent empty.
+template <class Record, std::size_t N>
+void kmPutTexts(QVariantMap &params, const Record &record, const KMTextField<Record> (&fields)[N])
+{
+    for (const KMTextField<Record> &f : fields) {
+        if (!(record.*(f.field)).isNull())
+            params.insert(QLatin1String(f.key), record.*(f.field));
+    }
 }
 
 // Records of a JSON array; an element that is no object becomes an empty record.

@@ -160,6 +160,15 @@ QString KMUser::poiSearchCity()
     return m_poiSearchCity;
 }
 
+void KMUser::rememberPoiSearchCity(const QString &city)
+{
+    if (city.isEmpty())
+        return;
+    m_poiSearchCity = city;
+    platform::SettingsStore::instance().setValue(km_userDefaluts(KMUserDefaultsKeyOfLocationCityS),
+                                                 city);
+}
+
 KMUser *kemoUser()
 {
     return KMUser::currentKemoUser();

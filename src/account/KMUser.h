@@ -67,6 +67,10 @@ public:
 
     QString poiSearchCity();
     void setPoiSearchCity(const QString &city) { m_poiSearchCity = city; }
+    // The city a reverse geocoding found, kept for the account's place
+    // searches from now on and after a restart. Every screen that geocodes
+    // keeps its city through here; an empty city changes nothing.
+    void rememberPoiSearchCity(const QString &city);
 
     // Fields named by the keys; unknown keys are ignored, null means absent.
     void setValuesForKeys(const QVariantMap &values);

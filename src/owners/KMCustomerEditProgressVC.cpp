@@ -6,6 +6,7 @@
 #include "UIView+QLKit.h"
 
 #include "KMCustomerReq.h"
+#include "KMOwnerRecordChange.h"
 
 #include "ContextCall.h"
 #include "Font.h"
@@ -185,13 +186,13 @@ void KMCustomerEditProgressVC::reqForSetCustomerInfo()
     QString progressStr = m_selectedList.join(QLatin1Char(','));
     if (progressStr.isNull())
         progressStr = QStringLiteral("");
-    QVariantMap params;
+    KMOwnerRecordChange change;
     // An owner without a community sends none.
     if (!m_xiaoqu_id.isEmpty())
-        params.insert(QStringLiteral("xiaoqu_id"), m_xiaoqu_id);
-    if (!m_customer_id.isNull())
-        params.insert(QStringLiteral("contacts_id"), m_customer_id);
-    params.insert(QStringLiteral("progress_str"), progressStr);
+        change.xiaoqu_id = m_xiaoqu_id;
+    change.contacts_id = m_customer_id;
+    change.progress_str = progressStr;
+    const QVariantMap params = change.params();
     // The answer belongs to the window, as its toasts do: the success one stays
     // over the form after this screen has gone, and the spinner ends however
     // the screen went. The form hears of the new progress while this screen

@@ -16,6 +16,7 @@
 #include "KMDateHelper.h"
 #include "KMJsonText.h"
 #include "KMLocalPathHelper.h"
+#include "KMOwnerRecordChange.h"
 #include "KMRecordValues.h"
 
 #include "ContextCall.h"
@@ -49,19 +50,16 @@ const QStringList kStageCodes = {
 const QStringList kUrgentCodes = {QStringLiteral("不急"), QStringLiteral("一般"),
                                   QStringLiteral("紧急"), QStringLiteral("非常紧急")};
 
-struct RowKind
-{
-    const char *title;
-    quint64 cellType;
+// How a row is changed.
+enum class Editor {
+    None,      // read-only
+    EditBox,   // typed into the edit box
+    Picker,    // picked from a list of texts, sent as their codes
+    DayPicker, // a day, sent as "yyyy-MM-dd"
+    Community, // the community search; the row keeps the chosen one until accepted
+    Residence, // the map chooser: a place's name and its point
+    Progress,  // the renovation progress screen, which saves it itself
 };
-
-// In `editType` order.
-const RowKind kRows[] = {{"业主姓名：", 0},     {"电话：", 0},         {"性别：", 0},
-                         {"年龄：", 0},         {"是否结婚", 0},       {"有无对象", 0},
-                         {"是否交房", 0},       {"是否有车", 0},       {"交房小区：", 1},
-                         {"交房楼号：", 0},     {"交房期数：", 0},     {"现居住地：", 0},
-                         {"交房时间：", 0},     {"入住紧急程度：", 0}, {"计划装修时间：", 0},
-                         {"预计入住时间：", 0}, {"收件地址：", 0},     {"装修进度：", 3}};
 
 QString textForCode(const QStringList &codes, const QString &code)
 {
@@ -82,64 +80,6 @@ QString dateText(const QString &seconds)
                : KMDateHelper::helperForcalculateDateWithTimestamp(seconds, 1);
 }
 
-struct PickerRow
-{
-    const char *key;
-    const QStringList *codes;
-};
-
-std::optional<PickerRow> pickerRow(quint64 editType)
-{
-    switch (editType) {
-    case KMCustomerEditVC::Sex:
-        return PickerRow{"sex", &kSexCodes};
-    case KMCustomerEditVC::Age:
-        return PickerRow{"age", &kAgeCodes};
-    case KMCustomerEditVC::Marry:
-        return PickerRow{"marry", &kMarryCodes};
-    case KMCustomerEditVC::Lover:
-        return PickerRow{"lover", &kYesNoCodes};
-    case KMCustomerEditVC::GetHouse:
-        return PickerRow{"get_house", &kGetHouseCodes};
-    case KMCustomerEditVC::Car:
-        return PickerRow{"car", &kYesNoCodes};
-    case KMCustomerEditVC::Stage:
-        return PickerRow{"stage", &kStageCodes};
-    case KMCustomerEditVC::Urgent:
-        return PickerRow{"urgent", &kUrgentCodes};
-    default:
-        return std::nullopt;
-    }
-}
-
-QString editBoxKey(quint64 editType)
-{
-    switch (editType) {
-    case KMCustomerEditVC::Name:
-        return QStringLiteral("contacts_name");
-    case KMCustomerEditVC::Floor:
-        return QStringLiteral("floor");
-    case KMCustomerEditVC::MailAddr:
-        return QStringLiteral("mail_addr");
-    default:
-        return {};
-    }
-}
-
-QString dateKey(quint64 editType)
-{
-    switch (editType) {
-    case KMCustomerEditVC::SubmitHouseTime:
-        return QStringLiteral("submit_house_time");
-    case KMCustomerEditVC::PlanTime:
-        return QStringLiteral("plan_time");
-    case KMCustomerEditVC::ZhuTime:
-        return QStringLiteral("zhu_time");
-    default:
-        return {};
-    }
-}
-
 QStringList texts(const QJsonArray &array)
 {
     QStringList list;
@@ -154,6 +94,54 @@ ui::View *keyWindow()
 }
 
 } // namespace
+
+// What the form knows of each kind of row, in `editType` order: its title
+// and cell, how it is changed, the record field it shows, where a change of
+// it goes, the server's codes of its value and the picker's entries.
+struct KMCustomerEditVC::RowKind
+{
+    const char *title;
+    quint64 cellType;
+    Editor editor;
+    QString KMCustomerEditModel::*shown;
+    QString KMOwnerRecordChange::*sent; // null: the form sends no change of it
+    const QStringList *codes;           // null: the value is shown as it is
+    QStringList KMCustomerEditVC::*options;
+    qint64 maxCount;
+};
+
+const KMCustomerEditVC::RowKind &KMCustomerEditVC::rowKind(quint64 editType)
+{
+    using M = KMCustomerEditModel;
+    using C = KMOwnerRecordChange;
+    using V = KMCustomerEditVC;
+    static const RowKind kRows[RowCount] = {
+        {"业主姓名：", 0, Editor::EditBox, &M::contacts_name, &C::contacts_name, nullptr, nullptr,
+         10},
+        {"电话：", 0, Editor::None, &M::contacts_mobile, nullptr, nullptr, nullptr, 0},
+        {"性别：", 0, Editor::Picker, &M::sex, &C::sex, &kSexCodes, &V::m_sexList, 0},
+        {"年龄：", 0, Editor::Picker, &M::age, &C::age, &kAgeCodes, &V::m_ageList, 0},
+        {"是否结婚", 0, Editor::Picker, &M::marry, &C::marry, &kMarryCodes, &V::m_marryList, 0},
+        {"有无对象", 0, Editor::Picker, &M::lover, &C::lover, &kYesNoCodes, &V::m_loverList, 0},
+        {"是否交房", 0, Editor::Picker, &M::get_house, &C::get_house, &kGetHouseCodes,
+         &V::m_subHouseList, 0},
+        {"是否有车", 0, Editor::Picker, &M::car, &C::car, &kYesNoCodes, &V::m_carList, 0},
+        {"交房小区：", 1, Editor::Community, &M::xiaoqu_name, &C::xiaoqu_id, nullptr, nullptr, 0},
+        {"交房楼号：", 0, Editor::EditBox, &M::floor, &C::floor, nullptr, nullptr, 0},
+        {"交房期数：", 0, Editor::Picker, &M::stage, &C::stage, &kStageCodes, &V::m_houseTermList,
+         0},
+        {"现居住地：", 0, Editor::Residence, &M::residence, &C::residence, nullptr, nullptr, 0},
+        {"交房时间：", 0, Editor::DayPicker, &M::submit_house_time, &C::submit_house_time, nullptr,
+         nullptr, 0},
+        {"入住紧急程度：", 0, Editor::Picker, &M::urgent, &C::urgent, &kUrgentCodes,
+         &V::m_urgentList, 0},
+        {"计划装修时间：", 0, Editor::DayPicker, &M::plan_time, &C::plan_time, nullptr, nullptr, 0},
+        {"预计入住时间：", 0, Editor::DayPicker, &M::zhu_time, &C::zhu_time, nullptr, nullptr, 0},
+        {"收件地址：", 0, Editor::EditBox, &M::mail_addr, &C::mail_addr, nullptr, nullptr, 0},
+        {"装修进度：", 3, Editor::Progress, &M::progress_str, nullptr, nullptr, nullptr, 0},
+    };
+    return kRows[editType < RowCount ? editType : Phone];
+}
 
 bool hasBottomSafeArea()
 {
@@ -211,10 +199,11 @@ void KMCustomerEditVC::initData()
     m_postParamer.clear();
     m_items.clear();
     for (quint64 type = 0; type < RowCount; ++type) {
+        const RowKind &kind = rowKind(type);
         m_items << KMCustomerEditCellModel::factoryCellModel(
-            QString::fromUtf8(kRows[type].title), QString(), QString(), kRows[type].cellType, type);
+            QString::fromUtf8(kind.title), QString(), QString(), kind.cellType, type);
+        m_items.last()->maxCount = kind.maxCount;
     }
-    m_items.at(Name)->maxCount = 10;
     m_dataSource = m_items;
 }
 
@@ -267,37 +256,24 @@ void KMCustomerEditVC::reqForCustoemrInfo()
 void KMCustomerEditVC::refreshCustomerInfoData(const KMCustomerEditModel &info)
 {
     m_customerInfo = info;
-    auto coded = [this](EditType type, const QString &code, const QStringList &codes) {
-        m_items.at(type)->mId = code;
-        m_items.at(type)->contentS = textForCode(codes, code);
-    };
-    auto dated = [this](EditType type, const QString &seconds) {
-        m_items.at(type)->mId = seconds;
-        m_items.at(type)->contentS = dateText(seconds);
-    };
-    m_items.at(Name)->contentS = info.contacts_name;
-    m_items.at(Phone)->contentS = info.contacts_mobile;
-    coded(Sex, info.sex, kSexCodes);
-    coded(Age, info.age, kAgeCodes);
-    coded(Marry, info.marry, kMarryCodes);
-    applyLoverRowRule();
-    coded(Lover, info.lover, kYesNoCodes);
-    coded(GetHouse, info.get_house, kGetHouseCodes);
-    coded(Car, info.car, kYesNoCodes);
-    const KMCustomerEditCellModelPtr garden = m_items.at(Garden);
-    garden->contentS = info.xiaoqu_name;
-    garden->subContentS = info.xiaoqu_addr;
-    garden->mId = info.xiaoqu_id;
-    m_items.at(Floor)->contentS = info.floor;
-    coded(Stage, info.stage, kStageCodes);
-    m_items.at(Residence)->contentS = info.residence;
+    for (quint64 type = 0; type < RowCount; ++type) {
+        const RowKind &kind = rowKind(type);
+        const KMCustomerEditCellModelPtr &item = m_items.at(type);
+        const QString value = info.*(kind.shown);
+        if (kind.editor == Editor::DayPicker) {
+            item->mId = value;
+            item->contentS = dateText(value);
+        } else if (kind.codes) {
+            item->mId = value;
+            item->contentS = textForCode(*kind.codes, value);
+        } else {
+            item->contentS = value;
+        }
+    }
+    m_items.at(Garden)->subContentS = info.xiaoqu_addr;
+    m_items.at(Garden)->mId = info.xiaoqu_id;
     m_items.at(Residence)->subContentS = info.custom_location;
-    dated(SubmitHouseTime, info.submit_house_time);
-    coded(Urgent, info.urgent, kUrgentCodes);
-    dated(PlanTime, info.plan_time);
-    dated(ZhuTime, info.zhu_time);
-    m_items.at(MailAddr)->contentS = info.mail_addr;
-    m_items.at(Progress)->contentS = info.progress_str;
+    applyLoverRowRule();
     m_tableView->reloadData();
     refreshFooter();
 }
@@ -376,37 +352,26 @@ void KMCustomerEditVC::didSelectRow(ui::TableView *table, const ui::IndexPath &p
     const KMCustomerEditCellModelPtr item = m_dataSource.value(path.row);
     if (!item)
         return;
-    switch (item->editType) {
-    case Name:
-    case Floor:
-    case MailAddr:
+    switch (rowKind(item->editType).editor) {
+    case Editor::EditBox:
         openEditBox(item);
         break;
-    case Sex:
-    case Age:
-    case Marry:
-    case Lover:
-    case GetHouse:
-    case Car:
-    case Stage:
-    case Urgent:
+    case Editor::Picker:
         openPicker(item);
         break;
-    case Garden:
+    case Editor::Community:
         openGardenSearch();
         break;
-    case Residence:
+    case Editor::Residence:
         openLocationChooser();
         break;
-    case SubmitHouseTime:
-    case PlanTime:
-    case ZhuTime:
+    case Editor::DayPicker:
         openDayPicker(item);
         break;
-    case Progress:
+    case Editor::Progress:
         openProgress();
         break;
-    default:
+    case Editor::None:
         break;
     }
 }
@@ -427,7 +392,7 @@ void KMCustomerEditVC::openEditBox(const KMCustomerEditCellModelPtr &item)
                     if (text.isEmpty() || !model)
                         return;
                     m_editInputView->hideKeyboard();
-                    reqForSetCustomerInfo(model, editBoxKey(model->editType), text, QString());
+                    reqForSetCustomerInfo(model, text, QString());
                 });
     }
     m_editInputView->setVisible(true);
@@ -447,35 +412,7 @@ void KMCustomerEditVC::openPicker(const KMCustomerEditCellModelPtr &item)
                     pickerDone(text, editItem);
                 });
     }
-    QStringList list;
-    switch (item->editType) {
-    case Sex:
-        list = m_sexList;
-        break;
-    case Age:
-        list = m_ageList;
-        break;
-    case Marry:
-        list = m_marryList;
-        break;
-    case Lover:
-        list = m_loverList;
-        break;
-    case GetHouse:
-        list = m_subHouseList;
-        break;
-    case Car:
-        list = m_carList;
-        break;
-    case Stage:
-        list = m_houseTermList;
-        break;
-    case Urgent:
-        list = m_urgentList;
-        break;
-    default:
-        break;
-    }
+    const QStringList list = this->*(rowKind(item->editType).options);
     m_singlePickerView->setVisible(true);
     m_singlePickerView->configDataSource(list);
     m_singlePickerView->positeSelectWithIndex(list.indexOf(item->contentS));
@@ -487,11 +424,10 @@ void KMCustomerEditVC::pickerDone(const QString &text, const KMCustomerEditCellM
 {
     if (!item)
         return;
-    const std::optional<PickerRow> row = pickerRow(item->editType);
-    if (!row)
+    const RowKind &kind = rowKind(item->editType);
+    if (kind.editor != Editor::Picker)
         return;
-    reqForSetCustomerInfo(item, QString::fromLatin1(row->key), codeForText(*row->codes, text),
-                          text);
+    reqForSetCustomerInfo(item, codeForText(*kind.codes, text), text);
 }
 
 void KMCustomerEditVC::openDayPicker(const KMCustomerEditCellModelPtr &item)
@@ -518,10 +454,9 @@ void KMCustomerEditVC::dayPicked(const QString &seconds, const KMCustomerEditCel
 {
     if (!item)
         return;
-    const QString key = dateKey(item->editType);
-    if (key.isEmpty())
+    if (rowKind(item->editType).editor != Editor::DayPicker)
         return;
-    reqForSetCustomerInfo(item, key, KMDateHelper::helperForcalculateDateWithTimestamp(seconds, 1),
+    reqForSetCustomerInfo(item, KMDateHelper::helperForcalculateDateWithTimestamp(seconds, 1),
                           seconds);
 }
 
@@ -536,7 +471,7 @@ void KMCustomerEditVC::openGardenSearch()
 void KMCustomerEditVC::didChooseGarden(const KMGardenModel &garden)
 {
     m_pendingGarden = garden;
-    reqForSetCustomerInfo(m_items.at(Garden), QStringLiteral("xiaoqu_id"), garden.mId, QString());
+    reqForSetCustomerInfo(m_items.at(Garden), garden.mId, QString());
 }
 
 void KMCustomerEditVC::openLocationChooser()
@@ -547,8 +482,7 @@ void KMCustomerEditVC::openLocationChooser()
             [this](const QString &name, const KMCoordinate &point) {
                 const QString location =
                     QString::asprintf("%f,%f", point.longitude, point.latitude);
-                reqForSetCustomerInfo(m_items.at(Residence), QStringLiteral("residence"), name,
-                                      location);
+                reqForSetCustomerInfo(m_items.at(Residence), name, location);
             });
     navigationController()->pushViewController(chooser, true);
 }
@@ -571,18 +505,18 @@ void KMCustomerEditVC::openProgress()
 }
 
 void KMCustomerEditVC::reqForSetCustomerInfo(const KMCustomerEditCellModelPtr &item,
-                                             const QString &keyS, const QString &valueS,
-                                             const QString &contentS)
+                                             const QString &valueS, const QString &contentS)
 {
     sv_showActivityMessage(keyWindow(), kRequesting);
     // Each request carries only the change at hand.
-    m_postParamer.clear();
-    if (keyS == QLatin1String("residence"))
-        m_postParamer.insert(QStringLiteral("custom_location"), contentS);
-    if (!m_customer_id.isNull())
-        m_postParamer.insert(QStringLiteral("contacts_id"), m_customer_id);
-    if (!valueS.isNull())
-        m_postParamer.insert(keyS, valueS);
+    const RowKind &kind = rowKind(item->editType);
+    KMOwnerRecordChange change;
+    change.contacts_id = m_customer_id;
+    if (kind.sent)
+        change.*(kind.sent) = valueS;
+    if (kind.editor == Editor::Residence)
+        change.custom_location = contentS;
+    m_postParamer = change.params();
     // The answer is for the window: its toast shows even when the form has
     // been left meanwhile. The form takes an accepted change while it is
     // there, and offers to send a refused one again while it is on its stack.
@@ -595,8 +529,8 @@ void KMCustomerEditVC::reqForSetCustomerInfo(const KMCustomerEditCellModelPtr &i
     if (item->editType == Garden || item->editType == Residence) {
         offer = new platform::ContextCall(
             requestReceiver(),
-            [this, refusal, item, keyS, valueS, contentS] {
-                offerResend(*refusal, item, keyS, valueS, contentS);
+            [this, refusal, item, valueS, contentS] {
+                offerResend(*refusal, item, valueS, contentS);
             },
             owner);
     }
@@ -626,20 +560,11 @@ void KMCustomerEditVC::changeAccepted(const KMCustomerEditCellModelPtr &item, co
 {
     if (m_editInputView)
         m_editInputView->setVisible(false);
-    switch (item->editType) {
-    case Name:
-    case Floor:
-    case MailAddr:
+    switch (rowKind(item->editType).editor) {
+    case Editor::EditBox:
         item->contentS = valueS;
         break;
-    case Sex:
-    case Age:
-    case Marry:
-    case Lover:
-    case GetHouse:
-    case Car:
-    case Stage:
-    case Urgent:
+    case Editor::Picker:
         if (m_singlePickerView)
             m_singlePickerView->hidePickerView();
         item->mId = valueS;
@@ -647,7 +572,7 @@ void KMCustomerEditVC::changeAccepted(const KMCustomerEditCellModelPtr &item, co
         if (item->editType == Marry)
             applyLoverRowRule();
         break;
-    case Garden:
+    case Editor::Community:
         // Only the community this answer is for; a later choice would
         // overwrite the pending one and is answered by its own request.
         if (m_pendingGarden && m_pendingGarden->mId == valueS) {
@@ -657,41 +582,39 @@ void KMCustomerEditVC::changeAccepted(const KMCustomerEditCellModelPtr &item, co
             m_pendingGarden.reset();
         }
         break;
-    case Residence:
+    case Editor::Residence:
         item->contentS = valueS;
         item->subContentS = contentS;
         break;
-    case SubmitHouseTime:
-    case PlanTime:
-    case ZhuTime:
+    case Editor::DayPicker:
         if (m_datePickerView)
             m_datePickerView->hideDayPickerView(true);
         item->contentS = valueS;
         item->mId = contentS;
         break;
-    default:
+    case Editor::None:
+    case Editor::Progress:
         break;
     }
     m_tableView->reloadData();
 }
 
 void KMCustomerEditVC::offerResend(const QString &message, const KMCustomerEditCellModelPtr &item,
-                                   const QString &keyS, const QString &valueS,
-                                   const QString &contentS)
+                                   const QString &valueS, const QString &contentS)
 {
-    auto *alert = new KMAlertView(
-        message, QString(), this,
-        [this, item, keyS, valueS, contentS](KMAlertView *, bool isCancel, int) {
-            if (item->editType == Garden) {
-                if (isCancel)
-                    m_pendingGarden.reset();
-                else if (m_pendingGarden)
-                    reqForSetCustomerInfo(item, keyS, m_pendingGarden->mId, QString());
-                return;
-            }
-            if (!isCancel)
-                reqForSetCustomerInfo(item, keyS, valueS, contentS);
-        },
-        QStringLiteral("取消"), {QStringLiteral("重新提交")});
+    auto *alert =
+        new KMAlertView(message, QString(), this,
+                        [this, item, valueS, contentS](KMAlertView *, bool isCancel, int) {
+                            if (item->editType == Garden) {
+                                if (isCancel)
+                                    m_pendingGarden.reset();
+                                else if (m_pendingGarden)
+                                    reqForSetCustomerInfo(item, m_pendingGarden->mId, QString());
+                                return;
+                            }
+                            if (!isCancel)
+                                reqForSetCustomerInfo(item, valueS, contentS);
+                        },
+                        QStringLiteral("取消"), {QStringLiteral("重新提交")});
     alert->show();
 }

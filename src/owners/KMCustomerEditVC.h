@@ -84,6 +84,9 @@ protected:
     void viewDidLayoutSubviews() override;
 
 private:
+    struct RowKind;
+    static const RowKind &rowKind(quint64 editType);
+
     void createUI();
     void initData();
     void reqForInfoConfig();
@@ -91,12 +94,14 @@ private:
     void refreshCustomerInfoData(const KMCustomerEditModel &info);
     void applyLoverRowRule();
     void refreshFooter();
-    void reqForSetCustomerInfo(const KMCustomerEditCellModelPtr &item, const QString &keyS,
-                               const QString &valueS, const QString &contentS);
+    // Sends the row's change: `valueS` under the row's key; for the
+    // residence `contentS` too, its point.
+    void reqForSetCustomerInfo(const KMCustomerEditCellModelPtr &item, const QString &valueS,
+                               const QString &contentS);
     void changeAccepted(const KMCustomerEditCellModelPtr &item, const QString &valueS,
                         const QString &contentS);
     void offerResend(const QString &message, const KMCustomerEditCellModelPtr &item,
-                     const QString &keyS, const QString &valueS, const QString &contentS);
+                     const QString &valueS, const QString &contentS);
 
     void openEditBox(const KMCustomerEditCellModelPtr &item);
     void openPicker(const KMCustomerEditCellModelPtr &item);

@@ -3,7 +3,6 @@
 #include "IDConstStrings.h"
 #include "KMCustomerReq.h"
 #include "KMGardenSearchCell.h"
-#include "KMJsonText.h"
 #include "KMLocationChooseVC.h"
 #include "KMSecurityHelper.h"
 #include "KMTopSearchView.h"
@@ -153,13 +152,7 @@ void KMGardenSearchVC::didClickAddBtn()
     auto *chooser = new KMLocationChooseVC;
     chooser->setChooseType(1);
     connect(chooser, &KMLocationChooseVC::didFinishCreateGardenBlock, this,
-            [this](const QString &name, const QString &address, const QJsonValue &communityId) {
-                KMGardenModel garden;
-                garden.mId = kmRawText(communityId);
-                garden.name = name;
-                garden.addr = address;
-                emit didChooseGarden(garden);
-            });
+            &KMGardenSearchVC::didChooseGarden);
     if (ui::NavigationController *navigation = navigationController())
         navigation->pushViewController(chooser, true);
     else

@@ -9,7 +9,6 @@
 #include "KMSystemSettingHelper.h"
 #include "KMTopSearchView.h"
 #include "KMUser.h"
-#include "KMUserdefalutKeys.h"
 #include "UIColor+QLKit.h"
 #include "UIView+KMHUD.h"
 #include "UIView+ZRPlaceholderView.h"
@@ -20,7 +19,6 @@
 #include "MapView.h"
 #include "NavigationController.h"
 #include "Screen.h"
-#include "SettingsStore.h"
 #include "TextField.h"
 
 namespace {
@@ -200,12 +198,7 @@ void KMLocationChooseVC::startPoiSearchWithLocationCoorDinate(const KMCoordinate
                 return;
             }
             m_geocodeFailures = 0;
-            const QString &city = reply.value.city;
-            if (!city.isEmpty()) {
-                kemoUser()->setPoiSearchCity(city);
-                platform::SettingsStore::instance().setValue(
-                    km_userDefaluts(KMUserDefaultsKeyOfLocationCityS), city);
-            }
+            kemoUser()->rememberPoiSearchCity(reply.value.city);
             if (m_placePicked)
                 return;
             setCurrentPoiInfo(reply.value.current);
@@ -355,14 +348,13 @@ void KMLocationChooseVC::reqForAddGarden()
                                  .arg(place.pt.longitude, 0, 'f', 6)
                                  .arg(place.pt.latitude, 0, 'f', 6);
     KMBaseReq::customerReqForGardenAdd(place.name, place.address, mapPoint, requestReceiver(),
-                                       [this, place](const KMReply<QJsonValue> &reply) {
+                                       [this](const KMReply<KMGardenModel> &reply) {
                                            if (!reply.ok) {
                                                sv_showError(view(), reply.message, kErrorSeconds);
                                                return;
                                            }
                                            sv_hideHUD(view());
-                                           emit didFinishCreateGardenBlock(
-                                               place.name, place.address, reply.value);
+                                           emit didFinishCreateGardenBlock(reply.value);
                                            popBelowGardenSearch();
                                        });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KMCreateGardenView.h"
+#include "KMCustomerModels.h"
 #include "KMPoiInfo.h"
 
 #include "LatestRequest.h"
@@ -8,7 +9,6 @@
 #include "TableView.h"
 #include "ViewController.h"
 
-#include <QJsonValue>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -66,9 +66,8 @@ public:
 signals:
     // Residence mode: the picked place; the screen then pops itself.
     void didFinishChooseLocationBlock(const QString &name, const KMCoordinate &point);
-    // New-community mode: what was sent and the id the server gave it.
-    void didFinishCreateGardenBlock(const QString &name, const QString &address,
-                                    const QJsonValue &communityId);
+    // New-community mode: the community as the server created it.
+    void didFinishCreateGardenBlock(const KMGardenModel &garden);
 
 protected:
     void viewDidLoad() override;

@@ -1,12 +1,12 @@
 #include "KMMyCustomerVC.h"
 
 #include "IDConstStrings.h"
+#include "KMActivityArchive.h"
 #include "KMCodeScanController.h"
 #include "KMCustomerEditVC.h"
 #include "KMCustomerListCell.h"
 #include "KMCustomerReq.h"
 #include "KMCustomerSearchCell.h"
-#include "KMLocalPathHelper.h"
 #include "KMNewCustomerVC.h"
 #include "QVBOptionSelectView.h"
 #include "UIView+KMHUD.h"
@@ -35,7 +35,7 @@ constexpr double kToastSeconds = 1.2;
 
 std::optional<QList<KMActivityListModel>> archivedActivities()
 {
-    return KMActivityListModel::unarchiveList(KMLocalPathHelper::kmPath_activityLimitListPath());
+    return KMActivityArchive::stored(true);
 }
 
 } // namespace
@@ -176,10 +176,7 @@ void KMMyCustomerVC::requestForActivityListWithShowHud(bool showHud, bool isAuto
         this);
     KMBaseReq::cutomerReqForActivity(
         true, this, [answer, show](const KMReply<QList<KMActivityListModel>> &reply) {
-            if (reply.ok) {
-                KMActivityListModel::archiveList(reply.value,
-                                                 KMLocalPathHelper::kmPath_activityLimitListPath());
-            }
+            KMActivityArchive::keep(true, reply);
             *answer = reply;
             show->run();
         });

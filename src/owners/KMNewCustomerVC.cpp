@@ -10,12 +10,14 @@
 #include "UIView+KMHUD.h"
 
 #include "IDConstStrings.h"
+#include "KMActivityArchive.h"
 #include "KMCheckTicketReq.h"
 #include "KMCustomerReq.h"
 #include "KMJsonText.h"
-#include "KMLocalPathHelper.h"
+#include "KMOutreachTicket.h"
 
 #include "Alerts.h"
+#include "ContextCall.h"
 #include "Controls.h"
 #include "Font.h"
 #include "Label.h"
@@ -23,6 +25,8 @@
 #include "Screen.h"
 
 #include <QNetworkReply>
+
+#include <memory>
 
 namespace {
 const QString kInputCellIdentifier = QStringLiteral("KMCustomerInputCell");
@@ -118,8 +122,7 @@ void KMNewCustomerVC::initData()
 
     m_kmTicketListItem = makeRow(QStringLiteral("活动名称"), QString(), kArrowNormal, kArrowHigh,
                                  KMRowAction::didClickActivityListBtn);
-    const std::optional<QList<KMActivityListModel>> archived =
-        KMActivityListModel::unarchiveList(KMLocalPathHelper::kmPath_activityListPath());
+    const std::optional<QList<KMActivityListModel>> archived = KMActivityArchive::stored(false);
     if (archived && !archived->isEmpty()) {
         m_kmTicketListItem->setActivityItem(archived->first());
         m_kmTicketListItem->setText(archived->first().fair_name);
@@ -356,8 +359,7 @@ void KMNewCustomerVC::segmentChangeHandle()
 void KMNewCustomerVC::didClickActivityListBtn()
 {
     view()->endEditing();
-    const std::optional<QList<KMActivityListModel>> archived =
-        KMActivityListModel::unarchiveList(KMLocalPathHelper::kmPath_activityListPath());
+    const std::optional<QList<KMActivityListModel>> archived = KMActivityArchive::stored(false);
     if (archived && !archived->isEmpty()) {
         showOptionView(*archived);
         return;
@@ -379,21 +381,31 @@ void KMNewCustomerVC::requestForActivityListWithShowHud(bool showHud)
 {
     if (showHud)
         sv_showActivityMessage(view(), IDConstStringRequesting);
-    KMBaseReq::cutomerReqForActivity(
-        false, requestReceiver(),
-        [this, showHud](const KMReply<QList<KMActivityListModel>> &reply) {
+    // The archive is the account's, not the form's: a good answer is kept
+    // even when the form has been left. What the form shows ends when it
+    // leaves the stack.
+    auto answer = std::make_shared<KMReply<QList<KMActivityListModel>>>();
+    auto *show = new platform::ContextCall(
+        requestReceiver(),
+        [this, answer, showHud] {
+            const KMReply<QList<KMActivityListModel>> &reply = *answer;
             if (!reply.ok) {
                 if (showHud)
                     sv_showError(view(), reply.message, kToastSeconds);
                 return;
             }
-            KMActivityListModel::archiveList(reply.value,
-                                             KMLocalPathHelper::kmPath_activityListPath());
             // The quiet request leaves alone a HUD that something else shows.
             if (!showHud)
                 return;
             sv_hideHUD(view());
             showOptionView(reply.value);
+        },
+        this);
+    KMBaseReq::cutomerReqForActivity(
+        false, this, [answer, show](const KMReply<QList<KMActivityListModel>> &reply) {
+            KMActivityArchive::keep(false, reply);
+            *answer = reply;
+            show->run();
         });
 }
 
@@ -660,35 +672,34 @@ void KMNewCustomerVC::addTicket()
     sv_showActivityMessage(view(), IDConstStringRequesting);
     const QString payState =
         m_kmPayTypeItem->payTypeItem() ? m_kmPayTypeItem->payTypeItem()->mId : QString();
-    // Null texts are left out by the request layer: a ticket or note row that
-    // was never filled sends no key.
-    QVariantMap params;
-    params.insert(QStringLiteral("fair_id"), m_kmTicketListItem->activityItem().mId);
-    params.insert(QStringLiteral("ticket_no"), m_kmTicketItem->text());
-    params.insert(QStringLiteral("owner_name"), m_kmNameItem->text());
-    params.insert(QStringLiteral("owner_phone"), m_kmPhoneItem->text());
-    params.insert(QStringLiteral("ticket_address"), m_kmLocItem->text());
-    params.insert(QStringLiteral("ticket_note"), m_kmMarkItem->text());
-    params.insert(QStringLiteral("method"), QStringLiteral("sorvan.erp.super.add_super_ticket"));
-    params.insert(QStringLiteral("pay_state"), payState);
+    // A ticket or note row that was never filled holds a null text, which
+    // sends no key.
+    KMOutreachTicket ticket;
+    ticket.fairId = m_kmTicketListItem->activityItem().mId;
+    ticket.ticketNo = m_kmTicketItem->text();
+    ticket.ownerName = m_kmNameItem->text();
+    ticket.ownerPhone = m_kmPhoneItem->text();
+    ticket.ticketAddress = m_kmLocItem->text();
+    ticket.ticketNote = m_kmMarkItem->text();
+    ticket.payState = payState;
     if (m_selectedChannelItem) {
-        params.insert(QStringLiteral("channel_type"), m_selectedChannelItem->typeId);
-        params.insert(QStringLiteral("channel_code"), m_selectedChannelItem->channelCode);
+        ticket.channelType = m_selectedChannelItem->typeId;
+        ticket.channelCode = m_selectedChannelItem->channelCode;
     }
-    params.insert(QStringLiteral("paper"),
-                  m_segmentCtl->selectedIndex() == 0 ? QStringLiteral("1") : QStringLiteral("2"));
+    ticket.paper = m_segmentCtl->selectedIndex() == 0;
     if (m_isGiftOn) {
         const QString giftId = m_kmGiftItem->giftItem() ? m_kmGiftItem->giftItem()->mId : QString();
         if (giftId.isEmpty()) {
             sv_showError(view(), QStringLiteral("请选择赠送礼品"), kToastSeconds);
             return;
         }
-        params.insert(QStringLiteral("channel_activity_id"), giftId);
+        ticket.channelActivityId = giftId;
     }
 
     m_isRegistering = true;
     KMBaseReq::customerReqForTicketAddWithParamer(
-        params, requestReceiver(), [this, payState](const KMReply<QJsonObject> &reply) {
+        ticket.params(), requestReceiver(),
+        [this, payState](const KMReply<KMRegisteredTicket> &reply) {
             m_isRegistering = false;
             if (!reply.ok) {
                 sv_showError(view(), reply.message, kToastSeconds);
@@ -698,7 +709,7 @@ void KMNewCustomerVC::addTicket()
         });
 }
 
-void KMNewCustomerVC::didAddTicket(const QJsonObject &data, const QString &payState)
+void KMNewCustomerVC::didAddTicket(const KMRegisteredTicket &ticket, const QString &payState)
 {
     ui::NavigationController *navigation = navigationController();
     if (payState == QLatin1String("1") || payState == QLatin1String("3")) {
@@ -706,11 +717,11 @@ void KMNewCustomerVC::didAddTicket(const QJsonObject &data, const QString &paySt
         navigation->popViewController(true);
         return;
     }
-    const QString price = kmRawText(data.value(QLatin1String("ticket_price")));
+    const QString &price = ticket.ticketPrice;
     // Only a deposit needs the registration's id: without it there is no
     // order to make. Everywhere else the ticket is registered, and calling
     // it a failure would invite a second registration of the same ticket.
-    const QString ticketId = kmRawText(data.value(QLatin1String("super_id")));
+    const QString &ticketId = ticket.superId;
     if (kmIntegerValue(price) >= 1 && ticketId.isEmpty()) {
         sv_showError(view(), IDConstStringRequestFailed, kToastSeconds);
         return;
@@ -729,8 +740,8 @@ void KMNewCustomerVC::didAddTicket(const QJsonObject &data, const QString &paySt
     }
     auto *deposit = new KMPayTicketMoneyVC;
     deposit->setTicket_id(ticketId);
-    deposit->setFair_id(kmRawText(data.value(QLatin1String("fair_id"))));
+    deposit->setFair_id(ticket.fairId);
     deposit->setTicket_price(price);
-    deposit->setTicket_num(kmRawText(data.value(QLatin1String("ticket_num"))));
+    deposit->setTicket_num(ticket.ticketNum);
     navigation->pushViewController(deposit, true);
 }

@@ -5,13 +5,13 @@
 #include "KMCustomerModels.h"
 #include "KMGiftModels.h"
 #include "KMPayTypeModel.h"
+#include "KMRegisteredTicket.h"
 
 #include "Controls.h"
 #include "LatestRequest.h"
 #include "TableView.h"
 #include "ViewController.h"
 
-#include <QJsonObject>
 #include <QPointer>
 
 #include <memory>
@@ -109,7 +109,7 @@ private:
 
     void verifyUserInfo();
     void addTicket();
-    void didAddTicket(const QJsonObject &data, const QString &payState);
+    void didAddTicket(const KMRegisteredTicket &ticket, const QString &payState);
 
     QString m_qrScanCodeS;
     QPointer<ui::SegmentedControl> m_segmentCtl;

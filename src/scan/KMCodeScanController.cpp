@@ -10,6 +10,7 @@
 #include "KMGiftMultiSelectView.h"
 #include "KMNewCustomerVC.h"
 #include "KMRefundDepositTipView.h"
+#include "KMTicketsReviewCode.h"
 #include "KMTurnCashTipView.h"
 #include "UIView+KMHUD.h"
 #include "ZRScanner.h"
@@ -25,7 +26,6 @@
 #include "SoundPlayer.h"
 
 #include <QEvent>
-#include <QJsonObject>
 
 using namespace Qt::StringLiterals;
 
@@ -38,12 +38,6 @@ constexpr qint64 kGateTipMs = 1000;
 constexpr qreal kBottomBarHeight = 85;
 
 using CheckReply = KMReply<std::optional<KMCheckTicketResultModel>>;
-
-// The text form of an answer's value: numbers as the server wrote them.
-QString textOf(const QJsonValue &value)
-{
-    return value.isString() ? value.toString() : value.toVariant().toString();
-}
 
 ui::Label *addBottomLabel(const QString &text, qreal centreX, ui::View *bar)
 {
@@ -201,19 +195,19 @@ void KMCodeScanController::checkTicketReq(const QString &ticketNumber, const QSt
                 pushResult(reply.value.value_or(KMCheckTicketResultModel()));
                 return;
             }
-            if (reply.code == 97 && reply.value) {
+            if (reply.code == KMTicketsReviewCodeRefundPending && reply.value) {
                 sv_hideHUD(view());
                 KMRefundDepositTipView *card = refundTipView();
                 card->configTicket(*reply.value);
                 placeRefundCard();
-                // A refund round answered 97 again keeps the code scanned first.
+                // A refund round answered so again keeps the code scanned first.
                 card->setBarCode(barCode.isEmpty() ? ticketNumber : barCode);
                 view()->bringSubviewToFront(card);
                 card->setHidden(false);
                 return;
             }
             playSound(kMismatchSound);
-            if (reply.code == 100) {
+            if (reply.code == KMTicketsReviewCodeProblemTicket) {
                 sv_hideHUD(view());
                 auto *alert = new KMCheckTicketAlertView(
                     QRectF(QPointF(), ui::Screen::size()),
@@ -253,8 +247,8 @@ void KMCodeScanController::carmenChectStatusForBarcode(const QString &code)
         [this, code](const CheckReply &reply) {
             requestFinished();
             playSound(reply.ok ? kMatchSound : kMismatchSound);
-            // 98: known ticket refused at this gate; the tip says why.
-            if (reply.ok || reply.code == 98) {
+            // A known ticket refused at this gate: the tip says why.
+            if (reply.ok || reply.code == KMTicketsReviewCodeCardGateRefused) {
                 sv_hideHUD(view());
                 showGateTip(reply.message, code);
             } else {
@@ -370,7 +364,7 @@ void KMCodeScanController::sendCodeForPhone(const QString &phone)
     sv_showActivityMessage(view(), u"验证码获取中"_s);
     requestStarted();
     KMBaseReq::appGiftSmsCodeReqFor(
-        phone, requestReceiver(), [this](const KMReply<QJsonValue> &reply) {
+        phone, requestReceiver(), [this](const KMReply<QString> &reply) {
             requestFinished();
             KMGiftInputPhoneView *card = giftInputView();
             if (reply.ok) {
@@ -473,7 +467,7 @@ void KMCodeScanController::tickRefund(const QString &ticketNumber, bool turn)
     sv_showActivityMessage(view(), turn ? u"提交中"_s : u"门票信息获取中"_s);
     requestStarted();
     KMBaseReq::ticketRefundWithParamer(
-        params, requestReceiver(), [this, turn](const KMReply<QJsonObject> &reply) {
+        params, requestReceiver(), [this, turn](const KMReply<KMTurnCashTicket> &reply) {
             requestFinished();
             if (turn) {
                 auto done = [this] { removeTurnCashTipView(); };
@@ -490,13 +484,11 @@ void KMCodeScanController::tickRefund(const QString &ticketNumber, bool turn)
             }
             sv_hideHUD(view());
             playSound(kMatchSound);
-            const QJsonObject data = reply.value.value(u"data"_s).toObject();
+            const KMTurnCashTicket &ticket = reply.value;
             KMTurnCashTipView *card = makeTurnCashTipView();
             view()->bringSubviewToFront(card);
-            card->configTitle(
-                textOf(data.value(u"fair_name"_s)), textOf(data.value(u"contacts_mobile"_s)),
-                textOf(data.value(u"ticket_price"_s)), textOf(data.value(u"refund_note"_s)),
-                textOf(data.value(u"ticket_num"_s)));
+            card->configTitle(ticket.fairName, ticket.contactsMobile, ticket.ticketPrice,
+                              ticket.refundNote, ticket.ticketNum);
             card->setHidden(false);
         });
 }

@@ -1,10 +1,9 @@
 #include "KMTurnCashRecordController.h"
 
 #include "IDConstStrings.h"
+#include "KMActivityArchive.h"
 #include "KMCheckTicketReq.h"
 #include "KMCustomerReq.h"
-#include "KMLocalPathHelper.h"
-#include "KMRecordValues.h"
 #include "KMTurnCashCells.h"
 #include "UIColor+QLKit.h"
 #include "UIView+KMHUD.h"
@@ -14,7 +13,6 @@
 #include "Font.h"
 
 #include <QCoreApplication>
-#include <QJsonObject>
 
 #include <memory>
 
@@ -124,8 +122,7 @@ void KMTurnCashRecordController::viewDidLayoutSubviews()
 
 void KMTurnCashRecordController::autoLoadData()
 {
-    const std::optional<QList<KMActivityListModel>> archived =
-        KMActivityListModel::unarchiveList(KMLocalPathHelper::kmPath_activityLimitListPath());
+    const std::optional<QList<KMActivityListModel>> archived = KMActivityArchive::stored(true);
     if (!archived || archived->isEmpty()) {
         requestForActivityListWithShowHud(true);
         return;
@@ -151,12 +148,9 @@ void KMTurnCashRecordController::requestForActivityListWithShowHud(bool showHud)
         requestReceiver(), [this, answer, showHud] { activityListArrived(*answer, showHud); }, app);
     KMBaseReq::cutomerReqForActivity(
         true, app, [answer, show](const KMReply<QList<KMActivityListModel>> &reply) {
-            if (reply.ok) {
-                // Written whatever its length: an empty answer empties the
-                // archive, so the next opening loads visibly.
-                KMActivityListModel::archiveList(reply.value,
-                                                 KMLocalPathHelper::kmPath_activityLimitListPath());
-            }
+            // An empty answer empties the archive, so the next opening loads
+            // visibly.
+            KMActivityArchive::keep(true, reply);
             *answer = reply;
             show->run();
         });
@@ -213,23 +207,21 @@ void KMTurnCashRecordController::reqForDataList(bool loadMore)
                              {QStringLiteral("current"), QString::number(m_pager.page())},
                              {QStringLiteral("rowCount"), QString::number(kPageSize)}};
     const QString fairId = m_activityItem.mId;
-    KMBaseReq::ticketRefundListWithParamer(params, receiver,
-                                           [this, fairId](const KMReply<QJsonObject> &reply) {
-                                               if (!reply.ok) {
-                                                   pageFailed(reply.message);
-                                                   return;
-                                               }
-                                               m_dataFairId = fairId;
-                                               pageArrived(reply.value);
-                                           });
+    KMBaseReq::ticketRefundListWithParamer(
+        params, receiver, [this, fairId](const KMReply<KMTurnCashRecordPage> &reply) {
+            if (!reply.ok) {
+                pageFailed(reply.message);
+                return;
+            }
+            m_dataFairId = fairId;
+            pageArrived(reply.value);
+        });
 }
 
-void KMTurnCashRecordController::pageArrived(const QJsonObject &answer)
+void KMTurnCashRecordController::pageArrived(const KMTurnCashRecordPage &page)
 {
-    const QJsonObject data = answer.value(QStringLiteral("data")).toObject();
-    setupCurrentActivityMoney(kmFieldText(data.value(QStringLiteral("refund_total"))));
-    m_pager.arrived(m_dataList,
-                    KMTurnCashRecordItem::listFromJson(data.value(QStringLiteral("rows"))));
+    setupCurrentActivityMoney(page.refundTotal);
+    m_pager.arrived(m_dataList, page.rows);
     if (m_dataList.isEmpty()) {
         zr_showPlaceholderViewWithType(m_tableView, ZRPlaceholderType::ZRPlaceholderTypeSuccess,
                                        IDConstStringNoData, {});

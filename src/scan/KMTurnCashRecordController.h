@@ -4,7 +4,7 @@
 #include "KMListPager.h"
 #include "KMMoneyLabel.h"
 #include "KMReply.h"
-#include "KMTurnCashRecordItem.h"
+#include "KMTurnCashRecordPage.h"
 
 #include "ImageView.h"
 #include "Label.h"
@@ -58,7 +58,7 @@ private:
     void activityListArrived(const KMReply<QList<KMActivityListModel>> &reply, bool showHud);
     void setupCurrentActivityInfo(const KMActivityListModel &activity);
     void reqForDataList(bool loadMore);
-    void pageArrived(const QJsonObject &answer);
+    void pageArrived(const KMTurnCashRecordPage &page);
     void pageFailed(const QString &message);
     void setupCurrentActivityMoney(const QString &total);
 

@@ -21,7 +21,6 @@
 #include "KMLoginReq.h"
 #include "KMMapReq.h"
 #include "KMUser.h"
-#include "KMUserdefalutKeys.h"
 
 #include "Alerts.h"
 #include "Animation.h"
@@ -31,7 +30,6 @@
 #include "LocationService.h"
 #include "NavigationController.h"
 #include "Screen.h"
-#include "SettingsStore.h"
 
 #include <QtMath>
 
@@ -393,11 +391,7 @@ void KMMainVC::startPoiSearchWithLocationCoorDinate(const KMCoordinate &coordina
 {
     KMBaseReq::other_requestForPoiSearchWithLocationCoorDinate(
         coordinate, requestReceiver(), [](const KMReply<KMPoiAnswer> &reply) {
-            const QString &city = reply.value.city;
-            if (!reply.ok || city.isEmpty())
-                return;
-            kemoUser()->setPoiSearchCity(city);
-            platform::SettingsStore::instance().setValue(
-                km_userDefaluts(KMUserDefaultsKeyOfLocationCityS), city);
+            if (reply.ok)
+                kemoUser()->rememberPoiSearchCity(reply.value.city);
         });
 }

@@ -12,6 +12,7 @@
 
 #include "IDConstStrings.h"
 #include "KMVisitReq.h"
+#include "KMVisitResult.h"
 
 #include "Alerts.h"
 #include "Label.h"
@@ -31,8 +32,9 @@ enum ResultIndex : qint64 { Attend = 0, Refused = 1, NotSure = 2 };
 
 const QString kOwnBus = QStringLiteral("索凡大巴");
 const QString kOnTheirOwn = QStringLiteral("自己去");
-const QString kWayBus = QStringLiteral("5");
-const QString kWayOwn = QStringLiteral("6");
+// The way codes of the SMS texts are those of the result.
+const QString kWayBus = QString::number(int(KMVisitResult::Way::Bus));
+const QString kWayOwn = QString::number(int(KMVisitResult::Way::OnTheirOwn));
 const QStringList kCounts = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
                              QStringLiteral("4"), QStringLiteral("更多")};
 const QStringList kReasons = {QStringLiteral("未接听"), QStringLiteral("关机"),
@@ -329,7 +331,7 @@ void KMVisitSurveyController::commitVisitResult()
     if (m_busy)
         return;
     const qint64 index = m_toggleView->currentIndex();
-    QVariantMap params;
+    KMVisitResult result;
     if (index == Attend) {
         const QString time = m_attendView->attendTimeView()->optionTitle();
         const QString count = m_attendView->attendCountView()->optionTitle();
@@ -348,34 +350,30 @@ void KMVisitSurveyController::commitVisitResult()
             sv_showError(view(), missing, kToast);
             return;
         }
-        params.insert(QStringLiteral("state"), QStringLiteral("2"));
-        params.insert(QStringLiteral("come_time"), time);
-        params.insert(QStringLiteral("ren_num"),
-                      count == kCounts.last() ? QStringLiteral("5") : count);
+        result.state = KMVisitResult::State::Attends;
+        result.comeTime = time;
+        // "更多" counts as five.
+        result.renNum = int(kCounts.indexOf(count)) + 1;
         if (bus) {
-            params.insert(QStringLiteral("way"), kWayBus);
-            const QString lineId = pickCarId();
-            if (!lineId.isEmpty())
-                params.insert(QStringLiteral("pick_car_id"), lineId);
+            result.way = KMVisitResult::Way::Bus;
+            result.pickCarId = pickCarId();
         } else if (traffic == kOnTheirOwn) {
-            params.insert(QStringLiteral("way"), kWayOwn);
+            result.way = KMVisitResult::Way::OnTheirOwn;
         }
-        params.insert(QStringLiteral("note"), m_attendView->noteView()->remark());
+        result.note = m_attendView->noteView()->remark();
     } else if (index == Refused) {
-        params.insert(QStringLiteral("state"), QStringLiteral("1"));
-        params.insert(QStringLiteral("note"), refusedView()->remark());
+        result.state = KMVisitResult::State::Refused;
+        result.note = refusedView()->remark();
     } else {
-        params.insert(QStringLiteral("state"), QStringLiteral("3"));
-        params.insert(QStringLiteral("note"), notSureView()->noteView()->remark());
-        const qsizetype reason = kReasons.indexOf(notSureView()->reasonOptionView()->optionTitle());
-        if (reason >= 0)
-            params.insert(QStringLiteral("reason"), QString::number(reason + 1));
+        result.state = KMVisitResult::State::NotSure;
+        result.note = notSureView()->noteView()->remark();
+        result.reason = int(kReasons.indexOf(notSureView()->reasonOptionView()->optionTitle())) + 1;
     }
-    params.insert(QStringLiteral("fair_id"), m_visitInfo.fairId);
-    params.insert(QStringLiteral("id"), m_visitInfo.infoId);
-    params.insert(QStringLiteral("visit_num"), QString::number(m_visitInfo.visitNum));
-    params.insert(QStringLiteral("is_sms"),
-                  m_sendMsgSwitch->isOn() ? QStringLiteral("1") : QStringLiteral("0"));
+    result.fairId = m_visitInfo.fairId;
+    result.infoId = m_visitInfo.infoId;
+    result.visitNum = m_visitInfo.visitNum;
+    result.isSms = m_sendMsgSwitch->isOn();
+    const QVariantMap params = result.params();
 
     setBusy(true);
     sv_showActivityMessage(view(), QStringLiteral("提交中……"));

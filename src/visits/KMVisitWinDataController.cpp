@@ -9,6 +9,7 @@
 
 #include "IDConstStrings.h"
 #include "KMVisitReq.h"
+#include "KMWinVisitResult.h"
 
 #include "Alerts.h"
 #include "Font.h"
@@ -203,15 +204,14 @@ void KMVisitWinDataController::commitVisitResult()
         sv_showError(view(), QStringLiteral("请选择回访结果"), kToast);
         return;
     }
-    const QVariantMap params{
-        {QStringLiteral("fair_id"), m_winInfo.fairId},
-        {QStringLiteral("id"), m_winInfo.infoId},
-        {QStringLiteral("win_id"), m_winInfo.winId},
-        {QStringLiteral("visit_note"), m_remarkView->text()},
-        {QStringLiteral("is_sms"),
-         m_sendMsgSwitch->isOn() ? QStringLiteral("1") : QStringLiteral("0")},
-        {QStringLiteral("visit_state"), m_chosenState},
-    };
+    KMWinVisitResult result;
+    result.fairId = m_winInfo.fairId;
+    result.infoId = m_winInfo.infoId;
+    result.winId = m_winInfo.winId;
+    result.visitNote = m_remarkView->text();
+    result.isSms = m_sendMsgSwitch->isOn();
+    result.visitState = m_chosenState;
+    const QVariantMap params = result.params();
     m_busy = true;
     sv_showActivityMessage(view(), QStringLiteral("提交中……"));
     KMBaseReq::setFairWinWithParamer(params, requestReceiver(), [this](const KMReply<> &reply) {

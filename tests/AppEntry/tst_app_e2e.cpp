@@ -299,7 +299,7 @@ void TestAppEndToEnd::plainHttpPicturesOnlyFromAHostNamedOnPurpose()
 KMPayTicketMoneyVC *TestAppEndToEnd::openDepositScreen(AppTestWorld &world,
                                                        const QString &ticketNumber)
 {
-    QJsonObject registered;
+    KMRegisteredTicket registered;
     bool answered = false;
     QObject context;
     KMBaseReq::customerReqForTicketAddWithParamer(
@@ -309,18 +309,18 @@ KMPayTicketMoneyVC *TestAppEndToEnd::openDepositScreen(AppTestWorld &world,
          {u"owner_name"_s, u"新业主"_s},
          {u"owner_phone"_s, u"13712340000"_s},
          {u"pay_state"_s, u"0"_s}},
-        &context, [&](const KMReply<QJsonObject> &reply) {
+        &context, [&](const KMReply<KMRegisteredTicket> &reply) {
             answered = true;
             registered = reply.value;
         });
     [&] { QTRY_VERIFY_WITH_TIMEOUT(answered, kWaitMs); }();
-    if (registered.isEmpty())
+    if (registered.superId.isEmpty())
         return nullptr;
     auto *screen = new KMPayTicketMoneyVC;
-    screen->setTicket_id(registered.value(u"super_id"_s).toVariant().toString());
-    screen->setFair_id(registered.value(u"fair_id"_s).toVariant().toString());
-    screen->setTicket_price(registered.value(u"ticket_price"_s).toVariant().toString());
-    screen->setTicket_num(registered.value(u"ticket_num"_s).toString());
+    screen->setTicket_id(registered.superId);
+    screen->setFair_id(registered.fairId);
+    screen->setTicket_price(registered.ticketPrice);
+    screen->setTicket_num(registered.ticketNum);
     world.navigation()->pushViewController(screen, false);
     [&] { QTRY_VERIFY_WITH_TIMEOUT(!screen->oderId().isEmpty(), kWaitMs); }();
     return screen;

@@ -437,9 +437,10 @@ void TestLocationChoose::newCommunityCreation()
     QCOMPARE(calls.first().param(u"map_point"_s), u"120.120000,30.280000"_s);
     if (accepted) {
         QCOMPARE(created.size(), 1);
-        QCOMPARE(created.first().at(0).toString(), u"新小区"_s);
-        QCOMPARE(created.first().at(1).toString(), u"杭州市西湖区新小区"_s);
-        QCOMPARE(created.first().at(2).value<QJsonValue>(), QJsonValue(88));
+        const KMGardenModel garden = created.first().at(0).value<KMGardenModel>();
+        QCOMPARE(garden.name, u"新小区"_s);
+        QCOMPARE(garden.addr, u"杭州市西湖区新小区"_s);
+        QCOMPARE(garden.mId, u"88"_s);
         w.f.world.advance(400);
         QCOMPARE(w.f.topClass(), u"KMMainVC"_s);
     } else {

@@ -284,3 +284,25 @@ void verifyOperationRow(const CatalogueLookup &lookup)
         QCOMPARE(call.form.value(u"sid"_s), f.sid);
     }
 }
+
+QString show(const KMRegisteredTicket &r)
+{
+    return fields({show(r.superId), show(r.fairId), show(r.ticketNum), show(r.ticketPrice)});
+}
+
+QString show(const KMTurnCashTicket &r)
+{
+    return fields({show(r.fairName), show(r.contactsMobile), show(r.ticketPrice),
+                   show(r.refundNote), show(r.ticketNum)});
+}
+
+QString show(const KMTurnCashRecordItem &r)
+{
+    return fields({show(r.ticketRefundId), show(r.ticketNum), show(r.ticketPrice),
+                   show(r.createTime), show(r.mobile)});
+}
+
+QString show(const KMTurnCashRecordPage &r)
+{
+    return fields({show(r.rows), show(r.refundTotal)});
+}

@@ -7,6 +7,9 @@
 #include "KMFairModels.h"
 #include "KMGiftModels.h"
 #include "KMPoiInfo.h"
+#include "KMRegisteredTicket.h"
+#include "KMTurnCashRecordPage.h"
+#include "KMTurnCashTicket.h"
 #include "KMVisitModels.h"
 #include "VirtualScheduler.h"
 
@@ -96,6 +99,10 @@ QString show(const KMAssignMember &record);
 QString show(const KMBusLine &record);
 QString show(const KMWinInfo &record);
 QString show(const KMBusCustomer &record);
+QString show(const KMRegisteredTicket &record);
+QString show(const KMTurnCashTicket &record);
+QString show(const KMTurnCashRecordItem &record);
+QString show(const KMTurnCashRecordPage &record);
 
 template <class T> QString show(const std::optional<T> &value)
 {

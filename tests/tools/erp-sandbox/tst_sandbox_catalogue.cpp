@@ -280,8 +280,15 @@ Operation ticketRefund(const QString &ticket, const QString &get)
 {
     return [=](const Finish &done) {
         KMBaseReq::ticketRefundWithParamer(
-            {{u"ticket_num"_s, ticket}, {u"get"_s, get}}, qApp,
-            [done](const auto &reply) { done(reply.ok, reply.message, reply.value); });
+            {{u"ticket_num"_s, ticket}, {u"get"_s, get}}, qApp, [done](const auto &reply) {
+                const KMTurnCashTicket &t = reply.value;
+                done(reply.ok, reply.message,
+                     {{u"data"_s, textsOf({{"fair_name", t.fairName},
+                                           {"contacts_mobile", t.contactsMobile},
+                                           {"ticket_price", t.ticketPrice},
+                                           {"refund_note", t.refundNote},
+                                           {"ticket_num", t.ticketNum}})}});
+            });
     };
 }
 
@@ -290,7 +297,20 @@ Operation refundList(const QString &fairId)
     return [=](const Finish &done) {
         KMBaseReq::ticketRefundListWithParamer(
             {{u"fair_id"_s, fairId}, {u"current"_s, u"1"_s}, {u"rowCount"_s, u"30"_s}}, qApp,
-            [done](const auto &reply) { done(reply.ok, reply.message, reply.value); });
+            [done](const auto &reply) {
+                QJsonObject data = textsOf({{"refund_total", reply.value.refundTotal}});
+                data.insert(u"rows"_s, arrayOf(reply.value.rows, [](const KMTurnCashRecordItem &r) {
+                                return textsOf({{"ticket_refund_id", r.ticketRefundId},
+                                                {"contacts_id", r.contactsId},
+                                                {"fair_id", r.fairId},
+                                                {"ticket_num", r.ticketNum},
+                                                {"ticket_price", r.ticketPrice},
+                                                {"create_time", r.createTime},
+                                                {"fair_name", r.fairName},
+                                                {"contacts_mobile", r.mobile}});
+                            }));
+                done(reply.ok, reply.message, {{u"data"_s, data}});
+            });
     };
 }
 
@@ -298,7 +318,7 @@ Operation giftSmsCode(const QString &phone)
 {
     return [=](const Finish &done) {
         KMBaseReq::appGiftSmsCodeReqFor(phone, qApp, [done](const auto &reply) {
-            done(reply.ok, reply.message, {{u"code"_s, reply.value}});
+            done(reply.ok, reply.message, textsOf({{"code", reply.value}}));
         });
     };
 }
@@ -377,8 +397,13 @@ Operation myTickets(const QString &fairId, const QString &ticket, int page)
 Operation addTicket(const QVariantMap &form)
 {
     return [=](const Finish &done) {
-        KMBaseReq::customerReqForTicketAddWithParamer(
-            form, qApp, [done](const auto &reply) { done(reply.ok, reply.message, reply.value); });
+        KMBaseReq::customerReqForTicketAddWithParamer(form, qApp, [done](const auto &reply) {
+            done(reply.ok, reply.message,
+                 textsOf({{"super_id", reply.value.superId},
+                          {"fair_id", reply.value.fairId},
+                          {"ticket_num", reply.value.ticketNum},
+                          {"ticket_price", reply.value.ticketPrice}}));
+        });
     };
 }
 
@@ -587,7 +612,7 @@ Operation addCommunity(const QString &name, const QString &addr, const QString &
 {
     return [=](const Finish &done) {
         KMBaseReq::customerReqForGardenAdd(name, addr, point, qApp, [done](const auto &reply) {
-            done(reply.ok, reply.message, {{u"id"_s, reply.value}});
+            done(reply.ok, reply.message, textsOf({{"id", reply.value.mId}}));
         });
     };
 }
@@ -1403,7 +1428,7 @@ void TestSandboxCatalogue::turnedToCashIsListed()
     const Report list = run(refundList(kFair));
     QVERIFY2(list.ok, qPrintable(list.msg));
     verifyValues(list.seen, {{u"data/rows/0/ticket_num"_s, ticket}});
-    QCOMPARE(valueAt(list.seen, u"data/refund_total"_s).toDouble(), 100.0);
+    QCOMPARE(valueAt(list.seen, u"data/refund_total"_s).toString().toDouble(), 100.0);
 }
 
 void TestSandboxCatalogue::registrationAsksForTheDepositByPayState_data()
@@ -1440,7 +1465,7 @@ void TestSandboxCatalogue::registrationAsksForTheDepositByPayState()
     verifyValues(added.seen, {{u"fair_id"_s, kFair}, {u"ticket_num"_s, ticket}});
     verifyFields(added.seen, {u"super_id"_s, u"ticket_price"_s});
     // The new-owner form opens the deposit screen by the price's integer value.
-    QCOMPARE(added.seen.value(u"ticket_price"_s).toInt(-1), price);
+    QCOMPARE(added.seen.value(u"ticket_price"_s).toString().toInt(), price);
 
     const Report qr = run(prepay(added.seen.value(u"super_id"_s).toString(), u"0"_s));
     QCOMPARE(qr.ok, depositDue);

@@ -1,5 +1,7 @@
 #include "ErpMethods.h"
 
+#include "KMTicketsReviewCode.h"
+
 using namespace Qt::StringLiterals;
 
 namespace methods {
@@ -112,7 +114,7 @@ MethodAnswer ticketsReview(MethodCall &call)
     const QString source = call.param(u"source"_s);
     if (source == kCardGateSource) {
         if (ticket.value(u"card_gate"_s).toInteger() != 0)
-            return MethodAnswer::refused(u"该票已通过卡门"_s, 98);
+            return MethodAnswer::refused(u"该票已通过卡门"_s, KMTicketsReviewCodeCardGateRefused);
         ticket.insert(u"card_gate"_s, 1);
         call.store.update(u"tickets"_s, u"ticket_num"_s, ticket);
         return MethodAnswer::ok({}, kScanSucceeded);
@@ -127,7 +129,8 @@ MethodAnswer ticketsReview(MethodCall &call)
                                 u"验票失败"_s);
     }
     if (state != QLatin1String("1"))
-        return MethodAnswer::refused(ticket.value(u"ticket_state_note"_s).toString(), 100);
+        return MethodAnswer::refused(ticket.value(u"ticket_state_note"_s).toString(),
+                                     KMTicketsReviewCodeProblemTicket);
 
     const bool refundable = jsonText(ticket.value(u"refund_deposit"_s)) == QLatin1String("1");
     const bool refund = refundable && call.param(u"refund_deposit"_s) == QLatin1String("1") &&
@@ -140,7 +143,7 @@ MethodAnswer ticketsReview(MethodCall &call)
         ticket.insert(u"refund_offer"_s, check.value(u"id"_s));
         ticket.insert(u"history"_s, QJsonArray(earlier) << check);
         call.store.update(u"tickets"_s, u"ticket_num"_s, ticket);
-        return MethodAnswer{97, u"该票押金可退，请确认是否退还"_s,
+        return MethodAnswer{KMTicketsReviewCodeRefundPending, u"该票押金可退，请确认是否退还"_s,
                             QJsonObject{{u"ticket_info"_s, ticketInfo(call.store, ticket)},
                                         {u"history_list"_s, newestFirst(earlier)}}};
     }

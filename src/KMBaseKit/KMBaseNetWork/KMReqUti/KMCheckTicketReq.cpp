@@ -82,10 +82,9 @@ void KMBaseReq::ticketsReviewReqForTicketNumber(const QString &ticketNumber,
     post(
         params, context,
         [finishRequest](const Answer &a) {
-            // 97: the check stands but a deposit refund is pending; the
-            // screen needs the record to offer it.
+            // The screen needs the record to offer a pending refund.
             const bool ok = a.state == KMParserStateSuccess;
-            if (ok || a.code == 97)
+            if (ok || a.code == KMTicketsReviewCodeRefundPending)
                 finishRequest({ok, ok ? 0 : a.code, a.message,
                                KMCheckTicketResultModel::fromAnswerData(data(a.json).toObject())});
             else
@@ -132,26 +131,29 @@ void KMBaseReq::checkTicketReqForCategorizeWithTicket_num(const QString &ticket_
 }
 
 void KMBaseReq::ticketRefundWithParamer(const QVariantMap &params, QObject *context,
-                                        KMFinishMsgResultBlock<QJsonObject> finishRequest)
+                                        KMFinishMsgResultBlock<KMTurnCashTicket> finishRequest)
 {
-    request<QJsonObject>(methodThenCallerKeys(KMApiTicketRefund, params), context,
-                         std::move(finishRequest), [](const QJsonObject &json) { return json; });
+    request<KMTurnCashTicket>(
+        methodThenCallerKeys(KMApiTicketRefund, params), context, std::move(finishRequest),
+        [](const QJsonObject &json) { return KMTurnCashTicket::fromJson(data(json)); });
 }
 
-void KMBaseReq::ticketRefundListWithParamer(const QVariantMap &params, QObject *context,
-                                            KMFinishMsgResultBlock<QJsonObject> finishRequest)
+void KMBaseReq::ticketRefundListWithParamer(
+    const QVariantMap &params, QObject *context,
+    KMFinishMsgResultBlock<KMTurnCashRecordPage> finishRequest)
 {
-    request<QJsonObject>(methodThenCallerKeys(KMApiTicketRefundList, params), context,
-                         std::move(finishRequest), [](const QJsonObject &json) { return json; });
+    request<KMTurnCashRecordPage>(
+        methodThenCallerKeys(KMApiTicketRefundList, params), context, std::move(finishRequest),
+        [](const QJsonObject &json) { return KMTurnCashRecordPage::fromJson(data(json)); });
 }
 
 void KMBaseReq::appGiftSmsCodeReqFor(const QString &phone, QObject *context,
-                                     KMFinishResultBlock<QJsonValue> finishRequest)
+                                     KMFinishResultBlock<QString> finishRequest)
 {
     QVariantMap params = withMethod(KMApiAppGiftCode);
     put(params, QStringLiteral("send_phone"), phone);
-    request<QJsonValue>(params, context, std::move(finishRequest),
-                        [](const QJsonObject &json) { return dataAt(json, "code"); });
+    request<QString>(params, context, std::move(finishRequest),
+                     [](const QJsonObject &json) { return kmFieldText(dataAt(json, "code")); });
 }
 
 void KMBaseReq::userGiftsReqForCode(const QString &giftCode, const QString &smsCode,

@@ -3,9 +3,10 @@
 #include "KMCheckTicketModels.h"
 #include "KMGiftModels.h"
 #include "KMReply.h"
+#include "KMTicketsReviewCode.h"
+#include "KMTurnCashRecordPage.h"
+#include "KMTurnCashTicket.h"
 
-#include <QJsonObject>
-#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -35,14 +36,15 @@ void checkTicketReqForCategorizeWithTicket_num(const QString &ticket_num,
                                                const QString &ticket_count, const QString &state,
                                                const QString &note, QObject *context,
                                                KMFinishRequestBlock finishRequest);
-// The caller's keys win over "method". Value: the whole answer.
+// The caller's keys win over "method". Value: the ticket the query found
+// (the turn itself reads only the message).
 void ticketRefundWithParamer(const QVariantMap &params, QObject *context,
-                             KMFinishMsgResultBlock<QJsonObject> finishRequest);
+                             KMFinishMsgResultBlock<KMTurnCashTicket> finishRequest);
 void ticketRefundListWithParamer(const QVariantMap &params, QObject *context,
-                                 KMFinishMsgResultBlock<QJsonObject> finishRequest);
-// Value: `code` of data as the answer gives it.
+                                 KMFinishMsgResultBlock<KMTurnCashRecordPage> finishRequest);
+// Value: `code` of data as text; null when the answer has none.
 void appGiftSmsCodeReqFor(const QString &phone, QObject *context,
-                          KMFinishResultBlock<QJsonValue> finishRequest);
+                          KMFinishResultBlock<QString> finishRequest);
 void userGiftsReqForCode(const QString &giftCode, const QString &smsCode, QObject *context,
                          KMFinishResultBlock<QList<KMGiftItem>> finishRequest);
 void grantGiftsReqPrizeIds(const QString &prizeIds, const QString &giftCode, QObject *context,

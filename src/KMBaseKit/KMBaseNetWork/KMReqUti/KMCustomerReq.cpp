@@ -111,11 +111,13 @@ void KMBaseReq::customerReqForMyTicketListWithFair_id(
     });
 }
 
-void KMBaseReq::customerReqForTicketAddWithParamer(const QVariantMap &params, QObject *context,
-                                                   KMFinishResultBlock<QJsonObject> finishRequest)
+void KMBaseReq::customerReqForTicketAddWithParamer(
+    const QVariantMap &params, QObject *context,
+    KMFinishResultBlock<KMRegisteredTicket> finishRequest)
 {
-    request<QJsonObject>(callerKeysOnly(params), context, finishRequest,
-                         [](const QJsonObject &json) { return data(json).toObject(); });
+    request<KMRegisteredTicket>(
+        callerKeysOnly(params), context, finishRequest,
+        [](const QJsonObject &json) { return KMRegisteredTicket::fromJson(data(json)); });
 }
 
 void KMBaseReq::customerReqForNewCustomerWithParamer(
@@ -272,12 +274,13 @@ void KMBaseReq::customerReqForGardenSearch(const QString &key, int page, QObject
 
 void KMBaseReq::customerReqForGardenAdd(const QString &name, const QString &addr,
                                         const QString &map_point, QObject *context,
-                                        KMFinishMsgResultBlock<QJsonValue> finishBlock)
+                                        KMFinishMsgResultBlock<KMGardenModel> finishBlock)
 {
     QVariantMap params = withMethod(KMApiXiaoquAdd);
     put(params, QStringLiteral("name"), name);
     put(params, QStringLiteral("addr"), addr);
     put(params, QStringLiteral("map_point"), map_point);
-    request<QJsonValue>(params, context, finishBlock,
-                        [](const QJsonObject &json) { return dataAt(json, "id"); });
+    request<KMGardenModel>(params, context, finishBlock, [name, addr](const QJsonObject &json) {
+        return KMGardenModel::created(data(json), name, addr);
+    });
 }

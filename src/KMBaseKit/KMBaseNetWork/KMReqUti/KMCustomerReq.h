@@ -2,10 +2,9 @@
 
 #include "KMCustomerModels.h"
 #include "KMGiftModels.h"
+#include "KMRegisteredTicket.h"
 #include "KMReply.h"
 
-#include <QJsonObject>
-#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -34,9 +33,9 @@ customerReqForTicket_fair_infoWithTicketNum(const QString &ticketNum, QObject *c
 void customerReqForMyTicketListWithFair_id(const QString &fair_id, const QString &ticket_no,
                                            int page, QObject *context,
                                            KMFinishPageBlock<KMCustomerModel> finishRequest);
-// The caller puts "method" into `params`. Value: the data dictionary.
+// The caller puts "method" into `params` (KMOutreachTicket::params does).
 void customerReqForTicketAddWithParamer(const QVariantMap &params, QObject *context,
-                                        KMFinishResultBlock<QJsonObject> finishRequest);
+                                        KMFinishResultBlock<KMRegisteredTicket> finishRequest);
 // The caller puts "method" into `params`. Value: (ticket_id, fair_id).
 void customerReqForNewCustomerWithParamer(const QVariantMap &params, QObject *context,
                                           KMFinishPairBlock<QString, QString> finishRequest);
@@ -78,8 +77,8 @@ void customerReqForUserInfoPublicConfigWithFinishBlock(QObject *context,
                                                        KMFinishPublicConfigBlock finishBlock);
 void customerReqForGardenSearch(const QString &key, int page, QObject *context,
                                 KMFinishMsgResultBlock<QList<KMGardenModel>> finishBlock);
-// Value: the new community's `id` as the answer gives it.
+// Value: the new community, its `id` from the answer.
 void customerReqForGardenAdd(const QString &name, const QString &addr, const QString &map_point,
-                             QObject *context, KMFinishMsgResultBlock<QJsonValue> finishBlock);
+                             QObject *context, KMFinishMsgResultBlock<KMGardenModel> finishBlock);
 
 } // namespace KMBaseReq

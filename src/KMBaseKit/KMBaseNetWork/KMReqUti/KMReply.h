@@ -64,8 +64,8 @@ template <class T> using KMFinishMsgResultBlock = KMFinishResultBlock<T>;
 template <class A, class B> using KMFinishPairBlock = KMFinishResultBlock<std::pair<A, B>>;
 using KMFinishTripleBlock = KMFinishResultBlock<KMTextTriple>;
 using KMFinishFlagBlock = KMFinishResultBlock<bool>;
-// The gate checks. A record comes with code 0 and with code 97 (a deposit
-// refund is pending).
+// The gate checks. A record comes with code 0 and with
+// KMTicketsReviewCodeRefundPending.
 using KMFinishCodeBlock = KMFinishResultBlock<std::optional<KMCheckTicketResultModel>>;
 // The member look-up: the value is the member's state, -1 whenever it is not known.
 using KMFinishMemberBlock = KMFinishResultBlock<qint64>;

@@ -61,7 +61,7 @@ std::function<void(Done)> gateOperation(const QString &op, const QVariantMap &in
         };
     if (op == u"refund"_s || op == u"refund_list"_s)
         return [in, op](Done done) {
-            const auto finish = [done](const KMReply<QJsonObject> &reply) {
+            const auto finish = [done](const auto &reply) {
                 done(completion(reply.ok, reply.message, reply.value));
             };
             if (op == u"refund"_s)
@@ -245,26 +245,37 @@ void TestCatalogueGate::operations_data()
         << "refund"
         << QByteArray(
                R"({"params":{"method":"sorvan.erp.scene.other","ticket_num":"T1","get":"1"}})")
-        << QByteArray(R"({"code":0,"msg":"已退","data":{"money":50}})")
+        << QByteArray(
+               R"({"code":0,"msg":"已退","data":{"money":50,"ticket_price":50,"ticket_num":"T1"}})")
         << "get=1&method=sorvan.erp.scene.other&ticket_num=T1"
-        << R"(YES | '已退' | {"code":0,"data":{"money":50},"msg":"已退"})";
+        << "YES | '已退' | {nil,nil,'50',nil,'T1'}";
     QTest::newRow("refund list")
         << "refund_list"
         << QByteArray(R"({"params":{"fair_id":"F1","current":"2","rowCount":"30"}})")
         << QByteArray(R"({"code":0,"msg":"ok","data":{"rows":[],"refund_total":"0"}})")
         << "current=2&fair_id=F1&method=sorvan.erp.scene.ticket_refund_list&rowCount=30"
-        << R"(YES | 'ok' | {"code":0,"data":{"refund_total":"0","rows":[]},"msg":"ok"})";
+        << "YES | 'ok' | {[],'0'}";
     QTest::newRow("refund list refused")
         << "refund_list" << QByteArray(R"({"params":{"fair_id":"F1"}})")
         << QByteArray(R"({"code":4,"msg":"无记录"})")
         << "fair_id=F1&method=sorvan.erp.scene.ticket_refund_list"
-        << "NO | '无记录' | {}";
+        << "NO | '无记录' | {[],nil}";
 
     QTest::newRow("gift code as given")
         << "gift_code" << QByteArray(R"({"phone":"13800000002"})")
         << QByteArray(R"({"code":0,"msg":"已发送","data":{"code":123456}})")
         << "method=sorvan.erp.appgift.app_gift_code&send_phone=13800000002"
-        << "YES | 123456 | '已发送'";
+        << "YES | '123456' | '已发送'";
+    QTest::newRow("gift code missing")
+        << "gift_code" << QByteArray(R"({"phone":"13800000002"})")
+        << QByteArray(R"({"code":0,"msg":"已发送","data":{}})")
+        << "method=sorvan.erp.appgift.app_gift_code&send_phone=13800000002"
+        << "YES | nil | '已发送'";
+    QTest::newRow("gift code not a text")
+        << "gift_code" << QByteArray(R"({"phone":"13800000002"})")
+        << QByteArray(R"({"code":0,"msg":"已发送","data":{"code":{"sms":"1234"}}})")
+        << "method=sorvan.erp.appgift.app_gift_code&send_phone=13800000002"
+        << "YES | nil | '已发送'";
     QTest::newRow("gifts") << "gifts" << QByteArray(R"({"giftCode":"G1","smsCode":"1234"})")
                            << QByteArray(R"({"code":0,"msg":"ok","data":[
              {"prizes_id":5,"gifts_name":"雨伞","status":"3"},

@@ -142,12 +142,12 @@ void TestCatalogueOwner::operations_data()
         << QByteArray(R"({"name":"新苑","addr":"文一路1号","point":"120.100000,30.200000"})")
         << QByteArray(R"({"code":0,"msg":"添加成功","data":{"id":57}})")
         << "addr=文一路1号&map_point=120.100000,30.200000&method=sorvan.erp.xiaoqu.add&name=新苑"
-        << "YES | '添加成功' | 57";
+        << "YES | '添加成功' | {'57','新苑',nil}";
     QTest::newRow("garden add refused")
         << "garden_add" << QByteArray(R"({"name":"新苑","addr":"a","point":"1,2"})")
         << QByteArray(R"({"code":5,"msg":"已存在"})")
         << "addr=a&map_point=1,2&method=sorvan.erp.xiaoqu.add&name=新苑"
-        << "NO | '已存在' | null";
+        << "NO | '已存在' | {nil,nil,nil}";
 }
 
 void TestCatalogueOwner::operations()

@@ -191,7 +191,7 @@ void TestCatalogueSale::operations_data()
         << QByteArray(R"({"code":0,"msg":"添加成功","data":{"ticket_price":"50","super_id":7}})")
         << "fair_id=12&method=sorvan.erp.super.add_super_ticket&owner_name=王五&paper=1&"
            "pay_state=0&ticket_no=WX1"
-        << R"(YES | {"super_id":7,"ticket_price":"50"} | '添加成功')";
+        << "YES | {'7',nil,nil,'50'} | '添加成功'";
     QTest::newRow("new customer, caller's method")
         << "new_customer" << QByteArray(R"({"params":{"method":"sorvan.erp.x.y","a":"1"}})")
         << QByteArray(R"({"code":0,"msg":"ok","data":{"ticket_id":5,"fair_id":"12"}})")

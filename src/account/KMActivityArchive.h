@@ -1,0 +1,24 @@
+#pragma once
+
+#include "KMCustomerModels.h"
+#include "KMReply.h"
+
+#include <QList>
+
+#include <optional>
+
+// The account's archived expo lists. "ActivityList" keeps the expo request
+// without limits (the new-owner form's); "LimitActivityList" the one with
+// "get_all" "1" and "limit_num" "2" (the owner list's and the turn-to-cash
+// records'). Every screen that asks for a list hands the answer here first,
+// and one rule holds for all of them: a successful answer replaces the
+// archive whole, an empty list included, whatever the screen then does with
+// it or whether it is still shown; a failed answer leaves the archive alone.
+class KMActivityArchive
+{
+public:
+    // `limited` as the request was asked. nullopt when there is no archive
+    // or it cannot be read.
+    static std::optional<QList<KMActivityListModel>> stored(bool limited);
+    static void keep(bool limited, const KMReply<QList<KMActivityListModel>> &reply);
+};
