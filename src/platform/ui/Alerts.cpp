@@ -7,8 +7,6 @@
 #include "ScrollView.h"
 #include "Window.h"
 
-#include <QPointer>
-
 #include <cmath>
 
 namespace ui {
@@ -54,11 +52,7 @@ Button *SystemAlert::addButton(const QString &title, int index)
     button->setTitle(title);
     button->setTitleFont(systemFont(17));
     button->setBackgroundColor(Qt::white);
-    QPointer<SystemAlert> self(this);
-    connect(button, &View::tapped, button, [self, index] {
-        if (self)
-            self->answer(index);
-    });
+    connect(button, &View::tapped, this, [this, index] { answer(index); });
     m_buttons.append(button);
     return button;
 }

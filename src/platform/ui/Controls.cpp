@@ -7,7 +7,6 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 
 namespace ui {
 
@@ -37,12 +36,11 @@ void SegmentedControl::rebuild()
         auto *segment = new Button(Button::Type::Custom, this);
         segment->setTitle(m_titles.at(i));
         segment->setTitleFont(systemFont(13));
-        QPointer<SegmentedControl> self(this);
-        connect(segment, &View::tapped, segment, [self, i] {
-            if (!self || self->m_selected == i)
+        connect(segment, &View::tapped, this, [this, i] {
+            if (m_selected == i)
                 return;
-            self->setSelectedIndex(i);
-            emit self->valueChanged(i);
+            setSelectedIndex(i);
+            emit valueChanged(i);
         });
         m_segments.append(segment);
     }
@@ -135,12 +133,10 @@ void ProgressView::setProgress(qreal progress, bool animated)
         return;
     }
     const qreal from = m_progress;
-    QPointer<ProgressView> self(this);
-    Animation::run(this, QStringLiteral("progress"), 250, [self, from, target](qreal t) {
-        if (!self)
-            return;
-        self->m_progress = t >= 1 ? target : from + (target - from) * t;
-        self->update();
+    // An animation never ticks after its owner has gone.
+    Animation::run(this, QStringLiteral("progress"), 250, [this, from, target](qreal t) {
+        m_progress = t >= 1 ? target : from + (target - from) * t;
+        update();
     });
 }
 
@@ -177,16 +173,15 @@ SearchBar::SearchBar(View *superview) : View(QRectF(0, 0, 320, 44), superview)
     m_cancel = new Button(Button::Type::System, this);
     m_cancel->setTitle(QStringLiteral("取消"));
     m_cancel->hide();
-    QPointer<SearchBar> self(this);
     connect(m_field, &TextField::textChanged, this, [this] {
         if (!m_field->hasMarkedText())
             emit textDidChange(m_field->text());
     });
     connect(m_field, &TextField::editingDidBegin, this, &SearchBar::editingDidBegin);
     connect(m_field, &TextField::editingDidEnd, this, &SearchBar::editingDidEnd);
-    m_field->setShouldReturnHook([self] {
-        if (self)
-            emit self->searchButtonClicked();
+    // The field is the bar's child: the hook never outlives the bar.
+    m_field->setShouldReturnHook([this] {
+        emit searchButtonClicked();
         return true;
     });
     connect(m_cancel, &View::tapped, this, &SearchBar::cancelButtonClicked);

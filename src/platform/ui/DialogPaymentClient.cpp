@@ -69,12 +69,9 @@ void DialogPaymentClient::pay(const QString &orderText, const QString &returnSch
         button->setBorder(0.5, QColor(0xdd, 0xdd, 0xdd));
         button->setCornerRadius(6);
         button->setFrame(QRectF(16, y, panel->frame().width() - 32, 48));
-        QPointer<DialogPaymentClient> self(this);
         const QVariantMap result = outcome.result;
-        connect(button, &ui::View::tapped, button, [self, returnScheme, result] {
-            if (self)
-                self->finish(returnScheme, result);
-        });
+        connect(button, &ui::View::tapped, this,
+                [this, returnScheme, result] { finish(returnScheme, result); });
         y += 58;
     }
     window->addSubview(cover, ui::Window::Layer::Alert);

@@ -58,10 +58,9 @@ void ScrollView::setContentOffset(const QPointF &offset, bool animated)
         return;
     }
     const QPointF from = contentOffset();
-    QPointer<ScrollView> self(this);
-    Animation::run(this, QStringLiteral("offset"), 250, [self, from, target](qreal t) {
-        if (self)
-            self->applyOffset(t >= 1 ? target : from + (target - from) * t);
+    // An animation never ticks after its owner has gone.
+    Animation::run(this, QStringLiteral("offset"), 250, [this, from, target](qreal t) {
+        applyOffset(t >= 1 ? target : from + (target - from) * t);
     });
 }
 

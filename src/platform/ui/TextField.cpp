@@ -90,13 +90,12 @@ TextField::TextField(View *superview) : View({}, superview)
     m_clear->setBackgroundColor(QColor(0xb4, 0xb4, 0xb9));
     m_clear->setCornerRadius(8);
     m_clear->hide();
-    QPointer<TextField> self(this);
-    connect(m_clear, &View::tapped, m_clear, [self] {
-        if (!self || self->text().isEmpty())
+    connect(m_clear, &View::tapped, this, [this] {
+        if (text().isEmpty())
             return;
-        self->m_editing.recordExternalChange();
-        self->m_editor->clear();
-        self->surfaceChanged();
+        m_editing.recordExternalChange();
+        m_editor->clear();
+        surfaceChanged();
     });
 }
 
