@@ -169,12 +169,15 @@ void TestVisitHubEndToEnd::openHub(AppTestWorld &world, KMDataVisitController *&
 void TestVisitHubEndToEnd::chooseBusFairAndDate(AppTestWorld &world, KMBusTransferController *bus,
                                                 int fair, int date)
 {
-    QVERIFY(tap(bus->activityField()));
+    // The screen's first load shows a HUD over the fields until it is in; on
+    // a slow machine that is still the case here.
+    QVERIFY2(QTest::qWaitFor([&] { return tap(bus->activityField()); }, kWaitMs),
+             qPrintable(lastError()));
     world.advance(400);
     QVERIFY(bus->activityListView() && bus->activityListView()->isShowing());
     QVERIFY(tap(static_cast<ui::TableView *>(bus->activityListView())->cellForRow({0, fair})));
     world.advance(400);
-    // The owners of the expo chosen load under a HUD first.
+    // The owners of the expo chosen load under a HUD too.
     QVERIFY2(QTest::qWaitFor([&] { return tap(bus->dateField()); }, kWaitMs),
              qPrintable(lastError()));
     world.advance(400);
