@@ -1,6 +1,11 @@
 #include "KMActivityArchive.h"
 
+#include "KMCustomerReq.h"
 #include "KMLocalPathHelper.h"
+
+#include "ContextCall.h"
+
+#include <memory>
 
 namespace {
 
@@ -21,4 +26,17 @@ void KMActivityArchive::keep(bool limited, const KMReply<QList<KMActivityListMod
 {
     if (reply.ok)
         KMActivityListModel::archiveList(reply.value, activityArchivePath(limited));
+}
+
+void KMActivityArchive::request(bool limited, QObject *owner, QObject *screen,
+                                std::function<void(const Answer &)> show)
+{
+    auto answer = std::make_shared<Answer>();
+    auto *call = new platform::ContextCall(
+        screen, [answer, show = std::move(show)] { show(*answer); }, owner);
+    KMBaseReq::cutomerReqForActivity(limited, owner, [limited, answer, call](const Answer &reply) {
+        keep(limited, reply);
+        *answer = reply;
+        call->run();
+    });
 }

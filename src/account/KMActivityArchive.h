@@ -5,7 +5,10 @@
 
 #include <QList>
 
+#include <functional>
 #include <optional>
+
+class QObject;
 
 // The account's archived expo lists. "ActivityList" keeps the expo request
 // without limits (the new-owner form's); "LimitActivityList" the one with
@@ -21,4 +24,12 @@ public:
     // or it cannot be read.
     static std::optional<QList<KMActivityListModel>> stored(bool limited);
     static void keep(bool limited, const KMReply<QList<KMActivityListModel>> &reply);
+
+    using Answer = KMReply<QList<KMActivityListModel>>;
+    // Asks for the list and keeps the answer before anything else. The
+    // answer arrives while `owner` lives (a screen may outlive its stack for
+    // its slide, or name something longer-lived); `show` runs only while
+    // `screen`, the screen's request receiver, is still there.
+    static void request(bool limited, QObject *owner, QObject *screen,
+                        std::function<void(const Answer &)> show);
 };

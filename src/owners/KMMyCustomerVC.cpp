@@ -13,7 +13,6 @@
 #include "UIView+ZRPlaceholderView.h"
 
 #include "Button.h"
-#include "ContextCall.h"
 #include "Label.h"
 #include "NavigationController.h"
 #include "Screen.h"
@@ -167,18 +166,10 @@ void KMMyCustomerVC::requestForActivityListWithShowHud(bool showHud, bool isAuto
     // while the screen lives, though; an answer later than that is dropped
     // unread and nothing is archived. What the screen shows ends when it
     // leaves the stack.
-    auto answer = std::make_shared<KMReply<QList<KMActivityListModel>>>();
-    auto *show = new platform::ContextCall(
-        requestReceiver(),
-        [this, answer, showHud, isAutoSearch] {
-            activityListArrived(*answer, showHud, isAutoSearch);
-        },
-        this);
-    KMBaseReq::cutomerReqForActivity(
-        true, this, [answer, show](const KMReply<QList<KMActivityListModel>> &reply) {
-            KMActivityArchive::keep(true, reply);
-            *answer = reply;
-            show->run();
+    KMActivityArchive::request(
+        true, this, requestReceiver(),
+        [this, showHud, isAutoSearch](const KMActivityArchive::Answer &reply) {
+            activityListArrived(reply, showHud, isAutoSearch);
         });
 }
 

@@ -17,7 +17,6 @@
 #include "KMOutreachTicket.h"
 
 #include "Alerts.h"
-#include "ContextCall.h"
 #include "Controls.h"
 #include "Font.h"
 #include "Label.h"
@@ -384,29 +383,20 @@ void KMNewCustomerVC::requestForActivityListWithShowHud(bool showHud)
     // The archive is the account's, not the form's: a good answer is kept
     // even when the form has been left. What the form shows ends when it
     // leaves the stack.
-    auto answer = std::make_shared<KMReply<QList<KMActivityListModel>>>();
-    auto *show = new platform::ContextCall(
-        requestReceiver(),
-        [this, answer, showHud] {
-            const KMReply<QList<KMActivityListModel>> &reply = *answer;
-            if (!reply.ok) {
-                if (showHud)
-                    sv_showError(view(), reply.message, kToastSeconds);
-                return;
-            }
-            // The quiet request leaves alone a HUD that something else shows.
-            if (!showHud)
-                return;
-            sv_hideHUD(view());
-            showOptionView(reply.value);
-        },
-        this);
-    KMBaseReq::cutomerReqForActivity(
-        false, this, [answer, show](const KMReply<QList<KMActivityListModel>> &reply) {
-            KMActivityArchive::keep(false, reply);
-            *answer = reply;
-            show->run();
-        });
+    KMActivityArchive::request(false, this, requestReceiver(),
+                               [this, showHud](const KMActivityArchive::Answer &reply) {
+                                   if (!reply.ok) {
+                                       if (showHud)
+                                           sv_showError(view(), reply.message, kToastSeconds);
+                                       return;
+                                   }
+                                   // The quiet request leaves alone a HUD that something else
+                                   // shows.
+                                   if (!showHud)
+                                       return;
+                                   sv_hideHUD(view());
+                                   showOptionView(reply.value);
+                               });
 }
 
 void KMNewCustomerVC::requestTicketInfo(const QString &ticketNumber)

@@ -9,12 +9,9 @@
 #include "UIView+KMHUD.h"
 #include "UIView+ZRPlaceholderView.h"
 
-#include "ContextCall.h"
 #include "Font.h"
 
 #include <QCoreApplication>
-
-#include <memory>
 
 namespace {
 
@@ -141,19 +138,12 @@ void KMTurnCashRecordController::requestForActivityListWithShowHud(bool showHud)
                                        [this] { requestForActivityListWithShowHud(true); });
     }
     // The archive is the account's, not the screen's: a good answer is kept
-    // even when the screen has gone. What the screen shows goes with it.
-    QObject *app = QCoreApplication::instance();
-    auto answer = std::make_shared<KMReply<QList<KMActivityListModel>>>();
-    auto *show = new platform::ContextCall(
-        requestReceiver(), [this, answer, showHud] { activityListArrived(*answer, showHud); }, app);
-    KMBaseReq::cutomerReqForActivity(
-        true, app, [answer, show](const KMReply<QList<KMActivityListModel>> &reply) {
-            // An empty answer empties the archive, so the next opening loads
-            // visibly.
-            KMActivityArchive::keep(true, reply);
-            *answer = reply;
-            show->run();
-        });
+    // even when the screen has gone (an empty one too, so the next opening
+    // loads visibly). What the screen shows goes with it.
+    KMActivityArchive::request(true, QCoreApplication::instance(), requestReceiver(),
+                               [this, showHud](const KMActivityArchive::Answer &reply) {
+                                   activityListArrived(reply, showHud);
+                               });
 }
 
 void KMTurnCashRecordController::activityListArrived(
