@@ -13,6 +13,7 @@ foreach(folder ${APP_FOLDERS})
 endforeach()
 target_link_libraries(app PUBLIC erp erp_gui erp_pay platform platform_media Qt6::Widgets)
 kemo_use_pch(app ui)
+kemo_unity(app)
 
 add_executable(sorvan-kemo AppEntry/main.cpp)
 target_link_libraries(sorvan-kemo PRIVATE app Fontconfig::Fontconfig)

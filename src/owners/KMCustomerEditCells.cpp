@@ -9,7 +9,7 @@
 
 namespace {
 
-const QColor kGrey(128, 128, 128);
+const QColor kEditCellGrey(128, 128, 128);
 constexpr qreal kTitleLeft = 15;
 constexpr qreal kTitleHeight = 25;
 constexpr qreal kGap = 5;
@@ -47,7 +47,7 @@ void kmShowProgressCount(ui::ProgressView *bar, ui::Label *label, int ticked, in
 KMCustomerEditTextCell::KMCustomerEditTextCell(Style style, const QString &reuseIdentifier)
     : ui::TableViewCell(style, reuseIdentifier)
 {
-    m_titleLabel = makeLabel(contentView(), kGrey, 15);
+    m_titleLabel = makeLabel(contentView(), kEditCellGrey, 15);
     m_titleLabel->setFrame(QRectF(kTitleLeft, 0, 80, kTitleHeight));
     m_contentLabel = makeLabel(contentView(), Qt::black, 15);
     // Lays the cell out: the labels must exist by then.
@@ -79,7 +79,7 @@ void KMCustomerEditTextCell::layoutSubviews()
 KMCustomerEditSubTextCell::KMCustomerEditSubTextCell(Style style, const QString &reuseIdentifier)
     : KMCustomerEditTextCell(style, reuseIdentifier)
 {
-    m_subContentLabel = makeLabel(contentView(), kGrey, 13);
+    m_subContentLabel = makeLabel(contentView(), kEditCellGrey, 13);
 }
 
 void KMCustomerEditSubTextCell::configCustomerEditSubTextCell(
@@ -104,7 +104,7 @@ void KMCustomerEditSubTextCell::layoutSubviews()
 KMCustomerEditProgressCell::KMCustomerEditProgressCell(Style style, const QString &reuseIdentifier)
     : ui::TableViewCell(style, reuseIdentifier)
 {
-    m_titleLabel = makeLabel(contentView(), kGrey, 15);
+    m_titleLabel = makeLabel(contentView(), kEditCellGrey, 15);
     m_progressLabel = makeLabel(contentView(), Qt::black, 15);
     m_progressLabel->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_progressView = new ui::ProgressView(contentView());

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr double kToastSeconds = 1.2;
 constexpr qreal kBottomHeight = 50;
 const QColor kGrey(0x80, 0x80, 0x80);
 const QColor kTrack(0xDE, 0xDF, 0xE1);

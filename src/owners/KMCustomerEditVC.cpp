@@ -32,7 +32,6 @@
 
 namespace {
 
-constexpr double kToastSeconds = 1.2;
 const QString kUnknown = QStringLiteral("未知");
 const QString kRequesting = QStringLiteral("正在请求，请稍后");
 
@@ -49,17 +48,6 @@ const QStringList kStageCodes = {
     QStringLiteral("五期"), QStringLiteral("六期"), QStringLiteral("七期"), QStringLiteral("八期")};
 const QStringList kUrgentCodes = {QStringLiteral("不急"), QStringLiteral("一般"),
                                   QStringLiteral("紧急"), QStringLiteral("非常紧急")};
-
-// How a row is changed.
-enum class Editor {
-    None,      // read-only
-    EditBox,   // typed into the edit box
-    Picker,    // picked from a list of texts, sent as their codes
-    DayPicker, // a day, sent as "yyyy-MM-dd"
-    Community, // the community search; the row keeps the chosen one until accepted
-    Residence, // the map chooser: a place's name and its point
-    Progress,  // the renovation progress screen, which saves it itself
-};
 
 QString textForCode(const QStringList &codes, const QString &code)
 {
@@ -100,6 +88,17 @@ ui::View *keyWindow()
 // it goes, the server's codes of its value and the picker's entries.
 struct KMCustomerEditVC::RowKind
 {
+    // How a row is changed.
+    enum class Editor {
+        None,      // read-only
+        EditBox,   // typed into the edit box
+        Picker,    // picked from a list of texts, sent as their codes
+        DayPicker, // a day, sent as "yyyy-MM-dd"
+        Community, // the community search; the row keeps the chosen one until accepted
+        Residence, // the map chooser: a place's name and its point
+        Progress,  // the renovation progress screen, which saves it itself
+    };
+
     const char *title;
     quint64 cellType;
     Editor editor;
@@ -116,29 +115,37 @@ const KMCustomerEditVC::RowKind &KMCustomerEditVC::rowKind(quint64 editType)
     using C = KMOwnerRecordChange;
     using V = KMCustomerEditVC;
     static const RowKind kRows[RowCount] = {
-        {"业主姓名：", 0, Editor::EditBox, &M::contacts_name, &C::contacts_name, nullptr, nullptr,
-         10},
-        {"电话：", 0, Editor::None, &M::contacts_mobile, nullptr, nullptr, nullptr, 0},
-        {"性别：", 0, Editor::Picker, &M::sex, &C::sex, &kSexCodes, &V::m_sexList, 0},
-        {"年龄：", 0, Editor::Picker, &M::age, &C::age, &kAgeCodes, &V::m_ageList, 0},
-        {"是否结婚", 0, Editor::Picker, &M::marry, &C::marry, &kMarryCodes, &V::m_marryList, 0},
-        {"有无对象", 0, Editor::Picker, &M::lover, &C::lover, &kYesNoCodes, &V::m_loverList, 0},
-        {"是否交房", 0, Editor::Picker, &M::get_house, &C::get_house, &kGetHouseCodes,
+        {"业主姓名：", 0, RowKind::Editor::EditBox, &M::contacts_name, &C::contacts_name, nullptr,
+         nullptr, 10},
+        {"电话：", 0, RowKind::Editor::None, &M::contacts_mobile, nullptr, nullptr, nullptr, 0},
+        {"性别：", 0, RowKind::Editor::Picker, &M::sex, &C::sex, &kSexCodes, &V::m_sexList, 0},
+        {"年龄：", 0, RowKind::Editor::Picker, &M::age, &C::age, &kAgeCodes, &V::m_ageList, 0},
+        {"是否结婚", 0, RowKind::Editor::Picker, &M::marry, &C::marry, &kMarryCodes,
+         &V::m_marryList, 0},
+        {"有无对象", 0, RowKind::Editor::Picker, &M::lover, &C::lover, &kYesNoCodes,
+         &V::m_loverList, 0},
+        {"是否交房", 0, RowKind::Editor::Picker, &M::get_house, &C::get_house, &kGetHouseCodes,
          &V::m_subHouseList, 0},
-        {"是否有车", 0, Editor::Picker, &M::car, &C::car, &kYesNoCodes, &V::m_carList, 0},
-        {"交房小区：", 1, Editor::Community, &M::xiaoqu_name, &C::xiaoqu_id, nullptr, nullptr, 0},
-        {"交房楼号：", 0, Editor::EditBox, &M::floor, &C::floor, nullptr, nullptr, 0},
-        {"交房期数：", 0, Editor::Picker, &M::stage, &C::stage, &kStageCodes, &V::m_houseTermList,
-         0},
-        {"现居住地：", 0, Editor::Residence, &M::residence, &C::residence, nullptr, nullptr, 0},
-        {"交房时间：", 0, Editor::DayPicker, &M::submit_house_time, &C::submit_house_time, nullptr,
+        {"是否有车", 0, RowKind::Editor::Picker, &M::car, &C::car, &kYesNoCodes, &V::m_carList, 0},
+        {"交房小区：", 1, RowKind::Editor::Community, &M::xiaoqu_name, &C::xiaoqu_id, nullptr,
          nullptr, 0},
-        {"入住紧急程度：", 0, Editor::Picker, &M::urgent, &C::urgent, &kUrgentCodes,
+        {"交房楼号：", 0, RowKind::Editor::EditBox, &M::floor, &C::floor, nullptr, nullptr, 0},
+        {"交房期数：", 0, RowKind::Editor::Picker, &M::stage, &C::stage, &kStageCodes,
+         &V::m_houseTermList, 0},
+        {"现居住地：", 0, RowKind::Editor::Residence, &M::residence, &C::residence, nullptr,
+         nullptr, 0},
+        {"交房时间：", 0, RowKind::Editor::DayPicker, &M::submit_house_time, &C::submit_house_time,
+         nullptr, nullptr, 0},
+        {"入住紧急程度：", 0, RowKind::Editor::Picker, &M::urgent, &C::urgent, &kUrgentCodes,
          &V::m_urgentList, 0},
-        {"计划装修时间：", 0, Editor::DayPicker, &M::plan_time, &C::plan_time, nullptr, nullptr, 0},
-        {"预计入住时间：", 0, Editor::DayPicker, &M::zhu_time, &C::zhu_time, nullptr, nullptr, 0},
-        {"收件地址：", 0, Editor::EditBox, &M::mail_addr, &C::mail_addr, nullptr, nullptr, 0},
-        {"装修进度：", 3, Editor::Progress, &M::progress_str, nullptr, nullptr, nullptr, 0},
+        {"计划装修时间：", 0, RowKind::Editor::DayPicker, &M::plan_time, &C::plan_time, nullptr,
+         nullptr, 0},
+        {"预计入住时间：", 0, RowKind::Editor::DayPicker, &M::zhu_time, &C::zhu_time, nullptr,
+         nullptr, 0},
+        {"收件地址：", 0, RowKind::Editor::EditBox, &M::mail_addr, &C::mail_addr, nullptr, nullptr,
+         0},
+        {"装修进度：", 3, RowKind::Editor::Progress, &M::progress_str, nullptr, nullptr, nullptr,
+         0},
     };
     return kRows[editType < RowCount ? editType : Phone];
 }
@@ -260,7 +267,7 @@ void KMCustomerEditVC::refreshCustomerInfoData(const KMCustomerEditModel &info)
         const RowKind &kind = rowKind(type);
         const KMCustomerEditCellModelPtr &item = m_items.at(type);
         const QString value = info.*(kind.shown);
-        if (kind.editor == Editor::DayPicker) {
+        if (kind.editor == RowKind::Editor::DayPicker) {
             item->mId = value;
             item->contentS = dateText(value);
         } else if (kind.codes) {
@@ -353,25 +360,25 @@ void KMCustomerEditVC::didSelectRow(ui::TableView *table, const ui::IndexPath &p
     if (!item)
         return;
     switch (rowKind(item->editType).editor) {
-    case Editor::EditBox:
+    case RowKind::Editor::EditBox:
         openEditBox(item);
         break;
-    case Editor::Picker:
+    case RowKind::Editor::Picker:
         openPicker(item);
         break;
-    case Editor::Community:
+    case RowKind::Editor::Community:
         openGardenSearch();
         break;
-    case Editor::Residence:
+    case RowKind::Editor::Residence:
         openLocationChooser();
         break;
-    case Editor::DayPicker:
+    case RowKind::Editor::DayPicker:
         openDayPicker(item);
         break;
-    case Editor::Progress:
+    case RowKind::Editor::Progress:
         openProgress();
         break;
-    case Editor::None:
+    case RowKind::Editor::None:
         break;
     }
 }
@@ -425,7 +432,7 @@ void KMCustomerEditVC::pickerDone(const QString &text, const KMCustomerEditCellM
     if (!item)
         return;
     const RowKind &kind = rowKind(item->editType);
-    if (kind.editor != Editor::Picker)
+    if (kind.editor != RowKind::Editor::Picker)
         return;
     reqForSetCustomerInfo(item, codeForText(*kind.codes, text), text);
 }
@@ -454,7 +461,7 @@ void KMCustomerEditVC::dayPicked(const QString &seconds, const KMCustomerEditCel
 {
     if (!item)
         return;
-    if (rowKind(item->editType).editor != Editor::DayPicker)
+    if (rowKind(item->editType).editor != RowKind::Editor::DayPicker)
         return;
     reqForSetCustomerInfo(item, KMDateHelper::helperForcalculateDateWithTimestamp(seconds, 1),
                           seconds);
@@ -514,7 +521,7 @@ void KMCustomerEditVC::reqForSetCustomerInfo(const KMCustomerEditCellModelPtr &i
     change.contacts_id = m_customer_id;
     if (kind.sent)
         change.*(kind.sent) = valueS;
-    if (kind.editor == Editor::Residence)
+    if (kind.editor == RowKind::Editor::Residence)
         change.custom_location = contentS;
     m_postParamer = change.params();
     // The answer is for the window: its toast shows even when the form has
@@ -561,10 +568,10 @@ void KMCustomerEditVC::changeAccepted(const KMCustomerEditCellModelPtr &item, co
     if (m_editInputView)
         m_editInputView->setVisible(false);
     switch (rowKind(item->editType).editor) {
-    case Editor::EditBox:
+    case RowKind::Editor::EditBox:
         item->contentS = valueS;
         break;
-    case Editor::Picker:
+    case RowKind::Editor::Picker:
         if (m_singlePickerView)
             m_singlePickerView->hidePickerView();
         item->mId = valueS;
@@ -572,7 +579,7 @@ void KMCustomerEditVC::changeAccepted(const KMCustomerEditCellModelPtr &item, co
         if (item->editType == Marry)
             applyLoverRowRule();
         break;
-    case Editor::Community:
+    case RowKind::Editor::Community:
         // Only the community this answer is for; a later choice would
         // overwrite the pending one and is answered by its own request.
         if (m_pendingGarden && m_pendingGarden->mId == valueS) {
@@ -582,18 +589,18 @@ void KMCustomerEditVC::changeAccepted(const KMCustomerEditCellModelPtr &item, co
             m_pendingGarden.reset();
         }
         break;
-    case Editor::Residence:
+    case RowKind::Editor::Residence:
         item->contentS = valueS;
         item->subContentS = contentS;
         break;
-    case Editor::DayPicker:
+    case RowKind::Editor::DayPicker:
         if (m_datePickerView)
             m_datePickerView->hideDayPickerView(true);
         item->contentS = valueS;
         item->mId = contentS;
         break;
-    case Editor::None:
-    case Editor::Progress:
+    case RowKind::Editor::None:
+    case RowKind::Editor::Progress:
         break;
     }
     m_tableView->reloadData();

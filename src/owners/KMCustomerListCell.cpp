@@ -17,21 +17,21 @@
 namespace {
 
 const QColor kBorder(222, 223, 225);
-const QColor kGrey(128, 128, 128);
+const QColor kListCellGrey(128, 128, 128);
 constexpr qreal kStripHeight = 36;
 constexpr qreal kLineHeight = 25;
 
-ui::Label *makeLabel(const QString &text, qreal fontSize, ui::View *superview)
+ui::Label *makeListLabel(const QString &text, qreal fontSize, ui::View *superview)
 {
     auto *label = new ui::Label(text, superview);
     label->setFont(ui::systemFont(fontSize));
-    label->setTextColor(kGrey);
+    label->setTextColor(kListCellGrey);
     label->setNumberOfLines(1);
     return label;
 }
 
 // A registration or start time; a missing one (or the epoch) shows nothing.
-QString dateText(qint64 seconds)
+QString listDateText(qint64 seconds)
 {
     if (seconds <= 0)
         return {};
@@ -52,7 +52,7 @@ void KMCustomerListCell::createUI()
     m_operateBgView = new ui::View(QRectF(15, 0, ui::Screen::width() - 30, kStripHeight), content);
     addCornerWithCornerRadius(m_operateBgView, 3, kBorder);
 
-    m_nameLabel = makeLabel(QStringLiteral("姓名:"), 16, m_operateBgView);
+    m_nameLabel = makeListLabel(QStringLiteral("姓名:"), 16, m_operateBgView);
 
     m_operateBtn = new ui::Button(ui::Button::Type::Custom, m_operateBgView);
     m_operateBtn->setTitle(QStringLiteral("操作"));
@@ -62,14 +62,14 @@ void KMCustomerListCell::createUI()
     connect(m_operateBtn, &ui::View::tapped, this,
             [this] { emit didClickOperateBtnBlock(m_customerUser); });
 
-    m_ticket_noLabel = makeLabel(QStringLiteral("门票号:"), 15, content);
+    m_ticket_noLabel = makeListLabel(QStringLiteral("门票号:"), 15, content);
     m_ticketTypeImageView = new ui::ImageView(QString(), content);
     m_ticketTypeImageView->setContentMode(ui::ImageView::ContentMode::Center);
-    m_phoneLabel = makeLabel(QStringLiteral("手机:"), 15, content);
-    m_numberLabel = makeLabel(QStringLiteral("业主编号:"), 15, content);
-    m_ownerLabel = makeLabel(QStringLiteral("上场归属人:"), 15, content);
-    m_timeLabel = makeLabel(QStringLiteral("领取时间:"), 15, content);
-    m_captionLabel = makeLabel(QStringLiteral("惠装通最近启动:"), 15, content);
+    m_phoneLabel = makeListLabel(QStringLiteral("手机:"), 15, content);
+    m_numberLabel = makeListLabel(QStringLiteral("业主编号:"), 15, content);
+    m_ownerLabel = makeListLabel(QStringLiteral("上场归属人:"), 15, content);
+    m_timeLabel = makeListLabel(QStringLiteral("领取时间:"), 15, content);
+    m_captionLabel = makeListLabel(QStringLiteral("惠装通最近启动:"), 15, content);
     m_tipView = new ui::ImageView(QString(), content);
     m_tipLabel = new ui::Label(QString(), content);
     m_tipLabel->setFont(ui::systemFont(15));
@@ -139,13 +139,13 @@ void KMCustomerListCell::configCustomerListCellWithModel(const KMCustomerModel &
     m_ownerLabel->setText(customer.fair_str + customer.s_employee_dep);
     m_timeLabel->setText(
         QStringLiteral("报名时间:%1")
-            .arg(dateText(qint64(KMDateHelper::leadingDouble(customer.send_time)))));
+            .arg(listDateText(qint64(KMDateHelper::leadingDouble(customer.send_time)))));
 
     const qint64 started = qint64(customer.hztappRestartTime);
     if (started != 0) {
         m_tipView->setImageName(QStringLiteral("icon_owner_start"));
         m_tipLabel->setTextColor(colorWithHexString(QStringLiteral("#1fb200")));
-        m_tipLabel->setText(dateText(started));
+        m_tipLabel->setText(listDateText(started));
     } else {
         m_tipView->setImageName(QStringLiteral("icon_owner_unstart"));
         m_tipLabel->setText(QStringLiteral("无"));

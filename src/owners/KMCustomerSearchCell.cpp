@@ -13,7 +13,7 @@ namespace {
 // The one row with an action button that is typed into.
 const QString kTicketNumberPlaceholder = QStringLiteral("输入票号");
 constexpr qreal kRightBtnSide = 34;
-constexpr qreal kBoxHeight = 42;
+constexpr qreal kSearchBoxHeight = 42;
 constexpr qreal kActBtnWidth = 38;
 } // namespace
 
@@ -29,7 +29,7 @@ void KMCustomerSearchCell::createUI()
     m_rightBtn->setImageInsets(ui::EdgeInsets(3, 3, 3, 3));
     connect(m_rightBtn, &ui::View::tapped, this, [this] { emit didClickRigthBtnBlock(); });
 
-    m_bgView = new ui::View(QRectF(0, 0, 100, kBoxHeight), contentView());
+    m_bgView = new ui::View(QRectF(0, 0, 100, kSearchBoxHeight), contentView());
     addCornerWithCornerRadius(m_bgView, 6, QColor(222, 223, 225));
 
     m_actBtn = new ui::Button(ui::Button::Type::Custom, m_bgView);
@@ -49,10 +49,11 @@ void KMCustomerSearchCell::layoutSubviews()
     m_rightBtn->setFrame(QRectF(content.width() - 12 - kRightBtnSide, centreY - kRightBtnSide / 2,
                                 kRightBtnSide, kRightBtnSide));
     const qreal boxWidth = qMax<qreal>(0, m_rightBtn->frame().left() - 10 - 15);
-    m_bgView->setFrame(QRectF(15, centreY - kBoxHeight / 2, boxWidth, kBoxHeight));
-    m_actBtn->setFrame(QRectF(boxWidth - 12 - kActBtnWidth, 4, kActBtnWidth, kBoxHeight - 8));
+    m_bgView->setFrame(QRectF(15, centreY - kSearchBoxHeight / 2, boxWidth, kSearchBoxHeight));
+    m_actBtn->setFrame(QRectF(boxWidth - 12 - kActBtnWidth, 4, kActBtnWidth, kSearchBoxHeight - 8));
     const qreal fieldRight = m_actBtn->frame().left() + 5;
-    m_inputTextField->setFrame(QRectF(14, 5, qMax<qreal>(0, fieldRight - 14), kBoxHeight - 10));
+    m_inputTextField->setFrame(
+        QRectF(14, 5, qMax<qreal>(0, fieldRight - 14), kSearchBoxHeight - 10));
 }
 
 void KMCustomerSearchCell::configCustomerInputCell(const KMCustomerInputModelPtr &model,

@@ -17,10 +17,6 @@
 #include "NavigationController.h"
 #include "TextField.h"
 
-namespace {
-constexpr double kToastSeconds = 1.2;
-} // namespace
-
 KMGardenSearchVC::KMGardenSearchVC(QObject *parent) : ui::ViewController(parent)
 {}
 

@@ -30,7 +30,6 @@ const QColor kLine(222, 223, 225);
 constexpr qreal kTopTableHeight = 140;
 constexpr qreal kTopRowHeight = 60;
 constexpr qreal kListRowHeight = 190;
-constexpr double kToastSeconds = 1.2;
 
 std::optional<QList<KMActivityListModel>> archivedActivities()
 {

@@ -28,7 +28,7 @@
 #include <memory>
 
 namespace {
-const QString kInputCellIdentifier = QStringLiteral("KMCustomerInputCell");
+const QString kNewOwnerInputCell = QStringLiteral("KMCustomerInputCell");
 const QString kMarkCellIdentifier = QStringLiteral("KMMarkInputCell");
 const QString kSourceCellIdentifier = QStringLiteral("customSourceId");
 const QString kOptionCellIdentifier = QStringLiteral("DefaultCell");
@@ -37,7 +37,6 @@ const QString kArrowHigh = QStringLiteral("KM_MyCustomer_Arrow_High");
 const QString kMarkPlaceholder = QStringLiteral("备注");
 const QString kSourcePlaceholder = QStringLiteral("客户来源");
 const QColor kTint(24, 180, 237);
-constexpr double kToastSeconds = 1.2;
 // What the form's keyboard number means to the input cells: a number pad.
 constexpr qint64 kNumberPad = 4;
 // A header or footer that takes no room.
@@ -262,10 +261,9 @@ ui::TableViewCell *KMNewCustomerVC::cellForRow(ui::TableView *table, const ui::I
         cell->setHidden(false);
         return cell;
     }
-    auto *cell =
-        static_cast<KMCustomerInputCell *>(table->dequeueReusableCell(kInputCellIdentifier));
+    auto *cell = static_cast<KMCustomerInputCell *>(table->dequeueReusableCell(kNewOwnerInputCell));
     if (!cell) {
-        cell = new KMCustomerInputCell(kInputCellIdentifier);
+        cell = new KMCustomerInputCell(kNewOwnerInputCell);
         connect(cell, &KMCustomerInputCell::didClickActBtnBlock, this,
                 &KMNewCustomerVC::didClickRowAction);
         connect(cell, &KMCustomerInputCell::didInputEndEditingBlock, this,

@@ -3,12 +3,6 @@
 #include "SVCustomChannelCell.h"
 #include "UIView+KMHUD.h"
 
-namespace {
-
-constexpr double kToastSeconds = 1.2;
-
-} // namespace
-
 SVCustomListController::SVCustomListController(QObject *parent) : ui::ViewController(parent)
 {}
 

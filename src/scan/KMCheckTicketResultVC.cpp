@@ -23,7 +23,6 @@ const QString kMarkCellIdentifier = QStringLiteral("KMMarkInputCell");
 const QString kOptionCellIdentifier = QStringLiteral("DefaultCell");
 const QString kArrowNormal = QStringLiteral("KM_MyCustomer_Arrow_Normal");
 const QString kArrowHigh = QStringLiteral("KM_MyCustomer_Arrow_High");
-constexpr double kToastSeconds = 1.2;
 constexpr qreal kBottomHeight = 62;
 constexpr int kMarkRow = 2;
 constexpr uint kSelectTypes = 0;

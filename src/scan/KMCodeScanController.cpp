@@ -33,7 +33,6 @@ namespace {
 
 const QString kMatchSound = u"scannedCodeBeep"_s;
 const QString kMismatchSound = u"scannedCodeMismatch"_s;
-constexpr double kToastSeconds = 1.2;
 constexpr qint64 kGateTipMs = 1000;
 constexpr qreal kBottomBarHeight = 85;
 

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr qreal kCardSideInset = 65;
-constexpr qreal kCardHeight = 150;
+constexpr qreal kGiftCardHeight = 150;
 constexpr qreal kButtonStrip = 44;
 
 } // namespace
@@ -61,13 +61,13 @@ void KMGiftDistributionController::viewDidLayoutSubviews()
     const QRectF bounds = view()->bounds();
     const qreal width = qMax<qreal>(0, bounds.width() - 2 * kCardSideInset);
     m_cardView->setFrame(
-        QRectF(kCardSideInset, (bounds.height() - kCardHeight) / 2, width, kCardHeight));
+        QRectF(kCardSideInset, (bounds.height() - kGiftCardHeight) / 2, width, kGiftCardHeight));
 
     const QSizeF question = m_questionLabel->sizeThatFits(QSizeF(width, 0));
     m_questionLabel->setFrame(QRectF(
-        QPointF((width - question.width()) / 2, kCardHeight / 2 - 22 - question.height() / 2),
+        QPointF((width - question.width()) / 2, kGiftCardHeight / 2 - 22 - question.height() / 2),
         question));
-    const qreal strip = kCardHeight - kButtonStrip;
+    const qreal strip = kGiftCardHeight - kButtonStrip;
     m_line->setFrame(QRectF(0, strip, width, 0.5));
     m_cancelButton->setFrame(QRectF(0, strip, width / 2, kButtonStrip));
     m_sureButton->setFrame(QRectF(width / 2, strip, width - width / 2, kButtonStrip));

@@ -9,10 +9,10 @@ const QString kShoppingTicketImage = QStringLiteral("KM_CT_Ticket_Shopping");
 const QString kWeddingTicketImage = QStringLiteral("KM_CT_Ticket_Widding");
 
 constexpr qreal kLeading = 8;
-constexpr qreal kButtonHeight = 43;
+constexpr qreal kRefundButtonHeight = 43;
 
-ui::Label *makeLabel(const QString &text, const QFont &font, const QString &color,
-                     ui::View *superview)
+ui::Label *makeRefundLabel(const QString &text, const QFont &font, const QString &color,
+                           ui::View *superview)
 {
     auto *label = new ui::Label(text, superview);
     label->setFont(font);
@@ -61,8 +61,8 @@ void KMRefundDepositTipView::setupViews()
 
 KMRefundDepositTipView::Row KMRefundDepositTipView::addRow(const QString &caption)
 {
-    Row row{makeLabel(caption, ui::systemFont(14), QStringLiteral("#999999"), this),
-            makeLabel(QString(), ui::systemFont(14), QStringLiteral("#2a2a2a"), this)};
+    Row row{makeRefundLabel(caption, ui::systemFont(14), QStringLiteral("#999999"), this),
+            makeRefundLabel(QString(), ui::systemFont(14), QStringLiteral("#2a2a2a"), this)};
     m_rows << row;
     return row;
 }
@@ -143,7 +143,8 @@ qreal KMRefundDepositTipView::layoutForWidth(qreal width, bool apply) const
 
     const QRectF lastLine =
         place(m_separators.at(3), QRectF(0, lastValue.bottom() + 50, width, 0.5));
-    place(m_refundButton, QRectF(0, lastLine.bottom(), width / 2, kButtonHeight));
-    place(m_keepButton, QRectF(width / 2, lastLine.bottom(), width - width / 2, kButtonHeight));
-    return lastLine.bottom() + kButtonHeight;
+    place(m_refundButton, QRectF(0, lastLine.bottom(), width / 2, kRefundButtonHeight));
+    place(m_keepButton,
+          QRectF(width / 2, lastLine.bottom(), width - width / 2, kRefundButtonHeight));
+    return lastLine.bottom() + kRefundButtonHeight;
 }

@@ -8,7 +8,7 @@
 namespace {
 
 const QColor kBlue(24, 180, 237);
-constexpr qreal kLeading = 20;
+constexpr qreal kTurnCashLeading = 20;
 
 } // namespace
 
@@ -35,12 +35,12 @@ void KMTurnCashActivityCell::layoutSubviews()
     ui::TableViewCell::layoutSubviews();
     const QRectF bounds = contentView()->bounds();
     const QSizeF mark(15, 10);
-    m_statusView->setFrame(QRectF(
-        QPointF(bounds.width() - kLeading - mark.width(), (bounds.height() - mark.height()) / 2),
-        mark));
+    m_statusView->setFrame(QRectF(QPointF(bounds.width() - kTurnCashLeading - mark.width(),
+                                          (bounds.height() - mark.height()) / 2),
+                                  mark));
     const qreal height = m_titleLabel->sizeThatFits(QSizeF()).height();
-    m_titleLabel->setFrame(QRectF(kLeading, (bounds.height() - height) / 2,
-                                  m_statusView->frame().left() - 10 - kLeading, height));
+    m_titleLabel->setFrame(QRectF(kTurnCashLeading, (bounds.height() - height) / 2,
+                                  m_statusView->frame().left() - 10 - kTurnCashLeading, height));
 }
 
 const QString KMTurnCashRecordCell::kIdentifier = QStringLiteral("KMTurnCashRecordCell");
@@ -73,10 +73,11 @@ void KMTurnCashRecordCell::layoutSubviews()
     ui::TableViewCell::layoutSubviews();
     const QRectF bounds = contentView()->bounds();
     const QSizeF amount = m_amountLabel->sizeThatFits(QSizeF());
-    m_amountLabel->setFrame(QRectF(QPointF(bounds.width() - kLeading - amount.width(),
+    m_amountLabel->setFrame(QRectF(QPointF(bounds.width() - kTurnCashLeading - amount.width(),
                                            (bounds.height() - amount.height()) / 2),
                                    amount));
-    const qreal textWidth = qMax<qreal>(0, m_amountLabel->frame().left() - 10 - kLeading);
-    m_phoneLabel->setFrame(QRectF(kLeading, 15, textWidth, 15));
-    m_timeLabel->setFrame(QRectF(kLeading, m_phoneLabel->frame().bottom() + 7, textWidth, 12));
+    const qreal textWidth = qMax<qreal>(0, m_amountLabel->frame().left() - 10 - kTurnCashLeading);
+    m_phoneLabel->setFrame(QRectF(kTurnCashLeading, 15, textWidth, 15));
+    m_timeLabel->setFrame(
+        QRectF(kTurnCashLeading, m_phoneLabel->frame().bottom() + 7, textWidth, 12));
 }

@@ -15,13 +15,12 @@
 
 namespace {
 
-const QColor kBlue(24, 180, 237);
+const QColor kRecordsBlue(24, 180, 237);
 const QColor kLine(222, 223, 225);
 const QString kDropDown = QStringLiteral("icon_drop_down");
 const QString kPullUp = QStringLiteral("icon_pull_up");
 constexpr qreal kTopHeight = 52;
 constexpr qreal kBottomHeight = 49;
-constexpr double kToastSeconds = 1.2;
 
 } // namespace
 
@@ -44,7 +43,7 @@ void KMTurnCashRecordController::setupViews()
     m_topView->setBackgroundColor(Qt::white);
     m_topLabel = new ui::Label(QString(), m_topView);
     m_topLabel->setFont(ui::systemFont(16));
-    m_topLabel->setTextColor(kBlue);
+    m_topLabel->setTextColor(kRecordsBlue);
     m_topIndictorView = new ui::ImageView(kDropDown, m_topView);
     connect(m_topView, &ui::View::tapped, this, &KMTurnCashRecordController::didTapTopView);
 

@@ -8,9 +8,9 @@ namespace {
 
 constexpr qreal kCardInset = 28;
 constexpr qreal kCardHeight = 266;
-constexpr qreal kButtonHeight = 45;
+constexpr qreal kTurnCashButtonHeight = 45;
 
-ui::Label *makeLabel(const QFont &font, const QColor &color, ui::View *superview)
+ui::Label *makeTipLabel(const QFont &font, const QColor &color, ui::View *superview)
 {
     auto *label = new ui::Label(QString(), superview);
     label->setFont(font);
@@ -19,8 +19,8 @@ ui::Label *makeLabel(const QFont &font, const QColor &color, ui::View *superview
     return label;
 }
 
-ui::Button *makeButton(const QString &title, const QColor &titleColor, const QColor &background,
-                       ui::View *superview)
+ui::Button *makeTipButton(const QString &title, const QColor &titleColor, const QColor &background,
+                          ui::View *superview)
 {
     auto *button = new ui::Button(ui::Button::Type::System, superview);
     button->setTitle(title);
@@ -46,19 +46,19 @@ void KMTurnCashTipView::commonInit()
     m_containerView->setClipsToBounds(true);
     m_containerView->setBorder(0, Qt::transparent);
 
-    m_titleLabel = makeLabel(ui::boldSystemFont(17), Qt::black, m_containerView);
-    m_phoneLabel = makeLabel(ui::systemFont(17), colorWithHexString(QStringLiteral("C0163D")),
-                             m_containerView);
+    m_titleLabel = makeTipLabel(ui::boldSystemFont(17), Qt::black, m_containerView);
+    m_phoneLabel = makeTipLabel(ui::systemFont(17), colorWithHexString(QStringLiteral("C0163D")),
+                                m_containerView);
     m_moneyLabel = new KMMoneyLabel(m_containerView);
     m_moneyLabel->setFont(ui::boldSystemFont(49));
     m_moneyLabel->setSignFont(ui::boldSystemFont(21));
     m_moneyLabel->setTextAlignment(Qt::AlignHCenter);
-    m_descLabel = makeLabel(ui::systemFont(14), Qt::black, m_containerView);
+    m_descLabel = makeTipLabel(ui::systemFont(14), Qt::black, m_containerView);
 
-    m_cancelBtn = makeButton(QStringLiteral("取消"), Qt::black, Qt::white, m_containerView);
+    m_cancelBtn = makeTipButton(QStringLiteral("取消"), Qt::black, Qt::white, m_containerView);
     connect(m_cancelBtn, &ui::View::tapped, this, &KMTurnCashTipView::didClickCancelBtn);
     m_finishBtn =
-        makeButton(QStringLiteral("转现金"), Qt::white, QColor(24, 180, 237), m_containerView);
+        makeTipButton(QStringLiteral("转现金"), Qt::white, QColor(24, 180, 237), m_containerView);
     connect(m_finishBtn, &ui::View::tapped, this, &KMTurnCashTipView::didClickSureBtn);
 
     m_lineView = new ui::View(QRectF(), m_containerView);
@@ -108,9 +108,9 @@ void KMTurnCashTipView::layoutSubviews()
     placeLabel(m_moneyLabel, 31, 42);
     placeLabel(m_descLabel, 4, 19);
 
-    const qreal buttonsTop = kCardHeight - kButtonHeight;
+    const qreal buttonsTop = kCardHeight - kTurnCashButtonHeight;
     const qreal half = cardWidth / 2;
-    m_cancelBtn->setFrame(QRectF(0, buttonsTop, half, kButtonHeight));
-    m_finishBtn->setFrame(QRectF(half, buttonsTop, cardWidth - half, kButtonHeight));
+    m_cancelBtn->setFrame(QRectF(0, buttonsTop, half, kTurnCashButtonHeight));
+    m_finishBtn->setFrame(QRectF(half, buttonsTop, cardWidth - half, kTurnCashButtonHeight));
     m_lineView->setFrame(QRectF(0, buttonsTop, cardWidth, 0.5));
 }

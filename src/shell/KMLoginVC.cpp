@@ -19,7 +19,6 @@
 #include <limits>
 
 namespace {
-constexpr double kToastSeconds = 1.2;
 constexpr qint64 kSmsWindowSeconds = 60;
 } // namespace
 

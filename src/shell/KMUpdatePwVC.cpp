@@ -15,10 +15,9 @@
 #include "Window.h"
 
 namespace {
-constexpr double kToastSeconds = 1.2;
 constexpr double kRuleToastSeconds = 1.0;
 const QString kRuleText = QStringLiteral("新密码长度至少8位，必须由大小写字母和数字组合");
-const QString kCellIdentifier = QStringLiteral("KMTextInputCell");
+const QString kPasswordCell = QStringLiteral("KMTextInputCell");
 
 // A table that also reports every tap on it, as a tap recognizer on the
 // table would, before the rows get it.
@@ -97,9 +96,9 @@ int KMUpdatePwVC::numberOfRows(ui::TableView *, int section)
 
 ui::TableViewCell *KMUpdatePwVC::cellForRow(ui::TableView *table, const ui::IndexPath &path)
 {
-    auto *cell = qobject_cast<KMTextInputCell *>(table->dequeueReusableCell(kCellIdentifier));
+    auto *cell = qobject_cast<KMTextInputCell *>(table->dequeueReusableCell(kPasswordCell));
     if (!cell)
-        cell = new KMTextInputCell(ui::TableViewCell::Style::Value1, kCellIdentifier);
+        cell = new KMTextInputCell(ui::TableViewCell::Style::Value1, kPasswordCell);
     if (path.section == 0 && path.row == 0)
         m_oldPassCell = cell;
     else if (path.section == 0 && path.row == 1)

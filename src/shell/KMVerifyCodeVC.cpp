@@ -12,9 +12,7 @@
 #include "NavigationController.h"
 #include "Screen.h"
 
-namespace {
-constexpr double kToastSeconds = 1.2;
-}
+namespace {}
 
 KMVerifyCodeVC::KMVerifyCodeVC(QObject *parent) : KMLoginBaseVC(parent)
 {}

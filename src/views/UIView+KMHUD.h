@@ -62,6 +62,9 @@ KMHUDView *currentHUD(ui::View *view);
 
 KMHUDView *sv_showActivity(ui::View *view);
 KMHUDView *sv_showActivityMessage(ui::View *view, const QString &text);
+// How long the screens leave a toast up.
+inline constexpr double kToastSeconds = 1.2;
+
 // Toasts; a duration of 0 or less leaves them up until hidden.
 void sv_showMessage(ui::View *view, const QString &text, double seconds,
                     std::function<void()> completion = {});

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr double kToastSeconds = 1.2;
 const QString kLineColor = QStringLiteral("#F8F8F8");
 
 } // namespace

@@ -1,10 +1,10 @@
 #include "KMBusTransferCell.h"
 
+#include "KMVisitStyle.h"
 #include "UIColor+QLKit.h"
 
 namespace {
 
-constexpr qreal kMargin = 15;
 constexpr qreal kCardTop = 10;
 constexpr qreal kCardHeight = 40;
 constexpr qreal kInset = 8;
@@ -69,8 +69,8 @@ void KMBusTransferCell::layoutSubviews()
 {
     ui::TableViewCell::layoutSubviews();
     const qreal width = contentView()->bounds().width();
-    const qreal cardWidth = qMax<qreal>(0, width - 2 * kMargin);
-    m_cardView->setFrame(QRectF(kMargin, kCardTop, cardWidth, kCardHeight));
+    const qreal cardWidth = qMax<qreal>(0, width - 2 * kVisitMargin);
+    m_cardView->setFrame(QRectF(kVisitMargin, kCardTop, cardWidth, kCardHeight));
 
     const qreal mid = kCardHeight / 2;
     m_callBtn->setFrame(
@@ -85,19 +85,20 @@ void KMBusTransferCell::layoutSubviews()
         qBound<qreal>(0, name.width(), m_statusLabel->frame().left() - 2 * kInset);
     m_nameLabel->setFrame(QRectF(kInset, mid - name.height() / 2, nameWidth, name.height()));
 
-    const qreal textWidth = qMax<qreal>(0, width - 2 * kMargin);
+    const qreal textWidth = qMax<qreal>(0, width - 2 * kVisitMargin);
     qreal y = kCardTop + kCardHeight + kGap;
-    m_ticketLabel->setFrame(QRectF(kMargin, y, textWidth, lineHeight(m_ticketLabel)));
+    m_ticketLabel->setFrame(QRectF(kVisitMargin, y, textWidth, lineHeight(m_ticketLabel)));
     y += m_ticketLabel->frame().height() + kGap;
 
     const QSizeF customer = m_customerLabel->sizeThatFits(QSizeF());
     const qreal phoneHeight = lineHeight(m_phoneLabel);
     const qreal customerWidth = qMin(customer.width(), textWidth / 2);
-    m_customerLabel->setFrame(QRectF(width - kMargin - customerWidth,
+    m_customerLabel->setFrame(QRectF(width - kVisitMargin - customerWidth,
                                      y + (phoneHeight - customer.height()) / 2, customerWidth,
                                      customer.height()));
-    m_phoneLabel->setFrame(QRectF(
-        kMargin, y, qMax<qreal>(0, m_customerLabel->frame().left() - kGap - kMargin), phoneHeight));
+    m_phoneLabel->setFrame(
+        QRectF(kVisitMargin, y,
+               qMax<qreal>(0, m_customerLabel->frame().left() - kGap - kVisitMargin), phoneHeight));
     y += phoneHeight + kGap;
-    m_timeLabel->setFrame(QRectF(kMargin, y, textWidth, lineHeight(m_timeLabel)));
+    m_timeLabel->setFrame(QRectF(kVisitMargin, y, textWidth, lineHeight(m_timeLabel)));
 }

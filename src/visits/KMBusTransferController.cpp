@@ -4,6 +4,7 @@
 #include "KMBusTransferCell.h"
 #include "KMPhoneCall.h"
 #include "KMVisitReq.h"
+#include "KMVisitStyle.h"
 #include "UIView+KMHUD.h"
 #include "UIView+ZRPlaceholderView.h"
 
@@ -25,11 +26,9 @@ const QString kBusLinePrefix = QStringLiteral("您负责的大巴车：");
 const QColor kOptionLine(222, 223, 225);
 // The platform's light grey.
 const QColor kFieldText(170, 170, 170);
-constexpr qreal kMargin = 15;
 constexpr qreal kFieldHeight = 44;
 constexpr qreal kDateWidth = 120;
 constexpr qreal kFieldGap = 10;
-constexpr double kToastSeconds = 1.2;
 
 } // namespace
 
@@ -109,10 +108,11 @@ void KMBusTransferController::viewDidLayoutSubviews()
 {
     const QRectF bounds = view()->bounds();
     const qreal width = bounds.width();
-    const qreal dateLeft = width - kMargin - kDateWidth;
-    m_activityField->setFrame(
-        QRectF(kMargin, kMargin, qMax<qreal>(0, dateLeft - kFieldGap - kMargin), kFieldHeight));
-    m_dateField->setFrame(QRectF(dateLeft, kMargin, kDateWidth, kFieldHeight));
+    const qreal dateLeft = width - kVisitMargin - kDateWidth;
+    m_activityField->setFrame(QRectF(kVisitMargin, kVisitMargin,
+                                     qMax<qreal>(0, dateLeft - kFieldGap - kVisitMargin),
+                                     kFieldHeight));
+    m_dateField->setFrame(QRectF(dateLeft, kVisitMargin, kDateWidth, kFieldHeight));
     for (ui::TextField *field : {m_activityField, m_dateField}) {
         auto *arrow = field->findChild<ui::ImageView *>(QStringLiteral("arrow"));
         const QSizeF image = arrow->sizeThatFits(QSizeF());
@@ -128,10 +128,11 @@ void KMBusTransferController::viewDidLayoutSubviews()
                                         int(std::ceil(frame.width() - arrow->frame().left())),
                                         margins.bottom());
     }
-    const qreal tipTop = m_activityField->frame().bottom() + kMargin;
+    const qreal tipTop = m_activityField->frame().bottom() + kVisitMargin;
     const qreal tipHeight = m_tipLabel->sizeThatFits(QSizeF()).height();
-    m_tipLabel->setFrame(QRectF(kMargin, tipTop, qMax<qreal>(0, width - 2 * kMargin), tipHeight));
-    const qreal listTop = m_tipLabel->frame().bottom() + kMargin;
+    m_tipLabel->setFrame(
+        QRectF(kVisitMargin, tipTop, qMax<qreal>(0, width - 2 * kVisitMargin), tipHeight));
+    const qreal listTop = m_tipLabel->frame().bottom() + kVisitMargin;
     m_aTableView->setFrame(QRectF(0, listTop, width, qMax<qreal>(0, bounds.height() - listTop)));
 }
 

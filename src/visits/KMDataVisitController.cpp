@@ -2,6 +2,7 @@
 
 #include "KMPhoneCall.h"
 #include "KMUnAttendController.h"
+#include "KMVisitStyle.h"
 #include "KMVisitSurveyController.h"
 #include "KMVisitWinDataController.h"
 #include "QVBOptionSelectView.h"
@@ -19,11 +20,9 @@
 
 namespace {
 
-constexpr double kToastSeconds = 1.2;
-constexpr qreal kMargin = 15;
 constexpr qreal kRowHeight = 44;
-const QString kArrowImage = QStringLiteral("KM_MyCustomer_Arrow_Normal");
-const QString kOptionCellIdentifier = QStringLiteral("DefaultCell");
+const QString kHubArrowImage = QStringLiteral("KM_MyCustomer_Arrow_Normal");
+const QString kHubOptionCell = QStringLiteral("DefaultCell");
 
 // The hub reads two of the answer's counters, by position.
 constexpr int kNotSureCounter = 2;
@@ -54,11 +53,11 @@ void KMDataVisitController::setupViews()
         displayActivityListIfNeeded();
         return false;
     });
-    const QSizeF arrowSize = ui::Images::named(kArrowImage).deviceIndependentSize();
+    const QSizeF arrowSize = ui::Images::named(kHubArrowImage).deviceIndependentSize();
     m_arrowContainer =
         new ui::View(QRectF(0, 0, arrowSize.width() + 15, arrowSize.height()), m_activityField);
     m_arrowContainer->setUserInteractionEnabled(false);
-    auto *arrow = new ui::ImageView(kArrowImage, m_arrowContainer);
+    auto *arrow = new ui::ImageView(kHubArrowImage, m_arrowContainer);
     arrow->setFrame(QRectF(QPointF(0, 0), arrowSize));
 
     m_visitOwnBtn = makeButton(QStringLiteral("回访自己数据"));
@@ -86,17 +85,17 @@ void KMDataVisitController::viewDidLayoutSubviews()
     if (!m_activityField)
         return;
     const QRectF bounds = view()->bounds();
-    const qreal width = qMax<qreal>(0, bounds.width() - 2 * kMargin);
-    m_activityField->setFrame(QRectF(kMargin, kMargin, width, kRowHeight));
+    const qreal width = qMax<qreal>(0, bounds.width() - 2 * kVisitMargin);
+    m_activityField->setFrame(QRectF(kVisitMargin, kVisitMargin, width, kRowHeight));
     const QSizeF container = m_arrowContainer->frame().size();
     m_arrowContainer->setFrameOrigin(
         QPointF(width - container.width(), (kRowHeight - container.height()) / 2));
 
-    qreal bottom = bounds.height() - kMargin;
+    qreal bottom = bounds.height() - kVisitMargin;
     for (ui::Button *button :
          {m_visitWinningBtn.data(), m_visitOtherBtn.data(), m_visitOwnBtn.data()}) {
-        button->setFrame(QRectF(kMargin, bottom - kRowHeight, width, kRowHeight));
-        bottom -= kRowHeight + kMargin;
+        button->setFrame(QRectF(kVisitMargin, bottom - kRowHeight, width, kRowHeight));
+        bottom -= kRowHeight + kVisitMargin;
     }
 }
 
@@ -130,11 +129,11 @@ void KMDataVisitController::displayActivityListIfNeeded()
         options->setSeparatorStyle(ui::TableView::SeparatorStyle::SingleLine);
         options->setSeparatorColor(QColor(222, 223, 225));
         options->canEdit = false;
-        options->registerCell(kOptionCellIdentifier, [] {
-            return new ui::TableViewCell(ui::TableViewCell::Style::Default, kOptionCellIdentifier);
+        options->registerCell(kHubOptionCell, [] {
+            return new ui::TableViewCell(ui::TableViewCell::Style::Default, kHubOptionCell);
         });
         options->cell = [this, options](const ui::IndexPath &path) {
-            ui::TableViewCell *cell = options->dequeueReusableCell(kOptionCellIdentifier, path);
+            ui::TableViewCell *cell = options->dequeueReusableCell(kHubOptionCell, path);
             cell->textLabel()->setText(m_activities.value(path.row).fair_name);
             return cell;
         };

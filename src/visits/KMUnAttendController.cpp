@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr double kToastSeconds = 1.2;
 constexpr qreal kTopBand = 10;
 
 } // namespace

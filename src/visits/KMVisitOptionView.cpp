@@ -1,12 +1,12 @@
 #include "KMVisitOptionView.h"
 
+#include "KMVisitStyle.h"
 #include "UIColor+QLKit.h"
 
 #include "Font.h"
 #include "ImageView.h"
 
 namespace {
-constexpr qreal kMargin = 15;
 constexpr qreal kBoxHeight = 35;
 constexpr qreal kArrowWidth = 12;
 } // namespace
@@ -49,9 +49,9 @@ void KMVisitOptionView::layoutSubviews()
     const QSizeF size = bounds().size();
     // The title keeps the width of its text; the box takes the rest.
     const qreal titleWidth = m_titleLabel->sizeThatFits(size).width();
-    m_titleLabel->setFrame(QRectF(kMargin, 0, titleWidth, size.height()));
-    const qreal boxLeft = kMargin + titleWidth + kMargin;
-    const qreal boxWidth = qMax<qreal>(0, size.width() - kMargin - boxLeft);
+    m_titleLabel->setFrame(QRectF(kVisitMargin, 0, titleWidth, size.height()));
+    const qreal boxLeft = kVisitMargin + titleWidth + kVisitMargin;
+    const qreal boxWidth = qMax<qreal>(0, size.width() - kVisitMargin - boxLeft);
     const qreal boxTop = qMax<qreal>(0, (size.height() - kBoxHeight) / 2);
     m_optionBox->setFrame(QRectF(boxLeft, boxTop, boxWidth, kBoxHeight));
     const qreal arrowLeft = boxWidth - 8 - kArrowWidth;

@@ -1,5 +1,6 @@
 #include "KMVisitResultForms.h"
 
+#include "KMVisitStyle.h"
 #include "PlaceholderTextView.h"
 #include "UIColor+QLKit.h"
 
@@ -7,16 +8,10 @@
 
 namespace {
 
-constexpr qreal kMargin = 15;
 constexpr qreal kRemarkHeight = 100;
 constexpr qreal kRowHeight = 50;
 constexpr qreal kFormTop = 8;
 const QString kNotAnswered = QStringLiteral("未接听");
-
-QColor boxBorder()
-{
-    return colorWithHexString(QStringLiteral("#F8F8F8"));
-}
 
 KMVisitOptionView *optionRow(const QString &title, ui::View *superview)
 {
@@ -31,14 +26,14 @@ KMVisitNoteView::KMVisitNoteView(ui::View *superview) : ui::View({}, superview)
 {
     m_remarkView = new PlaceholderTextView(this);
     m_remarkView->setBackgroundColor(Qt::white);
-    m_remarkView->setBorder(1, boxBorder());
+    m_remarkView->setBorder(1, visitBoxBorder());
     m_remarkView->setCornerRadius(4);
     m_remarkView->setFont(ui::systemFont(15));
     m_remarkView->setPlaceholder(QStringLiteral("回访备注"));
 
     m_smsBox = new ui::View({}, this);
     m_smsBox->setBackgroundColor(Qt::white);
-    m_smsBox->setBorder(1, boxBorder());
+    m_smsBox->setBorder(1, visitBoxBorder());
     m_smsBox->setCornerRadius(4);
 
     m_smsLabel = new ui::Label({}, m_smsBox);
@@ -68,22 +63,23 @@ void KMVisitNoteView::resetDataDisplay()
 
 QSizeF KMVisitNoteView::sizeThatFits(const QSizeF &size) const
 {
-    const qreal labelWidth = qMax<qreal>(0, size.width() - 2 * kMargin - 2 * kMargin);
+    const qreal labelWidth = qMax<qreal>(0, size.width() - 2 * kVisitMargin - 2 * kVisitMargin);
     const qreal labelHeight = m_smsLabel->text().isEmpty()
                                   ? 0
                                   : m_smsLabel->sizeThatFits(QSizeF(labelWidth, 1e6)).height();
-    return QSizeF(size.width(), kRemarkHeight + kMargin + labelHeight + 2 * kMargin);
+    return QSizeF(size.width(), kRemarkHeight + kVisitMargin + labelHeight + 2 * kVisitMargin);
 }
 
 void KMVisitNoteView::layoutSubviews()
 {
     const qreal width = bounds().width();
-    m_remarkView->setFrame(QRectF(kMargin, 0, width - 2 * kMargin, kRemarkHeight));
-    const qreal boxTop = kRemarkHeight + kMargin;
-    const qreal boxHeight = qMax<qreal>(2 * kMargin, bounds().height() - boxTop);
-    m_smsBox->setFrame(QRectF(kMargin, boxTop, width - 2 * kMargin, boxHeight));
-    m_smsLabel->setFrame(
-        QRectF(kMargin, kMargin, qMax<qreal>(0, width - 4 * kMargin), boxHeight - 2 * kMargin));
+    m_remarkView->setFrame(QRectF(kVisitMargin, 0, width - 2 * kVisitMargin, kRemarkHeight));
+    const qreal boxTop = kRemarkHeight + kVisitMargin;
+    const qreal boxHeight = qMax<qreal>(2 * kVisitMargin, bounds().height() - boxTop);
+    m_smsBox->setFrame(QRectF(kVisitMargin, boxTop, width - 2 * kVisitMargin, boxHeight));
+    m_smsLabel->setFrame(QRectF(kVisitMargin, kVisitMargin,
+                                qMax<qreal>(0, width - 4 * kVisitMargin),
+                                boxHeight - 2 * kVisitMargin));
 }
 
 KMVisitAttendView::KMVisitAttendView(ui::View *superview) : ui::View({}, superview)
@@ -123,8 +119,8 @@ qreal KMVisitAttendView::busLineHeight() const
 QSizeF KMVisitAttendView::sizeThatFits(const QSizeF &size) const
 {
     const qreal noteHeight = m_noteView->sizeThatFits(QSizeF(size.width(), 0)).height();
-    return QSizeF(size.width(),
-                  kFormTop + 3 * kRowHeight + busLineHeight() + kMargin + noteHeight + kMargin);
+    return QSizeF(size.width(), kFormTop + 3 * kRowHeight + busLineHeight() + kVisitMargin +
+                                    noteHeight + kVisitMargin);
 }
 
 void KMVisitAttendView::layoutSubviews()
@@ -137,7 +133,7 @@ void KMVisitAttendView::layoutSubviews()
         top += kRowHeight;
     }
     m_busLineView->setFrame(QRectF(0, top, width, busLineHeight()));
-    top += busLineHeight() + kMargin;
+    top += busLineHeight() + kVisitMargin;
     m_noteView->setFrame(
         QRectF(0, top, width, m_noteView->sizeThatFits(QSizeF(width, 0)).height()));
 }
@@ -160,14 +156,14 @@ void KMVisitNotSureView::resetDataDisplay()
 QSizeF KMVisitNotSureView::sizeThatFits(const QSizeF &size) const
 {
     const qreal noteHeight = m_noteView->sizeThatFits(QSizeF(size.width(), 0)).height();
-    return QSizeF(size.width(), kFormTop + kRowHeight + kMargin + noteHeight + kMargin);
+    return QSizeF(size.width(), kFormTop + kRowHeight + kVisitMargin + noteHeight + kVisitMargin);
 }
 
 void KMVisitNotSureView::layoutSubviews()
 {
     const qreal width = bounds().width();
     m_reasonOptionView->setFrame(QRectF(0, kFormTop, width, kRowHeight));
-    const qreal top = kFormTop + kRowHeight + kMargin;
+    const qreal top = kFormTop + kRowHeight + kVisitMargin;
     m_noteView->setFrame(
         QRectF(0, top, width, m_noteView->sizeThatFits(QSizeF(width, 0)).height()));
 }

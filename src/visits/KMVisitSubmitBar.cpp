@@ -1,12 +1,11 @@
 #include "KMVisitSubmitBar.h"
 
+#include "KMVisitStyle.h"
 #include "UIColor+QLKit.h"
 
 #include "Label.h"
 
-namespace {
-constexpr qreal kMargin = 15;
-}
+namespace {}
 
 KMVisitSubmitBar KMVisitSubmitBar::make(ui::View *parent)
 {
@@ -23,7 +22,7 @@ KMVisitSubmitBar KMVisitSubmitBar::make(ui::View *parent)
 
     made.sendMsgSwitch = new ui::Switch(made.bar);
     const QSizeF switchSize = made.sendMsgSwitch->frame().size();
-    made.sendMsgSwitch->setFrame(QRectF(width - kMargin - switchSize.width(),
+    made.sendMsgSwitch->setFrame(QRectF(width - kVisitMargin - switchSize.width(),
                                         (kHeight - switchSize.height()) / 2, switchSize.width(),
                                         switchSize.height()));
     made.sendMsgSwitch->setOn(true);
@@ -31,13 +30,13 @@ KMVisitSubmitBar KMVisitSubmitBar::make(ui::View *parent)
     auto *smsTitle = new ui::Label(QStringLiteral("发送短信"), made.bar);
     smsTitle->setTextColor(colorWithHexString(QStringLiteral("#999999")));
     const QSizeF titleSize = smsTitle->sizeThatFits(QSizeF(width, kHeight));
-    smsTitle->setFrame(QRectF(made.sendMsgSwitch->frame().left() - kMargin - titleSize.width(),
+    smsTitle->setFrame(QRectF(made.sendMsgSwitch->frame().left() - kVisitMargin - titleSize.width(),
                               (kHeight - titleSize.height()) / 2, titleSize.width(),
                               titleSize.height()));
 
     made.commitButton = new ui::Button(ui::Button::Type::System, made.bar);
     made.commitButton->setFrame(
-        QRectF(kMargin, (kHeight - 44) / 2, smsTitle->frame().left() - 2 * kMargin, 44));
+        QRectF(kVisitMargin, (kHeight - 44) / 2, smsTitle->frame().left() - 2 * kVisitMargin, 44));
     made.commitButton->setBackgroundColor(colorWithHexString(QStringLiteral("18B4ED")));
     made.commitButton->setTitle(QStringLiteral("提交"));
     made.commitButton->setTitleColor(Qt::white);

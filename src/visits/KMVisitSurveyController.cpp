@@ -5,6 +5,7 @@
 #include "KMVisitOptionView.h"
 #include "KMVisitResultForms.h"
 #include "KMVisitResultToggleView.h"
+#include "KMVisitStyle.h"
 #include "KMVisitSubmitBar.h"
 #include "KMVisitUserInfoView.h"
 #include "UIColor+QLKit.h"
@@ -22,11 +23,9 @@
 
 namespace {
 
-constexpr qreal kMargin = 15;
 constexpr qreal kBarHeight = KMVisitSubmitBar::kHeight;
 constexpr qreal kGapHeight = 15;
 constexpr qreal kToggleHeight = 50;
-constexpr double kToast = 1.2;
 
 enum ResultIndex : qint64 { Attend = 0, Refused = 1, NotSure = 2 };
 
@@ -151,7 +150,7 @@ void KMVisitSurveyController::layoutContent()
     const qreal toggleTop = KMVisitUserInfoView::kHeight + kGapHeight;
     m_toggleView->setFrame(QRectF(0, toggleTop, width, kToggleHeight));
     const qreal formTop =
-        toggleTop + kToggleHeight + (m_currentBottomView == m_refusedView ? kMargin : 0);
+        toggleTop + kToggleHeight + (m_currentBottomView == m_refusedView ? kVisitMargin : 0);
     const qreal formHeight = m_currentBottomView->sizeThatFits(QSizeF(width, 0)).height();
     m_currentBottomView->setFrame(QRectF(0, formTop, width, formHeight));
     const QSizeF content(width, formTop + formHeight);
@@ -347,7 +346,7 @@ void KMVisitSurveyController::commitVisitResult()
         else if (bus && m_attendView->busLineView()->optionTitle().isEmpty())
             missing = QStringLiteral("请选择大巴路线");
         if (!missing.isEmpty()) {
-            sv_showError(view(), missing, kToast);
+            sv_showError(view(), missing, kToastSeconds);
             return;
         }
         result.state = KMVisitResult::State::Attends;
@@ -381,7 +380,7 @@ void KMVisitSurveyController::commitVisitResult()
         params, requestReceiver(), [this](const KMReply<KMVisitLocker> &reply) {
             if (!reply.ok) {
                 setBusy(false);
-                sv_showError(view(), kmFailureText(reply.message), kToast);
+                sv_showError(view(), kmFailureText(reply.message), kToastSeconds);
                 return;
             }
             randomNextVisitInfo();
@@ -404,17 +403,17 @@ void KMVisitSurveyController::randomNextVisitInfo()
             ui::NavigationController *navigation = navigationController();
             // The screen closes below: its toast goes on the screen it returns to.
             if (!reply.ok) {
-                sv_showError(navigation->view(), kmFailureText(reply.message), kToast);
+                sv_showError(navigation->view(), kmFailureText(reply.message), kToastSeconds);
                 navigation->popViewController(true);
                 return;
             }
             if (reply.value.items.isEmpty()) {
                 sv_hideHUD(view());
-                sv_showSuccess(navigation->view(), reply.message, kToast);
+                sv_showSuccess(navigation->view(), reply.message, kToastSeconds);
                 navigation->popViewController(true);
                 return;
             }
-            sv_showSuccess(view(), reply.message, kToast);
+            sv_showSuccess(view(), reply.message, kToastSeconds);
             m_visitInfo = reply.value.items.first();
             resetUserInputDisplay();
             configUIDisplay();
@@ -426,7 +425,7 @@ void KMVisitSurveyController::makePhoneCall()
 {
     if (m_visitInfo.contactMobile.isEmpty())
         return;
-    km_callNumber(view(), m_visitInfo.contactMobile, kToast);
+    km_callNumber(view(), m_visitInfo.contactMobile, kToastSeconds);
 }
 
 void KMVisitSurveyController::openAssignOther()

@@ -1,5 +1,6 @@
 #include "KMVisitUserInfoView.h"
 
+#include "KMVisitStyle.h"
 #include "UIColor+QLKit.h"
 
 #include "Font.h"
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr qreal kMargin = 15;
 constexpr qreal kBandHeight = 50;
 constexpr qreal kCallSize = 40;
 
@@ -30,7 +30,7 @@ ui::Label *smallLabel(ui::View *superview)
     return label;
 }
 
-QSizeF fitted(const ui::Label *label)
+QSizeF fittedLabel(const ui::Label *label)
 {
     return label->sizeThatFits(QSizeF(1e6, 1e6));
 }
@@ -114,28 +114,28 @@ void KMVisitUserInfoView::layoutSubviews()
 {
     const qreal width = bounds().width();
     const qreal bandCentre = kBandHeight / 2;
-    const QSizeF title = fitted(m_titleLabel);
-    m_titleLabel->setFrame(QRectF(kMargin, bandCentre - title.height() / 2,
-                                  qMin(title.width(), width - 2 * kMargin), title.height()));
-    m_dispatchButton->setFrame(QRectF(width - kMargin - 80, bandCentre - 35.0 / 2, 80, 35));
+    const QSizeF title = fittedLabel(m_titleLabel);
+    m_titleLabel->setFrame(QRectF(kVisitMargin, bandCentre - title.height() / 2,
+                                  qMin(title.width(), width - 2 * kVisitMargin), title.height()));
+    m_dispatchButton->setFrame(QRectF(width - kVisitMargin - 80, bandCentre - 35.0 / 2, 80, 35));
     m_horizontalLine->setFrame(QRectF(0, kBandHeight, width, 0.5));
 
-    const qreal callTop = kBandHeight + 0.5 + kMargin;
-    m_callButton->setFrame(QRectF(width - kMargin - kCallSize, callTop, kCallSize, kCallSize));
+    const qreal callTop = kBandHeight + 0.5 + kVisitMargin;
+    m_callButton->setFrame(QRectF(width - kVisitMargin - kCallSize, callTop, kCallSize, kCallSize));
     const qreal callCentre = callTop + kCallSize / 2;
     m_verticalLine->setFrame(
-        QRectF(m_callButton->frame().left() - kMargin - 0.5, callCentre - 15, 0.5, 30));
+        QRectF(m_callButton->frame().left() - kVisitMargin - 0.5, callCentre - 15, 0.5, 30));
 
-    const QSizeF name = fitted(m_nameLabel);
+    const QSizeF name = fittedLabel(m_nameLabel);
     m_nameLabel->setFrame(
-        QRectF(kMargin, callCentre - 4 - name.height(), name.width(), name.height()));
-    const QSizeF phone = fitted(m_phoneLabel);
+        QRectF(kVisitMargin, callCentre - 4 - name.height(), name.width(), name.height()));
+    const QSizeF phone = fittedLabel(m_phoneLabel);
     m_phoneLabel->setFrame(QRectF((width - phone.width()) / 2, callCentre - 4 - phone.height(),
                                   phone.width(), phone.height()));
-    const QSizeF type = fitted(m_typeLabel);
-    m_typeLabel->setFrame(QRectF(kMargin, callCentre + 8, type.width(), type.height()));
-    const QSizeF date = fitted(m_dateLabel);
-    const qreal dateLeft = m_visitType == WinData ? kMargin : m_phoneLabel->frame().left();
+    const QSizeF type = fittedLabel(m_typeLabel);
+    m_typeLabel->setFrame(QRectF(kVisitMargin, callCentre + 8, type.width(), type.height()));
+    const QSizeF date = fittedLabel(m_dateLabel);
+    const qreal dateLeft = m_visitType == WinData ? kVisitMargin : m_phoneLabel->frame().left();
     m_dateLabel->setFrame(QRectF(dateLeft, callCentre + 8, date.width(), date.height()));
 }
 
@@ -162,10 +162,10 @@ void KMVisitSubInfoItemView::configForTitle(const QString &title, const QString 
 void KMVisitSubInfoItemView::layoutSubviews()
 {
     const QSizeF size = bounds().size();
-    const qreal titleWidth = fitted(m_titleLabel).width();
-    m_titleLabel->setFrame(QRectF(kMargin, 0, titleWidth, size.height()));
-    const qreal subLeft = kMargin + titleWidth + kMargin;
+    const qreal titleWidth = fittedLabel(m_titleLabel).width();
+    m_titleLabel->setFrame(QRectF(kVisitMargin, 0, titleWidth, size.height()));
+    const qreal subLeft = kVisitMargin + titleWidth + kVisitMargin;
     m_subTitleLabel->setFrame(
-        QRectF(subLeft, 0, qMax<qreal>(0, size.width() - kMargin - subLeft), size.height()));
+        QRectF(subLeft, 0, qMax<qreal>(0, size.width() - kVisitMargin - subLeft), size.height()));
     m_bottomLine->setFrame(QRectF(0, size.height() - 0.5, size.width(), 0.5));
 }

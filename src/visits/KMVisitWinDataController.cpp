@@ -1,6 +1,7 @@
 #include "KMVisitWinDataController.h"
 
 #include "KMPhoneCall.h"
+#include "KMVisitStyle.h"
 #include "KMVisitSubmitBar.h"
 #include "KMVisitUserInfoView.h"
 #include "PlaceholderTextView.h"
@@ -18,19 +19,12 @@
 
 namespace {
 
-constexpr qreal kMargin = 15;
-constexpr qreal kBarHeight = KMVisitSubmitBar::kHeight;
-constexpr qreal kRowHeight = 50;
-constexpr double kToast = 1.2;
+constexpr qreal kWinDataBarHeight = KMVisitSubmitBar::kHeight;
+constexpr qreal kWinDataRowHeight = 50;
 
 // Sheet order gives the state sent: "1", "2", "3".
 const QStringList kResults = {QStringLiteral("无法接通"), QStringLiteral("前往领取"),
                               QStringLiteral("不愿去")};
-
-QColor boxBorder()
-{
-    return colorWithHexString(QStringLiteral("#F8F8F8"));
-}
 
 } // namespace
 
@@ -58,7 +52,7 @@ void KMVisitWinDataController::setupViews()
             &KMVisitWinDataController::commitButtonClicked);
 
     m_scrollView = new ui::ScrollView(view());
-    m_scrollView->setFrame(QRectF(0, 0, width, bounds.height() - kBarHeight));
+    m_scrollView->setFrame(QRectF(0, 0, width, bounds.height() - kWinDataBarHeight));
     m_scrollView->setAutoresizing(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
     generateContent();
 }
@@ -97,13 +91,13 @@ void KMVisitWinDataController::generateContent()
     m_remarkView = new PlaceholderTextView(m_contentView);
     m_remarkView->setFont(ui::systemFont(15));
     m_remarkView->setBackgroundColor(Qt::white);
-    m_remarkView->setBorder(1, boxBorder());
+    m_remarkView->setBorder(1, visitBoxBorder());
     m_remarkView->setCornerRadius(4);
     m_remarkView->setPlaceholder(QStringLiteral("回访备注"));
 
     m_smsBox = new ui::View({}, m_contentView);
     m_smsBox->setBackgroundColor(Qt::white);
-    m_smsBox->setBorder(1, boxBorder());
+    m_smsBox->setBorder(1, visitBoxBorder());
     m_smsBox->setCornerRadius(4);
     m_smsLabel = new ui::Label({}, m_smsBox);
     m_smsLabel->setFont(ui::systemFont(15));
@@ -117,31 +111,32 @@ void KMVisitWinDataController::layoutContent()
     qreal top = 0;
     m_visitUserInfoView->setFrame(QRectF(0, top, width, KMVisitUserInfoView::kHeight));
     top += KMVisitUserInfoView::kHeight;
-    m_band->setFrame(QRectF(0, top, width, kMargin));
-    top += kMargin;
+    m_band->setFrame(QRectF(0, top, width, kVisitMargin));
+    top += kVisitMargin;
     for (KMVisitSubInfoItemView *row :
          {m_arrivalView.get(), m_hasOrderView.get(), m_giftView.get()}) {
         top += 8;
-        row->setFrame(QRectF(0, top, width, kRowHeight));
-        top += kRowHeight;
+        row->setFrame(QRectF(0, top, width, kWinDataRowHeight));
+        top += kWinDataRowHeight;
     }
-    top += kMargin;
+    top += kVisitMargin;
     const QSizeF title = m_resultTitle->sizeThatFits(QSizeF(width, 100));
-    m_resultTitle->setFrame(QRectF(kMargin, top, title.width(), title.height()));
-    const qreal fieldLeft = kMargin + title.width() + kMargin;
-    const qreal fieldWidth = width - kMargin - fieldLeft;
+    m_resultTitle->setFrame(QRectF(kVisitMargin, top, title.width(), title.height()));
+    const qreal fieldLeft = kVisitMargin + title.width() + kVisitMargin;
+    const qreal fieldWidth = width - kVisitMargin - fieldLeft;
     m_resultfield->setFrame(QRectF(fieldLeft, top + title.height() / 2 - 35.0 / 2, fieldWidth, 35));
     m_resultArrow->setFrame(
         QRectF(fieldLeft + fieldWidth - 30, m_resultfield->frame().top(), 30, 35));
     top += title.height() + 25;
-    m_remarkView->setFrame(QRectF(kMargin, top, width - 2 * kMargin, 100));
-    top += 100 + kMargin;
-    const qreal labelWidth = width - 4 * kMargin;
+    m_remarkView->setFrame(QRectF(kVisitMargin, top, width - 2 * kVisitMargin, 100));
+    top += 100 + kVisitMargin;
+    const qreal labelWidth = width - 4 * kVisitMargin;
     const qreal labelHeight = m_smsLabel->text().isEmpty()
                                   ? 0
                                   : m_smsLabel->sizeThatFits(QSizeF(labelWidth, 1e6)).height();
-    m_smsBox->setFrame(QRectF(kMargin, top, width - 2 * kMargin, labelHeight + 2 * kMargin));
-    m_smsLabel->setFrame(QRectF(kMargin, kMargin, labelWidth, labelHeight));
+    m_smsBox->setFrame(
+        QRectF(kVisitMargin, top, width - 2 * kVisitMargin, labelHeight + 2 * kVisitMargin));
+    m_smsLabel->setFrame(QRectF(kVisitMargin, kVisitMargin, labelWidth, labelHeight));
     top += m_smsBox->frame().height() + 8;
     m_contentView->setFrame(QRectF(0, 0, width, top));
     m_scrollView->setContentSize(QSizeF(width, top));
@@ -186,7 +181,7 @@ void KMVisitWinDataController::makePhoneCall()
 {
     if (m_winInfo.contactMobile.isEmpty())
         return;
-    km_callNumber(view(), m_winInfo.contactMobile, kToast);
+    km_callNumber(view(), m_winInfo.contactMobile, kToastSeconds);
 }
 
 void KMVisitWinDataController::commitButtonClicked()
@@ -201,7 +196,7 @@ void KMVisitWinDataController::commitVisitResult()
     // Only the staff member's own choice counts, never a state the record
     // arrived with.
     if (m_chosenState.isEmpty()) {
-        sv_showError(view(), QStringLiteral("请选择回访结果"), kToast);
+        sv_showError(view(), QStringLiteral("请选择回访结果"), kToastSeconds);
         return;
     }
     KMWinVisitResult result;
@@ -217,7 +212,7 @@ void KMVisitWinDataController::commitVisitResult()
     KMBaseReq::setFairWinWithParamer(params, requestReceiver(), [this](const KMReply<> &reply) {
         if (!reply.ok) {
             m_busy = false;
-            sv_showError(view(), kmFailureText(reply.message), kToast);
+            sv_showError(view(), kmFailureText(reply.message), kToastSeconds);
             return;
         }
         m_submitted = true;
@@ -234,7 +229,7 @@ void KMVisitWinDataController::randomNextVisitWinInfo()
             if (!reply.ok) {
                 ui::NavigationController *navigation = navigationController();
                 // The screen closes: the toast goes on the screen it returns to.
-                sv_showError(navigation->view(), kmFailureText(reply.message), kToast);
+                sv_showError(navigation->view(), kmFailureText(reply.message), kToastSeconds);
                 navigation->popViewController(true);
                 return;
             }
@@ -242,6 +237,6 @@ void KMVisitWinDataController::randomNextVisitWinInfo()
                 m_winInfo = reply.value;
                 configUIDisplay();
             }
-            sv_showSuccess(view(), reply.message, kToast);
+            sv_showSuccess(view(), reply.message, kToastSeconds);
         });
 }
