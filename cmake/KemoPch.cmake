@@ -31,14 +31,17 @@ if(KEMO_PCH)
     target_include_directories(${maker} PRIVATE ${_kemo_pch_dir})
     target_precompile_headers(${maker} PRIVATE ${_kemo_pch_dir}/${header})
     target_compile_options(${maker} PUBLIC -Winvalid-pch)
+    # Nothing to moc: the header only includes Qt's and the view system's.
+    set_target_properties(${maker} PROPERTIES AUTOMOC OFF)
   endfunction()
   _kemo_pch_maker(core KemoCorePch.h Network)
   _kemo_pch_maker(gui KemoGuiPch.h Network Gui)
   _kemo_pch_maker(ui KemoUiPch.h Network Gui Widgets)
   _kemo_pch_maker(test KemoTestPch.h Network Gui Widgets)
-  # The test programs are compiled without optimisation (KemoTest.cmake), and
-  # __OPTIMIZE__ is one of the macros a precompiled header must agree on.
-  target_compile_options(kemo_pch_test PRIVATE -O0)
+  # The test programs' own flags (KemoTest.cmake): __OPTIMIZE__ is one of the
+  # macros a precompiled header must agree on, and the kind of debug
+  # information must match.
+  target_compile_options(kemo_pch_test PRIVATE ${KEMO_TEST_FLAGS})
   # The view system's headers in the ui and test headers.
   foreach(layer ui test)
     target_include_directories(kemo_pch_${layer} PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/ui

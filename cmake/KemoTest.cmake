@@ -6,12 +6,16 @@
 # A test program's own code is compiled without optimisation: optimising it
 # took a third of a build's time and changes nothing it checks. The
 # libraries under test (and the support libraries) keep the preset's flags.
+# In the default (release) build it also gets line tables only, enough for a
+# failure's backtrace; the debug preset keeps full debug information.
+set(KEMO_TEST_FLAGS -O0 $<$<CONFIG:RelWithDebInfo>:-g1>)
+
 function(kemo_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_compile_options(${name} PRIVATE -O0)
+  target_compile_options(${name} PRIVATE ${KEMO_TEST_FLAGS})
   kemo_use_pch(${name} test)
   # The test's moc output is included by its own source; the file AUTOMOC
   # adds beside it is empty and need not load the precompiled header.
