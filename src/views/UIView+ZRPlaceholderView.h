@@ -48,7 +48,10 @@ private:
 };
 
 // The white cover laid over a view; it holds one content view, centred inside
-// its insets, and takes every touch so nothing under it reacts.
+// its insets. Nothing under it is tapped: with a tap action it takes the taps
+// itself; without one it passes presses to the view it covers, so a list
+// that scrolls under an empty overlay can still be pulled, while its rows
+// below are not chosen.
 class ZRPlaceholderContainer : public ui::View
 {
     Q_OBJECT
@@ -75,7 +78,7 @@ public:
 
 protected:
     void layoutSubviews() override;
-    bool handlesTaps() const override { return true; }
+    bool handlesTaps() const override { return hasTapHandle(); }
     void handleTap() override;
 
 private:

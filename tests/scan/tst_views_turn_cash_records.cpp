@@ -458,11 +458,12 @@ void TestTurnCashRecords::activityListFailsVisibly()
     QVERIFY(showsAtScreenCentre(currentHUD(r.screen->view())));
     QVERIFY(r.f.world.erp.callsTo(kPages).isEmpty());
     QVERIFY(!KMActivityListModel::unarchiveList(archivePath()));
-    // No activity yet: a pull asks nothing.
+    // No activity yet: a pull, which lands on the overlay over the whole
+    // screen, asks nothing; nor is it a tap on the overlay.
     r.pull();
-    QCOMPARE(r.f.world.hudText(r.screen->view()), u"请选择活动类型"_s);
     QVERIFY(!r.screen->tableView()->isRefreshing());
     QVERIFY(r.f.world.erp.callsTo(kPages).isEmpty());
+    QCOMPARE(r.f.world.erp.callCount(kActivities), 1);
 
     r.f.world.advance(1500);
     QVERIFY(tap(zr_placeholderContainer(r.screen->view())));

@@ -81,6 +81,8 @@ private slots:
     void coversTheListWithTitleAndPicture();
     void loadingAnimatesUntilReplaced();
     void tapsRunTheBlockAndReachNothingBelow();
+    void pullThroughTheOverlay_data();
+    void pullThroughTheOverlay();
     void scrolling_data();
     void scrolling();
     void insetsLeaveABandAndCentreTheContent();
@@ -183,8 +185,46 @@ void TestPlaceholder::tapsRunTheBlockAndReachNothingBelow()
     QCOMPARE(zr_placeholderContainer(f.table), container);
     QVERIFY(tap(container));
     QCOMPARE(taps, 2);
-    // The row under the overlay is not selected by a tap on the overlay.
+    // The rows under the overlay are not selected by a tap on the overlay,
+    // which passes the press on to the list for a drag.
+    QVERIFY(rowIsCovered(f.table, 0));
+    ui::TableViewCell *first = f.table->cellForRow({0, 0});
+    QVERIFY(tapAt(first->convertToWindow(first->bounds().center()).toPoint()));
     QVERIFY(f.source.selected.isEmpty());
+}
+
+void TestPlaceholder::pullThroughTheOverlay_data()
+{
+    QTest::addColumn<bool>("tapAction");
+    QTest::addColumn<bool>("scrollable");
+    QTest::addColumn<bool>("pulled");
+    // An empty list made scrollable again under its overlay (the bus list)
+    // can still be pulled; an overlay with a tap action keeps the press.
+    QTest::newRow("no tap action, scrollable") << false << true << true;
+    QTest::newRow("no tap action, not scrollable") << false << false << false;
+    QTest::newRow("tap action, scrollable") << true << true << false;
+}
+
+void TestPlaceholder::pullThroughTheOverlay()
+{
+    QFETCH(bool, tapAction);
+    QFETCH(bool, scrollable);
+    QFETCH(bool, pulled);
+
+    Fixture f(0);
+    f.table->addRefreshHeader();
+    int pulls = 0;
+    QObject::connect(f.table, &ui::TableView::refreshTriggered, f.table, [&pulls] { ++pulls; });
+    std::function<void()> onTap;
+    if (tapAction)
+        onTap = [] {};
+    zr_showPlaceholderViewWithType(f.table, ZRPlaceholderType::ZRPlaceholderTypeSuccess,
+                                   QStringLiteral("暂无数据"), ui::EdgeInsets(0, 40, 0, 0), onTap);
+    f.table->setScrollEnabled(scrollable);
+
+    QVERIFY(pullToRefresh(f.table));
+    settle();
+    QCOMPARE(pulls, pulled ? 1 : 0);
 }
 
 void TestPlaceholder::scrolling_data()

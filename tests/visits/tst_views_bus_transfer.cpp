@@ -381,6 +381,11 @@ void TestBusTransfer::failedLoadMoreAsksTheSamePageAgain()
     QCOMPARE(b.hudImage(), u"icon_hud_failed"_s);
     QCOMPARE(b.rows(), 60);
     QCOMPARE(b.screen->curIndexPage(), 2);
+    // The error takes the touches while it shows.
+    b.dragAtEnd();
+    QCOMPARE(b.sent(kOwners).size(), 3);
+    b.f.world.advance(1500);
+    QVERIFY(b.hud().isEmpty());
     b.dragAtEnd();
     QCOMPARE(b.sent(kOwners).size(), 4);
     QCOMPARE(b.f.world.erp.callsTo(kOwners).at(2).param(u"current"_s), u"3"_s);

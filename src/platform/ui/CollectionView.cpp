@@ -177,6 +177,8 @@ void CollectionView::tappedAt(const QPointF &point)
 {
     for (int item = 0; item < m_count; ++item) {
         if (rectForItem(item).contains(point)) {
+            if (!showsAt(point, cellForItem(item)))
+                return;
             selectItem(item);
             if (m_source)
                 m_source->didSelectItem(this, item);

@@ -242,13 +242,29 @@ void NavigationController::show(ViewController *from, ViewController *to, bool f
         if (from)
             from->beginAppearanceTransition(false, animated);
         to->beginAppearanceTransition(true, animated);
+    } else if (appearance() == Appearance::Appearing) {
+        // The stack changed while it comes on screen (a screen presented over
+        // it is being dismissed): the new top comes with it, and the old one
+        // will not.
+        if (from) {
+            from->beginAppearanceTransition(false, false);
+            from->endAppearanceTransition();
+        }
+        to->beginAppearanceTransition(true, animated);
+    } else if (from && appearance() == Appearance::Disappearing) {
+        // Only the top gets the end of the stack's own transition.
+        from->endAppearanceTransition();
     }
     QPointer<ViewController> guardFrom(from);
     QPointer<ViewController> guardTo(to);
     QList<QPointer<ViewController>> toRelease(released.cbegin(), released.cend());
     QPointer<NavigationController> self(this);
     auto done = [self, guardFrom, guardTo, toRelease, visible](bool) {
-        if (guardFrom && guardFrom->isViewLoaded() && guardFrom != guardTo) {
+        // The screen slid out may be on top again by now: a pop or a
+        // replacement that came during this slide (and cut it short) brought
+        // it back, and its view must stay.
+        if (guardFrom && guardFrom->isViewLoaded() && guardFrom != guardTo &&
+            (!self || guardFrom != self->topViewController())) {
             View *oldView = guardFrom->view();
             oldView->hide();
             if (self)
@@ -261,11 +277,16 @@ void NavigationController::show(ViewController *from, ViewController *to, bool f
                 guardTo->endAppearanceTransition();
         }
         for (const auto &screen : toRelease) {
-            if (screen && screen != guardTo)
+            if (screen && screen != guardTo) {
+                if (screen->isViewLoaded())
+                    screen->view()->hide();
                 screen->deleteLater();
+            }
         }
-        if (self && --self->m_transitions == 0 && self->isViewLoaded())
+        if (self && --self->m_transitions == 0 && self->isViewLoaded()) {
             self->view()->setUserInteractionEnabled(true);
+            self->showOnlyTop();
+        }
     };
     // A second tap while screens slide (a double click on a button that
     // pushes) would push or pop once more.
@@ -284,6 +305,22 @@ void NavigationController::show(ViewController *from, ViewController *to, bool f
         Animation::frame(toView, target, 300, done);
     } else {
         done(true);
+    }
+}
+
+void NavigationController::showOnlyTop()
+{
+    // Slides that overlap finish in any order and each hides the screen it
+    // left; once the last is over, what shows is decided by the stack alone.
+    ViewController *top = topViewController();
+    for (ViewController *screen : viewControllers()) {
+        if (screen != top && screen->isViewLoaded())
+            screen->view()->hide();
+    }
+    if (top) {
+        View *topView = top->view();
+        topView->setFrame(contentFrame(top));
+        topView->show();
     }
 }
 

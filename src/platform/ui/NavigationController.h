@@ -87,6 +87,7 @@ private:
     void show(ViewController *from, ViewController *to, bool forward, bool animated,
               const QList<ViewController *> &released);
     QRectF contentFrame(ViewController *screen) const;
+    void showOnlyTop();
     void updateBar();
     bool barHiddenFor(ViewController *screen) const;
 

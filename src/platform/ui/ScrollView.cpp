@@ -121,6 +121,14 @@ void ScrollView::mouseReleaseEvent(QMouseEvent *event)
         setContentOffset(contentOffset(), true);
 }
 
+bool ScrollView::showsAt(const QPointF &point, const QWidget *content) const
+{
+    if (!content)
+        return false;
+    const QWidget *hit = childAt((point - contentOffset()).toPoint());
+    return hit && (hit == content || content->isAncestorOf(hit));
+}
+
 void ScrollView::wheelEvent(QWheelEvent *event)
 {
     if (!m_scrollEnabled) {

@@ -42,6 +42,10 @@ protected:
     virtual void contentOffsetChanged() {}
     // A press and release without movement, at a point in content coordinates.
     virtual void tappedAt(const QPointF &) {}
+    // Whether what shows at that point (content coordinates) is `content` or
+    // lies inside it: a row under a view that covers it (an empty-state
+    // overlay passing a drag on to the list) is not tapped.
+    bool showsAt(const QPointF &point, const QWidget *content) const;
     // How far the content may be pulled down beyond its top while dragging.
     virtual qreal pullRoom() const { return 0; }
     virtual void dragEnded() {}

@@ -753,7 +753,7 @@ void TableView::tappedAt(const QPointF &point)
     if (!m_allowsSelection || !m_source)
         return;
     const std::optional<IndexPath> path = indexPathForRow(point);
-    if (!path)
+    if (!path || !showsAt(point, cellForRow(*path)))
         return;
     selectRow(*path, false, ScrollPosition::None);
     m_source->didSelectRow(this, *path);

@@ -1,5 +1,6 @@
 #include "View.h"
 
+#include "TouchGate.h"
 #include "Window.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,8 @@ namespace ui {
 
 namespace {
 QPointer<View> s_firstResponder;
+// How far a press may move and still be a tap.
+constexpr qreal kTapSlop = 10;
 } // namespace
 
 View::View(const QRectF &frame, View *superview) : QWidget(nullptr), m_frame(frame)
@@ -556,6 +559,8 @@ bool View::event(QEvent *event)
 {
     if (event->type() == QEvent::LayoutRequest && m_layoutPending)
         runLayout();
+    else if (event->type() == QEvent::Show)
+        m_shownAtPress = TouchGate::pressCount();
     return QWidget::event(event);
 }
 
@@ -566,7 +571,20 @@ void View::mousePressEvent(QMouseEvent *event)
         return;
     }
     m_pressed = true;
+    m_pressPoint = event->position();
     event->accept();
+}
+
+void View::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_pressed) {
+        event->ignore();
+        return;
+    }
+    // A finger that travels is dragging, not tapping, as a phone's tap
+    // recogniser gives up.
+    if ((event->position() - m_pressPoint).manhattanLength() > kTapSlop)
+        m_pressed = false;
 }
 
 void View::mouseReleaseEvent(QMouseEvent *event)

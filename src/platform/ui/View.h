@@ -93,6 +93,10 @@ public:
     // otherwise have passed them by.
     bool receivesTouches() const;
 
+    // The count of presses (TouchGate::pressCount) when the view last came on
+    // screen: a quick second press leaves alone what the first one brought up.
+    quint64 shownAtPress() const { return m_shownAtPress; }
+
     Autoresizing autoresizing() const { return m_autoresizing; }
     void setAutoresizing(Autoresizing mask) { m_autoresizing = mask; }
 
@@ -164,6 +168,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
@@ -187,8 +192,10 @@ private:
     bool m_interaction = true;
     bool m_layoutPending = false;
     bool m_pressed = false;
+    QPointF m_pressPoint;
     bool m_hidden = false;
     int m_band = 1;
+    quint64 m_shownAtPress = 0;
     QTransform m_transform;
     Autoresizing m_autoresizing;
     std::function<void()> m_layoutHandler;

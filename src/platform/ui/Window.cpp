@@ -1,7 +1,10 @@
 #include "Window.h"
 
 #include "Screen.h"
+#include "TouchGate.h"
 #include "ViewController.h"
+
+#include <QWindow>
 
 namespace ui {
 
@@ -98,6 +101,16 @@ QList<View *> Window::subviewsIn(Layer layer) const
             result.append(view);
     }
     return result;
+}
+
+void Window::showEvent(QShowEvent *event)
+{
+    View::showEvent(event);
+    // The platform window exists from the first show on.
+    if (!m_gated && windowHandle()) {
+        windowHandle()->installEventFilter(new TouchGate(this));
+        m_gated = true;
+    }
 }
 
 qreal Window::bottomSafeAreaInset() const

@@ -41,8 +41,12 @@ public:
     // Follows a change of the logical screen size (tests).
     void resizeToScreen();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QPointer<ViewController> m_root;
+    bool m_gated = false;
 };
 
 } // namespace ui

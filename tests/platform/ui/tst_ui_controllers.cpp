@@ -47,15 +47,6 @@ private:
     QStringList *m_journal;
 };
 
-// What Qt delivers for a double click: press, release, the second press as
-// a double-click event, release; all to the widget under the pointer.
-void doubleClick(QWidget *target)
-{
-    QTest::mouseClick(target, Qt::LeftButton);
-    QTest::mouseDClick(target, Qt::LeftButton);
-    QTest::mouseRelease(target, Qt::LeftButton);
-}
-
 } // namespace
 
 class TestControllers : public QObject
@@ -69,6 +60,8 @@ private slots:
     void animatedPushEndsOnlyWhenTheSlideIsOver();
     void doubleClickPushesOnce_data();
     void doubleClickPushesOnce();
+    void overlappingTransitionsEndWithOnlyTheTopShown_data();
+    void overlappingTransitionsEndWithOnlyTheTopShown();
     void poppedScreensGoLater();
     void popToRootSkipsTheScreensInBetween();
     void setViewControllersReplacesTheStack();
@@ -85,6 +78,7 @@ private slots:
     void replacingTheRootFromItsOwnButtonIsSafe();
     void requestReceiverGoesWhenTheScreenLeaves_data();
     void requestReceiverGoesWhenTheScreenLeaves();
+    void requestReceiverAskedForAfterLeavingAnswersNothing();
 };
 
 void TestControllers::viewIsMadeOnFirstUseOnly()
@@ -173,12 +167,12 @@ void TestControllers::doubleClickPushesOnce()
         nav->pushViewController(new ui::ViewController, false);
         ui::Button *backButton = nav->navigationBar()->leftButtons().value(0);
         QVERIFY(backButton);
-        doubleClick(backButton);
+        QVERIFY2(doubleClick(backButton), qPrintable(lastError()));
         QVERIFY(nav->isInTransition());
         ui.advance(400);
         QCOMPARE(nav->viewControllers().size(), 2);
     } else {
-        doubleClick(button);
+        QVERIFY2(doubleClick(button), qPrintable(lastError()));
         QVERIFY(nav->isInTransition());
         ui.advance(400);
         QCOMPARE(nav->viewControllers().size(), 2);
@@ -189,6 +183,92 @@ void TestControllers::doubleClickPushesOnce()
         QCOMPARE(nav->viewControllers().size(), 2);
     }
     QVERIFY(!nav->isInTransition());
+}
+
+void TestControllers::overlappingTransitionsEndWithOnlyTheTopShown_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("top");
+    QTest::addColumn<bool>("presented");
+
+    // Stack R, F (and S for the pops); the second change comes 100 ms into
+    // the first one's 300 ms slide.
+    QTest::newRow("pop during push") << u"push"_s << u"pop"_s << u"F"_s << false;
+    QTest::newRow("push during pop") << u"pop"_s << u"push"_s << u"T"_s << false;
+    QTest::newRow("pop to root during push") << u"push"_s << u"popToRoot"_s << u"R"_s << false;
+    QTest::newRow("replace during push") << u"push"_s << u"replace"_s << u"T"_s << false;
+    QTest::newRow("replace during pop") << u"pop"_s << u"replace"_s << u"T"_s << false;
+    QTest::newRow("present during push") << u"push"_s << u"present"_s << u"S"_s << true;
+    QTest::newRow("present during pop") << u"pop"_s << u"present"_s << u"F"_s << true;
+    QTest::newRow("dismiss during push") << u"push"_s << u"dismiss"_s << u"S"_s << false;
+    QTest::newRow("dismiss during pop") << u"pop"_s << u"dismiss"_s << u"F"_s << false;
+    QTest::newRow("push during present") << u"present"_s << u"push"_s << u"S"_s << true;
+    QTest::newRow("pop during dismiss") << u"dismiss"_s << u"pop"_s << u"F"_s << false;
+}
+
+void TestControllers::overlappingTransitionsEndWithOnlyTheTopShown()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, top);
+    QFETCH(bool, presented);
+
+    UiHarness ui;
+    ui::Animation::setEnabled(true);
+    QHash<QString, QPointer<ui::ViewController>> screens;
+    auto make = [&screens](const QString &name) {
+        auto *screen = new ui::ViewController;
+        screen->setTitle(name);
+        screens.insert(name, screen);
+        return screen;
+    };
+    auto *nav = new ui::NavigationController(make(u"R"_s));
+    ui.setRoot(nav);
+    nav->pushViewController(make(u"F"_s), false);
+    if (first == u"pop"_s || (second == u"pop"_s && first != u"push"_s))
+        nav->pushViewController(make(u"S"_s), false);
+    QPointer<ui::ViewController> modal;
+    if (first == u"dismiss"_s || second == u"dismiss"_s) {
+        modal = new ui::ViewController;
+        QVERIFY(nav->presentViewController(modal, false));
+    }
+    ui.advance(400);
+
+    auto run = [&](const QString &step) {
+        if (step == u"push"_s)
+            nav->pushViewController(make(screens.contains(u"S"_s) ? u"T"_s : u"S"_s), true);
+        else if (step == u"pop"_s)
+            nav->popViewController(true);
+        else if (step == u"popToRoot"_s)
+            nav->popToRootViewController(true);
+        else if (step == u"replace"_s)
+            nav->replaceCurrentWithController(make(u"T"_s), true);
+        else if (step == u"present"_s)
+            QVERIFY(nav->topViewController()->presentViewController(modal = new ui::ViewController,
+                                                                    true));
+        else if (step == u"dismiss"_s)
+            nav->dismissViewController(true);
+    };
+    run(first);
+    ui.advance(100);
+    run(second);
+    ui.advance(1000);
+
+    QVERIFY(!nav->isInTransition());
+    ui::ViewController *expected = screens.value(top);
+    QVERIFY(expected);
+    QCOMPARE(nav->topViewController(), expected);
+    for (ui::ViewController *screen : nav->viewControllers()) {
+        QCOMPARE(screen->isViewLoaded() && screen->view()->isShownOnScreen(), screen == expected);
+    }
+    QCOMPARE(expected->view()->frame(), QRectF(0, 64, 375, 603));
+    QVERIFY(nav->view()->receivesTouches());
+    QCOMPARE(bool(modal) && modal->isViewLoaded() && modal->view()->isShownOnScreen(), presented);
+    if (!presented) {
+        QVERIFY(expected->isVisible());
+        QVERIFY(showsAtScreenCentre(expected->view()));
+    }
 }
 
 void TestControllers::poppedScreensGoLater()
@@ -471,6 +551,8 @@ void TestControllers::requestReceiverGoesWhenTheScreenLeaves_data()
     QTest::newRow("dismissed") << u"dismiss"_s;
     QTest::newRow("presented by a popped screen") << u"popPresenter"_s;
     QTest::newRow("window root replaced") << u"newRoot"_s;
+    QTest::newRow("on a stack that was the window root") << u"stackUnderNewRoot"_s;
+    QTest::newRow("on a presented stack dismissed") << u"dismissStack"_s;
 }
 
 void TestControllers::requestReceiverGoesWhenTheScreenLeaves()
@@ -500,7 +582,21 @@ void TestControllers::requestReceiverGoesWhenTheScreenLeaves()
         nav->pushViewController(presenter, false);
         QVERIFY(presenter->presentViewController(leaving, false));
     }
+    // Every screen of a stack that goes as a whole, the bottom one as well.
+    QPointer<ui::ViewController> below;
+    if (how == u"stackUnderNewRoot"_s) {
+        below = root;
+        root = nullptr;
+        nav->pushViewController(leaving, false);
+    }
+    if (how == u"dismissStack"_s) {
+        below = new ui::ViewController;
+        auto *presented = new ui::NavigationController(below);
+        presented->pushViewController(leaving, false);
+        QVERIFY(root->presentViewController(presented, false));
+    }
     settle();
+    const QPointer<QObject> belowReceiver = below ? below->requestReceiver() : nullptr;
 
     const QPointer<QObject> receiver = leaving->requestReceiver();
     const QPointer<QObject> stays = root ? root->requestReceiver() : nullptr;
@@ -517,17 +613,48 @@ void TestControllers::requestReceiverGoesWhenTheScreenLeaves()
         nav->replaceCurrentWithController(new ui::ViewController, true);
     else if (how == u"dismiss"_s)
         leaving->dismissViewController(true);
+    else if (how == u"dismissStack"_s)
+        root->dismissViewController(true);
     else
         ui.window()->setRootViewController(new ui::ViewController);
 
     // Gone at once, while the screen itself still lives for its slide.
     QVERIFY(leaving);
     QVERIFY(!receiver);
+    if (below)
+        QVERIFY(!belowReceiver);
     ui.advance(400);
     QCOMPARE(answers, 0);
     QVERIFY(!leaving);
     if (root)
         QVERIFY(stays);
+}
+
+void TestControllers::requestReceiverAskedForAfterLeavingAnswersNothing()
+{
+    UiHarness ui;
+    ui::Animation::setEnabled(true);
+    auto *nav = new ui::NavigationController(new ui::ViewController);
+    ui.setRoot(nav);
+    QPointer<ui::ViewController> leaving = new ui::ViewController;
+    nav->pushViewController(leaving, false);
+    nav->popViewController(true);
+
+    // During its slide out the screen still runs code that may send a
+    // request: its answer, even the first thing the app's event loop
+    // delivers, reaches nothing.
+    QPointer<QObject> late = leaving->requestReceiver();
+    QVERIFY(late);
+    int answers = 0;
+    QMetaObject::invokeMethod(
+        late, [&answers] { ++answers; }, Qt::QueuedConnection);
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec();
+    QVERIFY(!late);
+    ui.advance(400);
+    QCOMPARE(answers, 0);
+    QVERIFY(!leaving);
 }
 
 #include "tst_ui_controllers.moc"

@@ -84,12 +84,13 @@ void TestControls::buttonTapsOnlyWhenEnabledAndReleasedInside()
     QCOMPARE(taps, 1);
 
     // Pressed, dragged out, released outside: no tap.
-    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(10, 10));
-    QMouseEvent move(QEvent::MouseMove, QPointF(400, 10), button->mapToGlobal(QPointF(400, 10)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(button, &move);
+    const QPoint pressed = button->mapTo(ui.window(), QPoint(10, 10));
+    const QPoint outside = button->mapTo(ui.window(), QPoint(400, 10));
+    QVERIFY(pointerAt(QEvent::MouseButtonPress, pressed));
+    QVERIFY(button->isHighlighted());
+    QVERIFY(pointerAt(QEvent::MouseMove, outside));
     QVERIFY(!button->isHighlighted());
-    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(400, 10));
+    QVERIFY(pointerAt(QEvent::MouseButtonRelease, outside));
     QCOMPARE(taps, 1);
 
     button->setEnabled(false);
@@ -254,7 +255,7 @@ void TestControls::pickerTurnsAndReports()
     picker->selectRow(2);
     QVERIFY(turned.isEmpty());
     // A tap one row below the band turns the wheel by one.
-    QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(187, 108 + 36));
+    QVERIFY(tapAt(picker->mapTo(picker->window(), QPoint(187, 108 + 36))));
     QCOMPARE(turned, QList<int>{3});
     picker->turnToRow(7); // outside the list: nothing
     QCOMPARE(turned, QList<int>{3});

@@ -3,7 +3,6 @@
 #include "MapView.h"
 #include "UiHarness.h"
 
-#include <QMouseEvent>
 #include <QSet>
 #include <QtTest>
 
@@ -39,12 +38,10 @@ QColor pixelAt(ui::View *view, const QPointF &point)
     return image.pixelColor((point * image.devicePixelRatio()).toPoint());
 }
 
+// Through the window, at a point of the widget.
 void mouse(QWidget *widget, QEvent::Type type, const QPointF &at)
 {
-    const Qt::MouseButtons buttons =
-        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
-    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &event);
+    QVERIFY(testsupport::pointerAt(type, widget->mapTo(widget->window(), at.toPoint())));
 }
 
 } // namespace

@@ -183,7 +183,7 @@ void TestTextInput::choiceOnlyInputShowsNoCaret()
     QWidget *target = editorOf(input);
     if (auto *plain = qobject_cast<QPlainTextEdit *>(target))
         target = plain->viewport();
-    QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+    QVERIFY(tapAt(target->mapTo(ui.window(), target->rect().center())));
     QCOMPARE(asked, 1);
     QCOMPARE(input->isFirstResponder(), begins);
     // The caret blinks only in the widget that has the keyboard focus.

@@ -8,6 +8,8 @@
 
 #include <QtTest>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 using namespace testsupport;
@@ -33,6 +35,8 @@ private slots:
     void animationsRunInVirtualTimeAndEndExactly();
     void animationOfAGoneViewJustStops();
     void notificationsReachLiveObserversInOrder();
+    void quickSecondPressLeavesWhatTheFirstBroughtUp_data();
+    void quickSecondPressLeavesWhatTheFirstBroughtUp();
 };
 
 void TestWindowAlerts::bandsKeepTheirOrder()
@@ -390,4 +394,96 @@ void TestWindowAlerts::notificationsReachLiveObserversInOrder()
 }
 
 QTEST_MAIN(TestWindowAlerts)
+void TestWindowAlerts::quickSecondPressLeavesWhatTheFirstBroughtUp_data()
+{
+    QTest::addColumn<QString>("brings");
+    QTest::addColumn<bool>("doubleClicked");
+    QTest::addColumn<int>("firstTaps");
+    QTest::addColumn<int>("broughtTaps");
+
+    QTest::newRow("a view over it, double click") << u"view"_s << true << 1 << 0;
+    QTest::newRow("an alert, double click") << u"alert"_s << true << 1 << 0;
+    QTest::newRow("a pushed screen, double click") << u"screen"_s << true << 1 << 0;
+    QTest::newRow("a view over it, two taps") << u"view"_s << false << 1 << 1;
+    QTest::newRow("a pushed screen, two taps") << u"screen"_s << false << 1 << 1;
+    QTest::newRow("an alert, two taps") << u"alert"_s << false << 1 << 1;
+    // A double click on a control that stays is two taps on it.
+    QTest::newRow("nothing, double click") << QString() << true << 2 << 0;
+}
+
+void TestWindowAlerts::quickSecondPressLeavesWhatTheFirstBroughtUp()
+{
+    QFETCH(QString, brings);
+    QFETCH(bool, doubleClicked);
+    QFETCH(int, firstTaps);
+    QFETCH(int, broughtTaps);
+
+    UiHarness ui;
+    auto *root = new ui::ViewController;
+    auto *nav = new ui::NavigationController(root);
+    ui.setRoot(nav);
+    const QRectF frame(20, 300, 335, 44);
+    auto *first = new ui::Button(ui::Button::Type::System, root->view());
+    first->setTitle(u"发放"_s);
+    first->setFrame(frame.translated(0, -64));
+    int firstTaps_ = 0;
+    int broughtTaps_ = 0;
+    // Whatever the first press brings up has a control right under the pointer.
+    auto bringUp = [&] {
+        ++firstTaps_;
+        ui::Button *brought = nullptr;
+        if (brings == u"view"_s) {
+            brought = new ui::Button(ui::Button::Type::System);
+            brought->setFrame(frame);
+            ui.window()->addSubview(brought, ui::Window::Layer::Popup);
+        } else if (brings == u"screen"_s) {
+            auto *next = new ui::ViewController;
+            brought = new ui::Button(ui::Button::Type::System, next->view());
+            brought->setFrame(frame.translated(0, -64));
+            nav->pushViewController(next, true);
+        } else if (brings == u"alert"_s) {
+            auto *alert = new ui::AlertView(u"确认发放当前礼品吗？"_s, {}, u"确定"_s);
+            QObject::connect(alert, &ui::AlertView::clicked, alert,
+                             [&broughtTaps_](int) { ++broughtTaps_; });
+            alert->show();
+            return;
+        }
+        if (brought) {
+            brought->setTitle(u"确定"_s);
+            QObject::connect(brought, &ui::View::tapped, brought,
+                             [&broughtTaps_] { ++broughtTaps_; });
+        }
+    };
+    QObject::connect(first, &ui::View::tapped, first, bringUp);
+
+    if (brings == u"alert"_s) {
+        // Put the button where the alert's button shows.
+        auto *probe = new ui::AlertView(u"确认发放当前礼品吗？"_s, {}, u"确定"_s);
+        QVERIFY(probe->show());
+        settle();
+        ui::View *sure = findByText(u"确定"_s);
+        QVERIFY(sure);
+        first->setFrame(sure->convertToWindow(sure->bounds()).translated(0, -64));
+        QVERIFY(answerAlert(u"确定"_s));
+        settle();
+    }
+
+    if (doubleClicked) {
+        QVERIFY2(doubleClick(first), qPrintable(lastError()));
+    } else {
+        QVERIFY2(tap(first), qPrintable(lastError()));
+        settle();
+        QVERIFY(tapAt(brings == u"alert"_s
+                          ? first->convertToWindow(first->bounds().center()).toPoint()
+                          : frame.center().toPoint()));
+    }
+    settle();
+    QCOMPARE(firstTaps_, firstTaps);
+    QCOMPARE(broughtTaps_, broughtTaps);
+    if (brings == u"alert"_s && !doubleClicked)
+        QVERIFY(!currentAlert());
+    if (brings == u"alert"_s && doubleClicked)
+        QVERIFY(currentAlert());
+}
+
 #include "tst_ui_window_alerts.moc"

@@ -17,10 +17,12 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTest>
+#include <QWindow>
 
 #include <algorithm>
+#include <optional>
 
 namespace testsupport {
 
@@ -103,12 +105,89 @@ ui::View *editableOf(ui::View *view)
     return view ? view->findChild<ui::TextField *>() : nullptr;
 }
 
-void sendMouse(QWidget *target, QEvent::Type type, const QPoint &local)
+// Event timestamps share QTest's mouse clock, so presses from QTest calls and
+// from here never run backwards. A tap comes well after the press before it,
+// as QTest spaces its clicks: only doubleClick() puts two presses inside the
+// double-click interval.
+constexpr int kTapGapMs = QTest::mouseDoubleClickInterval;
+constexpr int kHoldMs = 40;
+constexpr int kSecondClickMs = 120;
+constexpr int kMoveMs = 16;
+
+int later(int ms)
 {
-    QMouseEvent event(type, QPointF(local), QPointF(target->mapToGlobal(local)), Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(target, &event);
+    QTest::lastMouseTimestamp += ms;
+    return QTest::lastMouseTimestamp;
+}
+
+// Hands the event to the window system's side of the window, as a real
+// pointer does: Qt picks the widget under the point (or the one holding the
+// pointer since its press) and passes it up the widgets that ignore it.
+void sendToWindow(ui::Window *window, QEvent::Type type, const QPoint &at, int timestamp)
+{
+    QWindow *handle = window->windowHandle();
+    const Qt::MouseButtons buttons =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    qt_handleMouseEvent(handle, QPointF(at), handle->mapToGlobal(QPointF(at)), buttons, button,
+                        type, Qt::NoModifier, timestamp);
+}
+
+bool clickAt(ui::Window *window, const QPoint &at, int gapMs)
+{
+    if (!window || !window->isVisible() || !window->windowHandle())
+        return fail(QStringLiteral("click: no shown window"));
+    if (!window->rect().contains(at))
+        return fail(
+            QStringLiteral("click: (%1, %2) is outside the window").arg(at.x()).arg(at.y()));
+    QPointer<ui::Window> guard(window);
+    sendToWindow(window, QEvent::MouseButtonPress, at, later(gapMs));
+    if (guard)
+        sendToWindow(window, QEvent::MouseButtonRelease, at, later(kHoldMs));
+    return true;
+}
+
+// The point where a finger would touch the view: the middle of what shows of
+// it. Fails when the view could not be touched there.
+std::optional<QPoint> touchPoint(ui::View *view, const char *action)
+{
+    const QString verb = QString::fromLatin1(action);
+    if (!view) {
+        fail(QStringLiteral("%1: no view").arg(verb));
+        return std::nullopt;
+    }
+    ui::Window *window = view->hostWindow();
+    if (!window || !window->isVisible()) {
+        fail(QStringLiteral("%1: the view is not in a shown window").arg(verb));
+        return std::nullopt;
+    }
+    if (!view->isShownOnScreen()) {
+        fail(QStringLiteral("%1: the view is hidden").arg(verb));
+        return std::nullopt;
+    }
+    if (!view->isEnabled()) {
+        fail(QStringLiteral("%1: the view is disabled").arg(verb));
+        return std::nullopt;
+    }
+    const QRect visible = visibleRect(view, window);
+    if (visible.isEmpty()) {
+        fail(QStringLiteral("%1: the view is outside the screen").arg(verb));
+        return std::nullopt;
+    }
+    const QPoint point = visible.center();
+    QWidget *hit = window->childAt(point);
+    if (!hit)
+        hit = window;
+    // A view that ignores touches (a label) lets them through to what lies
+    // under it; anything else on top means the view is covered.
+    const bool reaches = hit == view || view->isAncestorOf(hit) || hit->isAncestorOf(view);
+    if (!reaches) {
+        fail(QStringLiteral("%1: \"%2\" is covered by %3 \"%4\"")
+                 .arg(verb, textOf(view), QString::fromLatin1(hit->metaObject()->className()),
+                      hit->objectName()));
+        return std::nullopt;
+    }
+    return point;
 }
 
 bool sendKey(QWidget *editor, int key, const QString &text,
@@ -240,35 +319,28 @@ QStringList screenTexts(QWidget *root)
 
 bool tap(ui::View *view)
 {
-    if (!view)
-        return fail(QStringLiteral("tap: no view"));
-    ui::Window *window = view->hostWindow();
-    if (!window || !window->isVisible())
-        return fail(QStringLiteral("tap: the view is not in a shown window"));
-    if (!view->isShownOnScreen())
-        return fail(QStringLiteral("tap: the view is hidden"));
-    if (!view->isEnabled())
-        return fail(QStringLiteral("tap: the view is disabled"));
-    const QRect visible = visibleRect(view, window);
-    if (visible.isEmpty())
-        return fail(QStringLiteral("tap: the view is outside the screen"));
-    const QPoint point = visible.center();
-    QWidget *hit = window->childAt(point);
-    if (!hit)
-        hit = window;
-    // A view that ignores touches (a label) lets them through to what lies
-    // under it; anything else on top means the view is covered.
-    const bool reaches = hit == view || view->isAncestorOf(hit) || hit->isAncestorOf(view);
-    if (!reaches)
-        return fail(QStringLiteral("tap: \"%1\" is covered by %2 \"%3\"")
-                        .arg(textOf(view), QString::fromLatin1(hit->metaObject()->className()),
-                             hit->objectName()));
-    const QPoint local = hit->mapFrom(window, point);
-    QPointer<QWidget> target(hit);
-    sendMouse(hit, QEvent::MouseButtonPress, local);
-    if (target)
-        sendMouse(target, QEvent::MouseButtonRelease, local);
-    return true;
+    const std::optional<QPoint> point = touchPoint(view, "tap");
+    return point && clickAt(view->hostWindow(), *point, kTapGapMs);
+}
+
+bool tapAt(const QPoint &windowPoint)
+{
+    return clickAt(ui::Window::keyWindow(), windowPoint, kTapGapMs);
+}
+
+bool doubleClick(ui::View *view)
+{
+    const std::optional<QPoint> point = touchPoint(view, "double click");
+    if (!point)
+        return false;
+    QPointer<ui::Window> window(view->hostWindow());
+    if (!clickAt(window, *point, kTapGapMs))
+        return false;
+    // What the first click started (an answer from the network, an alert)
+    // comes in before the second press, as it would between two presses of
+    // a real double click.
+    settle();
+    return clickAt(window, *point, kSecondClickMs);
 }
 
 bool tapText(const QString &text, QWidget *root)
@@ -384,15 +456,38 @@ bool dragScroll(ui::ScrollView *view, qreal dy)
 {
     if (!view || !view->isShownOnScreen())
         return fail(QStringLiteral("drag: the scroll view is not shown"));
-    const QPoint start(view->width() / 2, dy > 0 ? 5 : view->height() - 5);
-    sendMouse(view, QEvent::MouseButtonPress, start);
+    ui::Window *window = view->hostWindow();
+    const QRect visible = visibleRect(view, window);
+    if (visible.isEmpty())
+        return fail(QStringLiteral("drag: the scroll view is outside the screen"));
+    const QPoint start(visible.center().x(), dy > 0 ? visible.top() + 5 : visible.bottom() - 5);
+    return dragAt(start, dy);
+}
+
+bool dragAt(const QPoint &windowPoint, qreal dy)
+{
+    QPointer<ui::Window> window(ui::Window::keyWindow());
+    if (!window || !window->isVisible() || !window->windowHandle())
+        return fail(QStringLiteral("drag: no shown window"));
+    sendToWindow(window, QEvent::MouseButtonPress, windowPoint, later(kTapGapMs));
     const int steps = 10;
-    QPoint at = start;
-    for (int i = 1; i <= steps; ++i) {
-        at = start + QPoint(0, int(dy * i / steps));
-        sendMouse(view, QEvent::MouseMove, at);
+    QPoint at = windowPoint;
+    for (int i = 1; i <= steps && window; ++i) {
+        at = windowPoint + QPoint(0, int(dy * i / steps));
+        sendToWindow(window, QEvent::MouseMove, at, later(kMoveMs));
     }
-    sendMouse(view, QEvent::MouseButtonRelease, at);
+    if (window)
+        sendToWindow(window, QEvent::MouseButtonRelease, at, later(kMoveMs));
+    return true;
+}
+
+bool pointerAt(QEvent::Type type, const QPoint &windowPoint)
+{
+    ui::Window *window = ui::Window::keyWindow();
+    if (!window || !window->isVisible() || !window->windowHandle())
+        return fail(QStringLiteral("pointer: no shown window"));
+    sendToWindow(window, type, windowPoint,
+                 later(type == QEvent::MouseButtonPress ? kTapGapMs : kMoveMs));
     return true;
 }
 

@@ -42,8 +42,19 @@ QString textOf(ui::View *view);
 // Every text shown under root, top to bottom, then left to right.
 QStringList screenTexts(QWidget *root = nullptr);
 
+// Taps, double clicks and drags go through the window at a point, as a finger
+// would: the events reach whatever is drawn there when they arrive (an alert
+// that opened since, an overlay, a screen mid-slide), never a chosen widget.
+// tap() and doubleClick() aim at the middle of what shows of the view and
+// fail, without touching anything, when something else is drawn there.
+// Separate taps are further apart than the double-click interval.
 bool tap(ui::View *view);
 bool tapText(const QString &text, QWidget *root = nullptr);
+// A tap at a point of the key window, on whatever is there.
+bool tapAt(const QPoint &windowPoint);
+// Two clicks within the double-click interval at the same point; what the
+// first one starts (an answer, an alert) happens before the second lands.
+bool doubleClick(ui::View *view);
 // Taps the field when it is not being edited yet, then types each character:
 // keys for ASCII, input-method commits for the rest (Chinese...).
 bool typeText(ui::View *field, const QString &text);
@@ -63,8 +74,14 @@ ui::SystemAlert *currentAlert();
 // Taps the button of that title on the topmost alert or action sheet.
 bool answerAlert(const QString &buttonTitle);
 
-// A drag by (0, dy) points from the middle of the scroll view.
+// A drag by (0, dy) points, starting near the top (dy > 0) or the bottom of
+// the scroll view, in the middle of its width: it moves whatever takes the
+// press there.
 bool dragScroll(ui::ScrollView *view, qreal dy);
+bool dragAt(const QPoint &windowPoint, qreal dy);
+// One event of a gesture with the left button (press, move, release) at a
+// point of the key window, for the gestures above do not cover.
+bool pointerAt(QEvent::Type type, const QPoint &windowPoint);
 bool pullToRefresh(ui::TableView *table);
 
 // Runs posted events: deferred deletions, pending layouts.
