@@ -9,9 +9,12 @@
 #include "SVCustomSourceListController.h"
 #include "UIView+KMHUD.h"
 
+#include "ScanTestRig.h"
+
 #include "KMCustomerModels.h"
 #include "KMLocalPathHelper.h"
 
+#include "Animation.h"
 #include "Button.h"
 #include "Controls.h"
 #include "TextField.h"
@@ -200,6 +203,7 @@ private slots:
     void registeredWithoutId();
     void doneTwiceSendsOnce();
     void scannedCodeFillsTicketRow();
+    void codeReadDuringTheScannersSlideLeavesTheFormLive();
     void onlyLatestLookupNamesTicket();
     void arrowsStayOnTheirRowsAcrossAReload_data();
     void arrowsStayOnTheirRowsAcrossAReload();
@@ -699,6 +703,27 @@ void TestNewOwner::scannedCodeFillsTicketRow()
     QCOMPARE(w.form->kmTicketItem()->text(), u"KM26030001"_s);
     QCOMPARE(w.sent(kTicketInfo), QList<QStringList>{{u"ticket_no=KM26030001"_s}});
     QCOMPARE(w.form->ticket_name(), u"家博会门票"_s);
+    QVERIFY(findByText(u"家博会门票"_s));
+}
+
+void TestNewOwner::codeReadDuringTheScannersSlideLeavesTheFormLive()
+{
+    FormWorld w;
+    ui::Animation::setEnabled(true);
+    QVERIFY(tap(w.cell(0, 1)->actBtn()));
+    auto *scanner = w.f.top<KMCodeScanController>();
+    QVERIFY(scanner);
+    // A code already before the camera is read while the scanner still
+    // slides in, and the scanner goes back at once.
+    w.f.world.advance(100);
+    testsupport::ScanTestRig rig;
+    QVERIFY(rig.showCode(scanner, u"KM26030001"_s));
+    w.f.world.advance(1000);
+
+    QCOMPARE(w.f.top<KMNewCustomerVC>(), w.form);
+    QVERIFY(w.form->view()->isShownOnScreen());
+    QVERIFY(showsAtScreenCentre(w.form->view()));
+    QCOMPARE(w.form->kmTicketItem()->text(), u"KM26030001"_s);
     QVERIFY(findByText(u"家博会门票"_s));
 }
 
