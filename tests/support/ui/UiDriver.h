@@ -3,6 +3,8 @@
 #include "Alerts.h"
 #include "View.h"
 
+#include <QEvent>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
