@@ -811,6 +811,9 @@ void TestCustomerEdit::nameKeepsWholeCharacters_data()
         << false << u"一二三四五六七八九😀十"_s << u"一二三四五六七八九😀"_s;
     QTest::newRow("accented tenth letter typed")
         << false << u"Chloe Rene\u0301x"_s << u"Chloe Rene\u0301"_s;
+    // The one-line box shows a line break as a space.
+    QTest::newRow("line break pasted") << true << u"张\n三"_s << u"张 三"_s;
+    QTest::newRow("CR LF pasted") << true << u"张\r\n三"_s << u"张  三"_s;
 }
 
 // The name row allows ten characters: what a person sees as one character is
@@ -830,6 +833,7 @@ void TestCustomerEdit::nameKeepsWholeCharacters()
     field->setText(QString());
     QVERIFY(paste ? pasteText(field, input) : typeText(field, input));
     QCOMPARE(field->text(), name);
+    QCOMPARE(textOf(field), name);
     QVERIFY(tap(box->doneBtn()));
     w.f.world.advance(100);
     QCOMPARE(w.sent(), QStringList{u"contacts_id=1001&contacts_name="_s + name});
