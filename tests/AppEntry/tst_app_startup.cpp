@@ -302,6 +302,11 @@ void TestAppStartup::returnUrlsAreRouted_data()
         << "sorvankemo://safepay/?resultStatus=9000&memo=&result=ok" << false << false;
     QTest::newRow("authorisation return") << "sorvankemo://platformapi/?x=1" << true << false;
     QTest::newRow("any other host") << "sorvankemo://elsewhere/" << true << false;
+    QTest::newRow("scheme in capitals")
+        << "SorvanKemo://safepay/?resultStatus=9000&memo=&result=ok" << true << true;
+    QTest::newRow("another app's scheme")
+        << "otherapp://safepay/?resultStatus=9000&memo=&result=ok" << true << false;
+    QTest::newRow("no scheme") << "//safepay/?resultStatus=9000&memo=&result=ok" << true << false;
 }
 
 void TestAppStartup::returnUrlsAreRouted()
