@@ -29,6 +29,7 @@
 #include <QJsonObject>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -477,8 +478,10 @@ void KMCustomerEditVC::openGardenSearch()
 // The row keeps the community it showed until the server accepts the new one.
 void KMCustomerEditVC::didChooseGarden(const KMGardenModel &garden)
 {
-    m_pendingGarden = garden;
-    reqForSetCustomerInfo(m_items.at(Garden), garden.mId, QString());
+    const std::optional<KMGardenModel> earlier = std::exchange(m_pendingGarden, garden);
+    // Refused unsent: an earlier choice still on its way stays the one pending.
+    if (!reqForSetCustomerInfo(m_items.at(Garden), garden.mId, QString()))
+        m_pendingGarden = earlier;
 }
 
 void KMCustomerEditVC::openLocationChooser()
@@ -511,12 +514,18 @@ void KMCustomerEditVC::openProgress()
     navigationController()->pushViewController(progress, true);
 }
 
-void KMCustomerEditVC::reqForSetCustomerInfo(const KMCustomerEditCellModelPtr &item,
+bool KMCustomerEditVC::reqForSetCustomerInfo(const KMCustomerEditCellModelPtr &item,
                                              const QString &valueS, const QString &contentS)
 {
+    const RowKind &kind = rowKind(item->editType);
+    // Nothing of the change could go: a row the form sends no change of, or
+    // an empty value (a community listed without an id), which the server
+    // would take as a blank field. Refused as an empty edit box is: nothing
+    // sent, nothing shown.
+    if (!kind.sent || valueS.isEmpty())
+        return false;
     sv_showActivityMessage(keyWindow(), kRequesting);
     // Each request carries only the change at hand.
-    const RowKind &kind = rowKind(item->editType);
     KMOwnerRecordChange change;
     change.contacts_id = m_customer_id;
     if (kind.sent)
@@ -560,6 +569,7 @@ void KMCustomerEditVC::reqForSetCustomerInfo(const KMCustomerEditCellModelPtr &i
             accept->run();
             sv_showSuccess(keyWindow(), QStringLiteral("请求成功"), kToastSeconds);
         });
+    return true;
 }
 
 void KMCustomerEditVC::changeAccepted(const KMCustomerEditCellModelPtr &item, const QString &valueS,

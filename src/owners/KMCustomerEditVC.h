@@ -95,8 +95,8 @@ private:
     void applyLoverRowRule();
     void refreshFooter();
     // Sends the row's change: `valueS` under the row's key; for the
-    // residence `contentS` too, its point.
-    void reqForSetCustomerInfo(const KMCustomerEditCellModelPtr &item, const QString &valueS,
+    // residence `contentS` too, its point. False when nothing was sent.
+    bool reqForSetCustomerInfo(const KMCustomerEditCellModelPtr &item, const QString &valueS,
                                const QString &contentS);
     void changeAccepted(const KMCustomerEditCellModelPtr &item, const QString &valueS,
                         const QString &contentS);

@@ -130,6 +130,9 @@ ui::View *KMPayTicketMoneyVC::hudView() const
     return ui::Window::keyWindow();
 }
 
+// A question is asked only while the deposit is unpaid, and the payment
+// closes it unanswered: what its answer starts (paying on the owner's behalf,
+// cancelling) never starts once the deposit is paid.
 void KMPayTicketMoneyVC::showAlert(KMAlertView *alert)
 {
     connect(this, &KMPayTicketMoneyVC::orderPaid, alert, &ui::SystemAlert::dismiss);
@@ -284,8 +287,6 @@ void KMPayTicketMoneyVC::payOnBehalfBtnClick()
 
 void KMPayTicketMoneyVC::didAgreePayOnBehalf()
 {
-    if (m_paid)
-        return;
     sv_showActivityMessage(hudView(), IDConstStringRequesting);
     KMBaseReq::customerReqForTicketSettlementWithFair_id(
         m_fair_id, m_ticket_id, requestReceiver(), [this](const KMReply<KMTextTriple> &reply) {
@@ -365,8 +366,6 @@ void KMPayTicketMoneyVC::cancelHandle()
 
 void KMPayTicketMoneyVC::cancelTicket()
 {
-    if (m_paid)
-        return;
     sv_showActivityMessage(hudView(), QStringLiteral("正在取消订单"));
     KMBaseReq::customerReqForCancelTicketWithTicket_no(
         m_ticket_num, requestReceiver(), [this](const KMReply<> &reply) {

@@ -68,8 +68,6 @@ public:
     void requestForTicketCode();
     void requestForTicketCodeRefresh();
     void requestForOrderPayState();
-    void didAgreePayOnBehalf();
-    void cancelTicket();
 
 signals:
     // The deposit is paid: the questions the screen asked about the unpaid
@@ -86,6 +84,10 @@ private:
     void configRemindeLabel();
     ui::View *hudView() const;
     void showAlert(KMAlertView *alert);
+    // The answers "付款" and "确定" to the screen's questions; only they call
+    // these, so neither runs once the deposit is paid (see showAlert()).
+    void didAgreePayOnBehalf();
+    void cancelTicket();
     void showCode(const QString &text, int side);
     void stopPolling();
     void schedulePoll(QObject *chain, qint64 delayMs);

@@ -25,7 +25,11 @@ KMListPager::Footer KMListPager::footer() const
 
 QObject *KMListPager::reload()
 {
-    if (m_out != Out::FirstPage)
+    // A failed page 1 goes back to the last page shown: a load-more still out
+    // is dropped here and its page never shows.
+    if (m_out == Out::NextPage)
+        m_pageBeforeReload = m_page - 1;
+    else if (m_out == Out::None)
         m_pageBeforeReload = m_page;
     m_page = 1;
     m_out = Out::FirstPage;

@@ -249,6 +249,10 @@ void TestAppStartup::pushPayloadReachesTheDepositCallback_data()
     QTest::newRow("numbers become decimal text")
         << QVariant(uR"({"order_id":2024061500012345,"pay_state":1,"party":0.5})"_s) << true
         << QStringList{u"2024061500012345"_s, u"1"_s, u"0.5"_s};
+    // Above 2^53 a double would round the id to another order's.
+    QTest::newRow("order id beyond a double's integers")
+        << QVariant(uR"({"order_id":9007199254740993,"pay_state":"1","party":"0"})"_s) << true
+        << QStringList{u"9007199254740993"_s, u"1"_s, u"0"_s};
     QTest::newRow("other values become empty")
         << QVariant(uR"({"order_id":null,"pay_state":{"a":1},"party":[1]})"_s) << true
         << QStringList{u""_s, u""_s, u""_s};
@@ -298,6 +302,11 @@ void TestAppStartup::returnUrlsAreRouted_data()
         << "sorvankemo://safepay/?resultStatus=9000&memo=&result=ok" << false << false;
     QTest::newRow("authorisation return") << "sorvankemo://platformapi/?x=1" << true << false;
     QTest::newRow("any other host") << "sorvankemo://elsewhere/" << true << false;
+    QTest::newRow("scheme in capitals")
+        << "SorvanKemo://safepay/?resultStatus=9000&memo=&result=ok" << true << true;
+    QTest::newRow("another app's scheme")
+        << "otherapp://safepay/?resultStatus=9000&memo=&result=ok" << true << false;
+    QTest::newRow("no scheme") << "//safepay/?resultStatus=9000&memo=&result=ok" << true << false;
 }
 
 void TestAppStartup::returnUrlsAreRouted()

@@ -7,6 +7,7 @@
 #include "KMGardenSearchVC.h"
 #include "KMLocationChooseVC.h"
 #include "KMSinglePickerView.h"
+#include "KMTopSearchView.h"
 #include "UIView+KMHUD.h"
 #include "UIView+ZRPlaceholderView.h"
 
@@ -33,6 +34,7 @@ using Row = KMCustomerEditVC::EditType;
 const QString kGet = u"sorvan.erp.xiaoqu.get_owner_main_info"_s;
 const QString kSet = u"sorvan.erp.xiaoqu.set_owner_info"_s;
 const QString kPub = u"sorvan.erp.xiaoqu.get_pub_data"_s;
+const QString kGardens = u"sorvan.erp.xiaoqu.get_sel_list"_s;
 
 QJsonObject pubData()
 {
@@ -222,6 +224,7 @@ private slots:
     void marriageChangeMovesTheLoverRow();
     void placeResend_data();
     void placeResend();
+    void communityWithoutIdIsNotSent();
     void emptyNameSendsNothingAndPhoneIsReadOnly();
     void nameKeepsWholeCharacters_data();
     void nameKeepsWholeCharacters();
@@ -766,6 +769,34 @@ void TestCustomerEdit::placeResend()
     QVERIFY(!w.screen->pendingGarden());
 }
 
+// A community the search lists without an id would reach the server as an
+// empty one, taken as "no community": nothing is sent, nothing shows.
+void TestCustomerEdit::communityWithoutIdIsNotSent()
+{
+    EditWorld w;
+    w.f.world.erp.answerOk(
+        kGardens, QJsonObject{{u"rows"_s, QJsonArray{QJsonObject{{u"name"_s, u"无编号小区"_s},
+                                                                 {u"addr"_s, u"文三路"_s}}}}});
+    w.f.world.erp.answerOk(kSet);
+    w.open();
+    QVERIFY(w.tapRow(Row::Garden));
+    auto *search = w.f.top<KMGardenSearchVC>();
+    QVERIFY(search);
+    ui::TextField *field = search->topSearchView()->searchBar()->textField();
+    QVERIFY(typeText(field, u"wbh"_s));
+    QVERIFY(pressReturn(field));
+    w.f.world.advance(0);
+    QVERIFY(tap(search->searchResultTable()->cellForRow({0, 0})));
+    w.f.world.advance(400);
+
+    QCOMPARE(w.f.topClass(), u"KMCustomerEditVC"_s);
+    QCOMPARE(w.f.world.erp.callCount(kSet), 0);
+    QCOMPARE(w.windowHud(), QString());
+    QCOMPARE(w.content(Row::Garden), u"翠苑一区"_s);
+    QCOMPARE(w.screen->item(Row::Garden)->mId, u"501"_s);
+    QVERIFY(!w.screen->pendingGarden());
+}
+
 void TestCustomerEdit::emptyNameSendsNothingAndPhoneIsReadOnly()
 {
     EditWorld w;
@@ -811,6 +842,9 @@ void TestCustomerEdit::nameKeepsWholeCharacters_data()
         << false << u"一二三四五六七八九😀十"_s << u"一二三四五六七八九😀"_s;
     QTest::newRow("accented tenth letter typed")
         << false << u"Chloe Rene\u0301x"_s << u"Chloe Rene\u0301"_s;
+    // The one-line box shows a line break as a space.
+    QTest::newRow("line break pasted") << true << u"张\n三"_s << u"张 三"_s;
+    QTest::newRow("CR LF pasted") << true << u"张\r\n三"_s << u"张  三"_s;
 }
 
 // The name row allows ten characters: what a person sees as one character is
@@ -830,6 +864,7 @@ void TestCustomerEdit::nameKeepsWholeCharacters()
     field->setText(QString());
     QVERIFY(paste ? pasteText(field, input) : typeText(field, input));
     QCOMPARE(field->text(), name);
+    QCOMPARE(textOf(field), name);
     QVERIFY(tap(box->doneBtn()));
     w.f.world.advance(100);
     QCOMPARE(w.sent(), QStringList{u"contacts_id=1001&contacts_name="_s + name});

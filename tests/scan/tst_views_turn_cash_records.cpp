@@ -376,27 +376,37 @@ void TestTurnCashRecords::failedPageKeepsRowsAndRetries_data()
 {
     QTest::addColumn<int>("loaded"); // rows before the failure
     QTest::addColumn<bool>("byPull");
+    QTest::addColumn<bool>("overLoadMore"); // the pull drops a load-more still out
     QTest::addColumn<QString>("retryAsks");
 
-    QTest::newRow("first page") << 0 << false << u"301/1"_s;
-    QTest::newRow("load-more") << 30 << false << u"301/2"_s;
+    QTest::newRow("first page") << 0 << false << false << u"301/1"_s;
+    QTest::newRow("load-more") << 30 << false << false << u"301/2"_s;
     // The rows of page 1 are still shown: more rows follow them, not page 1 again.
-    QTest::newRow("pull-to-refresh") << 30 << true << u"301/2"_s;
+    QTest::newRow("pull-to-refresh") << 30 << true << false << u"301/2"_s;
+    // Page 2 was asked but never shown.
+    QTest::newRow("pull over a load-more") << 30 << true << true << u"301/2"_s;
 }
 
 void TestTurnCashRecords::failedPageKeepsRowsAndRetries()
 {
     QFETCH(int, loaded);
     QFETCH(bool, byPull);
+    QFETCH(bool, overLoadMore);
     QFETCH(QString, retryAsks);
 
     Records r;
     r.f.world.erp.answerOk(kActivities, activitiesJson({kSpring}));
     if (loaded)
         r.f.world.erp.once(kPages, okAnswer(pageData(u"301"_s, 1, loaded, 1500)));
+    if (overLoadMore)
+        r.f.world.erp.once(kPages, okAnswer(pageData(u"301"_s, loaded + 1, 30, 3000), 800));
     r.f.world.erp.once(kPages, refusal(u"服务器繁忙"_s));
     r.f.world.erp.once(kPages, okAnswer(pageData(u"301"_s, loaded + 1, 5, 1750)));
     r.open();
+    if (overLoadMore) {
+        r.scrollToEnd();
+        QCOMPARE(r.pagesAsked().constLast(), u"301/2"_s);
+    }
     if (loaded && byPull)
         r.pull();
     else if (loaded)

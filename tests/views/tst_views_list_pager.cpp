@@ -83,6 +83,9 @@ void TestListPager::pages_data()
     QTest::newRow("failed first page keeps its place")
         << keeps << QStringList{u"r"_s, u"a3"_s, u"m"_s, u"a3"_s, u"r"_s, u"f"_s, u"m"_s}
         << QList<int>{1, 2, 1, 3} << 6 << F::Loading;
+    QTest::newRow("failed pull over a load-more keeps the last page shown")
+        << keeps << QStringList{u"r"_s, u"a3"_s, u"m"_s, u"r"_s, u"f"_s, u"m"_s}
+        << QList<int>{1, 2, 1, 2} << 3 << F::Loading;
     QTest::newRow("pull starts again at page 1")
         << over << QStringList{u"r"_s, u"a3"_s, u"m"_s, u"a3"_s, u"r"_s, u"a3"_s, u"m"_s}
         << QList<int>{1, 2, 1, 2} << 3 << F::Loading;
@@ -91,6 +94,9 @@ void TestListPager::pages_data()
         << F::NoMore;
     QTest::newRow("no load-more while page 1 is out")
         << over << QStringList{u"r"_s, u"m"_s, u"a3"_s} << QList<int>{1} << 3 << F::Idle;
+    QTest::newRow("no load-more while a pull's page 1 is out")
+        << over << QStringList{u"r"_s, u"a3"_s, u"r"_s, u"m"_s, u"a3"_s} << QList<int>{1, 1} << 3
+        << F::Idle;
     QTest::newRow("no second load-more while one is out")
         << over << QStringList{u"r"_s, u"a3"_s, u"m"_s, u"m"_s, u"a3"_s} << QList<int>{1, 2} << 6
         << F::Idle;

@@ -47,6 +47,10 @@ void KMPayHelper::payHelperRequestWithOrder_sign(const QString &orderSign)
 
 void KMPayHelper::openUrl(const QUrl &url)
 {
+    // Another app's URL with the same host is not the payment app's return.
+    // QUrl keeps schemes in lower case.
+    if (url.scheme() != kAppScheme)
+        return;
     const QString host = url.host();
     if (host == QLatin1String("safepay"))
         platform::PaymentClient::instance().handlePaymentReturn(url);

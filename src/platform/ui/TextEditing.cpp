@@ -40,17 +40,30 @@ TextRange clamped(TextRange range, int size)
 
 } // namespace
 
+QString oneLineText(QString text)
+{
+    // The characters QLineEdit draws as a space.
+    for (QChar &c : text) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t') || u == QChar::LineSeparator ||
+            u == QChar::ParagraphSeparator || u == QChar::ObjectReplacementCharacter)
+            c = u' ';
+    }
+    return text;
+}
+
 TextEditingCore::TextEditingCore(View *owner, TextSurface *surface, bool multiLine)
     : m_owner(owner), m_surface(surface), m_multiLine(multiLine)
 {}
 
 bool TextEditingCore::replace(TextRange range, const QString &replacement)
 {
+    const QString shown = m_multiLine ? replacement : oneLineText(replacement);
     const QString before = m_surface->surfaceText();
     range = clamped(range, int(before.size()));
-    // The hook sees the change as it will land.
-    QString fitted = fitting(range, replacement);
-    if ((fitted.isEmpty() && !replacement.isEmpty()) ||
+    // The hook sees the change as it will land, counted as it will show.
+    QString fitted = fitting(range, shown);
+    if ((fitted.isEmpty() && !shown.isEmpty()) ||
         (m_shouldChange && !m_shouldChange(range, fitted))) {
         m_surface->surfaceRefused();
         return false;

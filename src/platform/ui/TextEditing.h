@@ -44,11 +44,16 @@ public:
     virtual void surfaceRefused() {}
 };
 
+// `text` as a one-line input shows it: a line break or another control
+// character but the tab, and the line and paragraph separators, become a
+// space. What such an input holds is this, so what is saved is what was seen.
+QString oneLineText(QString text);
+
 // The editing behaviour every text input shares: every change a person makes
-// goes through replace() (held to the maximum length, then offered to the
-// should-change hook), the composition of an input method (marked text),
-// undo, the clipboard, the edit keys and menu, and committing a composition
-// when editing ends.
+// goes through replace() (made one line in a one-line input, held to the
+// maximum length, then offered to the should-change hook), the composition of an input method
+// (marked text), undo, the clipboard, the edit keys and menu, and committing a composition when
+// editing ends.
 class TextEditingCore
 {
 public:

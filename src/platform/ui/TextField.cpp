@@ -107,7 +107,7 @@ QString TextField::text() const
 void TextField::setText(const QString &text)
 {
     m_editing.clearHistory();
-    m_editor->setText(text);
+    m_editor->setText(oneLineText(text));
     updateClearButton();
 }
 

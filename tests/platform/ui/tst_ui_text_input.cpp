@@ -109,6 +109,8 @@ private slots:
     void choiceOnlyInputShowsNoCaret();
     void limitCountsWholeCharacters_data();
     void limitCountsWholeCharacters();
+    void oneLineFieldHoldsWhatItShows_data();
+    void oneLineFieldHoldsWhatItShows();
     void fieldMadeOnAShownScreenTakesTaps();
     void everyEditIsOfferedWithItsRange_data();
     void everyEditIsOfferedWithItsRange();
@@ -287,6 +289,43 @@ void TestTextInput::limitCountsWholeCharacters()
     QCOMPARE(textIn(input), after);
 }
 
+void TestTextInput::oneLineFieldHoldsWhatItShows_data()
+{
+    QTest::addColumn<QString>("action"); // paste, commit (input method) or set (by code)
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("line break pasted") << "paste" << 0 << u"张\n三"_s << u"张 三"_s;
+    QTest::newRow("CR LF pasted") << "paste" << 0 << u"张\r\n三"_s << u"张  三"_s;
+    QTest::newRow("line separator pasted") << "paste" << 0 << u"a\u2028b"_s << u"a b"_s;
+    QTest::newRow("line break committed") << "commit" << 0 << u"张\n三"_s << u"张 三"_s;
+    QTest::newRow("line break set by code") << "set" << 0 << u"张\n三"_s << u"张 三"_s;
+    QTest::newRow("tab kept") << "paste" << 0 << u"a\tb"_s << u"a\tb"_s;
+    // Counted as the two spaces it shows, not as the one character CR LF is.
+    QTest::newRow("CR LF counted as shown") << "paste" << 3 << u"张\r\n三"_s << u"张  "_s;
+}
+
+// A one-line field cannot show a line break: what it shows instead is what
+// it holds, so what is saved is what the person saw.
+void TestTextInput::oneLineFieldHoldsWhatItShows()
+{
+    QFETCH(QString, action);
+    QFETCH(int, limit);
+    QFETCH(QString, text);
+    QFETCH(QString, after);
+    UiHarness ui;
+    auto *field = addField(ui);
+    field->setMaximumLength(limit);
+    if (action == u"set"_s)
+        field->setText(text);
+    else if (action == u"paste"_s)
+        QVERIFY(pasteText(field, text));
+    else
+        QVERIFY(commitText(field, text));
+    QCOMPARE(field->text(), after);
+    QCOMPARE(field->editor()->displayText(), after);
+}
+
 void TestTextInput::fieldMadeOnAShownScreenTakesTaps()
 {
     UiHarness ui;
@@ -320,6 +359,9 @@ void TestTextInput::everyEditIsOfferedWithItsRange_data()
     QTest::newRow("paste") << "1"
                            << "paste:2345" << 1 << 0 << "2345"
                            << "12345";
+    QTest::newRow("paste a line break") << "1"
+                                        << "paste:2\n3" << 1 << 0 << "2 3"
+                                        << "12 3";
     QTest::newRow("backspace over an emoji") << "a😀"
                                              << "backspace" << 1 << 2 << ""
                                              << "a";
