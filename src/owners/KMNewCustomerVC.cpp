@@ -270,6 +270,9 @@ ui::TableViewCell *KMNewCustomerVC::cellForRow(ui::TableView *table, const ui::I
                 &KMNewCustomerVC::didInputEndEditing);
     }
     cell->configCustomerInputCell(model, path);
+    // A reload hands the rows' cells out in another order: the turn of the
+    // open list's arrow is the form's to keep, not a cell's.
+    cell->setActBtnTurned(m_actBtnTurned && path == m_operateIndexPath);
     // Cells are reused: every row states whether it shows.
     cell->setHidden(path.section == kGiftSection && !m_isGiftOn);
     return cell;
@@ -588,6 +591,7 @@ void KMNewCustomerVC::didSelectOption(const ui::IndexPath &path)
 
 void KMNewCustomerVC::animateCellWithNormal(bool normal)
 {
+    m_actBtnTurned = !normal;
     if (auto *cell =
             qobject_cast<KMCustomerInputCell *>(m_tableView->cellForRow(m_operateIndexPath)))
         cell->animateActBtnWithNormal(normal);

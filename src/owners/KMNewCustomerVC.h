@@ -130,6 +130,8 @@ private:
     QList<KMPayTypeModel> m_optionPayTypes;
     QList<KMGiftActivityModel> m_optionGifts;
     ui::IndexPath m_operateIndexPath;
+    // The arrow of the row at m_operateIndexPath points up while its list is open.
+    bool m_actBtnTurned = false;
     uint m_selectViewType = SelectActivities;
     QString m_ticket_name;
     std::optional<QList<KMGiftActivityModel>> m_gifActivityList;

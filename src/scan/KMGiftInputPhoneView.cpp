@@ -1,13 +1,12 @@
 #include "KMGiftInputPhoneView.h"
 
+#include "KMRegularExpressionHelper.h"
 #include "UIColor+QLKit.h"
 
 #include "Button.h"
 #include "Font.h"
 #include "Label.h"
 #include "TextField.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -48,10 +47,8 @@ void KMGiftInputPhoneView::setupViews()
     m_phoneField->setKeyboardType(ui::KeyboardType::NumberPad);
     m_phoneField->setPlaceholder(QStringLiteral("请输入手机号"));
     m_phoneField->setMaximumLength(kPhoneLength);
-    // A phone number: ASCII digits only, typed or pasted.
     m_phoneField->setShouldChangeHook([](ui::TextRange, const QString &replacement) {
-        return std::all_of(replacement.cbegin(), replacement.cend(),
-                           [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+        return KMRegularExpressionHelper::detectionIsDigitsOnly(replacement);
     });
 
     m_codeBox = borderedBox(this);

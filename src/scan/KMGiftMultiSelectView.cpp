@@ -78,6 +78,10 @@ void KMGiftMultiSelectView::setGiftItems(const QList<KMGiftItem> &giftItems)
     setNeedsLayout();
     layoutIfNeeded();
     reloadData();
+    // The list serves owner after owner: a reload keeps the offset the
+    // previous owner's list was scrolled to, which would hide this one's
+    // header and first gifts.
+    m_tableView->setContentOffset(m_tableView->minimumOffset());
 }
 
 void KMGiftMultiSelectView::setGiftStatus(const QString &prizeId, qint64 status)

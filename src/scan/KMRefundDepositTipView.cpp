@@ -9,6 +9,7 @@ const QString kShoppingTicketImage = QStringLiteral("KM_CT_Ticket_Shopping");
 const QString kWeddingTicketImage = QStringLiteral("KM_CT_Ticket_Widding");
 
 constexpr qreal kLeading = 8;
+constexpr qreal kPictureGap = 2;
 constexpr qreal kRefundButtonHeight = 43;
 
 ui::Label *makeRefundLabel(const QString &text, const QFont &font, const QString &color,
@@ -122,17 +123,23 @@ qreal KMRefundDepositTipView::layoutForWidth(qreal width, bool apply) const
     for (int i = 0; i < m_rows.size(); ++i) {
         const Row &row = m_rows.at(i);
         const QRectF caption = place(row.caption, QRectF(QPointF(kLeading, top), fit(row.caption)));
-        const QSizeF valueSize = fit(row.value);
+        // A value too long for the card (an owner's name, an activity) ends
+        // in "…" as far from the card's right edge as the captions are from
+        // its left; the ticket number leaves room for the type picture.
+        const bool withPicture = row.value == m_ticketLabel;
+        const QSizeF imageSize = withPicture ? fit(m_tipView) : QSizeF();
+        const qreal room = width - kLeading - caption.right() -
+                           (withPicture ? kPictureGap + imageSize.width() : 0);
+        QSizeF valueSize = fit(row.value);
+        valueSize.setWidth(qMin(valueSize.width(), qMax<qreal>(0, room)));
         lastValue =
             place(row.value,
                   QRectF(QPointF(caption.right(), caption.center().y() - valueSize.height() / 2),
                          valueSize));
-        if (row.value == m_ticketLabel) {
-            const QSizeF imageSize = fit(m_tipView);
-            place(m_tipView, QRectF(QPointF(lastValue.right() + 2,
+        if (withPicture)
+            place(m_tipView, QRectF(QPointF(lastValue.right() + kPictureGap,
                                             caption.center().y() - imageSize.height() / 2),
                                     imageSize));
-        }
         if (i < 3) {
             const QRectF line =
                 place(m_separators.at(i),

@@ -5,6 +5,7 @@
 #include "Font.h"
 #include "SettingsStore.h"
 
+#include "KMRegularExpressionHelper.h"
 #include "KMUserdefalutKeys.h"
 
 KMLoginCountInputView::KMLoginCountInputView(const QRectF &frame, ui::View *superview)
@@ -70,11 +71,5 @@ QString KMLoginCountInputView::getPassword() const
 bool KMLoginCountInputView::textField(ui::TextField *field, ui::TextRange,
                                       const QString &replacement)
 {
-    if (field->tag() != 100)
-        return true;
-    for (const QChar c : replacement) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
-    return true;
+    return field->tag() != 100 || KMRegularExpressionHelper::detectionIsDigitsOnly(replacement);
 }

@@ -105,6 +105,16 @@ void KMCustomerInputCell::animateActBtnWithNormal(bool normal)
     m_actBtnAngle = to;
 }
 
+void KMCustomerInputCell::setActBtnTurned(bool turned)
+{
+    const qreal angle = turned ? M_PI : 0;
+    if (angle == m_actBtnAngle)
+        return;
+    ui::Animation::cancelAll(m_actBtn);
+    m_actBtn->setTransform(turned ? QTransform().rotateRadians(angle) : QTransform());
+    m_actBtnAngle = angle;
+}
+
 void KMCustomerInputCell::actBtnClick()
 {
     if (m_inputModel && m_inputModel->methodS() != KMRowAction::None)

@@ -30,6 +30,10 @@ public:
     void configCustomerInputCell(const KMCustomerInputModelPtr &model, const ui::IndexPath &path);
     // Turns the button half a turn (false) or back (true) in 0.3 s.
     void animateActBtnWithNormal(bool normal);
+    // Shows the button turned or not at once, for a row whose list is open
+    // (or not) when its cell is filled; a turn already under way towards
+    // that state runs on.
+    void setActBtnTurned(bool turned);
 
     ui::View *bgView() const { return m_bgView; }
     ui::Button *actBtn() const { return m_actBtn; }

@@ -5,6 +5,7 @@
 #include "UIColor+QLKit.h"
 #include "UIView+KMHUD.h"
 
+#include "KMRegularExpressionHelper.h"
 #include "KMVisitReq.h"
 
 #include "Label.h"
@@ -34,6 +35,10 @@ void KMAssignOtherController::setupViews()
     m_searchField->setCornerRadius(5);
     m_searchField->setKeyboardType(ui::KeyboardType::NumberPad);
     m_searchField->setPlaceholder(QStringLiteral("请输入要搜索的ID号"));
+    // The number pad is only a hint to the keyboard; an ID number is digits.
+    m_searchField->setShouldChangeHook([](ui::TextRange, const QString &replacement) {
+        return KMRegularExpressionHelper::detectionIsDigitsOnly(replacement);
+    });
 
     m_addButton = new ui::Button(ui::Button::Type::System, view());
     m_addButton->setBackgroundColor(colorWithHexString(QStringLiteral("#18b4ed")));

@@ -13,6 +13,7 @@
 #include "ImageView.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QLineEdit>
 
 #include <cmath>
@@ -29,6 +30,9 @@ const QColor kFieldText(170, 170, 170);
 constexpr qreal kFieldHeight = 44;
 constexpr qreal kDateWidth = 120;
 constexpr qreal kFieldGap = 10;
+constexpr qreal kArrowBoxExtra = 15;
+// A line edit draws its text this far inside its text margins, on either side.
+constexpr qreal kLineEditTextInset = 2;
 
 } // namespace
 
@@ -104,21 +108,41 @@ void KMBusTransferController::setupViews()
     viewDidLayoutSubviews();
 }
 
+qreal KMBusTransferController::dateFieldWidth(qreal rowWidth) const
+{
+    // The dates carry their weekday ("3月20日（周五）"), too wide at the
+    // field's font for the 120 pt the field starts from. It grows to show the
+    // widest date of all the expos whole (so it does not jump on a choice),
+    // while the expo field keeps at least those 120 pt.
+    const QFontMetricsF metrics(m_dateField->font());
+    qreal widest = 0;
+    for (const KMFairItem &fair : m_fairItems) {
+        for (const KMFairDateItem &date : fair.dateItems)
+            widest = qMax(widest, metrics.horizontalAdvance(date.key));
+    }
+    const qreal arrowBox =
+        m_dateField->findChild<ui::ImageView *>(QStringLiteral("arrow"))->sizeThatFits({}).width() +
+        kArrowBoxExtra;
+    const qreal needed = std::ceil(widest) + 2 * kLineEditTextInset + arrowBox;
+    return qBound(kDateWidth, needed, qMax(kDateWidth, rowWidth - kFieldGap - kDateWidth));
+}
+
 void KMBusTransferController::viewDidLayoutSubviews()
 {
     const QRectF bounds = view()->bounds();
     const qreal width = bounds.width();
-    const qreal dateLeft = width - kVisitMargin - kDateWidth;
+    const qreal dateWidth = dateFieldWidth(width - 2 * kVisitMargin);
+    const qreal dateLeft = width - kVisitMargin - dateWidth;
     m_activityField->setFrame(QRectF(kVisitMargin, kVisitMargin,
                                      qMax<qreal>(0, dateLeft - kFieldGap - kVisitMargin),
                                      kFieldHeight));
-    m_dateField->setFrame(QRectF(dateLeft, kVisitMargin, kDateWidth, kFieldHeight));
+    m_dateField->setFrame(QRectF(dateLeft, kVisitMargin, dateWidth, kFieldHeight));
     for (ui::TextField *field : {m_activityField, m_dateField}) {
         auto *arrow = field->findChild<ui::ImageView *>(QStringLiteral("arrow"));
         const QSizeF image = arrow->sizeThatFits(QSizeF());
         // The picture sits at the left of a box 15 pt wider than itself.
         const QRectF frame = field->bounds();
-        arrow->setFrame(QRectF(frame.width() - image.width() - 15,
+        arrow->setFrame(QRectF(frame.width() - image.width() - kArrowBoxExtra,
                                (frame.height() - image.height()) / 2, image.width(),
                                image.height()));
         // The arrow's box is the field's right view: the text (its editor
@@ -154,6 +178,8 @@ void KMBusTransferController::requestFairList()
                 return;
             }
             m_fairItems = reply.value;
+            // The date field is sized for the expos' dates.
+            viewDidLayoutSubviews();
             if (m_fairItems.isEmpty()) {
                 sv_hideHUD(view());
                 zr_showPlaceholderViewWithType(m_aTableView,

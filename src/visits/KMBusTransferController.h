@@ -57,6 +57,8 @@ private:
     void setupViews();
     ui::TextField *makeDropDownField();
     void showChoice(ui::TextField *field, const QString &text);
+    // For a row of fields that wide.
+    qreal dateFieldWidth(qreal rowWidth) const;
     QVBOptionSelectView *makeOptionView(std::function<QString(int)> title,
                                         std::function<int()> count);
     void chooseFair(int row);

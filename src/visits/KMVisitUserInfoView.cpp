@@ -11,6 +11,8 @@ namespace {
 
 constexpr qreal kBandHeight = 50;
 constexpr qreal kCallSize = 40;
+// Between a cut name or ticket type and the line beside it.
+constexpr qreal kLineGap = 8;
 
 QColor grey()
 {
@@ -126,17 +128,23 @@ void KMVisitUserInfoView::layoutSubviews()
     m_verticalLine->setFrame(
         QRectF(m_callButton->frame().left() - kVisitMargin - 0.5, callCentre - 15, 0.5, 30));
 
-    const QSizeF name = fittedLabel(m_nameLabel);
-    m_nameLabel->setFrame(
-        QRectF(kVisitMargin, callCentre - 4 - name.height(), name.width(), name.height()));
+    // The phone and date lines are placed first: the name and the ticket
+    // type share their lines and end in "…" before them.
     const QSizeF phone = fittedLabel(m_phoneLabel);
     m_phoneLabel->setFrame(QRectF((width - phone.width()) / 2, callCentre - 4 - phone.height(),
                                   phone.width(), phone.height()));
-    const QSizeF type = fittedLabel(m_typeLabel);
-    m_typeLabel->setFrame(QRectF(kVisitMargin, callCentre + 8, type.width(), type.height()));
     const QSizeF date = fittedLabel(m_dateLabel);
     const qreal dateLeft = m_visitType == WinData ? kVisitMargin : m_phoneLabel->frame().left();
     m_dateLabel->setFrame(QRectF(dateLeft, callCentre + 8, date.width(), date.height()));
+
+    QSizeF name = fittedLabel(m_nameLabel);
+    name.setWidth(
+        qMin(name.width(), qMax<qreal>(0, m_phoneLabel->frame().left() - kLineGap - kVisitMargin)));
+    m_nameLabel->setFrame(
+        QRectF(kVisitMargin, callCentre - 4 - name.height(), name.width(), name.height()));
+    QSizeF type = fittedLabel(m_typeLabel);
+    type.setWidth(qMin(type.width(), qMax<qreal>(0, dateLeft - kLineGap - kVisitMargin)));
+    m_typeLabel->setFrame(QRectF(kVisitMargin, callCentre + 8, type.width(), type.height()));
 }
 
 KMVisitSubInfoItemView::KMVisitSubInfoItemView(ui::View *superview) : ui::View({}, superview)

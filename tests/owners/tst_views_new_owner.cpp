@@ -749,13 +749,16 @@ void TestNewOwner::onlyLatestLookupNamesTicket()
 void TestNewOwner::arrowsStayOnTheirRowsAcrossAReload_data()
 {
     QTest::addColumn<int>("section");
-    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("entry"); // empty: the list is closed by a tap beside it
     QTest::newRow("expo list") << 0 << "秋季家博会";
     QTest::newRow("pay states") << 2 << "官网在线支付";
+    QTest::newRow("expo list closed beside it") << 0 << QString();
+    QTest::newRow("pay states closed beside it") << 2 << QString();
 }
 
 // The ticket look-up answers while a list is open and the table reloads:
-// the rows' cells are handed out again in another order.
+// the rows' cells are handed out again in another order. The open list's row
+// keeps its arrow up until the list closes; no other row's arrow turns.
 void TestNewOwner::arrowsStayOnTheirRowsAcrossAReload()
 {
     QFETCH(int, section);
@@ -766,7 +769,6 @@ void TestNewOwner::arrowsStayOnTheirRowsAcrossAReload()
     QVERIFY(tap(w.cell(section, 0)->actBtn()));
     w.f.world.advance(100);
     QVERIFY(w.form->optionSelectView()->isShowing());
-    QVERIFY(!w.cell(section, 0)->actBtn()->transform().isIdentity());
 
     const auto turnedRows = [&w] {
         QStringList turned;
@@ -780,16 +782,24 @@ void TestNewOwner::arrowsStayOnTheirRowsAcrossAReload()
         }
         return turned;
     };
+    const QStringList open{u"%1,0"_s.arg(section)};
+    QCOMPARE(turnedRows(), open);
     w.f.world.advance(600);
     QCOMPARE(w.form->ticket_name(), u"家博会门票"_s);
     QVERIFY(w.form->optionSelectView()->isShowing());
-    const QStringList turned = turnedRows();
-    QVERIFY2(turned.isEmpty() || turned == QStringList{u"%1,0"_s.arg(section)},
-             qPrintable(turned.join(u' ')));
+    QCOMPARE(turnedRows(), open);
+    // Half a turn, not a turn under way cut short.
+    const QPointF down = w.cell(section, 0)->actBtn()->transform().map(QPointF(0, 1));
+    QCOMPARE(down.y(), -1.0);
 
-    QVERIFY2(tapText(entry), qPrintable(lastError()));
+    if (entry.isEmpty())
+        QVERIFY2(tap(w.form->optionSelectView()->cover()), qPrintable(lastError()));
+    else
+        QVERIFY2(tapText(entry), qPrintable(lastError()));
     w.f.world.advance(400);
-    QCOMPARE(w.cell(section, 0)->inputTextField()->text(), entry);
+    QVERIFY(!w.form->optionSelectView()->isShowing());
+    if (!entry.isEmpty())
+        QCOMPARE(w.cell(section, 0)->inputTextField()->text(), entry);
     QCOMPARE(turnedRows(), QStringList());
 }
 

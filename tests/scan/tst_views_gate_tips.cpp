@@ -5,6 +5,7 @@
 
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
 using namespace testsupport;
 
 namespace {
@@ -56,6 +57,8 @@ private slots:
     void cardReportsChoiceWithLastRecord_data();
     void cardReportsChoiceWithLastRecord();
     void cardLayout();
+    void cardCutsLongValuesWithEllipsis_data();
+    void cardCutsLongValuesWithEllipsis();
 };
 
 void TestGateTips::tipShowsAnswer_data()
@@ -245,6 +248,65 @@ void TestGateTips::cardLayout()
     QVERIFY(ticket.bottom() < card->phoneLabel()->frame().top());
     QVERIFY(card->phoneLabel()->frame().bottom() < card->activityLabel()->frame().top());
     QCOMPARE(card->activityLabel()->frame().bottom() + 50.5, refund.top());
+}
+
+void TestGateTips::cardCutsLongValuesWithEllipsis_data()
+{
+    QTest::addColumn<QString>("field"); // "name", "ticket", "activity"
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("cut");
+
+    QTest::newRow("short name") << "name"
+                                << "王先生" << false;
+    QTest::newRow("long name") << "name"
+                               << "欧阳娜娜娜娜娜娜娜娜娜娜娜娜娜娜娜娜娜娜娜娜" << true;
+    QTest::newRow("long name without blanks")
+        << "name" << QStringLiteral("Wolfeschlegelsteinhausenbergerdorff") << true;
+    QTest::newRow("long activity") << "activity"
+                                   << "2026春季杭州国际家居建材博览会暨家装节暨婚庆展" << true;
+    QTest::newRow("long ticket number, picture after it")
+        << "ticket" << QStringLiteral("KM2026032000000000000000000001") << true;
+}
+
+// The card is the scan screen's width less 100: a value longer than its row
+// ends in "…" inside the card instead of being cut off at the card's edge.
+void TestGateTips::cardCutsLongValuesWithEllipsis()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(bool, cut);
+
+    UiHarness ui;
+    auto *card = new KMRefundDepositTipView(QRectF(), ui.window());
+    KMCheckTicketResultModel model = record(QStringLiteral("T1"), QStringLiteral("王先生"));
+    if (field == u"name"_s)
+        model.contacts_name = value;
+    else if (field == u"ticket"_s)
+        model.ticket_num = value;
+    else
+        model.fair_name = value;
+    card->configTicket(model);
+    card->setFrame(QRectF(QPointF(50, 150), card->sizeThatFits(QSizeF(275, 0))));
+    card->layoutIfNeeded();
+
+    ui::Label *label = field == u"name"_s     ? card->nameLabel()
+                       : field == u"ticket"_s ? card->ticketLabel()
+                                              : card->activityLabel();
+    QCOMPARE(label->text(), value);
+    const QString shown = label->displayedText();
+    if (cut) {
+        QVERIFY2(shown.endsWith(u'…'), qPrintable(shown));
+        QVERIFY2(value.startsWith(shown.chopped(1)), qPrintable(shown));
+        QVERIFY(shown.size() > 1);
+    } else {
+        QCOMPARE(shown, value);
+    }
+    const qreal right = card->bounds().width() - 8;
+    QVERIFY2(label->frame().right() <= right,
+             qPrintable(u"%1 ends at %2"_s.arg(value).arg(label->frame().right())));
+    QCOMPARE(card->tipView()->frame().left(), card->ticketLabel()->frame().right() + 2);
+    QVERIFY(card->tipView()->frame().right() <= right);
+    QCOMPARE(card->tipView()->frame().center().y(), card->ticketLabel()->frame().center().y());
 }
 
 QTEST_MAIN(TestGateTips)

@@ -86,6 +86,8 @@ private slots:
     void listHeightFollowsTheGifts_data();
     void listHeightFollowsTheGifts();
     void sameGiftsChangeNothingAndStateShowsAfterReload();
+    void nextOwnersListShowsItsTop_data();
+    void nextOwnersListShowsItsTop();
     void recycledRowShowsOnlyItsOwnGift();
     void pictureOnlyFromWebAddresses_data();
     void pictureOnlyFromWebAddresses();
@@ -235,6 +237,50 @@ void TestGiftViews::sameGiftsChangeNothingAndStateShowsAfterReload()
     QCOMPARE(cell->operateBtn()->currentTitle(), u"已发放"_s);
     QCOMPARE(cell->operateBtn()->backgroundColor(), colorWithHexString(u"ff7800"_s));
     QVERIFY(cell->tipLabel()->isHidden());
+}
+
+void TestGiftViews::nextOwnersListShowsItsTop_data()
+{
+    QTest::addColumn<int>("next"); // the next owner's number of gifts
+    QTest::newRow("a list that scrolls too") << 8;
+    QTest::newRow("a list without scrolling") << 2;
+}
+
+// One list serves every owner at the gate: the next owner's list starts at
+// its header whatever the previous one was scrolled to, while a reload of the
+// same owner's list (after a hand-out) stays where the person is.
+void TestGiftViews::nextOwnersListShowsItsTop()
+{
+    QFETCH(int, next);
+    const auto gifts = [](int count, int firstId) {
+        QList<KMGiftItem> items;
+        for (int i = 0; i < count; ++i)
+            items << gift(QString::number(firstId + i), 0);
+        return items;
+    };
+    GiftList f(gifts(12, 8100));
+    ui::TableView *table = f.list->tableView();
+    const auto headerShows = [table] {
+        ui::View *header = findByText(u"待发放礼品："_s, table);
+        return header && header->mapTo(table, QPoint(0, 0)).y() >= 0;
+    };
+    QVERIFY(headerShows());
+    QVERIFY(dragScroll(table, -500));
+    const qreal scrolled = table->contentOffset().y();
+    QVERIFY(scrolled > 100);
+    QVERIFY(!headerShows());
+
+    f.list->setGiftStatus(u"8105"_s, 1);
+    f.list->reloadData();
+    f.list->setGiftItems(f.list->giftItems());
+    settle();
+    QCOMPARE(table->contentOffset().y(), scrolled);
+
+    f.list->setGiftItems(gifts(next, 8200));
+    settle();
+    QCOMPARE(table->contentOffset().y(), 0.0);
+    QVERIFY(headerShows());
+    QVERIFY(findByText(u"礼品8200"_s, table));
 }
 
 void TestGiftViews::recycledRowShowsOnlyItsOwnGift()

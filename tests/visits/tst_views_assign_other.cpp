@@ -98,6 +98,8 @@ private slots:
     void addPutsTheColleagueOnTop_data();
     void addPutsTheColleagueOnTop();
     void emptyFieldSendsNothing();
+    void idFieldTakesDigitsOnly_data();
+    void idFieldTakesDigitsOnly();
     void addWithoutRecordReloads();
     void failedAddKeepsTheField_data();
     void failedAddKeepsTheField();
@@ -186,6 +188,80 @@ void TestAssignOther::emptyFieldSendsNothing()
     QCOMPARE(a.hud(), u"请输入要添加的ID号"_s);
     QCOMPARE(a.hudImage(), u"icon_hud_failed"_s);
     QCOMPARE(a.f.world.erp.callCount(kAdd), 0);
+}
+
+void TestAssignOther::idFieldTakesDigitsOnly_data()
+{
+    QTest::addColumn<QString>("before"); // the field's text before, the cursor at its end
+    QTest::addColumn<QString>("action"); // "type", "paste" or "commit" (input method)
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("digits typed") << ""
+                                  << "type"
+                                  << "100103"
+                                  << "100103";
+    QTest::newRow("letters and blanks typed among digits") << ""
+                                                           << "type"
+                                                           << "10a 01B0 3"
+                                                           << "100103";
+    QTest::newRow("only blanks typed") << ""
+                                       << "type"
+                                       << "  "
+                                       << "";
+    QTest::newRow("digits pasted") << "10"
+                                   << "paste"
+                                   << "0103"
+                                   << "100103";
+    // As the app's other digits-only fields: a paste is taken whole or not at all.
+    QTest::newRow("letters pasted") << "10"
+                                    << "paste"
+                                    << "abc"
+                                    << "10";
+    QTest::newRow("digits and a blank pasted") << "10"
+                                               << "paste"
+                                               << "01 03"
+                                               << "10";
+    QTest::newRow("full-width digits pasted") << ""
+                                              << "paste"
+                                              << "１００１"
+                                              << "";
+    QTest::newRow("Chinese committed") << "10"
+                                       << "commit"
+                                       << "一零"
+                                       << "10";
+}
+
+// The ID number is digits only, whatever the keyboard lets a person enter.
+void TestAssignOther::idFieldTakesDigitsOnly()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, action);
+    QFETCH(QString, input);
+    QFETCH(QString, shown);
+
+    Assign a;
+    ui::TextField *field = a.screen->searchField();
+    field->setText(before);
+    QVERIFY2(tap(field), qPrintable(lastError()));
+    QVERIFY(field->isEditing());
+    if (action == u"type"_s)
+        typeText(field, input);
+    else if (action == u"paste"_s)
+        pasteText(field, input);
+    else
+        commitText(field, input);
+    QCOMPARE(field->text(), shown);
+
+    a.f.world.erp.answerOk(kAdd, QJsonObject{{u"one_visit_data"_s, member(u"3"_s, u"孙八"_s)}});
+    QVERIFY(tap(a.screen->addButton()));
+    a.f.world.advance(100);
+    if (shown.isEmpty()) {
+        QCOMPARE(a.hud(), u"请输入要添加的ID号"_s);
+        QCOMPARE(a.f.world.erp.callCount(kAdd), 0);
+    } else {
+        QCOMPARE(a.f.world.erp.callsTo(kAdd).constLast().param(u"idno"_s), shown);
+    }
 }
 
 void TestAssignOther::addWithoutRecordReloads()

@@ -202,6 +202,8 @@ private slots:
     void choosing_data();
     void choosing();
     void longChoicesReadFromTheirStartClearOfTheArrow();
+    void datesShowWhole_data();
+    void datesShowWhole();
     void paging_data();
     void paging();
     void failedLoadMoreAsksTheSamePageAgain();
@@ -295,8 +297,8 @@ void TestBusTransfer::choosing()
     }
 }
 
-// The dates read "3月20日（周五）", wider than the date field: a person must
-// see where the text begins, and no letter under the arrow.
+// An expo's name wider than its field: a person must see where the text
+// begins, and no letter under the arrow; the dates likewise.
 void TestBusTransfer::longChoicesReadFromTheirStartClearOfTheArrow()
 {
     Bus b(false);
@@ -329,6 +331,86 @@ void TestBusTransfer::longChoicesReadFromTheirStartClearOfTheArrow()
     b.chooseDate(1);
     QCOMPARE(b.screen->dateField()->text(), u"3月21日（周六）"_s);
     check(b.screen->dateField());
+}
+
+void TestBusTransfer::datesShowWhole_data()
+{
+    QTest::addColumn<QStringList>("springDates");
+    QTest::addColumn<QStringList>("summerDates");
+    // Whether the spring dates show whole; summer's always do. A date too
+    // long for any field beside the expo's cannot.
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("short dates") << QStringList{u"3月20日"_s, u"3月21日"_s}
+                                 << QStringList{u"6月19日"_s} << true;
+    QTest::newRow("dates with their weekday")
+        << QStringList{u"3月20日（周五）"_s, u"3月21日（周六）"_s}
+        << QStringList{u"6月19日（周五）"_s} << true;
+    // The field is wide enough for every expo's dates from the start.
+    QTest::newRow("the widest date in another expo")
+        << QStringList{u"3月1日"_s} << QStringList{u"12月31日（周四）"_s} << true;
+    QTest::newRow("a date with its hours")
+        << QStringList{u"3月20日（周五）上午9点至下午5点"_s} << QStringList{u"6月19日"_s} << false;
+}
+
+// The date field shows its date whole, as it is set in the field's font: the
+// text is no wider than the room the field gives it before the arrow. The
+// expo field keeps at least the room the date field has at its narrowest.
+void TestBusTransfer::datesShowWhole()
+{
+    QFETCH(QStringList, springDates);
+    QFETCH(QStringList, summerDates);
+    QFETCH(bool, whole);
+    const auto dates = [](const QStringList &keys) {
+        QJsonArray array;
+        for (const QString &key : keys)
+            array.append(QJsonObject{{u"key"_s, key}, {u"value"_s, key}});
+        return array;
+    };
+    Bus b(false);
+    b.f.world.erp.answerOk(
+        kFairs,
+        QJsonArray{QJsonObject{{u"id"_s, 301},
+                               {u"fair_name"_s, u"2026春季杭州国际家居建材博览会暨家装节"_s},
+                               {u"fair_date"_s, dates(springDates)}},
+                   QJsonObject{{u"id"_s, 302},
+                               {u"fair_name"_s, u"夏季家博会"_s},
+                               {u"fair_date"_s, dates(summerDates)}}});
+    b.f.world.erp.answer(kOwners, ok(page(1, 2)));
+    b.open();
+    ui::TextField *field = b.screen->dateField();
+    // What is wrong with the two fields as they show now; empty when nothing.
+    const auto problem = [&b, field](bool expectWhole) -> QString {
+        QLineEdit *editor = field->editor();
+        const QRect textArea = editor->contentsRect().marginsRemoved(editor->textMargins());
+        // A line edit draws its text 2 pt inside that area on either side.
+        const qreal room = textArea.width() - 2 * 2;
+        const qreal text = QFontMetricsF(field->font()).horizontalAdvance(field->text());
+        if ((text <= room) != expectWhole)
+            return u"%1 (%2 wide) with %3 of room"_s.arg(field->text()).arg(text).arg(room);
+        const QRectF date = field->frame();
+        const QRectF expo = b.screen->activityField()->frame();
+        if (date.width() < 120 || expo.width() < 120 || date.right() != 375 - 15 ||
+            date.left() != expo.right() + 10)
+            return u"expo field at %1..%2, date field at %3..%4"_s.arg(expo.left())
+                .arg(expo.right())
+                .arg(date.left())
+                .arg(date.right());
+        // A date too long still reads from its start.
+        if (editor->cursorPosition() != 0)
+            return u"the date shows from letter %1 on"_s.arg(editor->cursorPosition());
+        return {};
+    };
+    QCOMPARE(field->text(), springDates.first());
+    QVERIFY2(problem(whole).isEmpty(), qPrintable(problem(whole)));
+    const qreal width = field->frame().width();
+    b.chooseDate(int(springDates.size()) - 1);
+    QCOMPARE(field->text(), springDates.last());
+    QVERIFY2(problem(whole).isEmpty(), qPrintable(problem(whole)));
+    b.chooseFair(1);
+    QCOMPARE(field->text(), summerDates.first());
+    QVERIFY2(problem(true).isEmpty(), qPrintable(problem(true)));
+    // Sized once for every expo's dates: the fields do not jump on a choice.
+    QCOMPARE(field->frame().width(), width);
 }
 
 void TestBusTransfer::paging_data()

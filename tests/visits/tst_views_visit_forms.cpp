@@ -8,6 +8,7 @@
 
 #include "Animation.h"
 #include "Button.h"
+#include "Label.h"
 #include "Window.h"
 
 #include <QSignalSpy>
@@ -56,6 +57,8 @@ private slots:
     void headerTexts_data();
     void headerTexts();
     void headerTitleStaysUntilGivenAgain();
+    void headerLongTextsStopBeforeTheirNeighbours_data();
+    void headerLongTextsStopBeforeTheirNeighbours();
     void optionRowAnnouncesEveryWrite();
     void attendFormBusRow();
     void notSureFormStartsOnNotAnswered();
@@ -186,6 +189,63 @@ void TestVisitForms::headerTitleStaysUntilGivenAgain()
     header->configForVisitItem(item(0, u"王五"_s));
     QCOMPARE(header->titleLabel()->text(), u"正在回访 李四 的数据"_s);
     QCOMPARE(header->nameLabel()->text(), u"姓名：王五"_s);
+}
+
+void TestVisitForms::headerLongTextsStopBeforeTheirNeighbours_data()
+{
+    QTest::addColumn<qint64>("type");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("ticketType");
+    QTest::addColumn<bool>("nameCut");
+    QTest::addColumn<bool>("typeCut");
+    const QString longType = u"2026春季家博会通用VIP贵宾票（含停车）"_s;
+    QTest::newRow("own data, short texts")
+        << qint64(0) << u"张三"_s << u"VIP票"_s << false << false;
+    QTest::newRow("own data, long type") << qint64(0) << u"张三"_s << longType << false << true;
+    QTest::newRow("a colleague's data, long type")
+        << qint64(1) << u"张三"_s << longType << false << true;
+    QTest::newRow("long type without blanks")
+        << qint64(0) << u"张三"_s << u"EXHIBITIONVIPTICKETWITHPARKING"_s << false << true;
+    QTest::newRow("long name") << qint64(1) << u"欧阳娜娜娜娜娜娜娜娜娜"_s << u"VIP票"_s << true
+                               << false;
+}
+
+// The name shares its line with the phone, the ticket type with the date: a
+// long name or type ends in "…" before the line beside it, which shows whole.
+void TestVisitForms::headerLongTextsStopBeforeTheirNeighbours()
+{
+    QFETCH(qint64, type);
+    QFETCH(QString, name);
+    QFETCH(QString, ticketType);
+    QFETCH(bool, nameCut);
+    QFETCH(bool, typeCut);
+    ViewWorld w;
+    auto *header = w.place(new KMVisitUserInfoView(type), KMVisitUserInfoView::kHeight);
+    KMVisitItemInfo info =
+        item(QDateTime(QDate(2024, 5, 1), QTime(10, 0)).toSecsSinceEpoch(), name);
+    info.ticketTypeName = ticketType;
+    header->configForVisitItem(info);
+    header->layoutIfNeeded();
+
+    const auto besides = [](ui::Label *cut, ui::Label *whole, bool isCut) {
+        QVERIFY2(cut->frame().right() < whole->frame().left(),
+                 qPrintable(u"%1 ends at %2, %3 starts at %4"_s.arg(cut->text())
+                                .arg(cut->frame().right())
+                                .arg(whole->text())
+                                .arg(whole->frame().left())));
+        QCOMPARE(whole->displayedText(), whole->text());
+        const QString shown = cut->displayedText();
+        QCOMPARE(shown.endsWith(u'…'), isCut);
+        QVERIFY2(cut->text().startsWith(shown.chopped(isCut ? 1 : 0)), qPrintable(shown));
+        QCOMPARE(shown.size() < cut->text().size() + (isCut ? 1 : 0), isCut);
+    };
+    besides(header->nameLabel(), header->phoneLabel(), nameCut);
+    besides(header->typeLabel(), header->dateLabel(), typeCut);
+    QCOMPARE(header->typeLabel()->text(), u"票类型："_s + ticketType);
+    QCOMPARE(header->dateLabel()->text(), u"送票时间：2024-05-01"_s);
+    // The phone line stays centred, and the date under it.
+    QCOMPARE(header->phoneLabel()->frame().center().x(), 375.0 / 2);
+    QCOMPARE(header->dateLabel()->frame().left(), header->phoneLabel()->frame().left());
 }
 
 void TestVisitForms::optionRowAnnouncesEveryWrite()

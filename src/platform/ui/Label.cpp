@@ -62,6 +62,25 @@ LaidOut layOut(const TextBlock &block, qreal width)
     return out;
 }
 
+// Only the lines that fit in the rectangle.
+LaidOut layOutIn(const TextBlock &block, const QSizeF &size)
+{
+    TextBlock fitted = block;
+    const qreal lineHeight = QFontMetricsF(block.font).lineSpacing();
+    const int fitLines = qMax(1, int(std::floor(size.height() / lineHeight + 0.01)));
+    if (fitted.maxLines == 0 || fitted.maxLines > fitLines)
+        fitted.maxLines = fitLines;
+    return layOut(fitted, size.width());
+}
+
+// The rest of the text from `line` on, on one line cut with an ellipsis.
+QString elidedRest(const LaidOut &out, const QTextLine &line, const QFont &font, qreal width)
+{
+    const QString rest =
+        out.layout->text().mid(line.textStart()).replace(QChar::LineSeparator, QLatin1Char(' '));
+    return QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
+}
+
 } // namespace
 
 QSizeF TextBlock::measure(qreal width) const
@@ -76,13 +95,8 @@ void TextBlock::draw(QPainter &painter, const QRectF &rect) const
 {
     if (text.isEmpty())
         return;
-    // Only the lines that fit in the rectangle are drawn.
-    TextBlock fitted = *this;
+    const LaidOut out = layOutIn(*this, rect.size());
     const qreal lineHeight = QFontMetricsF(font).lineSpacing();
-    const int fitLines = qMax(1, int(std::floor(rect.height() / lineHeight + 0.01)));
-    if (fitted.maxLines == 0 || fitted.maxLines > fitLines)
-        fitted.maxLines = fitLines;
-    const LaidOut out = layOut(fitted, rect.width());
     const qreal top = rect.top() + (rect.height() - out.height) / 2;
     painter.save();
     painter.setPen(color);
@@ -92,14 +106,9 @@ void TextBlock::draw(QPainter &painter, const QRectF &rect) const
         const bool last = i == out.lineCount - 1;
         const qreal lineWidth = line.naturalTextWidth();
         if (last && out.truncated) {
-            // The rest of the text on one line, cut with an ellipsis.
-            const QString rest = out.layout->text()
-                                     .mid(line.textStart())
-                                     .replace(QChar::LineSeparator, QLatin1Char(' '));
-            const QString elided =
-                QFontMetricsF(font).elidedText(rest, Qt::ElideRight, rect.width());
             painter.drawText(QRectF(rect.left(), top + line.y(), rect.width(), lineHeight),
-                             int(alignment | Qt::AlignVCenter), elided);
+                             int(alignment | Qt::AlignVCenter),
+                             elidedRest(out, line, font, rect.width()));
             continue;
         }
         qreal x = rect.left();
@@ -110,6 +119,24 @@ void TextBlock::draw(QPainter &painter, const QRectF &rect) const
         line.draw(&painter, QPointF(x, top));
     }
     painter.restore();
+}
+
+QStringList TextBlock::drawnLines(const QSizeF &size) const
+{
+    if (text.isEmpty())
+        return {};
+    const LaidOut out = layOutIn(*this, size);
+    QStringList lines;
+    for (int i = 0; i < out.lineCount; ++i) {
+        const QTextLine line = out.layout->lineAt(i);
+        if (i == out.lineCount - 1 && out.truncated)
+            lines << elidedRest(out, line, font, size.width());
+        else
+            lines << out.layout->text()
+                         .mid(line.textStart(), line.textLength())
+                         .remove(QChar::LineSeparator);
+    }
+    return lines;
 }
 
 Label::Label(const QString &text, View *superview) : View({}, superview), m_text(text)
@@ -170,11 +197,21 @@ QSizeF Label::sizeThatFits(const QSizeF &size) const
     return block.measure(width);
 }
 
+QString Label::displayedText() const
+{
+    // The widget's own size, as draw() gets it.
+    return textBlock().drawnLines(QSizeF(width(), height())).join(QLatin1Char('\n'));
+}
+
 void Label::draw(QPainter &painter)
 {
-    TextBlock block{m_text,  m_font,           m_color,           m_alignment,
-                    m_lines, m_highlightStart, m_highlightLength, m_highlightColor};
-    block.draw(painter, QRectF(0, 0, width(), height()));
+    textBlock().draw(painter, QRectF(0, 0, width(), height()));
+}
+
+TextBlock Label::textBlock() const
+{
+    return TextBlock{m_text,  m_font,           m_color,           m_alignment,
+                     m_lines, m_highlightStart, m_highlightLength, m_highlightColor};
 }
 
 } // namespace ui

@@ -3,8 +3,11 @@
 #include "View.h"
 
 #include <QFont>
+#include <QStringList>
 
 namespace ui {
+
+struct TextBlock;
 
 // One or more lines of text. The text is always plain: markup in it is shown
 // as typed, never interpreted, since labels show what the server sends.
@@ -38,11 +41,16 @@ public:
     QColor highlightColor() const { return m_highlightColor; }
 
     QSizeF sizeThatFits(const QSizeF &size) const override;
+    // The text as drawn in the current frame, a line for each line drawn:
+    // a text that does not fit ends in "…" on the last line that does.
+    QString displayedText() const;
 
 protected:
     void draw(QPainter &painter) override;
 
 private:
+    TextBlock textBlock() const;
+
     QString m_text;
     QFont m_font;
     QColor m_color = Qt::black;
@@ -69,6 +77,8 @@ struct TextBlock
     QSizeF measure(qreal width) const;
     // Vertically centred in rect.
     void draw(QPainter &painter, const QRectF &rect) const;
+    // What draw() shows in a rectangle of that size, one entry per line.
+    QStringList drawnLines(const QSizeF &size) const;
 };
 
 } // namespace ui

@@ -28,6 +28,8 @@ private Q_SLOTS:
     void parsedTimes();
     void passwordRule_data();
     void passwordRule();
+    void digitsRule_data();
+    void digitsRule();
 };
 
 void TestHelpers::archivePaths_data()
@@ -178,6 +180,29 @@ void TestHelpers::passwordRule()
     QFETCH(QString, password);
     QFETCH(bool, qualified);
     QCOMPARE(KMRegularExpressionHelper::detectionIsPasswordQualified(password), qualified);
+}
+
+void TestHelpers::digitsRule_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("digits");
+    QTest::newRow("digits") << "0123456789" << true;
+    // Deleting offers an empty replacement.
+    QTest::newRow("empty") << "" << true;
+    QTest::newRow("letter among digits") << "12a3" << false;
+    QTest::newRow("blank") << "12 3" << false;
+    QTest::newRow("sign") << "-12" << false;
+    QTest::newRow("decimal point") << "1.5" << false;
+    QTest::newRow("full-width digit") << "１２" << false;
+    QTest::newRow("Arabic-Indic digit") << "Ù£" << false;
+    QTest::newRow("Chinese numeral") << "一" << false;
+}
+
+void TestHelpers::digitsRule()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, digits);
+    QCOMPARE(KMRegularExpressionHelper::detectionIsDigitsOnly(text), digits);
 }
 
 int main(int argc, char **argv)

@@ -27,6 +27,8 @@ private slots:
     void labelShowsMarkupAsTyped();
     void labelHighlightsOneRange();
     void labelWrapsOnlyWhenAllowed();
+    void labelDisplaysWhatFits_data();
+    void labelDisplaysWhatFits();
     void imageViewKeepsTheNameOfAMissingPicture();
     void imageViewPlaysFramesInVirtualTime();
     void segmentedControlReportsTapsNotCode();
@@ -161,6 +163,51 @@ void TestControls::labelWrapsOnlyWhenAllowed()
     const qreal wrapped = label.sizeThatFits(QSizeF(120, 0)).height();
     QVERIFY(wrapped >= 2 * oneLine);
     QVERIFY(label.sizeThatFits(QSizeF(120, 0)).width() <= 120);
+}
+
+void TestControls::labelDisplaysWhatFits_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QSizeF>("size");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("drawnLines");
+    QTest::addColumn<bool>("cut");
+
+    const QString sentence = u"新密码长度至少8位，必须由大小写字母和数字组合"_s;
+    QTest::newRow("one line that fits") << 1 << QSizeF(300, 20) << u"王先生"_s << 1 << false;
+    QTest::newRow("one line too long") << 1 << QSizeF(60, 20) << sentence << 1 << true;
+    QTest::newRow("wrapped, all lines fit") << 0 << QSizeF(120, 200) << sentence << 3 << false;
+    QTest::newRow("wrapped, two lines of room") << 0 << QSizeF(120, 34) << sentence << 2 << true;
+    QTest::newRow("two lines allowed, three needed")
+        << 2 << QSizeF(120, 200) << sentence << 2 << true;
+    QTest::newRow("empty") << 1 << QSizeF(60, 20) << u""_s << 0 << false;
+}
+
+// What a label draws: whole lines while they fit, then the last line that
+// fits cut with "…", never a line cut through a letter at the frame's edge.
+void TestControls::labelDisplaysWhatFits()
+{
+    QFETCH(int, lines);
+    QFETCH(QSizeF, size);
+    QFETCH(QString, text);
+    QFETCH(int, drawnLines);
+    QFETCH(bool, cut);
+
+    ui::Label label(text);
+    label.setFont(ui::systemFont(12));
+    label.setNumberOfLines(lines);
+    label.setFrame(QRectF(QPointF(0, 0), size));
+    const QString displayed = label.displayedText();
+    const QStringList drawn = displayed.isEmpty() ? QStringList() : displayed.split(u'\n');
+    QCOMPARE(drawn.size(), drawnLines);
+    const QFontMetricsF metrics(label.font());
+    for (const QString &line : drawn)
+        QVERIFY2(metrics.horizontalAdvance(line) <= size.width(), qPrintable(line));
+    QCOMPARE(displayed.endsWith(u'…'), cut);
+    // The lines are the text from its start, in order; only a cut leaves some out.
+    const QString joined = drawn.join(QString()).chopped(cut ? 1 : 0);
+    QVERIFY2(text.startsWith(joined), qPrintable(joined));
+    QCOMPARE(joined.size() < text.size(), cut);
 }
 
 void TestControls::imageViewKeepsTheNameOfAMissingPicture()
