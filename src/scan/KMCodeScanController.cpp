@@ -1,6 +1,7 @@
 #include "KMCodeScanController.h"
 
 #include "IDConstStrings.h"
+#include "KMAppShell.h"
 #include "KMCarmenTipView.h"
 #include "KMCheckTicketAlertView.h"
 #include "KMCheckTicketReq.h"
@@ -8,7 +9,6 @@
 #include "KMGiftDistributionController.h"
 #include "KMGiftInputPhoneView.h"
 #include "KMGiftMultiSelectView.h"
-#include "KMNewCustomerVC.h"
 #include "KMRefundDepositTipView.h"
 #include "KMTicketsReviewCode.h"
 #include "KMTurnCashTipView.h"
@@ -151,12 +151,11 @@ void KMCodeScanController::didFinishScan(const QString &code)
     emit scannedHandle(code);
 
     switch (m_codeScanFromType) {
-    case KMCodeScanFromType::KMCodeScanFromTypeNewTicket: {
-        auto *form = new KMNewCustomerVC;
-        form->setQrScanCodeS(code);
-        navigationController()->replaceCurrentWithController(form, true);
+    case KMCodeScanFromType::KMCodeScanFromTypeNewTicket:
+        if (KMAppShell *shell = appShell())
+            navigationController()->replaceCurrentWithController(shell->makeNewOwnerForm(code),
+                                                                 true);
         break;
-    }
     case KMCodeScanFromType::KMCodeScanFromTypeOwnerGate:
         checkTicketReq(code, QString(), false);
         break;
