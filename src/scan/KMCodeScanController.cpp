@@ -38,6 +38,16 @@ constexpr qreal kBottomBarHeight = 85;
 
 using CheckReply = KMReply<std::optional<KMCheckTicketResultModel>>;
 
+// The merchant check's business refusals are numbered up to 999 (the
+// transport failure's -1 counts among them): the gate tip shows them. A code
+// above is a system error, shown as an error toast.
+constexpr qint64 kLastMerchantRefusalCode = 999;
+
+bool isMerchantSystemError(const CheckReply &reply)
+{
+    return !reply.ok && reply.code > kLastMerchantRefusalCode;
+}
+
 ui::Label *addBottomLabel(const QString &text, qreal centreX, ui::View *bar)
 {
     auto *label = new ui::Label(text, bar);
@@ -264,10 +274,7 @@ void KMCodeScanController::checkSellerExhibitorCode(const QString &code)
                                         requestReceiver(), [this, code](const CheckReply &reply) {
                                             requestFinished();
                                             playSound(reply.ok ? kMatchSound : kMismatchSound);
-                                            // Business refusals (999 and below, the transport
-                                            // failure's -1 too) go to the tip; codes above are
-                                            // system errors.
-                                            if (!reply.ok && reply.code > 999) {
+                                            if (isMerchantSystemError(reply)) {
                                                 sv_showError(view(), reply.message, kToastSeconds);
                                             } else {
                                                 sv_hideHUD(view());
