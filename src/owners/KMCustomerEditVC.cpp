@@ -151,12 +151,6 @@ const KMCustomerEditVC::RowKind &KMCustomerEditVC::rowKind(quint64 editType)
     return kRows[editType < RowCount ? editType : Phone];
 }
 
-bool hasBottomSafeArea()
-{
-    const ui::Window *window = ui::Window::keyWindow();
-    return window && window->bottomSafeAreaInset() > 0;
-}
-
 KMCustomerEditVC::KMCustomerEditVC(QObject *parent) : ui::ViewController(parent)
 {}
 
@@ -411,7 +405,7 @@ void KMCustomerEditVC::openEditBox(const KMCustomerEditCellModelPtr &item)
 void KMCustomerEditVC::openPicker(const KMCustomerEditCellModelPtr &item)
 {
     if (!m_singlePickerView) {
-        const qreal bar = hasBottomSafeArea() ? 88 : 64;
+        const qreal bar = ui::Screen::topBarHeight();
         m_singlePickerView = new KMSinglePickerView(
             QRectF(0, 0, ui::Screen::width(), ui::Screen::height() - bar), {});
         view()->addSubview(m_singlePickerView);
@@ -441,7 +435,7 @@ void KMCustomerEditVC::pickerDone(const QString &text, const KMCustomerEditCellM
 void KMCustomerEditVC::openDayPicker(const KMCustomerEditCellModelPtr &item)
 {
     if (!m_datePickerView) {
-        const qreal bar = hasBottomSafeArea() ? 88 : 64;
+        const qreal bar = ui::Screen::topBarHeight();
         m_datePickerView =
             new IDDayTimePicker(QRectF(0, 0, ui::Screen::width(), ui::Screen::height() - bar),
                                 IDDayTimePicker::PickerType::Date, QString());
