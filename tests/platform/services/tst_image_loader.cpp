@@ -276,6 +276,8 @@ private slots:
     void failedAnswersAreNotKept();
     void failedPictureAddressIsLeftAloneAWhile_data();
     void failedPictureAddressIsLeftAloneAWhile();
+    void redirectsLeadOnlyWhereALoadWouldGo_data();
+    void redirectsLeadOnlyWhereALoadWouldGo();
     void bodiesOverTheCapAreRefused_data();
     void bodiesOverTheCapAreRefused();
     void drippingHostIsStoppedByTheTimeLimit_data();
@@ -738,6 +740,54 @@ void TestImageLoader::failedPictureAddressIsLeftAloneAWhile()
         m_clock->advance(1);
     }
     QCOMPARE(askAgain(), 2);
+}
+
+void TestImageLoader::redirectsLeadOnlyWhereALoadWouldGo_data()
+{
+    QTest::addColumn<bool>("toPlainHttp");
+    // The one host the configuration allows over plain http, if any.
+    QTest::addColumn<QString>("plainHttpHost");
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("to https") << false << "" << true;
+    QTest::newRow("to plain http, no host allowed") << true << "" << false;
+    QTest::newRow("to plain http, another host allowed") << true << "localhost" << false;
+    QTest::newRow("to plain http, its host allowed") << true << "127.0.0.1" << true;
+}
+
+void TestImageLoader::redirectsLeadOnlyWhereALoadWouldGo()
+{
+    QFETCH(bool, toPlainHttp);
+    QFETCH(QString, plainHttpHost);
+    QFETCH(bool, loaded);
+    if (!plainHttpHost.isEmpty())
+        ImageLoader::setPlainHttpCheck(
+            [plainHttpHost](const QString &host) { return host == plainHttpHost; });
+    // The same picture, over plain http too.
+    TestTlsServer plain;
+    plain.servePlainHttp();
+    QVERIFY(plain.start());
+    plain.setHandler([this](const TestTlsServer::Request &) {
+        return TestTlsServer::Answer{200, "image/png", m_png, false};
+    });
+    const QByteArray target = toPlainHttp
+                                  ? "http://" + plain.hostAndPort().toLatin1() + "/gifts/1.png"
+                                  : url(QStringLiteral("/gifts/moved/1.png")).toEncoded();
+    m_server->setHandler([this, target](const TestTlsServer::Request &request) {
+        if (request.path != "/gifts/1.png")
+            return TestTlsServer::Answer{200, "image/png", m_png, false};
+        TestTlsServer::Answer moved{302, "text/html", "moved", false};
+        moved.location = target;
+        return moved;
+    });
+    auto loader = makeLoader();
+    const QUrl address = url(QStringLiteral("/gifts/1.png"));
+    QObject row;
+    Received received;
+    QVERIFY(loader->load(address, &row, received.done()) != 0);
+    QTRY_COMPARE(received.calls, 1);
+    QCOMPARE(!received.image.isNull(), loaded);
+    QCOMPARE(plain.requests().size(), toPlainHttp && loaded ? 1 : 0);
+    QCOMPARE(QFileInfo::exists(cacheFile(address)), loaded);
 }
 
 void TestImageLoader::bodiesOverTheCapAreRefused_data()
