@@ -1,5 +1,6 @@
 #include "ImageLoader.h"
 
+#include "ImageHeaders.h"
 #include "Logger.h"
 
 #include <QBuffer>
@@ -27,10 +28,12 @@ namespace {
 // Silence on the line; the whole download has its own, longer, limit.
 constexpr int kTransferTimeoutMs = 30000;
 constexpr int kTileSide = 256;
-// A JPEG is scaled inside its decoder, so only about the scaled picture is
-// ever held. Anything else is decoded whole before it is scaled, and Qt may
-// widen it to 32 bits a pixel on the way (a grey PNG of 25 million pixels
-// took 150 MB): only a few million pixels then, a tall phone screenshot.
+// A sequential JPEG is scaled inside its decoder, so only about the scaled
+// picture is ever held. Anything else is decoded whole before it is scaled,
+// and Qt may widen it to 32 bits a pixel on the way (a grey PNG of 25
+// million pixels took 150 MB); a progressive or CMYK JPEG keeps two bytes a
+// colour of every pixel besides: only a few million pixels then, a tall
+// phone screenshot.
 constexpr qint64 kMaxJpegPixels = 40'000'000;
 constexpr qint64 kMaxWholeDecodePixels = 3'000'000;
 
@@ -116,6 +119,10 @@ QString NetworkImageLoader::defaultCacheFolder()
 
 NetworkImageLoader::Decoded NetworkImageLoader::decode(const QByteArray &bytes, Kind kind)
 {
+    // Before any decoder believes a length or a size the file states.
+    const ImageHeaders headers = ImageHeaders::read(bytes);
+    if (headers.broken)
+        return {{}, {}, QStringLiteral("a broken picture")};
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -124,23 +131,35 @@ NetworkImageLoader::Decoded NetworkImageLoader::decode(const QByteArray &bytes, 
     const QSize size = reader.size();
     if (size.isEmpty())
         return {{}, {}, QStringLiteral("not a picture")};
-    const auto sizeText = [size] {
-        return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    const QSize extent = size.expandedTo(headers.extent);
+    const auto sizeText = [](const QSize &of) {
+        return QStringLiteral("%1x%2").arg(of.width()).arg(of.height());
     };
-    if (kind == Kind::MapTile && size != QSize(kTileSide, kTileSide))
-        return {{}, {}, QStringLiteral("a tile of %1").arg(sizeText())};
-    const bool fits = size.width() <= kMaxPictureSide && size.height() <= kMaxPictureSide;
-    if (!fits) {
-        const qint64 pixels = qint64(size.width()) * size.height();
-        const bool jpeg = reader.format() == "jpeg";
-        if (pixels > (jpeg ? kMaxJpegPixels : kMaxWholeDecodePixels))
-            return {{}, {}, QStringLiteral("a picture of %1").arg(sizeText())};
-        reader.setScaledSize(size.scaled(kMaxPictureSide, kMaxPictureSide, Qt::KeepAspectRatio));
+    if (kind == Kind::MapTile && extent != QSize(kTileSide, kTileSide))
+        return {{}, {}, QStringLiteral("a tile of %1").arg(sizeText(extent))};
+    const auto fitsOnScreen = [](const QSize &of) {
+        return of.width() <= kMaxPictureSide && of.height() <= kMaxPictureSide;
+    };
+    if (!fitsOnScreen(extent)) {
+        const qint64 pixels = qint64(extent.width()) * extent.height();
+        if (pixels > (headers.scaledWhileDecoding ? kMaxJpegPixels : kMaxWholeDecodePixels))
+            return {{}, {}, QStringLiteral("a picture of %1").arg(sizeText(extent))};
     }
+    const QSize shown = fitsOnScreen(size)
+                            ? size
+                            : size.scaled(kMaxPictureSide, kMaxPictureSide, Qt::KeepAspectRatio);
+    if (shown != size)
+        reader.setScaledSize(shown);
     const QImage image = reader.read();
     if (image.isNull())
         return {{}, {}, QStringLiteral("not a picture")};
-    if (fits)
+    // A header may still disagree with what its decoder made of the rest.
+    if (image.size() != shown)
+        return {
+            {},
+            {},
+            QStringLiteral("a picture of %1, not %2").arg(sizeText(image.size()), sizeText(shown))};
+    if (shown == size)
         return {image, bytes, {}};
     // Kept scaled, so that reading it back from disk stays small too.
     QByteArray scaled;

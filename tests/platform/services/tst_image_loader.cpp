@@ -1,4 +1,5 @@
 #include "ImageLoader.h"
+#include "PictureFixtures.h"
 #include "TestTlsServer.h"
 #include "VirtualScheduler.h"
 
@@ -19,6 +20,7 @@
 
 #include <memory>
 
+using picturefixtures::JpegLayout;
 using platform::ImageCacheLimits;
 using platform::ImageLoader;
 using platform::NetworkImageLoader;
@@ -248,6 +250,21 @@ bool setAge(const QString &path, qint64 seconds)
 constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
                                              QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                              QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+// An icon file holding one PNG, as icons of 256 pixels and more are stored,
+// whose directory entry claims 16 x 16.
+QByteArray iconHolding(const QByteArray &png)
+{
+    QByteArray icon("\0\0\1\0\1\0", 6);
+    QByteArray entry(16, '\0');
+    entry[0] = 16;
+    entry[1] = 16;
+    entry[4] = 1;
+    entry[6] = 32;
+    qToLittleEndian(quint32(png.size()), entry.data() + 8);
+    qToLittleEndian(quint32(icon.size() + entry.size()), entry.data() + 12);
+    return icon + entry + png;
+}
 
 } // namespace
 
@@ -890,6 +907,42 @@ void TestImageLoader::largePicturesAreRefusedOrScaledOffTheMainThread_data()
         << solidPng(1200, 1200, green) << QSize(1200, 1200) << green;
     QTest::newRow("JPEG 4000 x 3000, a camera photo")
         << jpeg(QSize(4000, 3000)) << QSize(1200, 900) << grey;
+    // Scaled inside its decoder, which then holds little more than the
+    // scaled picture.
+    QTest::newRow("JPEG 6300 x 6300")
+        << picturefixtures::solidJpeg(QSize(6300, 6300), {90, 128, 128}) << QSize(1200, 1200)
+        << grey;
+    // Under half a megabyte, but every coefficient of the whole picture is
+    // kept however it is scaled: 240 MB.
+    QTest::newRow("progressive JPEG 6300 x 6300")
+        << picturefixtures::solidJpeg(QSize(6300, 6300), {90, 128, 128}, JpegLayout::Progressive)
+        << QSize() << grey;
+    QTest::newRow("JPEG 6300 x 6300, one scan per colour")
+        << picturefixtures::solidJpeg(QSize(6300, 6300), {90, 128, 128},
+                                      JpegLayout::ScanPerComponent)
+        << QSize() << grey;
+    QTest::newRow("progressive CMYK JPEG 6300 x 6300")
+        << picturefixtures::solidJpeg(QSize(6300, 6300), {0, 0, 0, 165}, JpegLayout::Progressive)
+        << QSize() << grey;
+    QTest::newRow("CMYK JPEG 2000 x 2000")
+        << picturefixtures::solidJpeg(QSize(2000, 2000), {0, 0, 0, 165}) << QSize() << grey;
+    QTest::newRow("progressive JPEG 1600 x 1600, within the limit of a whole decode")
+        << picturefixtures::solidJpeg(QSize(1600, 1600), {90, 128, 128}, JpegLayout::Progressive)
+        << QSize(1200, 1200) << grey;
+    // 300 bytes that would have the PNG decoder allocate 2 GB.
+    QTest::newRow("PNG whose text chunk claims 2 GB")
+        << picturefixtures::pngWithLyingChunk() << QSize() << grey;
+    QTest::newRow("icon holding a PNG whose text chunk claims 2 GB")
+        << iconHolding(picturefixtures::pngWithLyingChunk()) << QSize() << grey;
+    // The decoder lays out the screen; the header's size is the frame's.
+    QTest::newRow("GIF screen 1200 x 5000, frame 1200 x 1")
+        << picturefixtures::gifWithLyingHeader(QSize(1200, 5000), QSize(1200, 1)) << QSize()
+        << grey;
+    QTest::newRow("GIF screen 1200 x 2400, frame 1200 x 1")
+        << picturefixtures::gifWithLyingHeader(QSize(1200, 2400), QSize(1200, 1)) << QSize()
+        << grey;
+    QTest::newRow("icon of 16 x 16 holding a PNG of 5000 x 5000")
+        << iconHolding(solidPng(5000, 5000, green)) << QSize() << green;
 }
 
 void TestImageLoader::largePicturesAreRefusedOrScaledOffTheMainThread()
@@ -913,8 +966,10 @@ void TestImageLoader::largePicturesAreRefusedOrScaledOffTheMainThread()
     const QUrl address = url(QStringLiteral("/gifts/large.png"));
     QObject row;
     Received received;
+    // From here: the peak of an earlier case must not hide this one's.
+    QVERIFY(resetPeakMemory());
     const qint64 before = peakMemory();
-    QVERIFY(before > 0 && resetPeakMemory());
+    QVERIFY(before > 0);
     QVERIFY(loader->load(address, &row, received.done()) != 0);
     const QPointer<QNetworkReply> reply = m_network->replies.first();
     QTRY_VERIFY(!reply || reply->isFinished());
