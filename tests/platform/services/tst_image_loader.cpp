@@ -18,7 +18,12 @@
 #include <QThreadPool>
 #include <QtTest>
 
+#include <atomic>
+#include <ctime>
 #include <memory>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using picturefixtures::JpegLayout;
 using platform::ImageCacheLimits;
@@ -233,6 +238,14 @@ qint64 peakMemory()
     return -1;
 }
 
+// The processor time of the calling thread alone.
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 bool resetPeakMemory()
 {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
@@ -251,6 +264,13 @@ constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevic
                                              QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                              QFileDevice::WriteOther | QFileDevice::ExeOther;
 
+// Copies go to disk on a worker after the picture is shown: this returns
+// once every copy asked for so far is written.
+void waitForStores(QThreadPool *pool = QThreadPool::globalInstance())
+{
+    pool->waitForDone();
+}
+
 // An icon file holding one PNG, as icons of 256 pixels and more are stored,
 // whose directory entry claims 16 x 16.
 QByteArray iconHolding(const QByteArray &png)
@@ -266,6 +286,43 @@ QByteArray iconHolding(const QByteArray &png)
     return icon + entry + png;
 }
 
+// Watches a folder for being opened as a folder, which listing it takes.
+class FolderOpenWatch
+{
+public:
+    explicit FolderOpenWatch(const QString &folder) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            m_watch = inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN);
+    }
+    ~FolderOpenWatch()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    bool isValid() const { return m_fd >= 0 && m_watch >= 0; }
+    // Since the last call: a file opened inside names itself, the folder does not.
+    int folderOpens()
+    {
+        int opens = 0;
+        alignas(inotify_event) char buffer[4096];
+        ssize_t length = 0;
+        while ((length = read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (char *at = buffer; at < buffer + length;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(at);
+                if ((event->mask & IN_ISDIR) && event->len == 0)
+                    ++opens;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return opens;
+    }
+
+private:
+    int m_fd = -1;
+    int m_watch = -1;
+};
+
 } // namespace
 
 class TestImageLoader : public QObject
@@ -277,16 +334,22 @@ private slots:
     void cleanup();
 
     void pictureIsKeptInMemoryAndOnDisk();
+    void pictureIsShownBeforeItsCopyIsWritten_data();
+    void pictureIsShownBeforeItsCopyIsWritten();
+    void storesNeverListTheCacheFolder();
     void addressesDifferingInTheirQueryAreKeptApart_data();
     void addressesDifferingInTheirQueryAreKeptApart();
     void diskEntriesLiveForTheirMaximumAge_data();
     void diskEntriesLiveForTheirMaximumAge();
+    void diskDropsTheOldestBeyondItsSize_data();
     void diskDropsTheOldestBeyondItsSize();
     void memoryKeepsTheMostRecentlyUsed_data();
     void memoryKeepsTheMostRecentlyUsed();
     void onlyWebAddressesAreFetched_data();
     void onlyWebAddressesAreFetched();
     void oneDownloadServesEveryoneWaiting();
+    void addressAskedAgainWaitsForTheDecodeUnderWay();
+    void decodeNobodyWantsAnyMoreDoesNotStart();
     void requestEndsWithItsReceiverOrTicket_data();
     void requestEndsWithItsReceiverOrTicket();
     void failedAnswersAreNotKept_data();
@@ -384,6 +447,7 @@ void TestImageLoader::pictureIsKeptInMemoryAndOnDisk()
     QCOMPARE(m_server->requests().size(), 1);
 
     // On disk in the app's cache folder under HOME, readable by the owner only.
+    waitForStores();
     const QString file = cacheFile(address);
     QVERIFY2(file.startsWith(m_home->path() + QStringLiteral("/.cache/")), qPrintable(file));
     QVERIFY(QFileInfo(file).isFile());
@@ -392,13 +456,86 @@ void TestImageLoader::pictureIsKeptInMemoryAndOnDisk()
     QCOMPARE(QFile::permissions(NetworkImageLoader::defaultCacheFolder()) & kOthers,
              QFileDevice::Permissions());
 
-    // A new loader, as after a restart, with no network at all.
+    // A new loader, as after a restart, with no network at all. The file is
+    // read and decoded by a worker: with the only one busy, nothing comes.
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    QSemaphore busy;
+    pool.start([&busy] { busy.acquire(); });
+    const auto letGo = qScopeGuard([&busy] { busy.release(); });
     NetworkImageLoader restarted;
+    restarted.setDecodePool(&pool);
     Received fromDisk;
-    QCOMPARE(restarted.load(address, &receiver, fromDisk.done()), ImageLoader::Ticket(0));
-    QCOMPARE(fromDisk.calls, 1);
+    QVERIFY(restarted.load(address, &receiver, fromDisk.done()) != 0);
+    QTest::qWait(20);
+    QCOMPARE(fromDisk.calls, 0);
+    busy.release();
+    QTRY_COMPARE(fromDisk.calls, 1);
     QCOMPARE(fromDisk.image.pixelColor(3, 3), QColor(200, 40, 40));
     QCOMPARE(m_server->requests().size(), 1);
+}
+
+void TestImageLoader::pictureIsShownBeforeItsCopyIsWritten_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("shown");
+    QTest::newRow("kept as it came") << png(picture()) << QSize(8, 6);
+    // Kept re-encoded at the size shown.
+    QTest::newRow("scaled, a phone screenshot")
+        << solidPng(1125, 2436, QColor(20, 160, 40)) << QSize(554, 1200);
+}
+
+void TestImageLoader::pictureIsShownBeforeItsCopyIsWritten()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, shown);
+    m_server->setHandler([&](const TestTlsServer::Request &) {
+        return TestTlsServer::Answer{200, "image/png", bytes, false};
+    });
+    auto loader = makeLoader();
+    const QUrl address = url(QStringLiteral("/gifts/1.png"));
+    QObject row;
+    bool writtenWhenShown = true;
+    QSize size;
+    QVERIFY(loader->load(address, &row, [&](const QImage &image) {
+        writtenWhenShown = QFileInfo::exists(cacheFile(address));
+        size = image.size();
+    }) != 0);
+    QTRY_COMPARE(size, shown);
+    QVERIFY(!writtenWhenShown);
+    waitForStores();
+    QVERIFY(QFileInfo::exists(cacheFile(address)));
+    QCOMPARE(QImageReader(cacheFile(address)).size(), shown);
+}
+
+void TestImageLoader::storesNeverListTheCacheFolder()
+{
+    // Files of other pictures, from earlier runs.
+    const QString folder = NetworkImageLoader::defaultCacheFolder();
+    QVERIFY(QDir().mkpath(folder));
+    for (int i = 0; i < 50; ++i) {
+        QFile other(folder + QStringLiteral("/other%1").arg(i));
+        QVERIFY(other.open(QIODevice::WriteOnly) && other.write(m_png) == m_png.size());
+    }
+    auto loader = makeLoader();
+    QObject row;
+    Received first;
+    loader->load(url(QStringLiteral("/gifts/0.png")), &row, first.done());
+    QTRY_COMPARE(first.calls, 1);
+    waitForStores();
+
+    // With the cache known, each store only adds its own file.
+    FolderOpenWatch watch(folder);
+    QVERIFY(watch.isValid());
+    for (int i = 1; i <= 3; ++i) {
+        Received received;
+        const QUrl address = url(QStringLiteral("/gifts/%1.png").arg(i));
+        loader->load(address, &row, received.done());
+        QTRY_COMPARE(received.calls, 1);
+        waitForStores();
+        QVERIFY(QFileInfo::exists(cacheFile(address)));
+    }
+    QCOMPARE(watch.folderOpens(), 0);
 }
 
 void TestImageLoader::addressesDifferingInTheirQueryAreKeptApart_data()
@@ -435,14 +572,16 @@ void TestImageLoader::addressesDifferingInTheirQueryAreKeptApart()
 
     // Each has its own file: after a restart each reads back its own picture.
     QVERIFY(cacheFile(url(first)) != cacheFile(url(second)));
+    waitForStores();
     NetworkImageLoader restarted;
     for (const auto &[path, color] :
          {std::pair{first, QColor(200, 40, 40)}, std::pair{second, QColor(40, 40, 200)}}) {
         Received fromDisk;
-        QCOMPARE(restarted.load(url(path), &receiver, fromDisk.done()), ImageLoader::Ticket(0));
-        QCOMPARE(fromDisk.calls, 1);
+        QVERIFY(restarted.load(url(path), &receiver, fromDisk.done()) != 0);
+        QTRY_COMPARE(fromDisk.calls, 1);
         QCOMPARE(fromDisk.image.pixelColor(3, 3), color);
     }
+    QCOMPARE(m_server->requests().size(), 2);
 }
 
 void TestImageLoader::diskEntriesLiveForTheirMaximumAge_data()
@@ -467,22 +606,32 @@ void TestImageLoader::diskEntriesLiveForTheirMaximumAge()
         loader->load(address, &receiver, received.done());
         QTRY_COMPARE(received.calls, 1);
     }
+    waitForStores();
     QVERIFY(setAge(cacheFile(address), ageSeconds));
 
     auto loader = makeLoader();
     Received received;
-    const ImageLoader::Ticket ticket = loader->load(address, &receiver, received.done());
-    QCOMPARE(ticket != 0, downloadedAgain);
+    QVERIFY(loader->load(address, &receiver, received.done()) != 0);
     QTRY_COMPARE(received.calls, 1);
+    QVERIFY(!received.image.isNull());
     QCOMPARE(m_server->requests().size(), downloadedAgain ? 2 : 1);
     // A new download is kept as new.
+    waitForStores();
     const qint64 age =
         QFileInfo(cacheFile(address)).lastModified().secsTo(QDateTime::currentDateTime());
     QCOMPARE(age < 60, downloadedAgain);
 }
 
+void TestImageLoader::diskDropsTheOldestBeyondItsSize_data()
+{
+    QTest::addColumn<bool>("restartedBeforeTheLast");
+    QTest::newRow("all in one run") << false;
+    QTest::newRow("the older ones from an earlier run") << true;
+}
+
 void TestImageLoader::diskDropsTheOldestBeyondItsSize()
 {
+    QFETCH(bool, restartedBeforeTheLast);
     ImageCacheLimits limits;
     limits.diskBytes = m_png.size() * 2 + m_png.size() / 2; // room for two
     QObject receiver;
@@ -491,12 +640,15 @@ void TestImageLoader::diskDropsTheOldestBeyondItsSize()
                                    url(QStringLiteral("/gifts/3.png"))};
     auto loader = makeLoader(limits);
     for (int i = 0; i < addresses.size(); ++i) {
+        if (restartedBeforeTheLast && i == addresses.size() - 1)
+            loader = makeLoader(limits);
         // Older ones are older by whole seconds, whatever the clock's grain.
         for (int j = 0; j < i; ++j)
             QVERIFY(setAge(cacheFile(addresses[j]), (i - j) * 10));
         Received received;
         loader->load(addresses[i], &receiver, received.done());
         QTRY_COMPARE(received.calls, 1);
+        waitForStores();
     }
     QVERIFY(!QFileInfo::exists(cacheFile(addresses[0])));
     QVERIFY(QFileInfo::exists(cacheFile(addresses[1])));
@@ -530,6 +682,7 @@ void TestImageLoader::memoryKeepsTheMostRecentlyUsed()
     QVERIFY(fetch(QStringLiteral("/b.png")));
     QVERIFY(!fetch(QStringLiteral("/a.png"))); // a is now the most recently used
     QVERIFY(fetch(QStringLiteral("/c.png")));  // so b goes
+    waitForStores();
     QVERIFY(QDir(NetworkImageLoader::defaultCacheFolder()).removeRecursively());
     QVERIFY(!fetch(QStringLiteral("/a.png")));
     QVERIFY(!fetch(QStringLiteral("/c.png")));
@@ -611,6 +764,81 @@ void TestImageLoader::oneDownloadServesEveryoneWaiting()
     QTRY_VERIFY(a.calls == 1 && b.calls == 1 && c.calls == 1 && unbound.calls == 1 &&
                 other.calls == 1);
     QCOMPARE(m_network->replies.size(), 2);
+    QCOMPARE(m_server->requests().size(), 2);
+}
+
+void TestImageLoader::addressAskedAgainWaitsForTheDecodeUnderWay()
+{
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    QSemaphore busy;
+    pool.start([&busy] { busy.acquire(); });
+    const auto letGo = qScopeGuard([&busy] { busy.release(); });
+    auto loader = makeLoader();
+    loader->setDecodePool(&pool);
+    const QUrl address = url(QStringLiteral("/gifts/1.png"));
+    QObject row;
+    Received left, later;
+    const ImageLoader::Ticket ticket = loader->load(address, &row, left.done());
+    const QPointer<QNetworkReply> reply = m_network->replies.first();
+    QTRY_VERIFY(!reply || reply->isFinished());
+
+    // Its decode waits for a worker when the row lets it go and asks again.
+    loader->cancel(ticket);
+    QVERIFY(loader->load(address, &row, later.done()) != 0);
+    busy.release();
+    QTRY_COMPARE(later.calls, 1);
+    QCOMPARE(later.image.size(), QSize(8, 6));
+    QCOMPARE(left.calls, 0);
+    QCOMPARE(m_network->replies.size(), 1);
+    QCOMPARE(m_server->requests().size(), 1);
+}
+
+void TestImageLoader::decodeNobodyWantsAnyMoreDoesNotStart()
+{
+    // 3 million pixels, as large as a whole decode may be: tens of
+    // milliseconds of a worker's time.
+    const QByteArray large = solidPng(1732, 1732, QColor(20, 160, 40));
+    m_server->setHandler([&](const TestTlsServer::Request &) {
+        return TestTlsServer::Answer{200, "image/png", large, false};
+    });
+    // The pool's one thread is busy until let go. Its own processor time
+    // is read as it is let go and again by the task queued after the decode:
+    // between them, the decode ran or did not.
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    QSemaphore busy;
+    std::atomic<qint64> letGoAt = 0;
+    std::atomic<qint64> nextAt = 0;
+    pool.start([&] {
+        busy.acquire();
+        letGoAt = threadCpuNs();
+    });
+    const auto letGo = qScopeGuard([&busy] { busy.release(); });
+    auto loader = makeLoader();
+    loader->setDecodePool(&pool);
+    const QUrl address = url(QStringLiteral("/gifts/large.png"));
+    QObject row;
+    Received left;
+    const ImageLoader::Ticket ticket = loader->load(address, &row, left.done());
+    const QPointer<QNetworkReply> reply = m_network->replies.first();
+    QTRY_VERIFY(!reply || reply->isFinished());
+    loader->cancel(ticket);
+
+    pool.start([&] { nextAt = threadCpuNs(); });
+    busy.release();
+    pool.waitForDone();
+    QCoreApplication::processEvents();
+    const qint64 decodeNs = nextAt - letGoAt;
+    QVERIFY2(decodeNs < 5'000'000, qPrintable(QString::number(decodeNs)));
+    QCOMPARE(left.calls, 0);
+    QVERIFY(!QFileInfo::exists(cacheFile(address)));
+
+    // Asked for again, it is fetched again.
+    Received later;
+    QVERIFY(loader->load(address, &row, later.done()) != 0);
+    QTRY_COMPARE(later.calls, 1);
+    QCOMPARE(later.image.size(), QSize(1200, 1200));
     QCOMPARE(m_server->requests().size(), 2);
 }
 
@@ -804,6 +1032,7 @@ void TestImageLoader::redirectsLeadOnlyWhereALoadWouldGo()
     QTRY_COMPARE(received.calls, 1);
     QCOMPARE(!received.image.isNull(), loaded);
     QCOMPARE(plain.requests().size(), toPlainHttp && loaded ? 1 : 0);
+    waitForStores();
     QCOMPARE(QFileInfo::exists(cacheFile(address)), loaded);
 }
 
@@ -982,6 +1211,7 @@ void TestImageLoader::largePicturesAreRefusedOrScaledOffTheMainThread()
     const qint64 grown = peakMemory() - before;
     QVERIFY2(grown < 40 * 1024 * 1024, qPrintable(QString::number(grown)));
     QCOMPARE(received.image.size(), shown.isEmpty() ? QSize(0, 0) : shown);
+    waitForStores(&pool);
     if (shown.isEmpty()) {
         QVERIFY(!QFileInfo::exists(cacheFile(address)));
         return;
@@ -993,7 +1223,8 @@ void TestImageLoader::largePicturesAreRefusedOrScaledOffTheMainThread()
     QCOMPARE(again.image.size(), shown);
     NetworkImageLoader restarted;
     Received fromDisk;
-    QCOMPARE(restarted.load(address, &row, fromDisk.done()), ImageLoader::Ticket(0));
+    QVERIFY(restarted.load(address, &row, fromDisk.done()) != 0);
+    QTRY_COMPARE(fromDisk.calls, 1);
     QCOMPARE(fromDisk.image.size(), shown);
 }
 
@@ -1028,6 +1259,7 @@ void TestImageLoader::tilesAreOneSquareOf256()
     QCOMPARE(received.image.isNull(), !loaded);
     if (loaded)
         QCOMPARE(received.image.size(), size);
+    waitForStores();
     QCOMPARE(QFileInfo::exists(cacheFile(address)), loaded);
 }
 
