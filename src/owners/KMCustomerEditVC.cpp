@@ -529,8 +529,7 @@ bool KMCustomerEditVC::reqForSetCustomerInfo(const KMCustomerEditCellModelPtr &i
     // Each request carries only the change at hand.
     KMOwnerRecordChange change;
     change.contacts_id = m_customer_id;
-    if (kind.sent)
-        change.*(kind.sent) = valueS;
+    change.*(kind.sent) = valueS;
     if (kind.editor == RowKind::Editor::Residence)
         change.custom_location = contentS;
     m_postParamer = change.params();
