@@ -305,7 +305,7 @@ void TestGardenSearch::pickedRowIsHandedBack()
     w.f.world.erp.answerOk(kSearch, page(u"a"_s, 3));
     w.search(u"hz"_s);
     w.answer();
-    w.screen->didSelectRow(w.screen->searchResultTable(), ui::IndexPath{0, 2});
+    QVERIFY2(tap(w.screen->searchResultTable()->cellForRow({0, 2})), qPrintable(lastError()));
     w.f.world.advance(400);
     QCOMPARE(w.chosen->size(), 1);
     const auto garden = w.chosen->first().first().value<KMGardenModel>();

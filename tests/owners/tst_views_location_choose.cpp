@@ -264,7 +264,7 @@ void TestLocationChoose::typingWaitsForAPauseAndPickingMovesThePin()
     QCOMPARE(w.screen->searchResultTable()->numberOfRows(0), 2);
     QCOMPARE(w.overlayTitle(), QString());
 
-    w.screen->didSelectRow(w.screen->searchResultTable(), ui::IndexPath{0, 1});
+    QVERIFY2(tap(w.screen->searchResultTable()->cellForRow({0, 1})), qPrintable(lastError()));
     QVERIFY(w.screen->searchBgView()->isHidden());
     QVERIFY(w.screen->dataSource().isEmpty());
     QCOMPARE(w.screen->topSearchView()->searchBar()->text(), u"cy"_s);
@@ -355,7 +355,7 @@ void TestLocationChoose::pickedPlaceIsNotOverwrittenByGeocoding()
     w.location().fix(kLat, kLng);
     w.type(u"c"_s);
     w.f.world.advance(200);
-    w.screen->didSelectRow(w.screen->searchResultTable(), ui::IndexPath{0, 0});
+    QVERIFY2(tap(w.screen->searchResultTable()->cellForRow({0, 0})), qPrintable(lastError()));
     w.f.world.advance(3000);
     QCOMPARE(w.f.world.erp.callCount(kGeocoder), 1);
     QCOMPARE(w.screen->currentPoiInfo()->name, u"翠苑一区"_s);
@@ -371,7 +371,7 @@ void TestLocationChoose::relocateButtonLocatesAgain()
     w.f.world.erp.answerJson(kSearch, searchAnswer({u"翠苑一区"_s}));
     w.type(u"c"_s);
     w.f.world.advance(200);
-    w.screen->didSelectRow(w.screen->searchResultTable(), ui::IndexPath{0, 0});
+    QVERIFY2(tap(w.screen->searchResultTable()->cellForRow({0, 0})), qPrintable(lastError()));
     QCOMPARE(w.screen->relocationBtn()->frame().size(), QSizeF(50, 50));
     QVERIFY(tap(w.screen->relocationBtn()));
     QVERIFY(w.location().isRunning());
@@ -422,7 +422,7 @@ void TestLocationChoose::newCommunityCreation()
         w.f.world.erp.refuse(kAdd, 1, u"小区已存在"_s);
     w.type(u"x"_s);
     w.f.world.advance(200);
-    w.screen->didSelectRow(w.screen->searchResultTable(), ui::IndexPath{0, 0});
+    QVERIFY2(tap(w.screen->searchResultTable()->cellForRow({0, 0})), qPrintable(lastError()));
     w.tapDone();
     QSignalSpy created(w.screen.data(), &KMLocationChooseVC::didFinishCreateGardenBlock);
     QVERIFY(tap(w.screen->createGardenView()->doneBtn()));
