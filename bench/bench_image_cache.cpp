@@ -35,6 +35,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <unistd.h>
 
 using platform::NetworkImageLoader;
 
@@ -263,6 +264,10 @@ void BM_GuiStall_FiftyIcons(benchmark::State &state)
             state.SkipWithError("cannot fill the cache folder");
             return;
         }
+        // The files were written just now, as they were not on a phone in
+        // use: let the kernel write them out before measuring, or its
+        // write-back holds up the main thread's own look at the folder.
+        sync();
         QThreadPool pool;
         auto loader = makeLoader(folder, &network, host, &pool);
         QObject row;
