@@ -43,10 +43,11 @@ QImage QVideoFrame::toImage() const
 
 namespace {
 
-// One stretch of what the camera sees: a code (empty: none) for some frames.
+// One stretch of what the camera sees for some frames: the codes it makes
+// out, one a frame, in turn (an empty one: none).
 struct Scene
 {
-    QString code;
+    QStringList codes;
     int frames;
 };
 using Scenes = QList<Scene>;
@@ -248,14 +249,18 @@ void TestScanScanner::codeInViewIsReadOnce_data()
     QTest::addColumn<QStringList>("read");
     const QString a = QStringLiteral("KM26030003");
     const QString b = QStringLiteral("KM26030001");
+    const QStringList none{QString()};
+    const int gone = ZRScanner::kFramesToLeaveView;
     // 33 ms a frame: 88 frames end before the 3 s, 100 after them.
-    QTest::newRow("held for under 3 s") << Scenes{{a, 88}} << QStringList{a};
-    QTest::newRow("held past 3 s") << Scenes{{a, 100}} << QStringList{a, a};
+    QTest::newRow("held for under 3 s") << Scenes{{{a}, 88}} << QStringList{a};
+    QTest::newRow("held past 3 s") << Scenes{{{a}, 100}} << QStringList{a, a};
     QTest::newRow("taken away and shown again")
-        << Scenes{{a, 5}, {QString(), ZRScanner::kFramesToLeaveView}, {a, 3}} << QStringList{a, a};
+        << Scenes{{{a}, 5}, {none, gone}, {{a}, 3}} << QStringList{a, a};
     QTest::newRow("out of sight for fewer frames")
-        << Scenes{{a, 5}, {QString(), ZRScanner::kFramesToLeaveView - 1}, {a, 3}} << QStringList{a};
-    QTest::newRow("another code") << Scenes{{a, 5}, {b, 3}, {a, 3}} << QStringList{a, b, a};
+        << Scenes{{{a}, 5}, {none, gone - 1}, {{a}, 3}} << QStringList{a};
+    QTest::newRow("missed in one frame of four")
+        << Scenes{{{a, a, a, QString()}, 88}} << QStringList{a};
+    QTest::newRow("another code") << Scenes{{{a}, 5}, {{b}, 3}, {{a}, 3}} << QStringList{a, b, a};
 }
 
 // A code held before the camera while scanning starts again after every
@@ -274,7 +279,7 @@ void TestScanScanner::codeInViewIsReadOnce()
                      });
     scanner->startScanning();
     for (const Scene &scene : scenes) {
-        rig.camera.holdCode(scanner, scene.code);
+        rig.camera.holdCodes(scanner, scene.codes);
         rig.camera.watch(scanner, scene.frames * FakeFrameSource::FrameIntervalMs);
     }
     QCOMPARE(codes, read);
