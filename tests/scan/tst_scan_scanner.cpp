@@ -249,6 +249,7 @@ void TestScanScanner::codeInViewIsReadOnce_data()
     QTest::addColumn<QStringList>("read");
     const QString a = QStringLiteral("KM26030003");
     const QString b = QStringLiteral("KM26030001");
+    const QString c = QStringLiteral("SJ30100001");
     const QStringList none{QString()};
     const int gone = ZRScanner::kFramesToLeaveView;
     // 33 ms a frame: 88 frames end before the 3 s, 100 after them.
@@ -260,11 +261,26 @@ void TestScanScanner::codeInViewIsReadOnce_data()
         << Scenes{{{a}, 5}, {none, gone - 1}, {{a}, 3}} << QStringList{a};
     QTest::newRow("missed in one frame of four")
         << Scenes{{{a, a, a, QString()}, 88}} << QStringList{a};
-    QTest::newRow("another code") << Scenes{{{a}, 5}, {{b}, 3}, {{a}, 3}} << QStringList{a, b, a};
+    QTest::newRow("another code") << Scenes{{{a}, 5}, {{b}, 3}} << QStringList{a, b};
+    QTest::newRow("the first code back within a few frames")
+        << Scenes{{{a}, 5}, {{b}, 3}, {{a}, 3}} << QStringList{a, b};
+    QTest::newRow("the first code back after it left view")
+        << Scenes{{{a}, 5}, {{b}, gone}, {{a}, 3}} << QStringList{a, b, a};
+    QTest::newRow("two codes in turn") << Scenes{{{a, b}, 88}} << QStringList{a, b};
+    QTest::newRow("three codes in turn") << Scenes{{{a, b, c}, 88}} << QStringList{a, b, c};
+    // The first frame after the 3 s shows a; its start holds both again.
+    QTest::newRow("two codes in turn for 5 s") << Scenes{{{a, b}, 150}} << QStringList{a, b, a};
+    QTest::newRow("one of two codes taken away")
+        << Scenes{{{a, b}, 10}, {{b}, gone}, {{a, b}, 3}} << QStringList{a, b, a};
+    QStringList hand;
+    for (int i = 0; i <= ZRScanner::kHeldCodes; ++i)
+        hand << QStringLiteral("KM2603%1").arg(i, 4, 10, QLatin1Char('0'));
+    QTest::newRow("more codes in turn than are held")
+        << Scenes{{hand, 2 * int(hand.size())}} << hand + hand;
 }
 
-// A code held before the camera while scanning starts again after every
-// code, as the gates do: read once, not at every frame.
+// Codes held before the camera while scanning starts again after every
+// code, as the gates do: each read once, not at every frame.
 void TestScanScanner::codeInViewIsReadOnce()
 {
     QFETCH(Scenes, scenes);
