@@ -6,7 +6,9 @@
 // bench_scan_memory_bare).
 // Goals: open at most 1.5 times the memory before it; after leaving, within
 // 10 % of it. Also the CPU time of the main thread (preview, frame files,
-// screen) and of the recognizer's thread while the screen is open.
+// screen), of the preview's own paints and of the recognizer's thread while
+// the screen is open, and per frame the preview's (per frame shown) against
+// the recognizer's (per frame decoded): below 1.
 #include "SyntheticFrames.h"
 
 #include <QCoreApplication>
@@ -104,7 +106,7 @@ void BM_CardGateScanScreen(benchmark::State &state)
     QStringList figures;
     for (auto _ : state) {
         figures = runProbe(QStringLiteral(KEMO_SCAN_MEMORY_PROBE), {folder});
-        if (figures.size() != 6) {
+        if (figures.size() != 9) {
             state.SkipWithError("the probe did not report");
             return;
         }
@@ -122,6 +124,18 @@ void BM_CardGateScanScreen(benchmark::State &state)
     state.counters["mainCpu_ms"] = figures.at(3).toDouble();
     state.counters["recognizerCpu_ms"] = figures.at(4).toDouble();
     state.counters["requests"] = figures.at(5).toDouble();
+    const double previewMs = figures.at(6).toDouble();
+    const double shown = figures.at(7).toDouble();
+    const double decoded = figures.at(8).toDouble();
+    state.counters["previewCpu_ms"] = previewMs;
+    state.counters["shownFrames"] = shown;
+    state.counters["decodedFrames"] = decoded;
+    const double previewPerFrame = shown > 0 ? previewMs / shown : 0;
+    const double recognizerPerFrame = decoded > 0 ? figures.at(4).toDouble() / decoded : 0;
+    state.counters["previewPerFrame_ms"] = previewPerFrame;
+    state.counters["recognizerPerFrame_ms"] = recognizerPerFrame;
+    state.counters["preview_vs_recognizer"] =
+        recognizerPerFrame > 0 ? previewPerFrame / recognizerPerFrame : 0;
 }
 
 } // namespace

@@ -4,7 +4,8 @@
 // request catalogue hands the encrypted request to the network layer (here
 // the in-process fake ERP, which records it as soon as it has decoded it, so
 // the figure includes that decoding too). Beside it, the same frame read by
-// one direct ZXing call: the part no app can avoid.
+// one direct ZXing call: the part no app can avoid. Goal: "vsDirect" at most
+// 1.3 with the preview shown.
 #include "ScanScreenWorld.h"
 
 #include "CodeReader.h"
@@ -21,6 +22,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 using testsupport::FakeFrameSource;
 using testsupport::SyntheticFrames;
@@ -29,9 +33,39 @@ namespace {
 
 const QString kReview = u"sorvan.erp.scene.tickets_review"_s;
 const QString kTicket = u"KM26030001"_s;
-const QString kOtherTicket = u"KM26030002"_s;
+// More tickets than the scanner holds back, each out of view for more
+// frames than it takes to count as gone before it comes back: every frame
+// shown makes a request.
+constexpr int kTickets = 16;
 
-void frameToWire(benchmark::State &state)
+// What a gate screen asks for: QR codes and the five ticket bar codes.
+ZXing::DecodeHints gateHints()
+{
+    using platform::CodeFormat;
+    return platform::readerHints({CodeFormat::QRCode, CodeFormat::EAN13, CodeFormat::EAN8,
+                                  CodeFormat::Code128, CodeFormat::Code39, CodeFormat::Code93});
+}
+
+// One direct ZXing call on the frame's grey plane, already taken out.
+struct DirectRead
+{
+    explicit DirectRead(const QVideoFrame &frame)
+        : luma(platform::lumaOf(frame)),
+          image(reinterpret_cast<const uint8_t *>(luma.data.constData()), luma.width, luma.height,
+                ZXing::ImageFormat::Lum, luma.stride)
+    {}
+    ZXing::Results read(const ZXing::DecodeHints &hints) const
+    {
+        return ZXing::ReadBarcodes(image, hints);
+    }
+
+    platform::LumaFrame luma;
+    ZXing::ImageView image;
+};
+
+// Each iteration: one frame to the wire (timed), then the direct read of
+// the same frame (timed apart); "vsDirect" is the first over the second.
+void frameToWire(benchmark::State &state, bool previewShown)
 {
     testsupport::ScanScreenWorld scan;
     AppTestWorld &world = scan.world;
@@ -43,22 +77,31 @@ void frameToWire(benchmark::State &state)
         state.SkipWithError("the scanner did not start");
         return;
     }
+    screen->scanner()->previewLayer()->setHidden(!previewShown);
 
-    // Two tickets in turn: the scanner does not read the code it has just
-    // handed over again while that code stays in view.
-    const QVideoFrame frames[2] = {
-        SyntheticFrames::code(kTicket, platform::CodeFormat::QRCode),
-        SyntheticFrames::code(kOtherTicket, platform::CodeFormat::QRCode)};
+    QList<QVideoFrame> frames;
+    std::vector<std::unique_ptr<DirectRead>> direct;
+    for (int i = 0; i < kTickets; ++i) {
+        frames << SyntheticFrames::code(u"KM2603%1"_s.arg(i, 4, 10, QLatin1Char('0')),
+                                        platform::CodeFormat::QRCode);
+        direct.push_back(std::make_unique<DirectRead>(frames.last()));
+    }
+    const ZXing::DecodeHints hints = gateHints();
     QEventLoop loop;
     QObject::connect(&world.erp, &testsupport::FakeErpTransport::callRecorded, &loop,
                      [&loop](const testsupport::RecordedErpCall &) { loop.quit(); });
     int requests = 0;
+    qint64 wireNs = 0;
+    qint64 directNs = 0;
     for (auto _ : state) {
+        const int ticket = requests % kTickets;
         QElapsedTimer clock;
         clock.start();
-        source->push(frames[requests % 2]);
+        source->push(frames.at(ticket));
         loop.exec();
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        const qint64 wire = clock.nsecsElapsed();
+        state.SetIterationTime(double(wire) / 1e9);
+        wireNs += wire;
 
         state.PauseTiming();
         ++requests;
@@ -69,26 +112,29 @@ void frameToWire(benchmark::State &state)
             state.SkipWithError("the screen did not scan again");
             break;
         }
+        clock.start();
+        const ZXing::Results results = direct[size_t(ticket)]->read(hints);
+        directNs += clock.nsecsElapsed();
+        if (results.empty()) {
+            state.SkipWithError("the direct read found no code");
+            break;
+        }
         state.ResumeTiming();
     }
     state.counters["requests"] = requests;
+    state.counters["direct_ms"] =
+        benchmark::Counter(double(directNs) / 1e6, benchmark::Counter::kAvgIterations);
+    state.counters["vsDirect"] = directNs > 0 ? double(wireNs) / double(directNs) : 0;
     if (world.erp.callCount(kReview) != requests)
         state.SkipWithError("one frame made more than one request");
 }
 
 void directRead(benchmark::State &state)
 {
-    const QVideoFrame frame = SyntheticFrames::code(kTicket, platform::CodeFormat::QRCode);
-    const platform::LumaFrame luma = platform::lumaOf(frame);
-    const ZXing::ImageView image(reinterpret_cast<const uint8_t *>(luma.data.constData()),
-                                 luma.width, luma.height, ZXing::ImageFormat::Lum, luma.stride);
-    // What a gate screen asks for: QR codes and the five ticket bar codes.
-    using platform::CodeFormat;
-    const ZXing::DecodeHints hints =
-        platform::readerHints({CodeFormat::QRCode, CodeFormat::EAN13, CodeFormat::EAN8,
-                               CodeFormat::Code128, CodeFormat::Code39, CodeFormat::Code93});
+    const DirectRead frame(SyntheticFrames::code(kTicket, platform::CodeFormat::QRCode));
+    const ZXing::DecodeHints hints = gateHints();
     for (auto _ : state)
-        benchmark::DoNotOptimize(ZXing::ReadBarcodes(image, hints));
+        benchmark::DoNotOptimize(frame.read(hints));
 }
 
 } // namespace
@@ -99,7 +145,11 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RegisterBenchmark("FrameToWire/OwnerGate/QR", frameToWire)
+    benchmark::RegisterBenchmark("FrameToWire/OwnerGate/QR", frameToWire, true)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    // The same with the camera preview hidden: what the preview adds.
+    benchmark::RegisterBenchmark("FrameToWire/OwnerGate/QR/previewHidden", frameToWire, false)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("DirectRead/QR", directRead)->Unit(benchmark::kMillisecond);

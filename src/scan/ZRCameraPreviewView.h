@@ -7,9 +7,11 @@
 
 // The live camera picture, painted aspect-fill inside the view system so the
 // scan overlay can lie over it. Frames may arrive faster than the screen
-// paints: only the latest is kept, and at its first paint it is turned into
-// a picture of the view's own size, straight from the frame's planes; the
-// frame itself is then let go.
+// paints: only the latest is kept, and once (at the next turn of the event
+// loop, or at a paint that comes first) it is turned into a picture of the
+// view's own size, straight from the frame's planes, over the picture of
+// the one before; the frame itself is then let go. Paints draw that picture
+// as it is.
 class ZRCameraPreviewView : public ui::View
 {
     Q_OBJECT
@@ -30,7 +32,10 @@ protected:
     void draw(QPainter &painter) override;
 
 private:
-    QVideoFrame m_frame; // the latest, until it is painted
+    void makePicture(qreal ratio);
+
+    QVideoFrame m_frame; // the latest, until it is turned into the picture
+    bool m_pictureQueued = false;
     QImage m_picture;
     int m_conversions = 0;
 };

@@ -140,10 +140,7 @@ void ZRScanner::startScanning()
         m_status != ZRScannerStatus::ZRScannerStatusStopped)
         return;
     m_status = ZRScannerStatus::ZRScannerStatusScanning;
-    if (!m_heldCode.isEmpty()) {
-        m_heldUntilMs = platform::Scheduler::instance().nowMs() + kHoldMs;
-        m_framesWithoutHeldCode = 0;
-    }
+    m_heldUntilMs = platform::Scheduler::instance().nowMs() + kHoldMs;
     m_recognizer->setDecoding(true);
     m_source->start();
     emit scannerDidSessionStatusChanged(ZRScannerStatus::ZRScannerStatusScanning);
@@ -167,11 +164,12 @@ void ZRScanner::handleCode(const QString &code)
     // Frames already in flight when scanning stopped deliver nothing.
     if (code.isEmpty() || m_status != ZRScannerStatus::ZRScannerStatusScanning)
         return;
-    if (code == m_heldCode && platform::Scheduler::instance().nowMs() < m_heldUntilMs) {
-        m_framesWithoutHeldCode = 0;
+    if (countHeldCodes(code) && platform::Scheduler::instance().nowMs() < m_heldUntilMs)
         return;
-    }
-    m_heldCode = code;
+    m_heldCodes.removeIf([&code](const HeldCode &held) { return held.code == code; });
+    if (m_heldCodes.size() >= kHeldCodes)
+        m_heldCodes.removeFirst();
+    m_heldCodes.append({code});
     m_status = ZRScannerStatus::ZRScannerStatusStopped;
     m_recognizer->setDecoding(false);
     m_source->stop();
@@ -182,10 +180,26 @@ void ZRScanner::handleCode(const QString &code)
 
 void ZRScanner::handleFrameWithoutCode()
 {
-    if (m_heldCode.isEmpty() || m_status != ZRScannerStatus::ZRScannerStatusScanning)
-        return;
-    if (++m_framesWithoutHeldCode >= kFramesToLeaveView)
-        m_heldCode.clear();
+    if (m_status == ZRScannerStatus::ZRScannerStatusScanning)
+        countHeldCodes(QString());
+}
+
+bool ZRScanner::countHeldCodes(const QString &code)
+{
+    bool held = false;
+    for (auto it = m_heldCodes.begin(); it != m_heldCodes.end();) {
+        if (it->code == code) {
+            // Seen again: the odd frame in which it was not made out is forgotten.
+            it->framesWithout = 0;
+            held = true;
+            ++it;
+        } else if (++it->framesWithout >= kFramesToLeaveView) {
+            it = m_heldCodes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return held;
 }
 
 void ZRScanner::setTorchMode(int mode)

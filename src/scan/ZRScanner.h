@@ -35,11 +35,13 @@ enum class ZRScanCodeType : qint64 {
 // scanning. Reading a code stops scanning; the code is delivered on the main
 // thread, and one start never delivers two codes.
 //
-// The code delivered last is not read again while it stays in view: only
+// A code delivered lately is not read again while it stays in view: only
 // once it has been missing from several frames in a row, or once scanning
 // has run for a few seconds since the last start. A screen that scans again
 // right after each answer would otherwise send a code held at the camera
-// many times a second. Any other code is read at once. Main thread only.
+// many times a second, and two codes in view by turns at every frame. The
+// last few codes delivered are each held back so; any other code is read at
+// once. Main thread only.
 class ZRScanner : public QObject
 {
     Q_OBJECT
@@ -48,8 +50,11 @@ public:
     // as gone from view: a third of a second of camera, more than the odd
     // frame in which a code in view is not made out.
     static constexpr int kFramesToLeaveView = 10;
-    // How long after a start the last code may stay in view unread.
+    // How long after a start a held code may stay in view unread.
     static constexpr qint64 kHoldMs = 3000;
+    // Codes held back at once, the latest delivered: a hand of tickets
+    // fanned out before the camera, and more than that.
+    static constexpr int kHeldCodes = 4;
 
     explicit ZRScanner(QObject *parent = nullptr);
     ~ZRScanner() override;
@@ -95,12 +100,21 @@ private:
     void presentFrame(const QVideoFrame &frame);
     void handleCode(const QString &code);
     void handleFrameWithoutCode();
+    // Counts a decoded frame showing `code` (empty: none) against the held
+    // codes and lets go of those gone from view; true when `code` is held.
+    bool countHeldCodes(const QString &code);
+
+    struct HeldCode
+    {
+        QString code;
+        int framesWithout = 0;
+    };
 
     ZRScannerStatus m_status = ZRScannerStatus::ZRScannerStatusNew;
-    // The code delivered last, while it is held back (see the class comment).
-    QString m_heldCode;
+    // The codes delivered lately, oldest first, while they are held back
+    // (see the class comment).
+    QList<HeldCode> m_heldCodes;
     qint64 m_heldUntilMs = 0;
-    int m_framesWithoutHeldCode = 0;
     platform::CodeRecognizer *m_recognizer;
     QPointer<platform::FrameSource> m_source;
     QPointer<ZRCameraPreviewView> m_preview;

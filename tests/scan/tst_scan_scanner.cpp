@@ -22,6 +22,7 @@ using Status = ZRScannerStatus;
 Q_DECLARE_METATYPE(CameraPermission::Status)
 Q_DECLARE_METATYPE(ZRScannerStatus)
 Q_DECLARE_METATYPE(QVideoFrameFormat::PixelFormat)
+Q_DECLARE_METATYPE(Qt::Orientation)
 
 namespace {
 
@@ -43,10 +44,11 @@ QImage QVideoFrame::toImage() const
 
 namespace {
 
-// One stretch of what the camera sees: a code (empty: none) for some frames.
+// One stretch of what the camera sees for some frames: the codes it makes
+// out, one a frame, in turn (an empty one: none).
 struct Scene
 {
-    QString code;
+    QStringList codes;
     int frames;
 };
 using Scenes = QList<Scene>;
@@ -68,18 +70,51 @@ struct Rig
     FakeFrameSource *source() const { return ScanTestRig::sourceOf(scanner.get()); }
 };
 
+const QList<QColor> g_bandColours{Qt::red, Qt::green, Qt::blue, Qt::white};
+
 // Pictures of each colour in one frame: red, green, blue and white quarters
-// from left to right.
-QImage colourBands(QSize size)
+// from left to right, or from top to bottom.
+QImage colourBands(QSize size, Qt::Orientation across)
 {
     QImage image(size, QImage::Format_RGB32);
-    const QList<QColor> colours{Qt::red, Qt::green, Qt::blue, Qt::white};
-    for (int x = 0; x < size.width(); ++x) {
-        const QRgb colour = colours.at(x * 4 / size.width()).rgb();
-        for (int y = 0; y < size.height(); ++y)
-            image.setPixel(x, y, colour);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const int band =
+                across == Qt::Horizontal ? x * 4 / size.width() : y * 4 / size.height();
+            image.setPixel(x, y, g_bandColours.at(band).rgb());
+        }
     }
     return image;
+}
+
+// Grey levels that differ between any two neighbouring pixels, across and down.
+QImage greyPattern(QSize size)
+{
+    QImage image(size, QImage::Format_Grayscale8);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.scanLine(y)[x] = uchar(40 + (x * 37 + y * 91) % 160);
+    return image;
+}
+
+// The grey picture as a camera's NV12 frame of video range: black at 16,
+// white at 235.
+QVideoFrame videoRangeFrame(const QImage &grey)
+{
+    QVideoFrameFormat format(grey.size(), QVideoFrameFormat::Format_NV12);
+    format.setColorRange(QVideoFrameFormat::ColorRange_Video);
+    QVideoFrame frame(format);
+    if (!frame.map(QVideoFrame::WriteOnly))
+        return {};
+    for (int y = 0; y < grey.height(); ++y) {
+        uchar *row = frame.bits(0) + qsizetype(y) * frame.bytesPerLine(0);
+        for (int x = 0; x < grey.width(); ++x)
+            row[x] = uchar(16 + (grey.constScanLine(y)[x] * 219 + 127) / 255);
+    }
+    for (int y = 0; y < (grey.height() + 1) / 2; ++y)
+        std::fill_n(frame.bits(1) + qsizetype(y) * frame.bytesPerLine(1), grey.width(), 128);
+    frame.unmap();
+    return frame;
 }
 
 bool near(QRgb painted, QColor expected, int tolerance)
@@ -130,8 +165,11 @@ private slots:
     void brightnessOfEveryFrame();
     void torchGoesToTheCamera();
     void previewPaintsTheLatestFrameOnce();
+    void previewMakesThePictureBeforeThePaint();
     void previewPaintsFromTheFramesOwnPlanes_data();
     void previewPaintsFromTheFramesOwnPlanes();
+    void previewShowsThePixelUnderEachPixel_data();
+    void previewShowsThePixelUnderEachPixel();
 };
 Q_DECLARE_METATYPE(Scenes)
 
@@ -248,18 +286,38 @@ void TestScanScanner::codeInViewIsReadOnce_data()
     QTest::addColumn<QStringList>("read");
     const QString a = QStringLiteral("KM26030003");
     const QString b = QStringLiteral("KM26030001");
+    const QString c = QStringLiteral("SJ30100001");
+    const QStringList none{QString()};
+    const int gone = ZRScanner::kFramesToLeaveView;
     // 33 ms a frame: 88 frames end before the 3 s, 100 after them.
-    QTest::newRow("held for under 3 s") << Scenes{{a, 88}} << QStringList{a};
-    QTest::newRow("held past 3 s") << Scenes{{a, 100}} << QStringList{a, a};
+    QTest::newRow("held for under 3 s") << Scenes{{{a}, 88}} << QStringList{a};
+    QTest::newRow("held past 3 s") << Scenes{{{a}, 100}} << QStringList{a, a};
     QTest::newRow("taken away and shown again")
-        << Scenes{{a, 5}, {QString(), ZRScanner::kFramesToLeaveView}, {a, 3}} << QStringList{a, a};
+        << Scenes{{{a}, 5}, {none, gone}, {{a}, 3}} << QStringList{a, a};
     QTest::newRow("out of sight for fewer frames")
-        << Scenes{{a, 5}, {QString(), ZRScanner::kFramesToLeaveView - 1}, {a, 3}} << QStringList{a};
-    QTest::newRow("another code") << Scenes{{a, 5}, {b, 3}, {a, 3}} << QStringList{a, b, a};
+        << Scenes{{{a}, 5}, {none, gone - 1}, {{a}, 3}} << QStringList{a};
+    QTest::newRow("missed in one frame of four")
+        << Scenes{{{a, a, a, QString()}, 88}} << QStringList{a};
+    QTest::newRow("another code") << Scenes{{{a}, 5}, {{b}, 3}} << QStringList{a, b};
+    QTest::newRow("the first code back within a few frames")
+        << Scenes{{{a}, 5}, {{b}, 3}, {{a}, 3}} << QStringList{a, b};
+    QTest::newRow("the first code back after it left view")
+        << Scenes{{{a}, 5}, {{b}, gone}, {{a}, 3}} << QStringList{a, b, a};
+    QTest::newRow("two codes in turn") << Scenes{{{a, b}, 88}} << QStringList{a, b};
+    QTest::newRow("three codes in turn") << Scenes{{{a, b, c}, 88}} << QStringList{a, b, c};
+    // The first frame after the 3 s shows a; its start holds both again.
+    QTest::newRow("two codes in turn for 5 s") << Scenes{{{a, b}, 150}} << QStringList{a, b, a};
+    QTest::newRow("one of two codes taken away")
+        << Scenes{{{a, b}, 10}, {{b}, gone}, {{a, b}, 3}} << QStringList{a, b, a};
+    QStringList hand;
+    for (int i = 0; i <= ZRScanner::kHeldCodes; ++i)
+        hand << QStringLiteral("KM2603%1").arg(i, 4, 10, QLatin1Char('0'));
+    QTest::newRow("more codes in turn than are held")
+        << Scenes{{hand, 2 * int(hand.size())}} << hand + hand;
 }
 
-// A code held before the camera while scanning starts again after every
-// code, as the gates do: read once, not at every frame.
+// Codes held before the camera while scanning starts again after every
+// code, as the gates do: each read once, not at every frame.
 void TestScanScanner::codeInViewIsReadOnce()
 {
     QFETCH(Scenes, scenes);
@@ -274,7 +332,7 @@ void TestScanScanner::codeInViewIsReadOnce()
                      });
     scanner->startScanning();
     for (const Scene &scene : scenes) {
-        rig.camera.holdCode(scanner, scene.code);
+        rig.camera.holdCodes(scanner, scene.codes);
         rig.camera.watch(scanner, scene.frames * FakeFrameSource::FrameIntervalMs);
     }
     QCOMPARE(codes, read);
@@ -475,16 +533,41 @@ void TestScanScanner::previewPaintsTheLatestFrameOnce()
              QRectF(640 - 720 * 375.0 / 667 / 2, 0, 720 * 375.0 / 667, 720));
 }
 
+// The picture is made at the next turn of the event loop rather than at the
+// paint, which Qt holds back a few milliseconds: about as long as the
+// recognizer takes over the same frame, whose code would wait for it.
+void TestScanScanner::previewMakesThePictureBeforeThePaint()
+{
+    Rig rig;
+    rig.make()->startScanning();
+    ZRCameraPreviewView *preview = rig.scanner->previewLayer();
+    preview->setFrame(QRectF(0, 0, 90, 160));
+    rig.ui.window()->addSubview(preview, ui::Window::Layer::Overlay);
+    for (int luma : {40, 120})
+        rig.source()->push(SyntheticFrames::blank(luma, QSize(160, 90)));
+    QCoreApplication::sendPostedEvents(preview, QEvent::MetaCall);
+    QCOMPARE(preview->conversions(), 1);
+    QVERIFY(qAbs(qGray(preview->picture().pixel(45, 80)) - 120) <= 6);
+    QImage image(90, 160, QImage::Format_RGB32);
+    preview->render(&image);
+    QCOMPARE(preview->conversions(), 1);
+    QVERIFY(qAbs(qGray(image.pixel(45, 80)) - 120) <= 6);
+}
+
 void TestScanScanner::previewPaintsFromTheFramesOwnPlanes_data()
 {
     QTest::addColumn<QVideoFrameFormat::PixelFormat>("format");
-    QTest::newRow("YUYV") << QVideoFrameFormat::Format_YUYV;
-    QTest::newRow("UYVY") << QVideoFrameFormat::Format_UYVY;
-    QTest::newRow("NV12") << QVideoFrameFormat::Format_NV12;
-    QTest::newRow("NV21") << QVideoFrameFormat::Format_NV21;
-    QTest::newRow("I420") << QVideoFrameFormat::Format_YUV420P;
-    QTest::newRow("YV12") << QVideoFrameFormat::Format_YV12;
-    QTest::newRow("BGRX") << QVideoFrameFormat::Format_BGRX8888;
+    QTest::addColumn<Qt::Orientation>("across");
+    const QList<std::pair<const char *, QVideoFrameFormat::PixelFormat>> formats{
+        {"YUYV", QVideoFrameFormat::Format_YUYV},     {"UYVY", QVideoFrameFormat::Format_UYVY},
+        {"NV12", QVideoFrameFormat::Format_NV12},     {"NV21", QVideoFrameFormat::Format_NV21},
+        {"I420", QVideoFrameFormat::Format_YUV420P},  {"YV12", QVideoFrameFormat::Format_YV12},
+        {"BGRX", QVideoFrameFormat::Format_BGRX8888},
+    };
+    for (const auto &[name, format] : formats) {
+        QTest::addRow("%s, bands side by side", name) << format << Qt::Horizontal;
+        QTest::addRow("%s, bands one above another", name) << format << Qt::Vertical;
+    }
 }
 
 // A camera frame becomes a picture of the view's own size, made from its
@@ -493,12 +576,13 @@ void TestScanScanner::previewPaintsFromTheFramesOwnPlanes_data()
 void TestScanScanner::previewPaintsFromTheFramesOwnPlanes()
 {
     QFETCH(QVideoFrameFormat::PixelFormat, format);
+    QFETCH(Qt::Orientation, across);
     Rig rig;
     rig.make()->startScanning();
     ZRCameraPreviewView *preview = rig.scanner->previewLayer();
     preview->setFrame(QRectF(0, 0, 200, 100));
     // 16:9 in a 2:1 view: the frame's top and bottom are cut off, not its sides.
-    const QVideoFrame frame = SyntheticFrames::fromImage(colourBands({640, 360}), format);
+    const QVideoFrame frame = SyntheticFrames::fromImage(colourBands({640, 360}, across), format);
     QVERIFY(frame.isValid());
     const int callsBefore = g_toImageCalls;
     rig.source()->push(frame);
@@ -507,15 +591,72 @@ void TestScanScanner::previewPaintsFromTheFramesOwnPlanes()
     preview->render(&shown);
     QCOMPARE(g_toImageCalls - callsBefore, 0);
     QCOMPARE(preview->picture().size(), QSize(200, 100));
-    const QList<QColor> colours{Qt::red, Qt::green, Qt::blue, Qt::white};
+    // Frame rows 20 to 340 show: its bands of 90 rows become 22, 28, 28 and
+    // 22 rows of the view.
+    const QList<QPoint> bandCentres =
+        across == Qt::Horizontal ? QList<QPoint>{{25, 50}, {75, 50}, {125, 50}, {175, 50}}
+                                 : QList<QPoint>{{100, 10}, {100, 36}, {100, 64}, {100, 90}};
     for (int band = 0; band < 4; ++band) {
-        const QRgb painted = shown.pixel(band * 50 + 25, 50);
-        QVERIFY2(near(painted, colours.at(band), 12),
+        const QRgb painted = shown.pixel(bandCentres.at(band));
+        QVERIFY2(near(painted, g_bandColours.at(band), 12),
                  qPrintable(QStringLiteral("band %1: %2").arg(band).arg(painted, 8, 16)));
     }
-    // The whole width shows: a band's colour reaches the view's edges.
+    // The first and the last band reach the view's edges.
     QVERIFY(near(shown.pixel(0, 0), Qt::red, 12));
     QVERIFY(near(shown.pixel(199, 99), Qt::white, 12));
+}
+
+void TestScanScanner::previewShowsThePixelUnderEachPixel_data()
+{
+    QTest::addColumn<QVideoFrameFormat::PixelFormat>("format");
+    QTest::addColumn<bool>("videoRange");
+    QTest::addColumn<QSize>("frameSize");
+    const QList<std::pair<const char *, QVideoFrameFormat::PixelFormat>> formats{
+        {"YUYV", QVideoFrameFormat::Format_YUYV},    {"UYVY", QVideoFrameFormat::Format_UYVY},
+        {"NV12", QVideoFrameFormat::Format_NV12},    {"NV21", QVideoFrameFormat::Format_NV21},
+        {"I420", QVideoFrameFormat::Format_YUV420P}, {"YV12", QVideoFrameFormat::Format_YV12},
+        {"Y8", QVideoFrameFormat::Format_Y8},        {"Y16", QVideoFrameFormat::Format_Y16},
+    };
+    for (const auto &[name, format] : formats) {
+        QTest::addRow("%s, frame larger than the view", name) << format << false << QSize(640, 360);
+        QTest::addRow("%s, frame smaller than the view", name) << format << false << QSize(96, 54);
+    }
+    QTest::newRow("NV12 of video range")
+        << QVideoFrameFormat::Format_NV12 << true << QSize(640, 360);
+}
+
+// Each pixel of the picture shows the frame pixel under its centre, the
+// frame cropped to the view's shape, scaled up or down; in a view whose
+// width is no multiple of anything.
+void TestScanScanner::previewShowsThePixelUnderEachPixel()
+{
+    QFETCH(QVideoFrameFormat::PixelFormat, format);
+    QFETCH(bool, videoRange);
+    QFETCH(QSize, frameSize);
+    const QSize viewSize(75, 133);
+    Rig rig;
+    rig.make()->startScanning();
+    ZRCameraPreviewView *preview = rig.scanner->previewLayer();
+    preview->setFrame(QRectF(QPointF(), QSizeF(viewSize)));
+    const QImage pattern = greyPattern(frameSize);
+    rig.source()->push(videoRange ? videoRangeFrame(pattern)
+                                  : SyntheticFrames::fromImage(pattern, format));
+    QImage shown(viewSize, QImage::Format_RGB32);
+    preview->render(&shown);
+
+    const QRectF crop = ZRCameraPreviewView::aspectFillSourceRect(frameSize, viewSize);
+    QStringList wrong;
+    for (int y = 0; y < viewSize.height(); ++y) {
+        const int row = int(crop.top() + (y + 0.5) * crop.height() / viewSize.height());
+        for (int x = 0; x < viewSize.width(); ++x) {
+            const int column = int(crop.left() + (x + 0.5) * crop.width() / viewSize.width());
+            const QColor expected = QColor::fromRgb(qGray(pattern.pixel(column, row)) * 0x010101);
+            // Video range has fewer steps: one more of rounding.
+            if (!near(shown.pixel(x, y), expected, videoRange ? 3 : 2))
+                wrong << QStringLiteral("(%1, %2)").arg(x).arg(y);
+        }
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.mid(0, 10).join(u' ')));
 }
 
 QTEST_MAIN(TestScanScanner)

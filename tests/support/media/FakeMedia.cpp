@@ -19,19 +19,25 @@ void FakeFrameSource::stop()
 
 void FakeFrameSource::keepShowing(const QVideoFrame &frame)
 {
-    m_shown = frame;
+    keepShowing(frame.isValid() ? QList<QVideoFrame>{frame} : QList<QVideoFrame>());
+}
+
+void FakeFrameSource::keepShowing(const QList<QVideoFrame> &frames)
+{
+    m_shown = frames;
+    m_nextShown = 0;
     scheduleShow();
 }
 
 void FakeFrameSource::scheduleShow()
 {
-    if (!m_active || m_showTask || !m_shown.isValid())
+    if (!m_active || m_showTask || m_shown.isEmpty())
         return;
     m_showTask = platform::Scheduler::instance().schedule(FrameIntervalMs, this, [this] {
         m_showTask = 0;
-        if (!m_shown.isValid())
+        if (m_shown.isEmpty())
             return;
-        const QVideoFrame frame = m_shown;
+        const QVideoFrame frame = m_shown.at(m_nextShown++ % m_shown.size());
         scheduleShow();
         push(frame);
     });

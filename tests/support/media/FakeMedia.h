@@ -35,6 +35,9 @@ public:
     // app's scheduler while running, until told another. An invalid frame
     // shows nothing.
     void keepShowing(const QVideoFrame &frame);
+    // The same with a scene that changes at every frame: `frames` in turn,
+    // from the first.
+    void keepShowing(const QList<QVideoFrame> &frames);
     static constexpr qint64 FrameIntervalMs = 1000 / 30;
     void fail(const QString &message) { emit errorOccurred(message); }
 
@@ -52,7 +55,8 @@ private:
 
     bool m_available = true;
     bool m_active = false;
-    QVideoFrame m_shown;
+    QList<QVideoFrame> m_shown;
+    qsizetype m_nextShown = 0;
     platform::Scheduler::TaskId m_showTask = 0;
     bool m_hasTorch = true;
     int m_starts = 0;

@@ -10,6 +10,7 @@
 #include "CodeRecognizer.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QPointer>
 
 namespace testsupport {
@@ -73,9 +74,24 @@ void ScanTestRig::holdCode(ZRScanController *screen, const QString &text,
 
 void ScanTestRig::holdCode(ZRScanner *scanner, const QString &text, platform::CodeFormat format)
 {
-    if (FakeFrameSource *source = sourceOf(scanner))
-        source->keepShowing(text.isEmpty() ? SyntheticFrames::blank(200)
-                                           : SyntheticFrames::code(text, format));
+    holdCodes(scanner, {text}, format);
+}
+
+void ScanTestRig::holdCodes(ZRScanner *scanner, const QStringList &texts,
+                            platform::CodeFormat format)
+{
+    FakeFrameSource *source = sourceOf(scanner);
+    if (!source)
+        return;
+    QHash<QString, QVideoFrame> made;
+    QList<QVideoFrame> frames;
+    for (const QString &text : texts) {
+        if (!made.contains(text))
+            made.insert(text, text.isEmpty() ? SyntheticFrames::blank(200)
+                                             : SyntheticFrames::code(text, format));
+        frames << made.value(text);
+    }
+    source->keepShowing(frames);
 }
 
 void ScanTestRig::watch(ZRScanController *screen, qint64 ms)

@@ -3,6 +3,7 @@
 #include "CodeFormat.h"
 
 #include <QString>
+#include <QStringList>
 
 class ZRScanController;
 class ZRScanner;
@@ -29,6 +30,11 @@ public:
                   platform::CodeFormat format = platform::CodeFormat::QRCode);
     void holdCode(ZRScanner *scanner, const QString &text,
                   platform::CodeFormat format = platform::CodeFormat::QRCode);
+    // Holds several codes before the camera at once, the camera making out
+    // one of them in each frame, in turn (an empty text: a frame in which it
+    // makes out none).
+    void holdCodes(ZRScanner *scanner, const QStringList &texts,
+                   platform::CodeFormat format = platform::CodeFormat::QRCode);
     // Lets `ms` of virtual time pass one task at a time, each frame read
     // before the next comes, and the events it causes delivered.
     void watch(ZRScanner *scanner, qint64 ms);

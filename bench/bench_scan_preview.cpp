@@ -1,0 +1,160 @@
+// The scan screen's preview against its recognizer, per camera frame, at each
+// gate (the card gate reads bar codes only, the owner and merchant gates QR
+// codes too) for 960x540, 1280x720 and 1920x1080 frames, with the gate's
+// code in view and with a scene without one; in YUYV (picture files, most
+// webcams) and in I420 (a webcam's compressed modes once decoded), whose
+// grey plane the recognizer reads in place. Each iteration shows a frame in
+// the screen's camera preview (the picture made from the frame and painted
+// into the view's pixels) and, on the same thread, gives the same frame to
+// the recognizer's step (grey plane, brightness, code reader with the
+// gate's list). Both are timed in thread CPU, so other work on the machine
+// does not count. Goal: "preview_vs_recognizer" below 1 everywhere.
+#include "ZRCameraPreviewView.h"
+#include "ZRScanController.h"
+
+#include "CodeReader.h"
+#include "LumaFrame.h"
+#include "Screen.h"
+#include "SyntheticFrames.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QRandomGenerator>
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+
+using platform::CodeFormat;
+using testsupport::SyntheticFrames;
+
+namespace {
+
+struct Gate
+{
+    const char *name;
+    ZRScanCodeType codes;
+    CodeFormat format;
+    QString text;
+};
+
+const QList<Gate> &gates()
+{
+    static const QList<Gate> list{
+        {"CardGate", ZRScanCodeType::ZRScanCodeTypeBarCode, CodeFormat::EAN13,
+         QStringLiteral("6901234567892")},
+        {"OwnerGate", ZRScanCodeType::ZRScanCodeTypeAll, CodeFormat::QRCode,
+         QStringLiteral("KM26030001")},
+        {"MerchantGate", ZRScanCodeType::ZRScanCodeTypeAll, CodeFormat::QRCode,
+         QStringLiteral("SJ30100001")},
+    };
+    return list;
+}
+
+const QList<QSize> kFrameSizes{{960, 540}, {1280, 720}, {1920, 1080}};
+
+struct PixelFormat
+{
+    const char *name;
+    QVideoFrameFormat::PixelFormat format;
+};
+
+const QList<PixelFormat> kPixelFormats{{"YUYV", QVideoFrameFormat::Format_YUYV},
+                                       {"I420", QVideoFrameFormat::Format_YUV420P}};
+
+// A soft gradient with sensor noise: the reader keeps looking in it (a flat
+// grey frame would end its search at once).
+QVideoFrame sceneWithoutCode(QSize size, QVideoFrameFormat::PixelFormat format)
+{
+    QImage image(size, QImage::Format_Grayscale8);
+    QRandomGenerator random(42);
+    for (int y = 0; y < image.height(); ++y) {
+        uchar *row = image.scanLine(y);
+        for (int x = 0; x < image.width(); ++x)
+            row[x] = uchar(std::clamp(60 + x * 128 / size.width() + y * 90 / size.height() +
+                                          random.bounded(-12, 13),
+                                      0, 255));
+    }
+    return SyntheticFrames::fromImage(image, format);
+}
+
+double threadCpuNs()
+{
+    timespec spent{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+    return double(spent.tv_sec) * 1e9 + double(spent.tv_nsec);
+}
+
+void previewAgainstRecognizer(benchmark::State &state, const Gate &gate, QSize frameSize,
+                              QVideoFrameFormat::PixelFormat pixelFormat, bool withCode)
+{
+    const auto makeFrame = [&] {
+        return withCode ? SyntheticFrames::code(gate.text, gate.format, frameSize, pixelFormat)
+                        : sceneWithoutCode(frameSize, pixelFormat);
+    };
+    // Two frames in turn, so every shown frame is a new one.
+    const QVideoFrame frames[2] = {makeFrame(), makeFrame()};
+    const platform::CodeFormats formats = ZRScanController::codeFormatsForType(gate.codes);
+    ZRCameraPreviewView preview(QRectF(QPointF(), ui::Screen::size()));
+    QImage window(ui::Screen::size().toSize(), QImage::Format_RGB32);
+
+    double previewNs = 0;
+    double recognizerNs = 0;
+    qint64 shown = 0;
+    const int conversionsBefore = preview.conversions();
+    for (auto _ : state) {
+        const QVideoFrame &frame = frames[shown++ % 2];
+        double start = threadCpuNs();
+        preview.presentFrame(frame);
+        preview.render(&window);
+        const double previewFrame = threadCpuNs() - start;
+
+        start = threadCpuNs();
+        const platform::LumaFrame luma = platform::lumaOf(frame);
+        benchmark::DoNotOptimize(platform::brightnessOf(luma));
+        const std::optional<QString> text = platform::CodeReader::read(luma, formats);
+        recognizerNs += threadCpuNs() - start;
+        previewNs += previewFrame;
+        state.SetIterationTime(previewFrame / 1e9);
+        if (text.has_value() != withCode) {
+            state.SkipWithError("the reader did not read what the frame shows");
+            return;
+        }
+    }
+    if (preview.conversions() - conversionsBefore != shown) {
+        state.SkipWithError("a shown frame was not painted");
+        return;
+    }
+    const double count = double(std::max<qint64>(shown, 1));
+    state.counters["preview_ms"] = previewNs / count / 1e6;
+    state.counters["recognizer_ms"] = recognizerNs / count / 1e6;
+    state.counters["preview_vs_recognizer"] = recognizerNs > 0 ? previewNs / recognizerNs : 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    for (const PixelFormat &pixels : kPixelFormats) {
+        for (const QSize &size : kFrameSizes) {
+            for (const Gate &gate : gates()) {
+                for (const bool withCode : {true, false}) {
+                    const std::string name = std::string(pixels.name) + "/" +
+                                             std::to_string(size.height()) + "p/" + gate.name +
+                                             "/" + (withCode ? "code" : "none");
+                    benchmark::RegisterBenchmark(name.c_str(), previewAgainstRecognizer, gate, size,
+                                                 pixels.format, withCode)
+                        ->UseManualTime()
+                        ->Unit(benchmark::kMillisecond);
+                }
+            }
+        }
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
