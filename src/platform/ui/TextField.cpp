@@ -8,6 +8,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 
 namespace ui {
@@ -66,7 +67,32 @@ protected:
         m_owner->editing().inputMethod(event, cursorPosition());
     }
 
+    void paintEvent(QPaintEvent *event) override
+    {
+        const QString shown = m_owner->displayedText();
+        if (text().isEmpty() || shown == displayText()) {
+            QLineEdit::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(palette().color(QPalette::Text));
+        painter.drawText(textRect(), int(alignment()), shown);
+    }
+
+public:
+    // Where QLineEdit lays out its text: inside the text margins, less its
+    // own margin of two pixels on either side.
+    QRect textRect() const
+    {
+        return rect()
+            .marginsRemoved(textMargins())
+            .adjusted(kLineEditMargin, 0, -kLineEditMargin, 0);
+    }
+
 private:
+    static constexpr int kLineEditMargin = 2;
+
     TextField *m_owner;
 };
 
@@ -97,6 +123,15 @@ TextField::TextField(View *superview) : View({}, superview)
         m_editor->clear();
         surfaceChanged();
     });
+}
+
+QString TextField::displayedText() const
+{
+    const QString shown = m_editor->displayText();
+    if (isFirstResponder() || shown.isEmpty())
+        return shown;
+    const int room = static_cast<LineEditor *>(m_editor)->textRect().width();
+    return QFontMetrics(m_editor->font()).elidedText(shown, Qt::ElideRight, room);
 }
 
 QString TextField::text() const

@@ -44,6 +44,10 @@ public:
     ClearButtonMode clearButtonMode() const { return m_clearMode; }
     void setClearButtonMode(ClearButtonMode mode);
     bool isEditing() const { return isFirstResponder(); }
+    // What the field draws: while it is not being edited, a text too long
+    // for it ends in "…", as a phone's field shows it; while editing, the
+    // whole text, scrolled to the caret.
+    QString displayedText() const;
 
     // A composition under way (pinyin not yet committed). text() holds only
     // committed text; the composition is markedText().

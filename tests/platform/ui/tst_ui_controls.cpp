@@ -29,6 +29,8 @@ private slots:
     void labelWrapsOnlyWhenAllowed();
     void labelDisplaysWhatFits_data();
     void labelDisplaysWhatFits();
+    void fieldEndsALongTextInAnEllipsisUntilEdited_data();
+    void fieldEndsALongTextInAnEllipsisUntilEdited();
     void imageViewKeepsTheNameOfAMissingPicture();
     void imageViewPlaysFramesInVirtualTime();
     void segmentedControlReportsTapsNotCode();
@@ -163,6 +165,47 @@ void TestControls::labelWrapsOnlyWhenAllowed()
     const qreal wrapped = label.sizeThatFits(QSizeF(120, 0)).height();
     QVERIFY(wrapped >= 2 * oneLine);
     QVERIFY(label.sizeThatFits(QSizeF(120, 0)).width() <= 120);
+}
+
+void TestControls::fieldEndsALongTextInAnEllipsisUntilEdited_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("fits") << u"春季家博会"_s << false;
+    QTest::newRow("too long") << u"2026春季杭州家博会"_s << true;
+    QTest::newRow("too long, a surrogate pair at the cut") << u"2026春季𠀋𠀋𠀋𠀋𠀋𠀋𠀋"_s << true;
+}
+
+void TestControls::fieldEndsALongTextInAnEllipsisUntilEdited()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, cut);
+
+    UiHarness ui;
+    auto *field = new ui::TextField;
+    field->setFrame(QRectF(15, 80, 150, 40));
+    ui.window()->addSubview(field);
+    field->setText(text);
+    settle();
+
+    const QString shown = field->displayedText();
+    QCOMPARE(shown.endsWith(u"…"_s), cut);
+    if (cut) {
+        // Whole characters before the ellipsis, all of them from the text,
+        // and no wider than the field's room.
+        const QString kept = shown.chopped(1);
+        QVERIFY(text.startsWith(kept));
+        QVERIFY(!kept.isEmpty() && !kept.back().isHighSurrogate());
+        QVERIFY(QFontMetrics(field->font()).horizontalAdvance(shown) <= 150);
+    } else {
+        QCOMPARE(shown, text);
+    }
+    // Editing shows the whole text again; the text itself never changes.
+    QVERIFY(field->becomeFirstResponder());
+    QCOMPARE(field->displayedText(), text);
+    QVERIFY(field->resignFirstResponder());
+    QCOMPARE(field->displayedText(), shown);
+    QCOMPARE(field->text(), text);
 }
 
 void TestControls::labelDisplaysWhatFits_data()
