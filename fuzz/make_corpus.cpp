@@ -1,7 +1,7 @@
 // Writes the seed corpus of every fuzz target with the project's own
 // encoders: the client's parameter text, signature and cipher, the wire's
 // form encoding, the sandbox's answers over the demo data, the archive
-// writer and the payment return URL.
+// writer, the payment return URL and small files of every picture format.
 //
 //   make_corpus <corpus folder>     (e.g. build/fuzz/fuzz/make_corpus fuzz/corpus)
 
@@ -17,14 +17,19 @@
 #include "KMSecurityHelper.h"
 #include "MapService.h"
 #include "PaymentClient.h"
+#include "PictureFixtures.h"
 #include "SessionBook.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QImageWriter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QtEndian>
 #include <QUrl>
 
 #include <cstdio>
@@ -93,6 +98,109 @@ struct Call
     const char *name;
     QVariantMap params;
 };
+
+QByteArray pictureFile(const QImage &image, const char *format, bool progressive = false)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    return bytes;
+}
+
+QImage gradient(const QSize &size, QImage::Format format)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgba(x * 30, y * 40, 200, 255 - x * 10));
+    }
+    return image.convertToFormat(format);
+}
+
+// Two colours and, for an animation, a second frame after a delay. Each
+// pixel is its own 3-bit code behind a clear code, so the codes never grow.
+QByteArray gifFile(bool animated)
+{
+    QByteArray out("GIF89a");
+    out += QByteArray("\x04\x00\x02\x00\x80\x00\x00", 7); // 4 x 2, two colours
+    out += QByteArray("\xff\x00\x00\x00\x00\xff", 6);
+    const QByteArray frame = QByteArray("\x2c\x00\x00\x00\x00\x04\x00\x02\x00\x00", 10) +
+                             QByteArray("\x02\x07\x04\x43\x30\x0c\xc1\x10\x05\x00", 10);
+    if (animated)
+        out += QByteArray("\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+    for (int i = 0; i < (animated ? 2 : 1); ++i)
+        out += QByteArray("\x21\xf9\x04\x04\x0a\x00\x00\x00", 8) + frame;
+    out += ';';
+    return out;
+}
+
+// An icon stored as a PNG, as those of 256 pixels are.
+QByteArray iconHoldingPng(const QSize &size, const QByteArray &png)
+{
+    QByteArray icon("\0\0\1\0\1\0", 6);
+    QByteArray entry(16, '\0');
+    entry[0] = char(size.width());
+    entry[1] = char(size.height());
+    entry[4] = 1;
+    entry[6] = 32;
+    qToLittleEndian(quint32(png.size()), entry.data() + 8);
+    qToLittleEndian(quint32(icon.size() + entry.size()), entry.data() + 12);
+    return icon + entry + png;
+}
+
+// Small files of every format the picture loader reads, and the files whose
+// headers lie that it must refuse. The first byte: 0 a picture, 1 a tile.
+void seedPictures()
+{
+    const auto picture = [](const char *name, const QByteArray &bytes) {
+        seed("fuzz_image_decode", QStringLiteral("picture_%1").arg(QLatin1String(name)),
+             QByteArray(1, '\0') + bytes);
+    };
+    const auto tile = [](const char *name, const QByteArray &bytes) {
+        seed("fuzz_image_decode", QStringLiteral("tile_%1").arg(QLatin1String(name)),
+             QByteArray(1, '\1') + bytes);
+    };
+    const QSize small(8, 6);
+    picture("png_rgba", pictureFile(gradient(small, QImage::Format_ARGB32), "png"));
+    picture("png_grey", pictureFile(gradient(small, QImage::Format_Grayscale8), "png"));
+    picture("png_palette", pictureFile(gradient(small, QImage::Format_Indexed8), "png"));
+    picture("png_16bit", pictureFile(gradient(small, QImage::Format_RGBA64), "png"));
+    picture("jpeg", pictureFile(gradient(small, QImage::Format_RGB32), "jpeg"));
+    picture("jpeg_grey", pictureFile(gradient(small, QImage::Format_Grayscale8), "jpeg"));
+    picture("jpeg_progressive", pictureFile(gradient(small, QImage::Format_RGB32), "jpeg", true));
+    picture("jpeg_cmyk", picturefixtures::solidJpeg(small, {10, 20, 30, 40}));
+    picture("jpeg_cmyk_progressive",
+            picturefixtures::solidJpeg(small, {10, 20, 30, 40},
+                                       picturefixtures::JpegLayout::Progressive));
+    picture("jpeg_scan_per_colour",
+            picturefixtures::solidJpeg(small, {90, 128, 128},
+                                       picturefixtures::JpegLayout::ScanPerComponent));
+    picture("gif", gifFile(false));
+    picture("gif_animated", gifFile(true));
+    picture("bmp", pictureFile(gradient(small, QImage::Format_RGB32), "bmp"));
+    picture("ico", pictureFile(gradient(small, QImage::Format_ARGB32), "ico"));
+    picture("ico_png",
+            iconHoldingPng(small, pictureFile(gradient(small, QImage::Format_ARGB32), "png")));
+    picture("cur", pictureFile(gradient(small, QImage::Format_ARGB32), "cur"));
+    picture("pbm", pictureFile(gradient(small, QImage::Format_Mono), "pbm"));
+    picture("pgm", pictureFile(gradient(small, QImage::Format_Grayscale8), "pgm"));
+    picture("ppm", pictureFile(gradient(small, QImage::Format_RGB32), "ppm"));
+    picture("pbm_text", "P1\n4 2\n0 1 0 1\n1 0 1 0\n");
+    picture("pgm_text", "P2\n2 2\n255\n0 64\n128 255\n");
+    picture("ppm_text", "P3\n2 1\n255\n255 0 0 0 0 255\n");
+    picture("xbm", pictureFile(gradient(small, QImage::Format_Mono), "xbm"));
+    picture("xpm", pictureFile(gradient(small, QImage::Format_Indexed8), "xpm"));
+    picture("png_lying_chunk", picturefixtures::pngWithLyingChunk());
+    picture("gif_lying_screen",
+            picturefixtures::gifWithLyingHeader(QSize(1200, 5000), QSize(1200, 1)));
+    QImage square(256, 256, QImage::Format_RGB32);
+    square.fill(QColor(170, 200, 230));
+    tile("png", pictureFile(square, "png"));
+    tile("jpeg", pictureFile(square, "jpeg"));
+}
 
 } // namespace
 
@@ -490,6 +598,7 @@ int main(int argc, char **argv)
             seed("fuzz_catalogue",
                  QStringLiteral("%1_%2").arg(i, 2, 10, QLatin1Char('0')).arg(name), char(i) + body);
     }
+    seedPictures();
     std::printf("corpus written to %s\n", qPrintable(g_root));
     return 0;
 }

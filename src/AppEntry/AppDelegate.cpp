@@ -6,6 +6,7 @@
 #include "KMLoginVC.h"
 #include "KMMainVC.h"
 #include "KMNavigationController.h"
+#include "KMNewCustomerVC.h"
 #include "KMPayHelper.h"
 #include "KMRequestHelper.h"
 #include "KMUser.h"
@@ -204,6 +205,13 @@ void AppDelegate::showSessionEndAlert(const QString &title)
 {
     auto *alert = new KMAlertView(title, QString(), nullptr, {}, QStringLiteral("确定"));
     alert->show();
+}
+
+ui::ViewController *AppDelegate::makeNewOwnerForm(const QString &ticketNumber)
+{
+    auto *form = new KMNewCustomerVC;
+    form->setQrScanCodeS(ticketNumber);
+    return form;
 }
 
 void AppDelegate::pushRequestSucceeded(const QString &operation, const QVariantMap &data)

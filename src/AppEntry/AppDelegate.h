@@ -71,6 +71,7 @@ public:
     // The alert made last by KMAlertView; null once it has gone.
     ui::AlertView *currentAlertView() const override { return m_currentAlertView; }
     void setCurrentAlertView(ui::AlertView *alert) override { m_currentAlertView = alert; }
+    ui::ViewController *makeNewOwnerForm(const QString &ticketNumber) override;
     bool isLoginState() const { return m_isLoginState; }
 
 private:

@@ -1,7 +1,5 @@
 #include "KMCustomerEditInputView.h"
 
-#include "KMCustomerEditVC.h"
-
 #include "Button.h"
 #include "Font.h"
 #include "Screen.h"
@@ -31,7 +29,7 @@ KMCustomerEditInputView::KMCustomerEditInputView() : ui::View(QRectF())
     connect(this, &ui::View::tapped, this, [] {});
 
     const qreal screenWidth = ui::Screen::width();
-    const qreal bar = hasBottomSafeArea() ? 88 : 64;
+    const qreal bar = ui::Screen::topBarHeight();
     m_alertView = new ui::View(
         QRectF(15, ui::Screen::height() / 2 - kBoxHeight - bar - 30, screenWidth - 30, kBoxHeight),
         this);

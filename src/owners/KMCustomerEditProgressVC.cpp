@@ -8,6 +8,7 @@
 #include "KMCustomerReq.h"
 #include "KMOwnerRecordChange.h"
 
+#include "AppRequestReceiver.h"
 #include "ContextCall.h"
 #include "Font.h"
 #include "NavigationController.h"
@@ -191,32 +192,27 @@ void KMCustomerEditProgressVC::reqForSetCustomerInfo()
         change.xiaoqu_id = m_xiaoqu_id;
     change.contacts_id = m_customer_id;
     change.progress_str = progressStr;
-    const QVariantMap params = change.params();
-    // The answer belongs to the window, as its toasts do: the success one stays
-    // over the form after this screen has gone, and the spinner ends however
-    // the screen went. The form hears of the new progress while this screen
-    // object is there; the screen goes back only while it is on its stack.
-    QObject *owner = window ? static_cast<QObject *>(window) : requestReceiver();
-    auto *tellForm = new platform::ContextCall(
-        this, [this, progressStr] { emit didUpdateProgressDoneBlock(progressStr); }, owner);
-    auto *goBack = new platform::ContextCall(
-        requestReceiver(),
-        [this] {
-            if (ui::NavigationController *navigation = navigationController())
-                navigation->popViewController(true);
-        },
-        owner);
+    // The answer belongs to the app, as the window's toasts do: the success
+    // one stays over the form after this screen has gone, and the spinner
+    // ends however the screen went. The form hears of the new progress while
+    // this screen object is there; the screen goes back only while it is on
+    // its stack.
+    auto tellForm = platform::whileAlive(
+        this, [this, progressStr] { emit didUpdateProgressDoneBlock(progressStr); });
+    auto goBack = platform::whileAlive(requestReceiver(), [this] {
+        if (ui::NavigationController *navigation = navigationController())
+            navigation->popViewController(true);
+    });
     KMBaseReq::customerReqForUpdateUserInfo(
-        params, owner, [tellForm, goBack](const KMReply<> &reply) {
+        change.params(), platform::appRequestReceiver(),
+        [tellForm, goBack](const KMReply<> &reply) {
             ui::Window *window = ui::Window::keyWindow();
             if (!reply.ok) {
-                tellForm->deleteLater();
-                goBack->deleteLater();
                 sv_showError(window, reply.message, kToastSeconds);
                 return;
             }
-            tellForm->run();
+            tellForm();
             sv_showSuccess(window, QStringLiteral("请求成功"), kToastSeconds);
-            goBack->run();
+            goBack();
         });
 }

@@ -19,6 +19,7 @@
 #include "KMOwnerRecordChange.h"
 #include "KMRecordValues.h"
 
+#include "AppRequestReceiver.h"
 #include "ContextCall.h"
 #include "Font.h"
 #include "Label.h"
@@ -28,7 +29,7 @@
 
 #include <QJsonObject>
 
-#include <memory>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -149,12 +150,6 @@ const KMCustomerEditVC::RowKind &KMCustomerEditVC::rowKind(quint64 editType)
          0},
     };
     return kRows[editType < RowCount ? editType : Phone];
-}
-
-bool hasBottomSafeArea()
-{
-    const ui::Window *window = ui::Window::keyWindow();
-    return window && window->bottomSafeAreaInset() > 0;
 }
 
 KMCustomerEditVC::KMCustomerEditVC(QObject *parent) : ui::ViewController(parent)
@@ -411,7 +406,7 @@ void KMCustomerEditVC::openEditBox(const KMCustomerEditCellModelPtr &item)
 void KMCustomerEditVC::openPicker(const KMCustomerEditCellModelPtr &item)
 {
     if (!m_singlePickerView) {
-        const qreal bar = hasBottomSafeArea() ? 88 : 64;
+        const qreal bar = ui::Screen::topBarHeight();
         m_singlePickerView = new KMSinglePickerView(
             QRectF(0, 0, ui::Screen::width(), ui::Screen::height() - bar), {});
         view()->addSubview(m_singlePickerView);
@@ -441,7 +436,7 @@ void KMCustomerEditVC::pickerDone(const QString &text, const KMCustomerEditCellM
 void KMCustomerEditVC::openDayPicker(const KMCustomerEditCellModelPtr &item)
 {
     if (!m_datePickerView) {
-        const qreal bar = hasBottomSafeArea() ? 88 : 64;
+        const qreal bar = ui::Screen::topBarHeight();
         m_datePickerView =
             new IDDayTimePicker(QRectF(0, 0, ui::Screen::width(), ui::Screen::height() - bar),
                                 IDDayTimePicker::PickerType::Date, QString());
@@ -528,45 +523,35 @@ bool KMCustomerEditVC::reqForSetCustomerInfo(const KMCustomerEditCellModelPtr &i
     // Each request carries only the change at hand.
     KMOwnerRecordChange change;
     change.contacts_id = m_customer_id;
-    if (kind.sent)
-        change.*(kind.sent) = valueS;
+    change.*(kind.sent) = valueS;
     if (kind.editor == RowKind::Editor::Residence)
         change.custom_location = contentS;
     m_postParamer = change.params();
-    // The answer is for the window: its toast shows even when the form has
-    // been left meanwhile. The form takes an accepted change while it is
-    // there, and offers to send a refused one again while it is on its stack.
-    QObject *owner = ui::Window::keyWindow() ? static_cast<QObject *>(ui::Window::keyWindow())
-                                             : requestReceiver();
-    auto *accept = new platform::ContextCall(
-        this, [this, item, valueS, contentS] { changeAccepted(item, valueS, contentS); }, owner);
-    platform::ContextCall *offer = nullptr;
-    auto refusal = std::make_shared<QString>();
+    // The answer is the app's: its toast shows on the window even when the
+    // form has been left meanwhile. The form takes an accepted change while
+    // it is there, and offers to send a refused one again while it is on its
+    // stack.
+    auto accept = platform::whileAlive(
+        this, [this, item, valueS, contentS] { changeAccepted(item, valueS, contentS); });
+    std::function<void(const QString &)> offer;
     if (item->editType == Garden || item->editType == Residence) {
-        offer = new platform::ContextCall(
-            requestReceiver(),
-            [this, refusal, item, valueS, contentS] {
-                offerResend(*refusal, item, valueS, contentS);
-            },
-            owner);
+        offer = platform::whileAlive(requestReceiver(),
+                                     [this, item, valueS, contentS](const QString &refusal) {
+                                         offerResend(refusal, item, valueS, contentS);
+                                     });
     }
     KMBaseReq::customerReqForUpdateUserInfo(
-        m_postParamer, owner, [accept, offer, refusal](const KMReply<> &reply) {
+        m_postParamer, platform::appRequestReceiver(), [accept, offer](const KMReply<> &reply) {
             if (!reply.ok) {
-                accept->deleteLater();
                 // The offer to send again opens once the error has been
                 // shown: the alert would cover the toast.
                 std::function<void()> afterToast;
-                if (offer) {
-                    *refusal = reply.message;
-                    afterToast = [offer] { offer->run(); };
-                }
+                if (offer)
+                    afterToast = [offer, refusal = reply.message] { offer(refusal); };
                 sv_showError(keyWindow(), reply.message, kToastSeconds, afterToast);
                 return;
             }
-            if (offer)
-                offer->deleteLater();
-            accept->run();
+            accept();
             sv_showSuccess(keyWindow(), QStringLiteral("请求成功"), kToastSeconds);
         });
     return true;

@@ -17,10 +17,6 @@
 
 #include <optional>
 
-// True when the window keeps a bottom safe area (a home indicator): screens
-// then reserve 88 points for the bar at the top instead of 64.
-bool hasBottomSafeArea();
-
 // The record of one home owner, corrected row by row. Every change goes to
 // the server at once, and a row shows the new value only once the server has
 // accepted it; there is no save button.

@@ -1,17 +1,13 @@
 #include "KMCustomerSearchCell.h"
 
+#include "KMInputActButton.h"
 #include "UIView+QLKit.h"
 
-#include "Animation.h"
 #include "Button.h"
 #include "Font.h"
 #include "TextField.h"
 
-#include <QtMath>
-
 namespace {
-// The one row with an action button that is typed into.
-const QString kTicketNumberPlaceholder = QStringLiteral("输入票号");
 constexpr qreal kRightBtnSide = 34;
 constexpr qreal kSearchBoxHeight = 42;
 constexpr qreal kActBtnWidth = 38;
@@ -32,7 +28,7 @@ void KMCustomerSearchCell::createUI()
     m_bgView = new ui::View(QRectF(0, 0, 100, kSearchBoxHeight), contentView());
     addCornerWithCornerRadius(m_bgView, 6, QColor(222, 223, 225));
 
-    m_actBtn = new ui::Button(ui::Button::Type::Custom, m_bgView);
+    m_actBtn = new KMInputActButton(m_bgView);
     connect(m_actBtn, &ui::View::tapped, this, [this] { actBtnClick(); });
 
     m_inputTextField = new ui::TextField(m_bgView);
@@ -70,13 +66,7 @@ void KMCustomerSearchCell::configCustomerInputCell(const KMCustomerInputModelPtr
     else
         m_inputTextField->setPlaceholder(model->placeholderS());
     m_inputTextField->setKeyboardType(km_keyboardType(model->keyboardType()));
-    if (model->isExistActBtn()) {
-        m_actBtn->setImage(model->actNormalImageS(), ui::Button::Normal);
-        m_actBtn->setImage(model->actHighImageS(), ui::Button::Highlighted);
-        m_actBtn->show();
-    } else {
-        m_actBtn->hide();
-    }
+    m_actBtn->configure(*model);
     if (model->isExistRightBtn()) {
         m_rightBtn->setImage(model->rightBtnNormalImageS(), ui::Button::Normal);
         m_rightBtn->setImage(model->rightBtnHighImageS(), ui::Button::Highlighted);
@@ -88,9 +78,7 @@ void KMCustomerSearchCell::configCustomerInputCell(const KMCustomerInputModelPtr
 
 void KMCustomerSearchCell::animateActBtnWithNormal(bool normal)
 {
-    const qreal to = normal ? 0 : M_PI;
-    ui::Animation::rotation(m_actBtn, m_actBtnAngle, to, 300);
-    m_actBtnAngle = to;
+    m_actBtn->animateWithNormal(normal);
 }
 
 void KMCustomerSearchCell::actBtnClick()
@@ -101,9 +89,7 @@ void KMCustomerSearchCell::actBtnClick()
 
 bool KMCustomerSearchCell::textFieldShouldBeginEditing()
 {
-    if (!m_inputModel || !m_inputModel->isExistActBtn())
-        return true;
-    if (m_inputModel->placeholderS() == kTicketNumberPlaceholder)
+    if (KMInputActButton::rowTakesTyping(m_inputModel.get()))
         return true;
     actBtnClick();
     return false;

@@ -27,7 +27,7 @@ public:
 
     ui::View *bgView() const { return m_bgView; }
     ui::TextField *inputTextField() const { return m_inputTextField; }
-    ui::Button *actBtn() const { return m_actBtn; }
+    KMInputActButton *actBtn() const { return m_actBtn; }
     ui::Button *rightBtn() const { return m_rightBtn; }
     KMCustomerInputModelPtr inputModel() const { return m_inputModel; }
     ui::IndexPath indexPath() const { return m_indexPath; }
@@ -46,9 +46,8 @@ private:
 
     ui::Button *m_rightBtn = nullptr;
     ui::View *m_bgView = nullptr;
-    ui::Button *m_actBtn = nullptr;
+    KMInputActButton *m_actBtn = nullptr;
     ui::TextField *m_inputTextField = nullptr;
     KMCustomerInputModelPtr m_inputModel;
     ui::IndexPath m_indexPath;
-    qreal m_actBtnAngle = 0;
 };

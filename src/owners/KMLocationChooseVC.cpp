@@ -122,8 +122,8 @@ void KMLocationChooseVC::viewDidLayoutSubviews()
     m_topSearchView->setFrame(QRectF(0, 0, bounds.width(), 50));
     const QRectF below(0, 50, bounds.width(), qMax<qreal>(0, bounds.height() - 50));
     m_mapView->setFrame(below);
-    const qreal bottomGap = ui::Screen::hasBottomSafeArea() ? 88 : 64;
-    m_relocationBtn->setFrame(QRectF(15, bounds.height() - bottomGap - 50, 50, 50));
+    m_relocationBtn->setFrame(
+        QRectF(15, bounds.height() - ui::Screen::topBarHeight() - 50, 50, 50));
     if (m_searchBgView) {
         m_searchBgView->setFrame(below);
         m_searchResultTable->setFrame(m_searchBgView->bounds());

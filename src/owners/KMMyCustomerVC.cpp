@@ -161,12 +161,10 @@ void KMMyCustomerVC::requestForActivityListWithShowHud(bool showHud, bool isAuto
     if (showHud)
         sv_showActivityMessage(view(), IDConstStringRequesting);
     // The archive is the account's, not the screen's: a good answer is kept
-    // even when it comes after the screen has left the stack. It only comes
-    // while the screen lives, though; an answer later than that is dropped
-    // unread and nothing is archived. What the screen shows ends when it
-    // leaves the stack.
+    // whenever it comes, even after the screen has gone. What the screen
+    // shows ends when it leaves the stack.
     KMActivityArchive::request(
-        true, this, requestReceiver(),
+        true, requestReceiver(),
         [this, showHud, isAutoSearch](const KMActivityArchive::Answer &reply) {
             activityListArrived(reply, showHud, isAutoSearch);
         });

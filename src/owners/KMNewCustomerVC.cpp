@@ -23,8 +23,6 @@
 #include "NavigationController.h"
 #include "Screen.h"
 
-#include <QNetworkReply>
-
 #include <memory>
 
 namespace {
@@ -73,10 +71,6 @@ KMNewCustomerVC::~KMNewCustomerVC()
 {
     if (m_tableView)
         m_tableView->setSource(nullptr);
-    // The aborted look-up answers at once, as a failure nobody waits for.
-    m_ticketLookup.cancel();
-    if (m_ticket_task)
-        m_ticket_task->abort();
 }
 
 void KMNewCustomerVC::viewDidLoad()
@@ -382,9 +376,9 @@ void KMNewCustomerVC::requestForActivityListWithShowHud(bool showHud)
     if (showHud)
         sv_showActivityMessage(view(), IDConstStringRequesting);
     // The archive is the account's, not the form's: a good answer is kept
-    // even when the form has been left. What the form shows ends when it
-    // leaves the stack.
-    KMActivityArchive::request(false, this, requestReceiver(),
+    // whenever it comes, even after the form has gone. What the form shows
+    // ends when it leaves the stack.
+    KMActivityArchive::request(false, requestReceiver(),
                                [this, showHud](const KMActivityArchive::Answer &reply) {
                                    if (!reply.ok) {
                                        if (showHud)
@@ -402,14 +396,10 @@ void KMNewCustomerVC::requestForActivityListWithShowHud(bool showHud)
 
 void KMNewCustomerVC::requestTicketInfo(const QString &ticketNumber)
 {
-    // A newer look-up drops the answer of the one before, which is aborted
-    // too (it would answer as a failure).
-    QObject *receiver = m_ticketLookup.next(requestReceiver());
-    if (m_ticket_task)
-        m_ticket_task->abort();
-    m_ticket_task = KMBaseReq::customerReqForTicket_fair_infoWithTicketNum(
-        ticketNumber, receiver, [this](const KMReply<std::pair<QString, QString>> &reply) {
-            m_ticket_task = nullptr;
+    // A newer look-up drops the one before, which its receiver's going stops.
+    KMBaseReq::customerReqForTicket_fair_infoWithTicketNum(
+        ticketNumber, m_ticketLookup.next(requestReceiver()),
+        [this](const KMReply<std::pair<QString, QString>> &reply) {
             if (reply.ok)
                 m_ticket_name = reply.value.first;
             else

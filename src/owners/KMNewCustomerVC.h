@@ -17,7 +17,6 @@
 #include <memory>
 #include <optional>
 
-class QNetworkReply;
 class QVBOptionSelectView;
 
 // Registers an owner with an outreach ticket. The main screen opens it with
@@ -138,7 +137,6 @@ private:
     std::optional<SVChannelItem> m_selectedChannelItem;
     bool m_isGiftOn = false;
     bool m_isRegistering = false;
-    QPointer<QNetworkReply> m_ticket_task;
     // Only the latest ticket look-up may set the ticket type.
     platform::LatestRequest m_ticketLookup;
 };

@@ -1,6 +1,7 @@
 #include "KMCodeScanController.h"
 
 #include "IDConstStrings.h"
+#include "KMAppShell.h"
 #include "KMCarmenTipView.h"
 #include "KMCheckTicketAlertView.h"
 #include "KMCheckTicketReq.h"
@@ -8,7 +9,6 @@
 #include "KMGiftDistributionController.h"
 #include "KMGiftInputPhoneView.h"
 #include "KMGiftMultiSelectView.h"
-#include "KMNewCustomerVC.h"
 #include "KMRefundDepositTipView.h"
 #include "KMTicketsReviewCode.h"
 #include "KMTurnCashTipView.h"
@@ -37,6 +37,16 @@ constexpr qint64 kGateTipMs = 1000;
 constexpr qreal kBottomBarHeight = 85;
 
 using CheckReply = KMReply<std::optional<KMCheckTicketResultModel>>;
+
+// The merchant check's business refusals are numbered up to 999 (the
+// transport failure's -1 counts among them): the gate tip shows them. A code
+// above is a system error, shown as an error toast.
+constexpr qint64 kLastMerchantRefusalCode = 999;
+
+bool isMerchantSystemError(const CheckReply &reply)
+{
+    return !reply.ok && reply.code > kLastMerchantRefusalCode;
+}
 
 ui::Label *addBottomLabel(const QString &text, qreal centreX, ui::View *bar)
 {
@@ -151,12 +161,11 @@ void KMCodeScanController::didFinishScan(const QString &code)
     emit scannedHandle(code);
 
     switch (m_codeScanFromType) {
-    case KMCodeScanFromType::KMCodeScanFromTypeNewTicket: {
-        auto *form = new KMNewCustomerVC;
-        form->setQrScanCodeS(code);
-        navigationController()->replaceCurrentWithController(form, true);
+    case KMCodeScanFromType::KMCodeScanFromTypeNewTicket:
+        if (KMAppShell *shell = appShell())
+            navigationController()->replaceCurrentWithController(shell->makeNewOwnerForm(code),
+                                                                 true);
         break;
-    }
     case KMCodeScanFromType::KMCodeScanFromTypeOwnerGate:
         checkTicketReq(code, QString(), false);
         break;
@@ -265,10 +274,7 @@ void KMCodeScanController::checkSellerExhibitorCode(const QString &code)
                                         requestReceiver(), [this, code](const CheckReply &reply) {
                                             requestFinished();
                                             playSound(reply.ok ? kMatchSound : kMismatchSound);
-                                            // Business refusals (999 and below, the transport
-                                            // failure's -1 too) go to the tip; codes above are
-                                            // system errors.
-                                            if (!reply.ok && reply.code > 999) {
+                                            if (isMerchantSystemError(reply)) {
                                                 sv_showError(view(), reply.message, kToastSeconds);
                                             } else {
                                                 sv_hideHUD(view());

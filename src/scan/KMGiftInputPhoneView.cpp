@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr qreal kSideInset = 20;
+constexpr qreal kPhoneViewSideInset = 20;
 constexpr qreal kFieldHeight = 30;
 constexpr qreal kTextInset = 8;
 constexpr qreal kCodeInset = 6;
@@ -124,24 +124,24 @@ qreal KMGiftInputPhoneView::layoutForWidth(qreal width, bool apply) const
             view->setFrame(frame);
         return frame;
     };
-    const qreal inner = qMax<qreal>(0, width - 2 * kSideInset);
+    const qreal inner = qMax<qreal>(0, width - 2 * kPhoneViewSideInset);
 
     const QSizeF titleSize = m_titleLabel->sizeThatFits(QSizeF());
     const QRectF title =
         place(m_titleLabel, QRectF(QPointF((width - titleSize.width()) / 2, 22), titleSize));
 
     const QRectF phone =
-        place(m_phoneBox, QRectF(kSideInset, title.bottom() + 25, inner, kFieldHeight));
+        place(m_phoneBox, QRectF(kPhoneViewSideInset, title.bottom() + 25, inner, kFieldHeight));
     place(m_phoneField, QRectF(kTextInset, 0, qMax<qreal>(0, inner - kTextInset), kFieldHeight));
 
     const QRectF code =
-        place(m_codeBox, QRectF(kSideInset, phone.bottom() + 10, inner, kFieldHeight));
+        place(m_codeBox, QRectF(kPhoneViewSideInset, phone.bottom() + 10, inner, kFieldHeight));
     const qreal sendLeft = qMax<qreal>(0, inner - kSendWidth);
     place(m_codeField, QRectF(kCodeInset, 0, qMax<qreal>(0, sendLeft - kCodeInset), kFieldHeight));
     place(m_sendBtn, QRectF(sendLeft, 0, inner - sendLeft, kFieldHeight));
 
     const QRectF sure =
-        place(m_sureButton, QRectF(kSideInset, code.bottom() + 25, inner, kSureHeight));
+        place(m_sureButton, QRectF(kPhoneViewSideInset, code.bottom() + 25, inner, kSureHeight));
 
     const QSizeF closeSize = m_closeButton->sizeThatFits(QSizeF());
     place(m_closeButton, QRectF(QPointF(width - 10 - closeSize.width(), 10), closeSize));

@@ -17,7 +17,7 @@ constexpr qreal kInset = 15;
 constexpr qreal kPicSide = 60;
 constexpr qreal kGap = 4;
 constexpr qreal kButtonWidth = 60;
-constexpr qreal kButtonHeight = 26;
+constexpr qreal kGiftItemButtonHeight = 26;
 
 struct GiftLook
 {
@@ -79,7 +79,7 @@ KMGiftItemCell::KMGiftItemCell(const QString &reuseIdentifier)
 
     m_operateBtn = new ui::Button(ui::Button::Type::Custom, content);
     m_operateBtn->setTitleFont(ui::systemFont(14));
-    m_operateBtn->setCornerRadius(kButtonHeight / 2);
+    m_operateBtn->setCornerRadius(kGiftItemButtonHeight / 2);
     m_operateBtn->setClipsToBounds(true);
     connect(m_operateBtn, &ui::View::tapped, this, &KMGiftItemCell::operateBtnClicked);
 
@@ -120,7 +120,8 @@ void KMGiftItemCell::layoutSubviews()
 
     const QRectF pic(kInset, kInset, kPicSide, kPicSide);
     m_picView->setFrame(pic);
-    const QRectF button(width - kInset - kButtonWidth, pic.top(), kButtonWidth, kButtonHeight);
+    const QRectF button(width - kInset - kButtonWidth, pic.top(), kButtonWidth,
+                        kGiftItemButtonHeight);
     m_operateBtn->setFrame(button);
 
     const qreal textLeft = pic.right() + kGap;

@@ -11,8 +11,6 @@
 
 #include "Font.h"
 
-#include <QCoreApplication>
-
 namespace {
 
 const QColor kRecordsBlue(24, 180, 237);
@@ -139,7 +137,7 @@ void KMTurnCashRecordController::requestForActivityListWithShowHud(bool showHud)
     // The archive is the account's, not the screen's: a good answer is kept
     // even when the screen has gone (an empty one too, so the next opening
     // loads visibly). What the screen shows goes with it.
-    KMActivityArchive::request(true, QCoreApplication::instance(), requestReceiver(),
+    KMActivityArchive::request(true, requestReceiver(),
                                [this, showHud](const KMActivityArchive::Answer &reply) {
                                    activityListArrived(reply, showHud);
                                });

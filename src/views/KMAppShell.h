@@ -2,17 +2,21 @@
 
 #include <QtGlobal>
 
+class QString;
+
 namespace ui {
 class AlertView;
-}
+class ViewController;
+} // namespace ui
 
 // Full-screen overlays that screens lay on the key window carry this tag;
 // the switch to sign-in removes every window subview tagged above 201708029.
 inline constexpr qint64 KMOverlayViewTag = 201708030;
 
 // What the screens and shared views need of the app shell: the switch to the
-// signed-in stack and the one app alert shown at a time. The app delegate
-// implements it; screens never reach the delegate itself.
+// signed-in stack, the one app alert shown at a time and the screens a
+// feature opens above its own folder. The app delegate implements it;
+// screens never reach the delegate itself.
 class KMAppShell
 {
 public:
@@ -22,6 +26,9 @@ public:
     // The alert made last by KMAlertView; null once it has gone.
     virtual ui::AlertView *currentAlertView() const = 0;
     virtual void setCurrentAlertView(ui::AlertView *alert) = 0;
+    // A new-owner form that starts with `ticketNumber`, for the scan screen:
+    // the owner forms open the scan screen, so it may not make them itself.
+    virtual ui::ViewController *makeNewOwnerForm(const QString &ticketNumber) = 0;
 };
 
 // The installed shell; null when none is (screens shown alone in tests).

@@ -2,18 +2,8 @@
 
 #include "UIView+QLKit.h"
 
-#include "Animation.h"
-#include "Button.h"
 #include "Font.h"
 #include "TextField.h"
-
-#include <QtMath>
-
-namespace {
-// The one row with an action button that is typed into: the ticket number,
-// whose button scans the number instead.
-const QString kTicketNumberPlaceholder = QStringLiteral("输入票号");
-} // namespace
 
 ui::KeyboardType km_keyboardType(qint64 type)
 {
@@ -46,7 +36,7 @@ void KMCustomerInputCell::createUI()
     m_bgView = new ui::View(QRectF(), contentView());
     addCornerWithCornerRadius(m_bgView, 6, QColor(222, 223, 225));
 
-    m_actBtn = new ui::Button(ui::Button::Type::Custom, m_bgView);
+    m_actBtn = new KMInputActButton(m_bgView);
     connect(m_actBtn, &ui::View::tapped, this, [this] { actBtnClick(); });
 
     m_inputTextField = new ui::TextField(m_bgView);
@@ -75,11 +65,8 @@ void KMCustomerInputCell::configCustomerInputCell(const KMCustomerInputModelPtr 
     // A table reload hands its cells out again in another order: a button
     // turned for the row whose list is open must not stay turned on another
     // row. The same row keeps its turn (and a turn under way).
-    if (model != m_inputModel) {
-        ui::Animation::cancelAll(m_actBtn);
-        m_actBtn->setTransform(QTransform());
-        m_actBtnAngle = 0;
-    }
+    if (model != m_inputModel)
+        m_actBtn->resetTurn();
     m_inputModel = model;
     m_indexPath = path;
     if (!model)
@@ -89,30 +76,17 @@ void KMCustomerInputCell::configCustomerInputCell(const KMCustomerInputModelPtr 
     m_inputTextField->setKeyboardType(km_keyboardType(model->keyboardType()));
     // A reused cell takes its new row's limit (0: none).
     m_inputTextField->setMaximumLength(int(model->maxLimit()));
-    if (model->isExistActBtn()) {
-        m_actBtn->setImage(model->actNormalImageS(), ui::Button::Normal);
-        m_actBtn->setImage(model->actHighImageS(), ui::Button::Highlighted);
-        m_actBtn->show();
-    } else {
-        m_actBtn->hide();
-    }
+    m_actBtn->configure(*model);
 }
 
 void KMCustomerInputCell::animateActBtnWithNormal(bool normal)
 {
-    const qreal to = normal ? 0 : M_PI;
-    ui::Animation::rotation(m_actBtn, m_actBtnAngle, to, 300);
-    m_actBtnAngle = to;
+    m_actBtn->animateWithNormal(normal);
 }
 
 void KMCustomerInputCell::setActBtnTurned(bool turned)
 {
-    const qreal angle = turned ? M_PI : 0;
-    if (angle == m_actBtnAngle)
-        return;
-    ui::Animation::cancelAll(m_actBtn);
-    m_actBtn->setTransform(turned ? QTransform().rotateRadians(angle) : QTransform());
-    m_actBtnAngle = angle;
+    m_actBtn->setTurned(turned);
 }
 
 void KMCustomerInputCell::actBtnClick()
@@ -123,9 +97,7 @@ void KMCustomerInputCell::actBtnClick()
 
 bool KMCustomerInputCell::textFieldShouldBeginEditing()
 {
-    if (!m_inputModel || !m_inputModel->isExistActBtn())
-        return true;
-    if (m_inputModel->placeholderS() == kTicketNumberPlaceholder)
+    if (KMInputActButton::rowTakesTyping(m_inputModel.get()))
         return true;
     // A picker row: a tap into the field acts like a tap on its button.
     actBtnClick();

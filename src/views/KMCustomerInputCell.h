@@ -1,15 +1,15 @@
 #pragma once
 
+#include "KMCustomerInputModel.h"
+#include "KMInputActButton.h"
+
 #include "TableView.h"
 #include "TextInput.h"
-
-#include "KMCustomerInputModel.h"
 
 #include <functional>
 #include <memory>
 
 namespace ui {
-class Button;
 class TextField;
 } // namespace ui
 
@@ -36,7 +36,7 @@ public:
     void setActBtnTurned(bool turned);
 
     ui::View *bgView() const { return m_bgView; }
-    ui::Button *actBtn() const { return m_actBtn; }
+    KMInputActButton *actBtn() const { return m_actBtn; }
     ui::TextField *inputTextField() const { return m_inputTextField; }
     KMCustomerInputModelPtr inputModel() const { return m_inputModel; }
     ui::IndexPath indexPath() const { return m_indexPath; }
@@ -57,9 +57,8 @@ private:
     void textFieldDidEndEditing();
 
     ui::View *m_bgView = nullptr;
-    ui::Button *m_actBtn = nullptr;
+    KMInputActButton *m_actBtn = nullptr;
     ui::TextField *m_inputTextField = nullptr;
     KMCustomerInputModelPtr m_inputModel;
     ui::IndexPath m_indexPath;
-    qreal m_actBtnAngle = 0;
 };

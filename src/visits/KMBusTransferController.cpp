@@ -8,16 +8,15 @@
 #include "UIView+KMHUD.h"
 #include "UIView+ZRPlaceholderView.h"
 
+#include "AppRequestReceiver.h"
 #include "ContextCall.h"
 #include "Font.h"
 #include "ImageView.h"
 
-#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QLineEdit>
 
 #include <cmath>
-#include <memory>
 
 namespace {
 
@@ -379,26 +378,20 @@ void KMBusTransferController::callCustomer(const KMBusCustomer &customer)
 {
     // The call is still offered when the staff member has left the screen
     // meanwhile; only the message needs the screen.
-    QObject *app = QCoreApplication::instance();
-    auto message = std::make_shared<QString>();
-    auto *tell = new platform::ContextCall(
-        requestReceiver(), [this, message] { sv_showError(view(), *message, kToastSeconds); }, app);
+    auto tell = platform::whileAlive(requestReceiver(), [this](const QString &message) {
+        sv_showError(view(), message, kToastSeconds);
+    });
     KMBaseReq::getCustomerVirtualNumWithParamer(
-        {{QStringLiteral("contacts_id"), customer.contactsId}}, app,
-        [message, tell](const KMReply<QString> &reply) {
+        {{QStringLiteral("contacts_id"), customer.contactsId}}, platform::appRequestReceiver(),
+        [tell](const KMReply<QString> &reply) {
             const QString number = reply.value.trimmed();
             if (!reply.ok || number.isEmpty()) {
                 // No number to dial: the server says why.
-                *message = kmFailureText(reply.message);
-                tell->run();
+                tell(kmFailureText(reply.message));
                 return;
             }
-            if (km_callNumber(nullptr, number)) {
-                tell->deleteLater();
-                return;
-            }
-            *message = kmCannotDialText();
-            tell->run();
+            if (!km_callNumber(nullptr, number))
+                tell(kmCannotDialText());
         });
 }
 

@@ -4,7 +4,6 @@
 #include "KMVisitStyle.h"
 #include "KMVisitSubmitBar.h"
 #include "KMVisitUserInfoView.h"
-#include "PlaceholderTextView.h"
 #include "UIColor+QLKit.h"
 #include "UIView+KMHUD.h"
 
@@ -88,21 +87,7 @@ void KMVisitWinDataController::generateContent()
     arrow->setUserInteractionEnabled(false);
     m_resultArrow = arrow;
 
-    m_remarkView = new PlaceholderTextView(m_contentView);
-    m_remarkView->setFont(ui::systemFont(15));
-    m_remarkView->setBackgroundColor(Qt::white);
-    m_remarkView->setBorder(1, visitBoxBorder());
-    m_remarkView->setCornerRadius(4);
-    m_remarkView->setPlaceholder(QStringLiteral("回访备注"));
-
-    m_smsBox = new ui::View({}, m_contentView);
-    m_smsBox->setBackgroundColor(Qt::white);
-    m_smsBox->setBorder(1, visitBoxBorder());
-    m_smsBox->setCornerRadius(4);
-    m_smsLabel = new ui::Label({}, m_smsBox);
-    m_smsLabel->setFont(ui::systemFont(15));
-    m_smsLabel->setTextColor(colorWithHexString(QStringLiteral("#333333")));
-    m_smsLabel->setNumberOfLines(0);
+    m_noteView = new KMVisitNoteView(m_contentView);
 }
 
 void KMVisitWinDataController::layoutContent()
@@ -128,16 +113,9 @@ void KMVisitWinDataController::layoutContent()
     m_resultArrow->setFrame(
         QRectF(fieldLeft + fieldWidth - 30, m_resultfield->frame().top(), 30, 35));
     top += title.height() + 25;
-    m_remarkView->setFrame(QRectF(kVisitMargin, top, width - 2 * kVisitMargin, 100));
-    top += 100 + kVisitMargin;
-    const qreal labelWidth = width - 4 * kVisitMargin;
-    const qreal labelHeight = m_smsLabel->text().isEmpty()
-                                  ? 0
-                                  : m_smsLabel->sizeThatFits(QSizeF(labelWidth, 1e6)).height();
-    m_smsBox->setFrame(
-        QRectF(kVisitMargin, top, width - 2 * kVisitMargin, labelHeight + 2 * kVisitMargin));
-    m_smsLabel->setFrame(QRectF(kVisitMargin, kVisitMargin, labelWidth, labelHeight));
-    top += m_smsBox->frame().height() + 8;
+    const qreal noteHeight = m_noteView->sizeThatFits(QSizeF(width, 0)).height();
+    m_noteView->setFrame(QRectF(0, top, width, noteHeight));
+    top += noteHeight + 8;
     m_contentView->setFrame(QRectF(0, 0, width, top));
     m_scrollView->setContentSize(QSizeF(width, top));
 }
@@ -157,8 +135,8 @@ void KMVisitWinDataController::configUIDisplay()
                                                                    ? QStringLiteral("下单")
                                                                    : QStringLiteral("未下单"));
     m_giftView->configForTitle(QStringLiteral("所中奖品"), m_winInfo.giftName);
-    m_remarkView->setText(m_winInfo.visitNote);
-    m_smsLabel->setText(m_winInfo.smsTxt);
+    m_noteView->remarkView()->setText(m_winInfo.visitNote);
+    m_noteView->setExtendInfo(m_winInfo.smsTxt);
     layoutContent();
 }
 
@@ -203,7 +181,7 @@ void KMVisitWinDataController::commitVisitResult()
     result.fairId = m_winInfo.fairId;
     result.infoId = m_winInfo.infoId;
     result.winId = m_winInfo.winId;
-    result.visitNote = m_remarkView->text();
+    result.visitNote = m_noteView->remark();
     result.isSms = m_sendMsgSwitch->isOn();
     result.visitState = m_chosenState;
     const QVariantMap params = result.params();

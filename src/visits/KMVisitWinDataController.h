@@ -1,8 +1,8 @@
 #pragma once
 
 #include "KMVisitModels.h"
+#include "KMVisitResultForms.h"
 #include "KMVisitUserInfoView.h"
-#include "PlaceholderTextView.h"
 
 #include "Button.h"
 #include "Controls.h"
@@ -34,8 +34,12 @@ public:
     KMVisitSubInfoItemView *hasOrderView() const { return m_hasOrderView; }
     KMVisitSubInfoItemView *giftView() const { return m_giftView; }
     ui::TextField *resultfield() const { return m_resultfield; }
-    PlaceholderTextView *remarkView() const { return m_remarkView; }
-    ui::Label *smsLabel() const { return m_smsLabel; }
+    KMVisitNoteView *noteView() const { return m_noteView; }
+    PlaceholderTextView *remarkView() const
+    {
+        return m_noteView ? m_noteView->remarkView() : nullptr;
+    }
+    ui::Label *smsLabel() const { return m_noteView ? m_noteView->smsLabel() : nullptr; }
 
     void commitButtonClicked();
     void makePhoneCall();
@@ -71,7 +75,5 @@ private:
     QPointer<ui::Label> m_resultTitle;
     QPointer<ui::TextField> m_resultfield;
     QPointer<ui::View> m_resultArrow;
-    QPointer<PlaceholderTextView> m_remarkView;
-    QPointer<ui::View> m_smsBox;
-    QPointer<ui::Label> m_smsLabel;
+    QPointer<KMVisitNoteView> m_noteView;
 };

@@ -238,7 +238,7 @@ void TestCustomerEditors::bottomSafeAreaReservesTheTallerBar()
     const auto restore = qScopeGuard([] { ui::Screen::reset(); });
     ui::Screen::setSize(QSizeF(375, 812));
     ui::Screen::setBottomSafeAreaInset(inset);
-    QCOMPARE(hasBottomSafeArea(), safeArea);
+    QCOMPARE(ui::Screen::hasBottomSafeArea(), safeArea);
     KMCustomerEditInputView box;
     QCOMPARE(box.alertView()->frame(), QRectF(15, 812.0 / 2 - 152 - bar - 30, 345, 152));
 }

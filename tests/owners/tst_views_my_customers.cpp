@@ -214,6 +214,7 @@ private slots:
     void doubleClickOnTheOperationOpensOneRecord();
     void addButtonOpensTheNewOwnerForm();
     void answersAfterLeavingChangeNothingOnScreen();
+    void activitiesAnsweredAfterTheScreenHasGoneAreArchived();
 
 private:
     QTemporaryDir m_home;
@@ -779,6 +780,25 @@ void TestMyCustomers::answersAfterLeavingChangeNothingOnScreen()
     QVERIFY(!o.screen);
     QVERIFY(o.f.mainScreen());
     QCOMPARE(o.f.world.topScreen(), o.f.mainScreen());
+}
+
+void TestMyCustomers::activitiesAnsweredAfterTheScreenHasGoneAreArchived()
+{
+    Owners o;
+    o.f.world.erp.answer(kActivities, okAnswer(activitiesJson({kSpring, kSummer}), 2000));
+    o.open();
+    o.f.world.navigation()->popViewController(false);
+    o.f.world.advance(400);
+    QVERIFY(!o.screen);
+    QVERIFY(!KMActivityListModel::unarchiveList(archivePath()));
+
+    o.f.world.advance(2000);
+    QCOMPARE(o.f.world.erp.pendingReplies(), 0);
+    const auto archived = KMActivityListModel::unarchiveList(archivePath());
+    QVERIFY(archived);
+    QCOMPARE(archived->size(), 2);
+    QCOMPARE(o.f.world.topScreen(), o.f.mainScreen());
+    QCOMPARE(o.f.world.hudText(), QString());
 }
 
 QTEST_MAIN(TestMyCustomers)

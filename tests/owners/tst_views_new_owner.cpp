@@ -740,6 +740,8 @@ void TestNewOwner::onlyLatestLookupNamesTicket()
                                         QJsonObject{{u"code"_s, 1}, {u"msg"_s, u""_s}}, 100));
     w.type(0, 1, u"KM5"_s);
     w.type(0, 1, u"KM6"_s);
+    // The earlier look-up is stopped, not left to run.
+    QCOMPARE(w.f.world.erp.pendingReplies(), 1);
     w.f.world.advance(1000);
     QCOMPARE(w.f.world.erp.callCount(kTicketInfo), 2);
     // The second answer is a refusal without a message.

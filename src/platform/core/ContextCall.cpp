@@ -2,18 +2,16 @@
 
 namespace platform {
 
-ContextCall::ContextCall(QObject *context, std::function<void()> call, QObject *parent)
-    : QObject(parent)
-{
-    if (context && call)
-        connect(this, &ContextCall::ran, context, std::move(call));
-}
+ContextCall::ContextCall(QObject *context)
+    : m_context(context), m_claimed(std::make_shared<bool>(false))
+{}
 
-void ContextCall::run()
+bool ContextCall::claim() const
 {
-    emit ran(QPrivateSignal());
-    disconnect(this, &ContextCall::ran, nullptr, nullptr);
-    deleteLater();
+    if (!m_context || *m_claimed)
+        return false;
+    *m_claimed = true;
+    return true;
 }
 
 } // namespace platform

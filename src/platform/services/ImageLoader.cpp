@@ -1,11 +1,12 @@
 #include "ImageLoader.h"
 
+#include "ImageDiskCache.h"
+#include "ImageHeaders.h"
 #include "Logger.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -17,6 +18,7 @@
 #include <QStandardPaths>
 #include <QThreadPool>
 
+#include <atomic>
 #include <memory>
 #include <utility>
 
@@ -27,10 +29,12 @@ namespace {
 // Silence on the line; the whole download has its own, longer, limit.
 constexpr int kTransferTimeoutMs = 30000;
 constexpr int kTileSide = 256;
-// A JPEG is scaled inside its decoder, so only about the scaled picture is
-// ever held. Anything else is decoded whole before it is scaled, and Qt may
-// widen it to 32 bits a pixel on the way (a grey PNG of 25 million pixels
-// took 150 MB): only a few million pixels then, a tall phone screenshot.
+// A sequential JPEG is scaled inside its decoder, so only about the scaled
+// picture is ever held. Anything else is decoded whole before it is scaled,
+// and Qt may widen it to 32 bits a pixel on the way (a grey PNG of 25
+// million pixels took 150 MB); a progressive or CMYK JPEG keeps two bytes a
+// colour of every pixel besides: only a few million pixels then, a tall
+// phone screenshot.
 constexpr qint64 kMaxJpegPixels = 40'000'000;
 constexpr qint64 kMaxWholeDecodePixels = 3'000'000;
 
@@ -116,6 +120,10 @@ QString NetworkImageLoader::defaultCacheFolder()
 
 NetworkImageLoader::Decoded NetworkImageLoader::decode(const QByteArray &bytes, Kind kind)
 {
+    // Before any decoder believes a length or a size the file states.
+    const ImageHeaders headers = ImageHeaders::read(bytes);
+    if (headers.broken)
+        return {{}, false, QStringLiteral("a broken picture")};
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -123,32 +131,46 @@ NetworkImageLoader::Decoded NetworkImageLoader::decode(const QByteArray &bytes, 
     // From the header alone: nothing is decoded yet.
     const QSize size = reader.size();
     if (size.isEmpty())
-        return {{}, {}, QStringLiteral("not a picture")};
-    const auto sizeText = [size] {
-        return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        return {{}, false, QStringLiteral("not a picture")};
+    const QSize extent = size.expandedTo(headers.extent);
+    const auto sizeText = [](const QSize &of) {
+        return QStringLiteral("%1x%2").arg(of.width()).arg(of.height());
     };
-    if (kind == Kind::MapTile && size != QSize(kTileSide, kTileSide))
-        return {{}, {}, QStringLiteral("a tile of %1").arg(sizeText())};
-    const bool fits = size.width() <= kMaxPictureSide && size.height() <= kMaxPictureSide;
-    if (!fits) {
-        const qint64 pixels = qint64(size.width()) * size.height();
-        const bool jpeg = reader.format() == "jpeg";
-        if (pixels > (jpeg ? kMaxJpegPixels : kMaxWholeDecodePixels))
-            return {{}, {}, QStringLiteral("a picture of %1").arg(sizeText())};
-        reader.setScaledSize(size.scaled(kMaxPictureSide, kMaxPictureSide, Qt::KeepAspectRatio));
+    if (kind == Kind::MapTile && extent != QSize(kTileSide, kTileSide))
+        return {{}, false, QStringLiteral("a tile of %1").arg(sizeText(extent))};
+    const auto fitsOnScreen = [](const QSize &of) {
+        return of.width() <= kMaxPictureSide && of.height() <= kMaxPictureSide;
+    };
+    if (!fitsOnScreen(extent)) {
+        const qint64 pixels = qint64(extent.width()) * extent.height();
+        if (pixels > (headers.scaledWhileDecoding ? kMaxJpegPixels : kMaxWholeDecodePixels))
+            return {{}, false, QStringLiteral("a picture of %1").arg(sizeText(extent))};
     }
+    const QSize shown = fitsOnScreen(size)
+                            ? size
+                            : size.scaled(kMaxPictureSide, kMaxPictureSide, Qt::KeepAspectRatio);
+    if (shown != size)
+        reader.setScaledSize(shown);
     const QImage image = reader.read();
     if (image.isNull())
-        return {{}, {}, QStringLiteral("not a picture")};
-    if (fits)
-        return {image, bytes, {}};
-    // Kept scaled, so that reading it back from disk stays small too.
-    QByteArray scaled;
-    QBuffer out(&scaled);
-    out.open(QIODevice::WriteOnly);
-    image.save(&out, "PNG");
-    return {image, scaled, {}};
+        return {{}, false, QStringLiteral("not a picture")};
+    // A header may still disagree with what its decoder made of the rest.
+    if (image.size() != shown)
+        return {
+            {},
+            false,
+            QStringLiteral("a picture of %1, not %2").arg(sizeText(image.size()), sizeText(shown))};
+    return {image, shown != size, {}};
 }
+
+// The worker's half of a decode. A decode that nobody wants any more by the
+// time a worker comes to it does not start (a list scrolled past fifty
+// pictures leaves fifty decodes queued); a request for the address meanwhile
+// wants it again.
+struct NetworkImageLoader::DecodeJob
+{
+    std::atomic<bool> wanted{true};
+};
 
 ImageLoader::Ticket NetworkImageLoader::load(const QUrl &url, QObject *receiver, Done done,
                                              Kind kind)
@@ -156,20 +178,17 @@ ImageLoader::Ticket NetworkImageLoader::load(const QUrl &url, QObject *receiver,
     if (!isLoadable(url))
         return 0;
     const QString key = keyOf(url);
-    QImage image = fromMemory(key);
-    if (image.isNull()) {
-        image = fromDisk(key, kind);
-        if (!image.isNull())
-            remember(key, image);
-    }
+    const QImage image = fromMemory(key);
     if (!image.isNull()) {
         if (done)
             done(image);
         return 0;
     }
+    const bool underWay = m_downloads.contains(key);
+    const bool kept = !underWay && onDisk(key);
     // Rows are configured again and again as a list scrolls: a picture that
     // is missing on the server must not be asked for each time.
-    if (!m_manager || (kind == Kind::Picture && failedLately(key)))
+    if (!underWay && !kept && (!m_manager || (kind == Kind::Picture && failedLately(key))))
         return 0;
 
     const Ticket ticket = m_nextTicket++;
@@ -180,11 +199,25 @@ ImageLoader::Ticket NetworkImageLoader::load(const QUrl &url, QObject *receiver,
     m_waiters.insert(ticket, std::move(waiter));
     Download &download = m_downloads[key];
     download.tickets.append(ticket);
-    if (download.reply || download.decoding)
+    if (underWay) {
+        if (download.job)
+            download.job->wanted = true;
         return ticket;
-
+    }
     download.kind = kind;
-    const bool tile = kind == Kind::MapTile;
+    download.url = url;
+    download.fromDisk = kept;
+    if (kept)
+        startDecode(key, download);
+    else
+        fetch(key, download);
+    return ticket;
+}
+
+void NetworkImageLoader::fetch(const QString &key, Download &download)
+{
+    const bool tile = download.kind == Kind::MapTile;
+    const QUrl url = download.url;
     QNetworkRequest request(url);
     request.setTransferTimeout(kTransferTimeoutMs);
     // A redirect must lead to an address that would be loaded itself.
@@ -214,7 +247,6 @@ ImageLoader::Ticket NetworkImageLoader::load(const QUrl &url, QObject *receiver,
             abort(guard);
             fail(key, url, QStringLiteral("took too long"));
         });
-    return ticket;
 }
 
 void NetworkImageLoader::watchSize(const QString &key, QNetworkReply *reply, qint64 limit)
@@ -249,6 +281,11 @@ void NetworkImageLoader::cancel(Ticket ticket)
     download->tickets.removeOne(ticket);
     if (!download->tickets.isEmpty())
         return;
+    if (download->decoding) {
+        // It ends by itself: at once if no worker has come to it yet.
+        download->job->wanted = false;
+        return;
+    }
     Download dropped = std::move(*download);
     m_downloads.erase(download);
     stop(dropped);
@@ -258,7 +295,10 @@ void NetworkImageLoader::stop(Download &download)
 {
     if (download.deadline)
         Scheduler::instance().cancel(std::exchange(download.deadline, 0));
-    // A decode under way runs to its end; nobody takes its result.
+    if (download.job)
+        download.job->wanted = false;
+    // A decode under way runs to its end, one not begun never begins;
+    // nobody takes the result.
     if (download.decoding) {
         download.decoding->disconnect(this);
         download.decoding->deleteLater();
@@ -293,33 +333,92 @@ void NetworkImageLoader::finished(const QString &key, QNetworkReply *reply)
              QStringLiteral("HTTP %1, error %2").arg(status).arg(int(reply->error())));
         return;
     }
-    // A large picture takes long to decode: never on the main thread.
+    found->url = reply->url();
+    found->answer = reply->readAll();
+    startDecode(key, *found);
+}
+
+void NetworkImageLoader::startDecode(const QString &key, Download &download)
+{
+    auto job = std::make_shared<DecodeJob>();
     auto promise = std::make_shared<QPromise<Decoded>>();
     auto *watcher = new QFutureWatcher<Decoded>(this);
-    found->decoding = watcher;
-    const QUrl url = reply->url();
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, key, watcher, url] {
-        watcher->deleteLater();
-        const Decoded result = watcher->future().resultCount() > 0 ? watcher->result() : Decoded{};
-        const auto pending = m_downloads.find(key);
-        if (pending == m_downloads.end() || pending->decoding != watcher)
-            return;
-        pending->decoding = nullptr;
-        if (result.image.isNull()) {
-            fail(key, url, result.refusal);
-            return;
-        }
-        store(key, result.stored);
-        remember(key, result.image);
-        settle(key, result.image);
-    });
+    download.job = job;
+    download.decoding = watcher;
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            [this, key, watcher] { decoded(key, watcher); });
     watcher->setFuture(promise->future());
-    (m_pool ? m_pool : QThreadPool::globalInstance())
-        ->start([promise, bytes = reply->readAll(), kind = found->kind] {
-            promise->start();
-            promise->addResult(decode(bytes, kind));
-            promise->finish();
-        });
+    // The disk is read on the worker too: a cache folder may sit on a slow card.
+    pool()->start([promise, job, kind = download.kind, answer = download.answer,
+                   cache = download.fromDisk ? disk() : nullptr, name = fileNameOf(key)] {
+        promise->start();
+        if (job->wanted) {
+            const QByteArray bytes = cache ? cache->read(name) : answer;
+            Decoded result = decode(bytes, kind);
+            // A file that is not what was kept goes.
+            if (cache && result.image.isNull() && !bytes.isEmpty())
+                cache->remove(name);
+            promise->addResult(std::move(result));
+        }
+        promise->finish();
+    });
+}
+
+void NetworkImageLoader::decoded(const QString &key, QFutureWatcher<Decoded> *watcher)
+{
+    watcher->deleteLater();
+    const auto found = m_downloads.find(key);
+    if (found == m_downloads.end() || found->decoding != watcher)
+        return;
+    found->decoding = nullptr;
+    found->job.reset();
+    if (watcher->future().resultCount() == 0) {
+        // Not started, as nobody wanted it then; someone may have since.
+        if (found->tickets.isEmpty())
+            m_downloads.erase(found);
+        else
+            startDecode(key, *found);
+        return;
+    }
+    const Decoded result = watcher->result();
+    if (result.image.isNull() && found->fromDisk) {
+        // Gone or spoilt since it was seen: downloaded instead, if it can be.
+        found->fromDisk = false;
+        const bool paused = found->kind == Kind::Picture && failedLately(key);
+        if (!found->tickets.isEmpty() && m_manager && !paused)
+            fetch(key, *found);
+        else
+            settle(key, QImage());
+        return;
+    }
+    if (result.image.isNull()) {
+        fail(key, found->url, result.refusal);
+        return;
+    }
+    const bool downloaded = !found->fromDisk;
+    const QByteArray answer = std::exchange(found->answer, {});
+    remember(key, result.image);
+    settle(key, result.image);
+    // Written after it is shown: a scaled picture is encoded again first.
+    if (downloaded)
+        keepOnDisk(key, result.scaled ? QByteArray() : answer,
+                   result.scaled ? result.image : QImage());
+}
+
+void NetworkImageLoader::keepOnDisk(const QString &key, const QByteArray &answer,
+                                    const QImage &scaled)
+{
+    pool()->start([cache = disk(), name = fileNameOf(key), answer, scaled] {
+        if (!scaled.isNull()) {
+            QByteArray encoded;
+            QBuffer out(&encoded);
+            out.open(QIODevice::WriteOnly);
+            scaled.save(&out, "PNG");
+            cache->write(name, encoded);
+        } else {
+            cache->write(name, answer);
+        }
+    });
 }
 
 void NetworkImageLoader::fail(const QString &key, const QUrl &url, const QString &reason)
@@ -397,68 +496,25 @@ void NetworkImageLoader::remember(const QString &key, const QImage &image)
     }
 }
 
-QImage NetworkImageLoader::fromDisk(const QString &key, Kind kind)
+bool NetworkImageLoader::onDisk(const QString &key) const
 {
-    const QString path = cacheFolder() + QLatin1Char('/') + fileNameOf(key);
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return {};
-    if (info.lastModified().secsTo(QDateTime::currentDateTime()) > m_limits.maxAgeSeconds) {
-        QFile::remove(path);
-        return {};
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    // Kept only after a decode within the limits, so this stays small; a
-    // file that is not what was kept goes.
-    const QImage image = decode(file.readAll(), kind).image;
-    if (image.isNull())
-        QFile::remove(path);
-    return image;
+    // One look at the file, no more: reading and decoding it is a worker's.
+    const QFileInfo file(cacheFolder() + QLatin1Char('/') + fileNameOf(key));
+    return file.isFile() &&
+           file.lastModified().secsTo(QDateTime::currentDateTime()) <= m_limits.maxAgeSeconds;
 }
 
-void NetworkImageLoader::store(const QString &key, const QByteArray &bytes)
+std::shared_ptr<ImageDiskCache> NetworkImageLoader::disk()
 {
-    const QString folder = cacheFolder();
-    if (!QDir().mkpath(folder))
-        return;
-    QFile::setPermissions(folder,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString path = folder + QLatin1Char('/') + fileNameOf(key);
-    const QString part = path + QStringLiteral(".part");
-    QFile::remove(part);
-    QFile file(part);
-    // Created owner-only from the start, never readable by others for a moment.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                   QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        file.write(bytes) != bytes.size()) {
-        file.remove();
-        return;
-    }
-    file.close();
-    QFile::remove(path);
-    if (!file.rename(path)) {
-        file.remove();
-        return;
-    }
-    trimDisk();
+    if (!m_disk)
+        m_disk = std::make_shared<ImageDiskCache>(cacheFolder(), m_limits.diskBytes,
+                                                  m_limits.maxAgeSeconds);
+    return m_disk;
 }
 
-void NetworkImageLoader::trimDisk()
+QThreadPool *NetworkImageLoader::pool() const
 {
-    QDir folder(cacheFolder());
-    // Newest first.
-    const QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::Hidden, QDir::Time);
-    const QDateTime now = QDateTime::currentDateTime();
-    qint64 total = 0;
-    bool full = false;
-    for (const QFileInfo &file : files) {
-        total += file.size();
-        full = full || total > m_limits.diskBytes;
-        if (full || file.lastModified().secsTo(now) > m_limits.maxAgeSeconds)
-            QFile::remove(file.absoluteFilePath());
-    }
+    return m_pool ? m_pool : QThreadPool::globalInstance();
 }
 
 } // namespace platform

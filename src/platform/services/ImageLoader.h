@@ -14,12 +14,15 @@
 
 #include <functional>
 #include <list>
+#include <memory>
 
 class QNetworkAccessManager;
 class QNetworkReply;
 class QThreadPool;
 
 namespace platform {
+
+class ImageDiskCache;
 
 // Pictures from web addresses (gift pictures, ticket-type icons, map tiles).
 // Only absolute https addresses are fetched, and http ones to a host allowed
@@ -39,9 +42,9 @@ public:
     // with a null image when the download failed or its answer was refused;
     // never after `receiver` (if any) is destroyed or the ticket is
     // cancelled: either ends the request, and a download nobody else waits
-    // for is stopped. A picture already at hand is handed over before this
-    // returns, and the ticket is then 0; it is 0 too, and `done` never runs,
-    // for a refused address.
+    // for is stopped. A picture already in memory is handed over before
+    // this returns, and the ticket is then 0; it is 0 too, and `done` never
+    // runs, for a refused address.
     virtual Ticket load(const QUrl &url, QObject *receiver, Done done,
                         Kind kind = Kind::Picture) = 0;
     // Unknown or finished tickets are ignored.
@@ -68,8 +71,10 @@ struct ImageCacheLimits
 
 // Downloads on the app's network manager, with the app's TLS trust, and keeps
 // what it got in memory and in a folder on disk. Requests for the same
-// address share one download. Answers are decoded on a worker thread, never
-// on the main one.
+// address share one download, and one decode. Whatever touches the disk or
+// decodes runs on a worker thread, never on the main one: a picture read
+// back from disk arrives like a downloaded one, just sooner, and a new
+// picture is shown before its copy is written.
 class NetworkImageLoader : public QObject, public ImageLoader
 {
     Q_OBJECT
@@ -94,7 +99,8 @@ public:
     void setNetworkAccessManager(QNetworkAccessManager *manager);
     // Asked once per download, so it follows configuration changes.
     void setTlsSource(std::function<QSslConfiguration()> source);
-    // Where answers are decoded; not owned. Default: the global pool.
+    // Where pictures are decoded, read from disk and written to it; not
+    // owned. Default: the global pool.
     void setDecodePool(QThreadPool *pool);
 
     Ticket load(const QUrl &url, QObject *receiver, Done done, Kind kind = Kind::Picture) override;
@@ -106,12 +112,12 @@ public:
     static QString cacheFileName(const QUrl &url);
     static QString defaultCacheFolder();
 
-    // What a decode gives: the picture, and the bytes to keep on disk (the
-    // answer itself, or the scaled picture when it had to be scaled).
     struct Decoded
     {
         QImage image;
-        QByteArray stored;
+        // Scaled down from what was sent: it is kept on disk re-encoded, at
+        // this size, so that reading it back stays small too.
+        bool scaled = false;
         QString refusal; // why there is no picture
     };
     // Reads the size from the header first and never holds more than the
@@ -126,12 +132,19 @@ private:
         // Cancels the ticket when the receiver goes.
         QMetaObject::Connection receiverGone;
     };
+    struct DecodeJob;
     struct Download
     {
         Kind kind = Kind::Picture;
+        QUrl url;
         QPointer<QNetworkReply> reply;
-        QPointer<QFutureWatcher<Decoded>> decoding;
         Scheduler::TaskId deadline = 0;
+        // Read from the disk cache rather than downloaded.
+        bool fromDisk = false;
+        // What was downloaded, until it is decoded and kept.
+        QByteArray answer;
+        std::shared_ptr<DecodeJob> job;
+        QPointer<QFutureWatcher<Decoded>> decoding;
         QList<Ticket> tickets;
     };
     struct Remembered
@@ -143,9 +156,13 @@ private:
 
     QImage fromMemory(const QString &key);
     void remember(const QString &key, const QImage &image);
-    QImage fromDisk(const QString &key, Kind kind);
-    void store(const QString &key, const QByteArray &bytes);
-    void trimDisk();
+    bool onDisk(const QString &key) const;
+    std::shared_ptr<ImageDiskCache> disk();
+    QThreadPool *pool() const;
+    void fetch(const QString &key, Download &download);
+    void startDecode(const QString &key, Download &download);
+    void decoded(const QString &key, QFutureWatcher<Decoded> *watcher);
+    void keepOnDisk(const QString &key, const QByteArray &answer, const QImage &scaled);
     bool failedLately(const QString &key);
     void watchSize(const QString &key, QNetworkReply *reply, qint64 limit);
     void finished(const QString &key, QNetworkReply *reply);
@@ -159,8 +176,13 @@ private:
     QPointer<QNetworkAccessManager> m_manager;
     std::function<QSslConfiguration()> m_tls;
     QThreadPool *m_pool = nullptr;
+    // Shared with the workers that read and write it: it outlives the loader
+    // while one of them still does.
+    std::shared_ptr<ImageDiskCache> m_disk;
     Ticket m_nextTicket = 1;
     QHash<Ticket, Waiter> m_waiters;
+    // Kept while a decode runs, even when nobody waits any more: a new
+    // request for the address waits for that decode instead of starting one.
     QHash<QString, Download> m_downloads;
     std::list<QString> m_recent; // most recently used first
     QHash<QString, Remembered> m_memory;

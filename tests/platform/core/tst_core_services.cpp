@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -28,6 +29,8 @@ private Q_SLOTS:
     void latestRequestDropsEarlierAnswers();
     void contextCallRunsOnlyWhileItsContextLives_data();
     void contextCallRunsOnlyWhileItsContextLives();
+    void whileAliveHandsTheAnswerOnOnce_data();
+    void whileAliveHandsTheAnswerOnOnce();
 };
 
 void TestCoreServices::realSchedulerRunsAndDropsTasksOfDeadContexts()
@@ -184,22 +187,53 @@ void TestCoreServices::contextCallRunsOnlyWhileItsContextLives()
     QFETCH(bool, contextGone);
     QFETCH(int, calls);
 
-    QObject answerHolder;
     auto *context = new QObject;
     int ran = 0;
-    QPointer<platform::ContextCall> call = new platform::ContextCall(
-        context, [&ran] { ++ran; }, &answerHolder);
+    const auto call = platform::whileAlive(context, [&ran] { ++ran; });
     if (contextGone)
         delete context;
-    call->run();
+    call();
     // Once: a second answer to the same request does nothing.
-    if (call)
-        call->run();
+    call();
     QCOMPARE(ran, calls);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!call);
     if (!contextGone)
         delete context;
+}
+
+void TestCoreServices::whileAliveHandsTheAnswerOnOnce_data()
+{
+    // Steps: "a<n>" answers n through the success handler, "f<n>" through a
+    // copy held by the failure handler, "d" deletes the context.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("seen");
+
+    QTest::newRow("context lives: the answer is handed on")
+        << QStringList{u"a1"_s} << QStringList{u"1"_s};
+    QTest::newRow("context gone: the answer is dropped")
+        << QStringList{u"d"_s, u"a1"_s} << QStringList{};
+    QTest::newRow("a second answer, through a copy, is dropped")
+        << QStringList{u"f1"_s, u"a2"_s, u"f3"_s} << QStringList{u"1"_s};
+    QTest::newRow("context going after the answer takes nothing back")
+        << QStringList{u"a1"_s, u"d"_s, u"f2"_s} << QStringList{u"1"_s};
+}
+
+void TestCoreServices::whileAliveHandsTheAnswerOnOnce()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, seen);
+
+    auto context = std::make_unique<QObject>();
+    QStringList handed;
+    const std::function<void(const QString &)> succeeded =
+        platform::whileAlive(context.get(), [&handed](const QString &answer) { handed << answer; });
+    const std::function<void(const QString &)> failed = succeeded;
+    for (const QString &step : steps) {
+        if (step == u"d"_s)
+            context.reset();
+        else
+            (step.startsWith(u'a') ? succeeded : failed)(step.mid(1));
+    }
+    QCOMPARE(handed, seen);
 }
 
 QTEST_GUILESS_MAIN(TestCoreServices)

@@ -1,4 +1,5 @@
 #include "ImageLoader.h"
+#include "PictureFixtures.h"
 #include "TestTlsServer.h"
 #include "VirtualScheduler.h"
 
@@ -17,8 +18,14 @@
 #include <QThreadPool>
 #include <QtTest>
 
+#include <atomic>
+#include <ctime>
 #include <memory>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
+using picturefixtures::JpegLayout;
 using platform::ImageCacheLimits;
 using platform::ImageLoader;
 using platform::NetworkImageLoader;
@@ -231,6 +238,14 @@ qint64 peakMemory()
     return -1;
 }
 
+// The processor time of the calling thread alone.
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 bool resetPeakMemory()
 {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
@@ -249,6 +264,65 @@ constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevic
                                              QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                              QFileDevice::WriteOther | QFileDevice::ExeOther;
 
+// Copies go to disk on a worker after the picture is shown: this returns
+// once every copy asked for so far is written.
+void waitForStores(QThreadPool *pool = QThreadPool::globalInstance())
+{
+    pool->waitForDone();
+}
+
+// An icon file holding one PNG, as icons of 256 pixels and more are stored,
+// whose directory entry claims 16 x 16.
+QByteArray iconHolding(const QByteArray &png)
+{
+    QByteArray icon("\0\0\1\0\1\0", 6);
+    QByteArray entry(16, '\0');
+    entry[0] = 16;
+    entry[1] = 16;
+    entry[4] = 1;
+    entry[6] = 32;
+    qToLittleEndian(quint32(png.size()), entry.data() + 8);
+    qToLittleEndian(quint32(icon.size() + entry.size()), entry.data() + 12);
+    return icon + entry + png;
+}
+
+// Watches a folder for being opened as a folder, which listing it takes.
+class FolderOpenWatch
+{
+public:
+    explicit FolderOpenWatch(const QString &folder) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            m_watch = inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN);
+    }
+    ~FolderOpenWatch()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    bool isValid() const { return m_fd >= 0 && m_watch >= 0; }
+    // Since the last call: a file opened inside names itself, the folder does not.
+    int folderOpens()
+    {
+        int opens = 0;
+        alignas(inotify_event) char buffer[4096];
+        ssize_t length = 0;
+        while ((length = read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (char *at = buffer; at < buffer + length;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(at);
+                if ((event->mask & IN_ISDIR) && event->len == 0)
+                    ++opens;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return opens;
+    }
+
+private:
+    int m_fd = -1;
+    int m_watch = -1;
+};
+
 } // namespace
 
 class TestImageLoader : public QObject
@@ -260,22 +334,30 @@ private slots:
     void cleanup();
 
     void pictureIsKeptInMemoryAndOnDisk();
+    void pictureIsShownBeforeItsCopyIsWritten_data();
+    void pictureIsShownBeforeItsCopyIsWritten();
+    void storesNeverListTheCacheFolder();
     void addressesDifferingInTheirQueryAreKeptApart_data();
     void addressesDifferingInTheirQueryAreKeptApart();
     void diskEntriesLiveForTheirMaximumAge_data();
     void diskEntriesLiveForTheirMaximumAge();
+    void diskDropsTheOldestBeyondItsSize_data();
     void diskDropsTheOldestBeyondItsSize();
     void memoryKeepsTheMostRecentlyUsed_data();
     void memoryKeepsTheMostRecentlyUsed();
     void onlyWebAddressesAreFetched_data();
     void onlyWebAddressesAreFetched();
     void oneDownloadServesEveryoneWaiting();
+    void addressAskedAgainWaitsForTheDecodeUnderWay();
+    void decodeNobodyWantsAnyMoreDoesNotStart();
     void requestEndsWithItsReceiverOrTicket_data();
     void requestEndsWithItsReceiverOrTicket();
     void failedAnswersAreNotKept_data();
     void failedAnswersAreNotKept();
     void failedPictureAddressIsLeftAloneAWhile_data();
     void failedPictureAddressIsLeftAloneAWhile();
+    void redirectsLeadOnlyWhereALoadWouldGo_data();
+    void redirectsLeadOnlyWhereALoadWouldGo();
     void bodiesOverTheCapAreRefused_data();
     void bodiesOverTheCapAreRefused();
     void drippingHostIsStoppedByTheTimeLimit_data();
@@ -365,6 +447,7 @@ void TestImageLoader::pictureIsKeptInMemoryAndOnDisk()
     QCOMPARE(m_server->requests().size(), 1);
 
     // On disk in the app's cache folder under HOME, readable by the owner only.
+    waitForStores();
     const QString file = cacheFile(address);
     QVERIFY2(file.startsWith(m_home->path() + QStringLiteral("/.cache/")), qPrintable(file));
     QVERIFY(QFileInfo(file).isFile());
@@ -373,13 +456,86 @@ void TestImageLoader::pictureIsKeptInMemoryAndOnDisk()
     QCOMPARE(QFile::permissions(NetworkImageLoader::defaultCacheFolder()) & kOthers,
              QFileDevice::Permissions());
 
-    // A new loader, as after a restart, with no network at all.
+    // A new loader, as after a restart, with no network at all. The file is
+    // read and decoded by a worker: with the only one busy, nothing comes.
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    QSemaphore busy;
+    pool.start([&busy] { busy.acquire(); });
+    const auto letGo = qScopeGuard([&busy] { busy.release(); });
     NetworkImageLoader restarted;
+    restarted.setDecodePool(&pool);
     Received fromDisk;
-    QCOMPARE(restarted.load(address, &receiver, fromDisk.done()), ImageLoader::Ticket(0));
-    QCOMPARE(fromDisk.calls, 1);
+    QVERIFY(restarted.load(address, &receiver, fromDisk.done()) != 0);
+    QTest::qWait(20);
+    QCOMPARE(fromDisk.calls, 0);
+    busy.release();
+    QTRY_COMPARE(fromDisk.calls, 1);
     QCOMPARE(fromDisk.image.pixelColor(3, 3), QColor(200, 40, 40));
     QCOMPARE(m_server->requests().size(), 1);
+}
+
+void TestImageLoader::pictureIsShownBeforeItsCopyIsWritten_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("shown");
+    QTest::newRow("kept as it came") << png(picture()) << QSize(8, 6);
+    // Kept re-encoded at the size shown.
+    QTest::newRow("scaled, a phone screenshot")
+        << solidPng(1125, 2436, QColor(20, 160, 40)) << QSize(554, 1200);
+}
+
+void TestImageLoader::pictureIsShownBeforeItsCopyIsWritten()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, shown);
+    m_server->setHandler([&](const TestTlsServer::Request &) {
+        return TestTlsServer::Answer{200, "image/png", bytes, false};
+    });
+    auto loader = makeLoader();
+    const QUrl address = url(QStringLiteral("/gifts/1.png"));
+    QObject row;
+    bool writtenWhenShown = true;
+    QSize size;
+    QVERIFY(loader->load(address, &row, [&](const QImage &image) {
+        writtenWhenShown = QFileInfo::exists(cacheFile(address));
+        size = image.size();
+    }) != 0);
+    QTRY_COMPARE(size, shown);
+    QVERIFY(!writtenWhenShown);
+    waitForStores();
+    QVERIFY(QFileInfo::exists(cacheFile(address)));
+    QCOMPARE(QImageReader(cacheFile(address)).size(), shown);
+}
+
+void TestImageLoader::storesNeverListTheCacheFolder()
+{
+    // Files of other pictures, from earlier runs.
+    const QString folder = NetworkImageLoader::defaultCacheFolder();
+    QVERIFY(QDir().mkpath(folder));
+    for (int i = 0; i < 50; ++i) {
+        QFile other(folder + QStringLiteral("/other%1").arg(i));
+        QVERIFY(other.open(QIODevice::WriteOnly) && other.write(m_png) == m_png.size());
+    }
+    auto loader = makeLoader();
+    QObject row;
+    Received first;
+    loader->load(url(QStringLiteral("/gifts/0.png")), &row, first.done());
+    QTRY_COMPARE(first.calls, 1);
+    waitForStores();
+
+    // With the cache known, each store only adds its own file.
+    FolderOpenWatch watch(folder);
+    QVERIFY(watch.isValid());
+    for (int i = 1; i <= 3; ++i) {
+        Received received;
+        const QUrl address = url(QStringLiteral("/gifts/%1.png").arg(i));
+        loader->load(address, &row, received.done());
+        QTRY_COMPARE(received.calls, 1);
+        waitForStores();
+        QVERIFY(QFileInfo::exists(cacheFile(address)));
+    }
+    QCOMPARE(watch.folderOpens(), 0);
 }
 
 void TestImageLoader::addressesDifferingInTheirQueryAreKeptApart_data()
@@ -416,14 +572,16 @@ void TestImageLoader::addressesDifferingInTheirQueryAreKeptApart()
 
     // Each has its own file: after a restart each reads back its own picture.
     QVERIFY(cacheFile(url(first)) != cacheFile(url(second)));
+    waitForStores();
     NetworkImageLoader restarted;
     for (const auto &[path, color] :
          {std::pair{first, QColor(200, 40, 40)}, std::pair{second, QColor(40, 40, 200)}}) {
         Received fromDisk;
-        QCOMPARE(restarted.load(url(path), &receiver, fromDisk.done()), ImageLoader::Ticket(0));
-        QCOMPARE(fromDisk.calls, 1);
+        QVERIFY(restarted.load(url(path), &receiver, fromDisk.done()) != 0);
+        QTRY_COMPARE(fromDisk.calls, 1);
         QCOMPARE(fromDisk.image.pixelColor(3, 3), color);
     }
+    QCOMPARE(m_server->requests().size(), 2);
 }
 
 void TestImageLoader::diskEntriesLiveForTheirMaximumAge_data()
@@ -448,22 +606,32 @@ void TestImageLoader::diskEntriesLiveForTheirMaximumAge()
         loader->load(address, &receiver, received.done());
         QTRY_COMPARE(received.calls, 1);
     }
+    waitForStores();
     QVERIFY(setAge(cacheFile(address), ageSeconds));
 
     auto loader = makeLoader();
     Received received;
-    const ImageLoader::Ticket ticket = loader->load(address, &receiver, received.done());
-    QCOMPARE(ticket != 0, downloadedAgain);
+    QVERIFY(loader->load(address, &receiver, received.done()) != 0);
     QTRY_COMPARE(received.calls, 1);
+    QVERIFY(!received.image.isNull());
     QCOMPARE(m_server->requests().size(), downloadedAgain ? 2 : 1);
     // A new download is kept as new.
+    waitForStores();
     const qint64 age =
         QFileInfo(cacheFile(address)).lastModified().secsTo(QDateTime::currentDateTime());
     QCOMPARE(age < 60, downloadedAgain);
 }
 
+void TestImageLoader::diskDropsTheOldestBeyondItsSize_data()
+{
+    QTest::addColumn<bool>("restartedBeforeTheLast");
+    QTest::newRow("all in one run") << false;
+    QTest::newRow("the older ones from an earlier run") << true;
+}
+
 void TestImageLoader::diskDropsTheOldestBeyondItsSize()
 {
+    QFETCH(bool, restartedBeforeTheLast);
     ImageCacheLimits limits;
     limits.diskBytes = m_png.size() * 2 + m_png.size() / 2; // room for two
     QObject receiver;
@@ -472,12 +640,15 @@ void TestImageLoader::diskDropsTheOldestBeyondItsSize()
                                    url(QStringLiteral("/gifts/3.png"))};
     auto loader = makeLoader(limits);
     for (int i = 0; i < addresses.size(); ++i) {
+        if (restartedBeforeTheLast && i == addresses.size() - 1)
+            loader = makeLoader(limits);
         // Older ones are older by whole seconds, whatever the clock's grain.
         for (int j = 0; j < i; ++j)
             QVERIFY(setAge(cacheFile(addresses[j]), (i - j) * 10));
         Received received;
         loader->load(addresses[i], &receiver, received.done());
         QTRY_COMPARE(received.calls, 1);
+        waitForStores();
     }
     QVERIFY(!QFileInfo::exists(cacheFile(addresses[0])));
     QVERIFY(QFileInfo::exists(cacheFile(addresses[1])));
@@ -511,6 +682,7 @@ void TestImageLoader::memoryKeepsTheMostRecentlyUsed()
     QVERIFY(fetch(QStringLiteral("/b.png")));
     QVERIFY(!fetch(QStringLiteral("/a.png"))); // a is now the most recently used
     QVERIFY(fetch(QStringLiteral("/c.png")));  // so b goes
+    waitForStores();
     QVERIFY(QDir(NetworkImageLoader::defaultCacheFolder()).removeRecursively());
     QVERIFY(!fetch(QStringLiteral("/a.png")));
     QVERIFY(!fetch(QStringLiteral("/c.png")));
@@ -592,6 +764,81 @@ void TestImageLoader::oneDownloadServesEveryoneWaiting()
     QTRY_VERIFY(a.calls == 1 && b.calls == 1 && c.calls == 1 && unbound.calls == 1 &&
                 other.calls == 1);
     QCOMPARE(m_network->replies.size(), 2);
+    QCOMPARE(m_server->requests().size(), 2);
+}
+
+void TestImageLoader::addressAskedAgainWaitsForTheDecodeUnderWay()
+{
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    QSemaphore busy;
+    pool.start([&busy] { busy.acquire(); });
+    const auto letGo = qScopeGuard([&busy] { busy.release(); });
+    auto loader = makeLoader();
+    loader->setDecodePool(&pool);
+    const QUrl address = url(QStringLiteral("/gifts/1.png"));
+    QObject row;
+    Received left, later;
+    const ImageLoader::Ticket ticket = loader->load(address, &row, left.done());
+    const QPointer<QNetworkReply> reply = m_network->replies.first();
+    QTRY_VERIFY(!reply || reply->isFinished());
+
+    // Its decode waits for a worker when the row lets it go and asks again.
+    loader->cancel(ticket);
+    QVERIFY(loader->load(address, &row, later.done()) != 0);
+    busy.release();
+    QTRY_COMPARE(later.calls, 1);
+    QCOMPARE(later.image.size(), QSize(8, 6));
+    QCOMPARE(left.calls, 0);
+    QCOMPARE(m_network->replies.size(), 1);
+    QCOMPARE(m_server->requests().size(), 1);
+}
+
+void TestImageLoader::decodeNobodyWantsAnyMoreDoesNotStart()
+{
+    // 3 million pixels, as large as a whole decode may be: tens of
+    // milliseconds of a worker's time.
+    const QByteArray large = solidPng(1732, 1732, QColor(20, 160, 40));
+    m_server->setHandler([&](const TestTlsServer::Request &) {
+        return TestTlsServer::Answer{200, "image/png", large, false};
+    });
+    // The pool's one thread is busy until let go. Its own processor time
+    // is read as it is let go and again by the task queued after the decode:
+    // between them, the decode ran or did not.
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    QSemaphore busy;
+    std::atomic<qint64> letGoAt = 0;
+    std::atomic<qint64> nextAt = 0;
+    pool.start([&] {
+        busy.acquire();
+        letGoAt = threadCpuNs();
+    });
+    const auto letGo = qScopeGuard([&busy] { busy.release(); });
+    auto loader = makeLoader();
+    loader->setDecodePool(&pool);
+    const QUrl address = url(QStringLiteral("/gifts/large.png"));
+    QObject row;
+    Received left;
+    const ImageLoader::Ticket ticket = loader->load(address, &row, left.done());
+    const QPointer<QNetworkReply> reply = m_network->replies.first();
+    QTRY_VERIFY(!reply || reply->isFinished());
+    loader->cancel(ticket);
+
+    pool.start([&] { nextAt = threadCpuNs(); });
+    busy.release();
+    pool.waitForDone();
+    QCoreApplication::processEvents();
+    const qint64 decodeNs = nextAt - letGoAt;
+    QVERIFY2(decodeNs < 5'000'000, qPrintable(QString::number(decodeNs)));
+    QCOMPARE(left.calls, 0);
+    QVERIFY(!QFileInfo::exists(cacheFile(address)));
+
+    // Asked for again, it is fetched again.
+    Received later;
+    QVERIFY(loader->load(address, &row, later.done()) != 0);
+    QTRY_COMPARE(later.calls, 1);
+    QCOMPARE(later.image.size(), QSize(1200, 1200));
     QCOMPARE(m_server->requests().size(), 2);
 }
 
@@ -740,6 +987,55 @@ void TestImageLoader::failedPictureAddressIsLeftAloneAWhile()
     QCOMPARE(askAgain(), 2);
 }
 
+void TestImageLoader::redirectsLeadOnlyWhereALoadWouldGo_data()
+{
+    QTest::addColumn<bool>("toPlainHttp");
+    // The one host the configuration allows over plain http, if any.
+    QTest::addColumn<QString>("plainHttpHost");
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("to https") << false << "" << true;
+    QTest::newRow("to plain http, no host allowed") << true << "" << false;
+    QTest::newRow("to plain http, another host allowed") << true << "localhost" << false;
+    QTest::newRow("to plain http, its host allowed") << true << "127.0.0.1" << true;
+}
+
+void TestImageLoader::redirectsLeadOnlyWhereALoadWouldGo()
+{
+    QFETCH(bool, toPlainHttp);
+    QFETCH(QString, plainHttpHost);
+    QFETCH(bool, loaded);
+    if (!plainHttpHost.isEmpty())
+        ImageLoader::setPlainHttpCheck(
+            [plainHttpHost](const QString &host) { return host == plainHttpHost; });
+    // The same picture, over plain http too.
+    TestTlsServer plain;
+    plain.servePlainHttp();
+    QVERIFY(plain.start());
+    plain.setHandler([this](const TestTlsServer::Request &) {
+        return TestTlsServer::Answer{200, "image/png", m_png, false};
+    });
+    const QByteArray target = toPlainHttp
+                                  ? "http://" + plain.hostAndPort().toLatin1() + "/gifts/1.png"
+                                  : url(QStringLiteral("/gifts/moved/1.png")).toEncoded();
+    m_server->setHandler([this, target](const TestTlsServer::Request &request) {
+        if (request.path != "/gifts/1.png")
+            return TestTlsServer::Answer{200, "image/png", m_png, false};
+        TestTlsServer::Answer moved{302, "text/html", "moved", false};
+        moved.location = target;
+        return moved;
+    });
+    auto loader = makeLoader();
+    const QUrl address = url(QStringLiteral("/gifts/1.png"));
+    QObject row;
+    Received received;
+    QVERIFY(loader->load(address, &row, received.done()) != 0);
+    QTRY_COMPARE(received.calls, 1);
+    QCOMPARE(!received.image.isNull(), loaded);
+    QCOMPARE(plain.requests().size(), toPlainHttp && loaded ? 1 : 0);
+    waitForStores();
+    QCOMPARE(QFileInfo::exists(cacheFile(address)), loaded);
+}
+
 void TestImageLoader::bodiesOverTheCapAreRefused_data()
 {
     QTest::addColumn<Kind>("kind");
@@ -840,6 +1136,42 @@ void TestImageLoader::largePicturesAreRefusedOrScaledOffTheMainThread_data()
         << solidPng(1200, 1200, green) << QSize(1200, 1200) << green;
     QTest::newRow("JPEG 4000 x 3000, a camera photo")
         << jpeg(QSize(4000, 3000)) << QSize(1200, 900) << grey;
+    // Scaled inside its decoder, which then holds little more than the
+    // scaled picture.
+    QTest::newRow("JPEG 6300 x 6300")
+        << picturefixtures::solidJpeg(QSize(6300, 6300), {90, 128, 128}) << QSize(1200, 1200)
+        << grey;
+    // Under half a megabyte, but every coefficient of the whole picture is
+    // kept however it is scaled: 240 MB.
+    QTest::newRow("progressive JPEG 6300 x 6300")
+        << picturefixtures::solidJpeg(QSize(6300, 6300), {90, 128, 128}, JpegLayout::Progressive)
+        << QSize() << grey;
+    QTest::newRow("JPEG 6300 x 6300, one scan per colour")
+        << picturefixtures::solidJpeg(QSize(6300, 6300), {90, 128, 128},
+                                      JpegLayout::ScanPerComponent)
+        << QSize() << grey;
+    QTest::newRow("progressive CMYK JPEG 6300 x 6300")
+        << picturefixtures::solidJpeg(QSize(6300, 6300), {0, 0, 0, 165}, JpegLayout::Progressive)
+        << QSize() << grey;
+    QTest::newRow("CMYK JPEG 2000 x 2000")
+        << picturefixtures::solidJpeg(QSize(2000, 2000), {0, 0, 0, 165}) << QSize() << grey;
+    QTest::newRow("progressive JPEG 1600 x 1600, within the limit of a whole decode")
+        << picturefixtures::solidJpeg(QSize(1600, 1600), {90, 128, 128}, JpegLayout::Progressive)
+        << QSize(1200, 1200) << grey;
+    // 300 bytes that would have the PNG decoder allocate 2 GB.
+    QTest::newRow("PNG whose text chunk claims 2 GB")
+        << picturefixtures::pngWithLyingChunk() << QSize() << grey;
+    QTest::newRow("icon holding a PNG whose text chunk claims 2 GB")
+        << iconHolding(picturefixtures::pngWithLyingChunk()) << QSize() << grey;
+    // The decoder lays out the screen; the header's size is the frame's.
+    QTest::newRow("GIF screen 1200 x 5000, frame 1200 x 1")
+        << picturefixtures::gifWithLyingHeader(QSize(1200, 5000), QSize(1200, 1)) << QSize()
+        << grey;
+    QTest::newRow("GIF screen 1200 x 2400, frame 1200 x 1")
+        << picturefixtures::gifWithLyingHeader(QSize(1200, 2400), QSize(1200, 1)) << QSize()
+        << grey;
+    QTest::newRow("icon of 16 x 16 holding a PNG of 5000 x 5000")
+        << iconHolding(solidPng(5000, 5000, green)) << QSize() << green;
 }
 
 void TestImageLoader::largePicturesAreRefusedOrScaledOffTheMainThread()
@@ -863,8 +1195,10 @@ void TestImageLoader::largePicturesAreRefusedOrScaledOffTheMainThread()
     const QUrl address = url(QStringLiteral("/gifts/large.png"));
     QObject row;
     Received received;
+    // From here: the peak of an earlier case must not hide this one's.
+    QVERIFY(resetPeakMemory());
     const qint64 before = peakMemory();
-    QVERIFY(before > 0 && resetPeakMemory());
+    QVERIFY(before > 0);
     QVERIFY(loader->load(address, &row, received.done()) != 0);
     const QPointer<QNetworkReply> reply = m_network->replies.first();
     QTRY_VERIFY(!reply || reply->isFinished());
@@ -877,6 +1211,7 @@ void TestImageLoader::largePicturesAreRefusedOrScaledOffTheMainThread()
     const qint64 grown = peakMemory() - before;
     QVERIFY2(grown < 40 * 1024 * 1024, qPrintable(QString::number(grown)));
     QCOMPARE(received.image.size(), shown.isEmpty() ? QSize(0, 0) : shown);
+    waitForStores(&pool);
     if (shown.isEmpty()) {
         QVERIFY(!QFileInfo::exists(cacheFile(address)));
         return;
@@ -888,7 +1223,8 @@ void TestImageLoader::largePicturesAreRefusedOrScaledOffTheMainThread()
     QCOMPARE(again.image.size(), shown);
     NetworkImageLoader restarted;
     Received fromDisk;
-    QCOMPARE(restarted.load(address, &row, fromDisk.done()), ImageLoader::Ticket(0));
+    QVERIFY(restarted.load(address, &row, fromDisk.done()) != 0);
+    QTRY_COMPARE(fromDisk.calls, 1);
     QCOMPARE(fromDisk.image.size(), shown);
 }
 
@@ -923,6 +1259,7 @@ void TestImageLoader::tilesAreOneSquareOf256()
     QCOMPARE(received.image.isNull(), !loaded);
     if (loaded)
         QCOMPARE(received.image.size(), size);
+    waitForStores();
     QCOMPARE(QFileInfo::exists(cacheFile(address)), loaded);
 }
 

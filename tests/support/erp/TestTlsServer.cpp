@@ -204,6 +204,8 @@ void TestTlsServer::incomingConnection(qintptr handle)
             response += "Content-Type: " + answer.contentType + "\r\n";
         if (answer.sendLength)
             response += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+        if (!answer.location.isEmpty())
+            response += "Location: " + answer.location + "\r\n";
         response += "Connection: close\r\n\r\n";
         if (answer.dripMs > 0) {
             socket->write(response);
@@ -223,5 +225,6 @@ void TestTlsServer::incomingConnection(qintptr handle)
         socket->write(response + answer.body);
         socket->disconnectFromHost();
     });
-    socket->startServerEncryption();
+    if (!m_plainHttp)
+        socket->startServerEncryption();
 }

@@ -13,7 +13,8 @@
 
 // A small HTTPS server on 127.0.0.1 for transport tests: a throwaway
 // self-signed certificate (127.0.0.1 and localhost), one scripted answer per
-// request, each request recorded with its decoded form fields.
+// request, each request recorded with its decoded form fields. It can serve
+// plain HTTP instead.
 class TestTlsServer : public QTcpServer
 {
     Q_OBJECT
@@ -39,6 +40,8 @@ public:
         // > 0: the body goes out one byte at a time, this many real
         // milliseconds apart (a host that drips).
         int dripMs = 0;
+        // Sent as the Location header when not empty (a redirect).
+        QByteArray location = {};
     };
     using Handler = std::function<Answer(const Request &)>;
 
@@ -55,6 +58,9 @@ public:
         m_clientAuthorities = authorities;
     }
 
+    // Plain HTTP instead: no handshake at all.
+    void servePlainHttp() { m_plainHttp = true; }
+
     void setHandler(Handler handler) { m_handler = std::move(handler); }
     QList<Request> requests() const { return m_requests; }
 
@@ -69,6 +75,7 @@ private:
     QTemporaryDir m_dir;
     QString m_caPath;
     QList<QSslCertificate> m_clientAuthorities;
+    bool m_plainHttp = false;
 };
 
 // A self-signed certificate for 127.0.0.1 and localhost, usable as its own CA.

@@ -2,6 +2,7 @@
 
 #include "Animation.h"
 #include "Application.h"
+#include "AppRequestReceiver.h"
 #include "Screen.h"
 #include "TextInput.h"
 
@@ -26,6 +27,9 @@ UiHarness::UiHarness()
 
 UiHarness::~UiHarness()
 {
+    // The app's requests end with this test's app, before its window: an
+    // answer would otherwise toast on no window, or reach the next test.
+    delete platform::appRequestReceiver();
     m_window.reset();
     settle();
     platform::UrlOpener::setInstance(nullptr);

@@ -319,12 +319,16 @@ void IDNetWorking::cancelAllRequest()
     }
     // abort() finishes the reply synchronously, which re-enters removeTask:
     // the list is already empty by then, and the lock is not held.
-    for (const auto &reply : std::as_const(tasks)) {
-        if (reply && reply->isRunning()) {
-            reply->setProperty(kCancelledProperty, true);
-            reply->abort();
-        }
-    }
+    for (const auto &reply : std::as_const(tasks))
+        cancelRequest(reply);
+}
+
+void IDNetWorking::cancelRequest(QNetworkReply *reply)
+{
+    if (!reply || !reply->isRunning())
+        return;
+    reply->setProperty(kCancelledProperty, true);
+    reply->abort();
 }
 
 void IDNetWorking::setNetworkAccessManager(QNetworkAccessManager *manager)

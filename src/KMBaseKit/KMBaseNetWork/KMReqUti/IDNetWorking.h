@@ -67,6 +67,8 @@ public:
     static QList<QNetworkReply *> allTasks();
     // Every running call ends through its fail block with Cancelled.
     static void cancelAllRequest();
+    // The same for one call, before this returns.
+    static void cancelRequest(QNetworkReply *reply);
 
     // Tests answer in-process through their own manager. Not owned.
     static void setNetworkAccessManager(QNetworkAccessManager *manager);

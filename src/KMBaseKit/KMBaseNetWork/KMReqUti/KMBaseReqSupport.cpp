@@ -3,11 +3,11 @@
 #include "IDConstStrings.h"
 #include "IDNetWorking.h"
 #include "KMInterface.h"
+#include "KMReplyReceiver.h"
 #include "KMRequestContext.h"
 #include "KMUser.h"
 
 #include <QNetworkReply>
-#include <QPointer>
 
 namespace kmreq {
 
@@ -102,26 +102,27 @@ QNetworkReply *postTo(const QString &url, const QVariantMap &params, QObject *co
                       AnswerHandler answer, FailureHandler failed, bool reportSessionEnd)
 {
     Q_ASSERT(context);
-    // The one guard of every completion: a receiver that is gone by the time
-    // the answer comes gets nothing.
-    const QPointer<QObject> receiver(context);
+    const KMReplyReceiver receiver(context);
     const KMRequestContext request = KMRequestContext::erp(url);
-    return IDNetWorking::postWithUrl(
+    QNetworkReply *reply = IDNetWorking::postWithUrl(
         request, false, params,
         [answer, receiver, reportSessionEnd, sid = request.sid](const QByteArray &body,
                                                                 const QString &) {
             const Answer judged = judge(body, sid);
+            const bool lives = receiver.take();
             if (judged.state == KMParserStateSessionEnded && !reportSessionEnd)
                 return;
-            if (receiver)
+            if (lives)
                 answer(judged);
         },
         [failed, receiver](const IDNetWorkingError &error) {
-            if (!receiver)
+            if (!receiver.take())
                 return;
             failed(error.kind == IDNetWorkingError::InvalidParameter ? IDConstStringIllegalParameter
                                                                      : IDConstStringRequestTimeout);
         });
+    receiver.watch(reply);
+    return reply;
 }
 
 QNetworkReply *post(const QVariantMap &params, QObject *context, AnswerHandler answer,

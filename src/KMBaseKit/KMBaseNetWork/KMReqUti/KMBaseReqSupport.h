@@ -43,7 +43,8 @@ using AnswerHandler = std::function<void(const Answer &answer)>;
 using FailureHandler = std::function<void(const QString &msg)>;
 
 // The shape every ERP call shares: post, judge the answer, report. Both
-// handlers run only while `context` lives. `answer` gets the judged answer
+// handlers run only while `context` lives, and its going aborts the request
+// (KMReplyReceiver). `answer` gets the judged answer
 // (a session end only with `reportSessionEnd`); `failed` gets the message of
 // a transport failure or a local refusal.
 QNetworkReply *postTo(const QString &url, const QVariantMap &params, QObject *context,

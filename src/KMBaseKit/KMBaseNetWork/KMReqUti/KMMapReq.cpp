@@ -4,13 +4,13 @@
 #include "KMAppConfig.h"
 #include "KMJsonText.h"
 #include "KMRecordValues.h"
+#include "KMReplyReceiver.h"
 #include "KMRequestContext.h"
 #include "KMSecurityHelper.h"
 #include "Logger.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QPointer>
 #include <QUrl>
 
 namespace {
@@ -46,21 +46,18 @@ void KMBaseReq::other_requestForPoiSearchWithLocationCoorDinate(const KMCoordina
                                                                 QObject *context,
                                                                 KMFinishPoiBlock finishBlock)
 {
-    const QPointer<QObject> receiver(context);
+    const KMReplyReceiver receiver(context);
     const KMAppConfig &config = KMAppConfig::current();
     const QByteArray url = config.mapBase.toUtf8() +
                            "/geocoder/v2/?location=" + coordinateText(coordinate.latitude) + ',' +
                            coordinateText(coordinate.longitude) +
                            "&output=json&pois=1&ak=" + queryValue(config.mapKey) +
                            "&mcode=" + queryValue(KMSecurityHelper::bundleIdentifier());
-    auto fail = [finishBlock, receiver] {
-        if (receiver)
-            finishBlock({false, -1, kMapFailed, {}});
-    };
-    IDNetWorking::normalGetWithUrl(
+    auto fail = [finishBlock] { finishBlock({false, -1, kMapFailed, {}}); };
+    receiver.watch(IDNetWorking::normalGetWithUrl(
         KMRequestContext::plain(QString::fromUtf8(url)), false,
         [finishBlock, fail, coordinate, receiver](const QByteArray &body, const QString &) {
-            if (!receiver)
+            if (!receiver.take())
                 return;
             const std::optional<QJsonObject> answer = acceptedAnswer(body);
             if (!answer) {
@@ -91,14 +88,17 @@ void KMBaseReq::other_requestForPoiSearchWithLocationCoorDinate(const KMCoordina
             }
             finishBlock({true, 0, QString(), {places, current, city}});
         },
-        [fail](const IDNetWorkingError &) { fail(); });
+        [fail, receiver](const IDNetWorkingError &) {
+            if (receiver.take())
+                fail();
+        }));
 }
 
 void KMBaseReq::other_requestforSearchWithCity(const QString &city, const QString &keyS, int count,
                                                QObject *context,
                                                KMFinishResultBlock<QList<KMPoiInfo>> finishBlock)
 {
-    const QPointer<QObject> receiver(context);
+    const KMReplyReceiver receiver(context);
     const KMAppConfig &config = KMAppConfig::current();
     // Each value is encoded on its own, so "&", "=", "+" or "#" in a keyword
     // is searched for instead of changing the query.
@@ -107,10 +107,10 @@ void KMBaseReq::other_requestforSearchWithCity(const QString &city, const QStrin
                            "&page_size=" + QByteArray::number(count) +
                            "&scope=1&output=json&ak=" + queryValue(config.mapKey) +
                            "&mcode=" + queryValue(KMSecurityHelper::bundleIdentifier());
-    IDNetWorking::normalGetWithUrl(
+    receiver.watch(IDNetWorking::normalGetWithUrl(
         KMRequestContext::plain(QString::fromUtf8(url)), false,
         [finishBlock, receiver](const QByteArray &body, const QString &) {
-            if (!receiver)
+            if (!receiver.take())
                 return;
             const std::optional<QJsonObject> answer = acceptedAnswer(body);
             if (!answer) {
@@ -132,7 +132,7 @@ void KMBaseReq::other_requestforSearchWithCity(const QString &city, const QStrin
             finishBlock({true, 0, QString(), places});
         },
         [finishBlock, receiver](const IDNetWorkingError &) {
-            if (receiver)
+            if (receiver.take())
                 finishBlock({false, -1, kMapFailed, {}});
-        });
+        }));
 }

@@ -12,7 +12,8 @@
 #include <utility>
 
 // What every catalogue operation hands its receiver, once, on the main
-// thread, and only while the receiver lives.
+// thread, and only while the receiver lives: a receiver that goes aborts its
+// requests still out, so dropping the receiver is all it takes to stop them.
 //
 // `ok` is true only for the answer code "0". `code` is the answer's code for
 // an answer that was judged (0 on success) and -1 for a transport failure or

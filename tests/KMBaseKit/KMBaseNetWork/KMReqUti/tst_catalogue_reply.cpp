@@ -1,4 +1,5 @@
 #include "CatalogueFixture.h"
+#include "IDNetWorking.h"
 #include "KMCheckTicketReq.h"
 #include "KMCustomerReq.h"
 #include "KMLoginReq.h"
@@ -51,6 +52,8 @@ class TestCatalogueReply : public QObject
 private Q_SLOTS:
     void replyOnlyWhileTheReceiverLives_data();
     void replyOnlyWhileTheReceiverLives();
+    void receiverGoingStopsItsReply_data();
+    void receiverGoingStopsItsReply();
     void replyCode_data();
     void replyCode();
 };
@@ -112,6 +115,61 @@ void TestCatalogueReply::replyOnlyWhileTheReceiverLives()
     QCOMPARE(replies, receiverLives ? 1 : 0);
     if (receiverLives)
         delete receiver;
+}
+
+void TestCatalogueReply::receiverGoingStopsItsReply_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<qint64>("delayMs");
+    QTest::addColumn<int>("logged"); // failures the other receiver's request logs
+
+    const QByteArray ok = R"({"code":0,"msg":"ok","data":{}})";
+    QTest::newRow("result, answer queued") << "is_open"
+                                           << "" << ok << qint64(0) << 0;
+    QTest::newRow("command, answer a minute away") << "categorize"
+                                                   << "T1" << ok << qint64(60000) << 0;
+    QTest::newRow("transport failure queued")
+        << "member"
+        << "138" << QByteArray("!transport") << qint64(0) << 1;
+    QTest::newRow("map, answer a minute away")
+        << "search"
+        << "杭州" << QByteArray(R"({"status":0,"results":[]})") << qint64(60000) << 0;
+}
+
+void TestCatalogueReply::receiverGoingStopsItsReply()
+{
+    QFETCH(QString, op);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, answer);
+    QFETCH(qint64, delayMs);
+    QFETCH(int, logged);
+
+    CatalogueFixture f;
+    testsupport::RecordingLogger log;
+    f.answerWith(answer);
+    f.fake.setDefaultDelay(delayMs);
+    auto *receiver = new QObject;
+    QObject other;
+    int replies = 0;
+    int otherReplies = 0;
+    start(op, text, receiver, [&replies](const QString &) { ++replies; });
+    start(op, text, &other, [&otherReplies](const QString &) { ++otherReplies; });
+    QCOMPARE(f.fake.pendingReplies(), 2);
+
+    delete receiver;
+    // At once: the reply is aborted, not left to run to an answer nobody takes.
+    QCOMPARE(f.fake.pendingReplies(), 1);
+    QCOMPARE(IDNetWorking::allTasks().size(), 1);
+
+    f.clock.advance(delayMs);
+    QVERIFY(QTest::qWaitFor([&] { return f.fake.pendingReplies() == 0; }, 5000));
+    QCoreApplication::processEvents();
+    QCOMPARE(replies, 0);
+    QCOMPARE(otherReplies, 1);
+    // Stopping is no failure of the request.
+    QCOMPARE(log.lines().size(), logged);
 }
 
 void TestCatalogueReply::replyCode_data()

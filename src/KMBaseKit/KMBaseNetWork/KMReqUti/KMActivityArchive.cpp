@@ -3,9 +3,8 @@
 #include "KMCustomerReq.h"
 #include "KMLocalPathHelper.h"
 
+#include "AppRequestReceiver.h"
 #include "ContextCall.h"
-
-#include <memory>
 
 namespace {
 
@@ -28,15 +27,13 @@ void KMActivityArchive::keep(bool limited, const KMReply<QList<KMActivityListMod
         KMActivityListModel::archiveList(reply.value, activityArchivePath(limited));
 }
 
-void KMActivityArchive::request(bool limited, QObject *owner, QObject *screen,
+void KMActivityArchive::request(bool limited, QObject *screen,
                                 std::function<void(const Answer &)> show)
 {
-    auto answer = std::make_shared<Answer>();
-    auto *call = new platform::ContextCall(
-        screen, [answer, show = std::move(show)] { show(*answer); }, owner);
-    KMBaseReq::cutomerReqForActivity(limited, owner, [limited, answer, call](const Answer &reply) {
-        keep(limited, reply);
-        *answer = reply;
-        call->run();
-    });
+    KMBaseReq::cutomerReqForActivity(
+        limited, platform::appRequestReceiver(),
+        [limited, show = platform::whileAlive(screen, std::move(show))](const Answer &reply) {
+            keep(limited, reply);
+            show(reply);
+        });
 }

@@ -26,10 +26,8 @@ public:
     static void keep(bool limited, const KMReply<QList<KMActivityListModel>> &reply);
 
     using Answer = KMReply<QList<KMActivityListModel>>;
-    // Asks for the list and keeps the answer before anything else. The
-    // answer arrives while `owner` lives (a screen may outlive its stack for
-    // its slide, or name something longer-lived); `show` runs only while
-    // `screen`, the screen's request receiver, is still there.
-    static void request(bool limited, QObject *owner, QObject *screen,
-                        std::function<void(const Answer &)> show);
+    // Asks for the list and keeps the answer before anything else, whenever
+    // it comes: the request is the app's, not the asking screen's. `show`
+    // runs only while `screen`, the screen's request receiver, is still there.
+    static void request(bool limited, QObject *screen, std::function<void(const Answer &)> show);
 };

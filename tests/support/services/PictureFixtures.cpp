@@ -1,0 +1,216 @@
+#include "PictureFixtures.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QtEndian>
+
+#include <cstdlib>
+#include <utility>
+
+namespace picturefixtures {
+
+namespace {
+
+QByteArray bigEndian16(int value)
+{
+    QByteArray bytes(2, '\0');
+    qToBigEndian(quint16(value), bytes.data());
+    return bytes;
+}
+
+QByteArray littleEndian16(int value)
+{
+    QByteArray bytes(2, '\0');
+    qToLittleEndian(quint16(value), bytes.data());
+    return bytes;
+}
+
+QByteArray jpegSegment(quint8 marker, const QByteArray &payload)
+{
+    return QByteArray(1, char(0xFF)) + char(marker) + bigEndian16(int(payload.size()) + 2) +
+           payload;
+}
+
+// Entropy-coded bits: codes most significant bit first, a 0xFF byte
+// followed by a stuffed zero, the last byte padded with ones.
+class JpegBitWriter
+{
+public:
+    void put(quint32 value, int count)
+    {
+        for (int i = count - 1; i >= 0; --i) {
+            m_byte = quint8((m_byte << 1) | ((value >> i) & 1u));
+            if (++m_count == 8)
+                flush();
+        }
+    }
+    // The one Huffman table for differences of the average colour: 0 is
+    // "0", a size class of 1 to 11 bits is "1" and four bits.
+    void averageDifference(int difference)
+    {
+        int sizeClass = 0;
+        for (int magnitude = std::abs(difference); magnitude > 0; magnitude >>= 1)
+            ++sizeClass;
+        if (sizeClass == 0) {
+            put(0, 1);
+            return;
+        }
+        put(quint32(16 + sizeClass - 1), 5);
+        // A negative difference is sent as its ones' complement.
+        put(quint32(difference > 0 ? difference : difference + (1 << sizeClass) - 1), sizeClass);
+    }
+    // The AC table holds one code, "0": end of block.
+    void endOfBlock() { put(0, 1); }
+    QByteArray finish()
+    {
+        while (m_count != 0)
+            put(1, 1);
+        return std::exchange(m_out, {});
+    }
+
+private:
+    void flush()
+    {
+        m_out.append(char(m_byte));
+        if (m_byte == 0xFF)
+            m_out.append('\0');
+        m_byte = 0;
+        m_count = 0;
+    }
+
+    QByteArray m_out;
+    quint8 m_byte = 0;
+    int m_count = 0;
+};
+
+QByteArray jpegScanHeader(const QList<int> &components, int spectralEnd)
+{
+    QByteArray payload(1, char(components.size()));
+    for (const int component : components) {
+        payload.append(char(component + 1));
+        payload.append('\0'); // Huffman tables 0 and 0
+    }
+    payload.append('\0');
+    payload.append(char(spectralEnd));
+    payload.append('\0'); // no successive approximation
+    return jpegSegment(0xDA, payload);
+}
+
+} // namespace
+
+QByteArray solidJpeg(const QSize &size, const QList<int> &levels, JpegLayout layout)
+{
+    const int count = int(levels.size());
+    QByteArray out("\xFF\xD8");
+    if (count == 4) {
+        // Adobe's marker with transform 0: the four components are CMYK.
+        QByteArray adobe("Adobe");
+        adobe.append(bigEndian16(100));
+        adobe.append(QByteArray(5, '\0'));
+        out += jpegSegment(0xEE, adobe);
+    } else {
+        QByteArray jfif("JFIF");
+        jfif.append('\0');
+        jfif.append(bigEndian16(0x0101));
+        jfif.append('\0');
+        jfif.append(bigEndian16(1));
+        jfif.append(bigEndian16(1));
+        jfif.append(QByteArray(2, '\0'));
+        out += jpegSegment(0xE0, jfif);
+    }
+    // Every coefficient divided by 1: the average is sent as it is.
+    out += jpegSegment(0xDB, QByteArray(1, '\0') + QByteArray(64, '\x01'));
+
+    QByteArray frame(1, char(8));
+    frame.append(bigEndian16(size.height()));
+    frame.append(bigEndian16(size.width()));
+    frame.append(char(count));
+    for (int i = 0; i < count; ++i) {
+        frame.append(char(i + 1));
+        frame.append(char(0x11)); // no subsampling
+        frame.append('\0');
+    }
+    out += jpegSegment(layout == JpegLayout::Progressive ? 0xC2 : 0xC0, frame);
+
+    QByteArray tables(1, '\0');
+    QByteArray lengths(16, '\0');
+    lengths[0] = 1;
+    lengths[4] = 11;
+    tables.append(lengths);
+    for (int symbol = 0; symbol <= 11; ++symbol)
+        tables.append(char(symbol));
+    tables.append(char(0x10));
+    QByteArray acLengths(16, '\0');
+    acLengths[0] = 1;
+    tables.append(acLengths);
+    tables.append('\0');
+    out += jpegSegment(0xC4, tables);
+
+    // The level-shifted average of an 8 x 8 block times 8.
+    const auto average = [&levels](int component) { return 8 * (levels[component] - 128); };
+    const qint64 blocks = qint64((size.width() + 7) / 8) * ((size.height() + 7) / 8);
+    QList<QList<int>> scans;
+    if (layout == JpegLayout::ScanPerComponent) {
+        for (int i = 0; i < count; ++i)
+            scans.append(QList<int>{i});
+    } else {
+        QList<int> all;
+        for (int i = 0; i < count; ++i)
+            all.append(i);
+        scans.append(all);
+    }
+    for (const QList<int> &scan : scans) {
+        const bool averagesOnly = layout == JpegLayout::Progressive;
+        out += jpegScanHeader(scan, averagesOnly ? 0 : 63);
+        JpegBitWriter bits;
+        // Each block differs from the one before it by nothing.
+        for (qint64 block = 0; block < blocks; ++block) {
+            for (const int component : scan) {
+                bits.averageDifference(block == 0 ? average(component) : 0);
+                if (!averagesOnly)
+                    bits.endOfBlock();
+            }
+        }
+        out += bits.finish();
+    }
+    out += "\xFF\xD9";
+    return out;
+}
+
+QByteArray pngWithLyingChunk(quint32 claimed)
+{
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(QColor(200, 40, 40));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    // Before the end chunk, whose bytes then seem to belong to the text.
+    const qsizetype end = png.lastIndexOf("IEND") - 4;
+    QByteArray length(4, '\0');
+    qToBigEndian(claimed, length.data());
+    QByteArray text = length + "tEXtComment";
+    text.append('\0');
+    text.append(QByteArray(180, 'x'));
+    return png.left(end) + text + png.mid(end);
+}
+
+QByteArray gifWithLyingHeader(const QSize &screen, const QSize &frame)
+{
+    QByteArray out("GIF89a");
+    out += littleEndian16(screen.width()) + littleEndian16(screen.height());
+    out.append(QByteArray(3, '\0')); // no colour table, background, aspect
+    out.append(',');
+    out += littleEndian16(0) + littleEndian16(0);
+    out += littleEndian16(frame.width()) + littleEndian16(frame.height());
+    out.append('\0');
+    // Two-bit codes: one block holding "clear" then "end".
+    out.append(char(2));
+    out.append(char(1));
+    out.append(char(0x2C));
+    out.append('\0');
+    out.append(';');
+    return out;
+}
+
+} // namespace picturefixtures
