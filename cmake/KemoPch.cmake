@@ -61,4 +61,6 @@ endfunction()
 # headers they have in common beyond the precompiled ones.
 function(kemo_unity target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # The unity_names test checks every pair of these targets' files.
+  set_property(GLOBAL APPEND PROPERTY KEMO_UNITY_TARGETS ${target})
 endfunction()

@@ -6,24 +6,14 @@
 
 namespace {
 
-const QColor kGrey(128, 128, 128);
-const QColor kBorder(222, 223, 225);
-
-ui::Label *caption(const QString &text, ui::View *superview)
-{
-    auto *label = new ui::Label(text, superview);
-    label->setTextColor(kGrey);
-    label->setFont(ui::systemFont(15));
-    return label;
-}
+const QColor kGardenGrey(128, 128, 128);
 
 ui::Label *value(const QString &text, ui::View *superview)
 {
-    auto *label = new ui::Label(QStringLiteral(" ") + text, superview);
-    label->setTextColor(Qt::black);
-    label->setFont(ui::systemFont(15));
+    ui::Label *label =
+        initLabelWithFont(ui::systemFont(15), Qt::black, superview, QStringLiteral(" ") + text);
     label->setCornerRadius(5);
-    label->setBorder(0.5, kBorder);
+    label->setBorder(0.5, km_lineColor());
     return label;
 }
 
@@ -55,14 +45,14 @@ void KMCreateGardenView::createUIWithNavTitleS(const QString &navTitleS, const Q
     m_line = initLineViewWithFrame(QRectF());
     m_alertView->addSubview(m_line);
 
-    m_titleLabel = caption(titleS, m_alertView);
+    m_titleLabel = initLabelWithFont(ui::systemFont(15), kGardenGrey, m_alertView, titleS);
     m_titleContentLabel = value(titleContentS, m_alertView);
-    m_subTitleLabel = caption(subTitleS, m_alertView);
+    m_subTitleLabel = initLabelWithFont(ui::systemFont(15), kGardenGrey, m_alertView, subTitleS);
     m_subTitleContentLabel = value(subTitleContentS, m_alertView);
 
     m_cancelBtn = new ui::Button(ui::Button::Type::System, m_alertView);
     m_cancelBtn->setTitle(QStringLiteral("取消"));
-    m_cancelBtn->setBackgroundColor(kGrey);
+    m_cancelBtn->setBackgroundColor(kGardenGrey);
     addCornerWithCornerRadius(m_cancelBtn, 5, Qt::transparent);
     connect(m_cancelBtn, &ui::View::tapped, this, &KMCreateGardenView::didClickCancelBtn);
 

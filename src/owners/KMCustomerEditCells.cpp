@@ -1,6 +1,7 @@
 #include "KMCustomerEditCells.h"
 
 #include "UIColor+QLKit.h"
+#include "UIView+QLKit.h"
 
 #include "IDBaseStringHelper.h"
 
@@ -12,16 +13,8 @@ namespace {
 const QColor kEditCellGrey(128, 128, 128);
 constexpr qreal kTitleLeft = 15;
 constexpr qreal kTitleHeight = 25;
-constexpr qreal kGap = 5;
+constexpr qreal kEditCellGap = 5;
 constexpr qreal kRightInset = 15;
-
-ui::Label *makeLabel(ui::View *parent, const QColor &color, qreal fontSize)
-{
-    auto *label = new ui::Label(QString(), parent);
-    label->setTextColor(color);
-    label->setFont(ui::systemFont(fontSize));
-    return label;
-}
 
 // Long titles are held to the screen width less 100 points, so the value
 // always keeps some room.
@@ -47,9 +40,9 @@ void kmShowProgressCount(ui::ProgressView *bar, ui::Label *label, int ticked, in
 KMCustomerEditTextCell::KMCustomerEditTextCell(Style style, const QString &reuseIdentifier)
     : ui::TableViewCell(style, reuseIdentifier)
 {
-    m_titleLabel = makeLabel(contentView(), kEditCellGrey, 15);
+    m_titleLabel = initLabelWithFont(ui::systemFont(15), kEditCellGrey, contentView());
     m_titleLabel->setFrame(QRectF(kTitleLeft, 0, 80, kTitleHeight));
-    m_contentLabel = makeLabel(contentView(), Qt::black, 15);
+    m_contentLabel = initLabelWithFont(ui::systemFont(15), Qt::black, contentView());
     // Lays the cell out: the labels must exist by then.
     setAccessory(Accessory::DisclosureIndicator);
 }
@@ -70,7 +63,7 @@ void KMCustomerEditTextCell::layoutSubviews()
     const qreal titleW = m_titleLabel->frame().width();
     m_titleLabel->setFrame(
         QRectF(kTitleLeft, (bounds.height() - kTitleHeight) / 2, titleW, kTitleHeight));
-    const qreal left = m_titleLabel->frame().right() + kGap;
+    const qreal left = m_titleLabel->frame().right() + kEditCellGap;
     m_contentLabel->setFrame(QRectF(left, (bounds.height() - kTitleHeight) / 2,
                                     qMax<qreal>(0, bounds.width() - kRightInset - left),
                                     kTitleHeight));
@@ -79,7 +72,7 @@ void KMCustomerEditTextCell::layoutSubviews()
 KMCustomerEditSubTextCell::KMCustomerEditSubTextCell(Style style, const QString &reuseIdentifier)
     : KMCustomerEditTextCell(style, reuseIdentifier)
 {
-    m_subContentLabel = makeLabel(contentView(), kEditCellGrey, 13);
+    m_subContentLabel = initLabelWithFont(ui::systemFont(13), kEditCellGrey, contentView());
 }
 
 void KMCustomerEditSubTextCell::configCustomerEditSubTextCell(
@@ -95,7 +88,7 @@ void KMCustomerEditSubTextCell::layoutSubviews()
     if (!m_subContentLabel)
         return;
     const QRectF bounds = contentView()->bounds();
-    const qreal left = m_titleLabel->frame().right() + kGap;
+    const qreal left = m_titleLabel->frame().right() + kEditCellGap;
     const qreal width = qMax<qreal>(0, bounds.width() - kRightInset - left);
     m_contentLabel->setFrame(QRectF(left, 2, width, 20));
     m_subContentLabel->setFrame(QRectF(left, bounds.height() - 2 - 20, width, 20));
@@ -104,8 +97,8 @@ void KMCustomerEditSubTextCell::layoutSubviews()
 KMCustomerEditProgressCell::KMCustomerEditProgressCell(Style style, const QString &reuseIdentifier)
     : ui::TableViewCell(style, reuseIdentifier)
 {
-    m_titleLabel = makeLabel(contentView(), kEditCellGrey, 15);
-    m_progressLabel = makeLabel(contentView(), Qt::black, 15);
+    m_titleLabel = initLabelWithFont(ui::systemFont(15), kEditCellGrey, contentView());
+    m_progressLabel = initLabelWithFont(ui::systemFont(15), Qt::black, contentView());
     m_progressLabel->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_progressView = new ui::ProgressView(contentView());
     m_progressView->setProgressTintColor(colorWithHexString(QStringLiteral("FE6433")));
@@ -133,7 +126,7 @@ void KMCustomerEditProgressCell::layoutSubviews()
     m_progressLabel->setFrame(
         QRectF(bounds.width() - kRightInset - 50, middle - kTitleHeight / 2, 50, kTitleHeight));
     // The bar runs on 5 points under the right-aligned count.
-    const qreal left = m_titleLabel->frame().right() + kGap;
-    const qreal right = m_progressLabel->frame().left() + kGap;
+    const qreal left = m_titleLabel->frame().right() + kEditCellGap;
+    const qreal right = m_progressLabel->frame().left() + kEditCellGap;
     m_progressView->setFrame(QRectF(left, middle - 3, qMax<qreal>(0, right - left), 6));
 }

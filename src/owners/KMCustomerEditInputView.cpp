@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr qreal kBoxHeight = 152;
+constexpr qreal kEditInputBoxHeight = 152;
 const QColor kFrameGrey(222, 223, 225);
 
 ui::Button *makeButton(const QString &title, const QColor &background, ui::View *parent)
@@ -30,9 +30,9 @@ KMCustomerEditInputView::KMCustomerEditInputView() : ui::View(QRectF())
 
     const qreal screenWidth = ui::Screen::width();
     const qreal bar = ui::Screen::topBarHeight();
-    m_alertView = new ui::View(
-        QRectF(15, ui::Screen::height() / 2 - kBoxHeight - bar - 30, screenWidth - 30, kBoxHeight),
-        this);
+    m_alertView = new ui::View(QRectF(15, ui::Screen::height() / 2 - kEditInputBoxHeight - bar - 30,
+                                      screenWidth - 30, kEditInputBoxHeight),
+                               this);
     m_alertView->setBackgroundColor(Qt::white);
     connect(m_alertView, &ui::View::tapped, m_alertView, [] {});
     const qreal boxWidth = m_alertView->frame().width();
@@ -48,7 +48,7 @@ KMCustomerEditInputView::KMCustomerEditInputView() : ui::View(QRectF())
     m_textField->setClearButtonMode(ui::TextField::ClearButtonMode::WhileEditing);
     m_textField->setShouldReturnHook([] { return true; });
 
-    const qreal buttonY = kBoxHeight - 75;
+    const qreal buttonY = kEditInputBoxHeight - 75;
     const qreal buttonWidth = boxWidth / 2 - 40;
     m_cancelBtn = makeButton(QStringLiteral("取消"), QColor(128, 128, 128), m_alertView);
     m_cancelBtn->setFrame(QRectF(25, buttonY, buttonWidth, 42));

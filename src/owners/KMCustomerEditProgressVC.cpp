@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr qreal kBottomHeight = 50;
-const QColor kGrey(0x80, 0x80, 0x80);
+constexpr qreal kProgressBottomHeight = 50;
+const QColor kProgressGrey(0x80, 0x80, 0x80);
 const QColor kTrack(0xDE, 0xDF, 0xE1);
 
 QString stageKey(const QJsonValue &stage)
@@ -35,7 +35,7 @@ KMCustomerEditProgressSelectCell::KMCustomerEditProgressSelectCell()
     setSelectionStyle(SelectionStyle::None);
     m_stateView = new ui::ImageView(QStringLiteral("KM_radio"), contentView());
     m_titleLabel = new ui::Label(QString(), contentView());
-    m_titleLabel->setTextColor(kGrey);
+    m_titleLabel->setTextColor(kProgressGrey);
     m_titleLabel->setFont(ui::systemFont(15));
 }
 
@@ -87,12 +87,12 @@ void KMCustomerEditProgressVC::createBottomView()
     if (m_bottomView)
         return;
     const qreal width = ui::Screen::width();
-    m_bottomView = new ui::View(QRectF(0, 0, width, kBottomHeight), view());
+    m_bottomView = new ui::View(QRectF(0, 0, width, kProgressBottomHeight), view());
     m_bottomView->setBackgroundColor(Qt::white);
     m_bottomView->addSubview(initLineViewWithFrame(QRectF(0, 0, width, 0.5)));
-    const qreal middle = kBottomHeight / 2;
+    const qreal middle = kProgressBottomHeight / 2;
     auto *title = new ui::Label(QStringLiteral("装修进度："), m_bottomView);
-    title->setTextColor(kGrey);
+    title->setTextColor(kProgressGrey);
     title->setFont(ui::systemFont(15));
     title->setFrame(QRectF(15, middle - 12.5, 80, 25));
 
@@ -118,8 +118,8 @@ void KMCustomerEditProgressVC::viewDidLayoutSubviews()
         return;
     const QRectF bounds = view()->bounds();
     m_bottomView->setFrame(
-        QRectF(0, bounds.height() - kBottomHeight, bounds.width(), kBottomHeight));
-    m_listTabel->setFrame(QRectF(0, 0, bounds.width(), bounds.height() - kBottomHeight));
+        QRectF(0, bounds.height() - kProgressBottomHeight, bounds.width(), kProgressBottomHeight));
+    m_listTabel->setFrame(QRectF(0, 0, bounds.width(), bounds.height() - kProgressBottomHeight));
 }
 
 void KMCustomerEditProgressVC::configSelectedList(const QStringList &keys)

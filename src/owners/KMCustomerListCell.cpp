@@ -16,16 +16,13 @@
 
 namespace {
 
-const QColor kBorder(222, 223, 225);
 const QColor kListCellGrey(128, 128, 128);
 constexpr qreal kStripHeight = 36;
 constexpr qreal kLineHeight = 25;
 
 ui::Label *makeListLabel(const QString &text, qreal fontSize, ui::View *superview)
 {
-    auto *label = new ui::Label(text, superview);
-    label->setFont(ui::systemFont(fontSize));
-    label->setTextColor(kListCellGrey);
+    ui::Label *label = initLabelWithFont(ui::systemFont(fontSize), kListCellGrey, superview, text);
     label->setNumberOfLines(1);
     return label;
 }
@@ -50,7 +47,7 @@ void KMCustomerListCell::createUI()
 {
     ui::View *content = contentView();
     m_operateBgView = new ui::View(QRectF(15, 0, ui::Screen::width() - 30, kStripHeight), content);
-    addCornerWithCornerRadius(m_operateBgView, 3, kBorder);
+    addCornerWithCornerRadius(m_operateBgView, 3, km_lineColor());
 
     m_nameLabel = makeListLabel(QStringLiteral("姓名:"), 16, m_operateBgView);
 

@@ -7,9 +7,11 @@
 #include "KMCustomerListCell.h"
 #include "KMCustomerReq.h"
 #include "KMCustomerSearchCell.h"
+#include "KMInputActButton.h"
 #include "KMNewCustomerVC.h"
 #include "QVBOptionSelectView.h"
 #include "UIView+KMHUD.h"
+#include "UIView+QLKit.h"
 #include "UIView+ZRPlaceholderView.h"
 
 #include "Button.h"
@@ -23,10 +25,7 @@ namespace {
 
 const QString kTicketPlaceholder = QStringLiteral("输入票号");
 const QString kActivityPlaceholder = QStringLiteral("活动名称");
-const QString kInputCellIdentifier = QStringLiteral("KMCustomerInputCell");
-const QString kDefaultCellIdentifier = QStringLiteral("DefaultCell");
 const QString kEditCustomer = QStringLiteral("业主信息维护");
-const QColor kLine(222, 223, 225);
 constexpr qreal kTopTableHeight = 140;
 constexpr qreal kTopRowHeight = 60;
 constexpr qreal kListRowHeight = 190;
@@ -70,8 +69,8 @@ void KMMyCustomerVC::setupTables()
     m_topTableView->setSeparatorStyle(ui::TableView::SeparatorStyle::None);
     m_topTableView->setScrollEnabled(false);
     m_topTableView->setAllowsSelection(false);
-    m_topTableView->registerCell(kInputCellIdentifier, [this] {
-        auto *cell = new KMCustomerInputCell(kInputCellIdentifier);
+    m_topTableView->registerCell(KMCustomerInputCell::kIdentifier, [this] {
+        auto *cell = new KMCustomerInputCell;
         connect(cell, &KMCustomerInputCell::didClickActBtnBlock, this,
                 [this](KMRowAction action) { performRowAction(action); });
         connect(cell, &KMCustomerInputCell::didInputEndEditingBlock, this,
@@ -130,8 +129,8 @@ void KMMyCustomerVC::setupRowModels()
     m_kmTicketItem->setKeyboardType(4);
     m_kmTicketListItem =
         std::make_shared<KMCustomerInputModel>(KMCustomerInputModel::factoryCustomerInputModel(
-            kActivityPlaceholder, QString(), true, QStringLiteral("KM_MyCustomer_Arrow_Normal"),
-            QStringLiteral("KM_MyCustomer_Arrow_High"), KMRowAction::didClickActivityListBtn, true,
+            kActivityPlaceholder, QString(), true, KMInputActButton::kArrowNormal,
+            KMInputActButton::kArrowHigh, KMRowAction::didClickActivityListBtn, true,
             QStringLiteral("KM_MyCustomer_Search_Normal"),
             QStringLiteral("KM_MyCustomer_Search_High")));
     m_topDataSource = {m_kmTicketItem, m_kmTicketListItem};
@@ -327,17 +326,10 @@ QVBOptionSelectView *KMMyCustomerVC::makeOptionSelectView()
     m_optionSelectView = std::make_unique<QVBOptionSelectView>();
     QVBOptionSelectView *options = m_optionSelectView.get();
     options->setSeparatorStyle(ui::TableView::SeparatorStyle::SingleLine);
-    options->setSeparatorColor(kLine);
+    options->setSeparatorColor(km_lineColor());
     options->setSeparatorInsets(ui::EdgeInsets());
     options->canEdit = false;
-    options->registerCell(kDefaultCellIdentifier, [] {
-        return new ui::TableViewCell(ui::TableViewCell::Style::Default, kDefaultCellIdentifier);
-    });
-    options->cell = [this, options](const ui::IndexPath &path) {
-        ui::TableViewCell *cell = options->dequeueReusableCell(kDefaultCellIdentifier, path);
-        cell->textLabel()->setText(m_optionDataSource.value(path.row).fair_name);
-        return cell;
-    };
+    options->setRowTexts([this](int row) { return m_optionDataSource.value(row).fair_name; });
     options->rowNumber = [this] { return int(m_optionDataSource.size()); };
     options->optionCellHeight = [] { return 50.f; };
     connect(options, &QVBOptionSelectView::selectedOption, this, [this](const ui::IndexPath &path) {
@@ -370,17 +362,10 @@ QVBOptionSelectView *KMMyCustomerVC::makeOperateCustomerView()
     m_operateCustomerView = std::make_unique<QVBOptionSelectView>();
     QVBOptionSelectView *operations = m_operateCustomerView.get();
     operations->setSeparatorStyle(ui::TableView::SeparatorStyle::SingleLine);
-    operations->setSeparatorColor(kLine);
+    operations->setSeparatorColor(km_lineColor());
     operations->setSeparatorInsets(ui::EdgeInsets());
     operations->canEdit = false;
-    operations->registerCell(kDefaultCellIdentifier, [] {
-        return new ui::TableViewCell(ui::TableViewCell::Style::Default, kDefaultCellIdentifier);
-    });
-    operations->cell = [this, operations](const ui::IndexPath &path) {
-        ui::TableViewCell *cell = operations->dequeueReusableCell(kDefaultCellIdentifier, path);
-        cell->textLabel()->setText(m_operateCustomerDataSource.value(path.row));
-        return cell;
-    };
+    operations->setRowTexts([this](int row) { return m_operateCustomerDataSource.value(row); });
     operations->rowNumber = [this] { return int(m_operateCustomerDataSource.size()); };
     operations->optionCellHeight = [] { return 35.f; };
     connect(operations, &QVBOptionSelectView::selectedOption, this,
@@ -420,7 +405,7 @@ ui::TableViewCell *KMMyCustomerVC::cellForRow(ui::TableView *table, const ui::In
             return cell;
         }
         auto *cell = static_cast<KMCustomerInputCell *>(
-            table->dequeueReusableCell(kInputCellIdentifier, path));
+            table->dequeueReusableCell(KMCustomerInputCell::kIdentifier, path));
         cell->configCustomerInputCell(model, path);
         return cell;
     }

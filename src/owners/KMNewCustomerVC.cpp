@@ -2,6 +2,7 @@
 
 #include "KMAlertView.h"
 #include "KMCodeScanController.h"
+#include "KMInputActButton.h"
 #include "KMLocationChooseVC.h"
 #include "KMMarkInputCell.h"
 #include "KMPayTicketMoneyVC.h"
@@ -26,12 +27,7 @@
 #include <memory>
 
 namespace {
-const QString kNewOwnerInputCell = QStringLiteral("KMCustomerInputCell");
-const QString kMarkCellIdentifier = QStringLiteral("KMMarkInputCell");
 const QString kSourceCellIdentifier = QStringLiteral("customSourceId");
-const QString kOptionCellIdentifier = QStringLiteral("DefaultCell");
-const QString kArrowNormal = QStringLiteral("KM_MyCustomer_Arrow_Normal");
-const QString kArrowHigh = QStringLiteral("KM_MyCustomer_Arrow_High");
 const QString kMarkPlaceholder = QStringLiteral("备注");
 const QString kSourcePlaceholder = QStringLiteral("客户来源");
 const QColor kTint(24, 180, 237);
@@ -112,8 +108,9 @@ void KMNewCustomerVC::initData()
 {
     m_payTypeArray = KMPayTypeModel::allPayTypes();
 
-    m_kmTicketListItem = makeRow(QStringLiteral("活动名称"), QString(), kArrowNormal, kArrowHigh,
-                                 KMRowAction::didClickActivityListBtn);
+    m_kmTicketListItem =
+        makeRow(QStringLiteral("活动名称"), QString(), KMInputActButton::kArrowNormal,
+                KMInputActButton::kArrowHigh, KMRowAction::didClickActivityListBtn);
     const std::optional<QList<KMActivityListModel>> archived = KMActivityArchive::stored(false);
     if (archived && !archived->isEmpty()) {
         m_kmTicketListItem->setActivityItem(archived->first());
@@ -140,11 +137,13 @@ void KMNewCustomerVC::initData()
     m_kmMarkItem = makeRow(kMarkPlaceholder, QString());
     m_kmMarkItem->setMaxLimit(200);
 
-    m_kmPayTypeItem = makeRow(QStringLiteral("支付状态"), m_payTypeArray.first().name, kArrowNormal,
-                              kArrowHigh, KMRowAction::didClickPayTypeBtn);
+    m_kmPayTypeItem = makeRow(QStringLiteral("支付状态"), m_payTypeArray.first().name,
+                              KMInputActButton::kArrowNormal, KMInputActButton::kArrowHigh,
+                              KMRowAction::didClickPayTypeBtn);
     m_kmPayTypeItem->setPayTypeItem(m_payTypeArray.first());
-    m_kmGiftItem = makeRow(QStringLiteral("赠送礼品"), QStringLiteral(""), kArrowNormal, kArrowHigh,
-                           KMRowAction::didClickGiftSelectBtn);
+    m_kmGiftItem =
+        makeRow(QStringLiteral("赠送礼品"), QStringLiteral(""), KMInputActButton::kArrowNormal,
+                KMInputActButton::kArrowHigh, KMRowAction::didClickGiftSelectBtn);
 
     m_dataSource = {{m_kmTicketListItem, m_kmTicketItem},
                     {m_kmNameItem, m_kmPhoneItem, m_kmLocItem, m_kmMarkItem},
@@ -240,10 +239,10 @@ ui::TableViewCell *KMNewCustomerVC::cellForRow(ui::TableView *table, const ui::I
     if (placeholder == kSourcePlaceholder)
         return sourceCell(table);
     if (placeholder == kMarkPlaceholder) {
-        auto *cell =
-            static_cast<KMMarkInputCell *>(table->dequeueReusableCell(kMarkCellIdentifier));
+        auto *cell = static_cast<KMMarkInputCell *>(
+            table->dequeueReusableCell(KMMarkInputCell::kIdentifier));
         if (!cell) {
-            cell = new KMMarkInputCell(kMarkCellIdentifier);
+            cell = new KMMarkInputCell;
             connect(cell, &KMMarkInputCell::didInputEndEditingBlock, this,
                     [this](KMMarkInputCell *edited) {
                         didInputEndEditing(edited->inputModel(), edited->inputModel()
@@ -255,9 +254,10 @@ ui::TableViewCell *KMNewCustomerVC::cellForRow(ui::TableView *table, const ui::I
         cell->setHidden(false);
         return cell;
     }
-    auto *cell = static_cast<KMCustomerInputCell *>(table->dequeueReusableCell(kNewOwnerInputCell));
+    auto *cell = static_cast<KMCustomerInputCell *>(
+        table->dequeueReusableCell(KMCustomerInputCell::kIdentifier));
     if (!cell) {
-        cell = new KMCustomerInputCell(kNewOwnerInputCell);
+        cell = new KMCustomerInputCell;
         connect(cell, &KMCustomerInputCell::didClickActBtnBlock, this,
                 &KMNewCustomerVC::didClickRowAction);
         connect(cell, &KMCustomerInputCell::didInputEndEditingBlock, this,
@@ -524,21 +524,13 @@ QVBOptionSelectView *KMNewCustomerVC::makeOptionSelectView()
     options->setSeparatorColor(QColor(222, 223, 225));
     options->setSeparatorInsets(ui::EdgeInsets());
     options->canEdit = false;
-    options->registerCell(kOptionCellIdentifier, [] {
-        return new ui::TableViewCell(ui::TableViewCell::Style::Default, kOptionCellIdentifier);
-    });
-    options->cell = [this, options](const ui::IndexPath &path) {
-        ui::TableViewCell *cell = options->dequeueReusableCell(kOptionCellIdentifier, path);
-        QString text;
+    options->setRowTexts([this](int row) {
         if (m_selectViewType == SelectPayTypes)
-            text = m_optionPayTypes.value(path.row).name;
-        else if (m_selectViewType == SelectGifts)
-            text = m_optionGifts.value(path.row).activity_name;
-        else
-            text = m_optionActivities.value(path.row).fair_name;
-        cell->textLabel()->setText(text);
-        return cell;
-    };
+            return m_optionPayTypes.value(row).name;
+        if (m_selectViewType == SelectGifts)
+            return m_optionGifts.value(row).activity_name;
+        return m_optionActivities.value(row).fair_name;
+    });
     options->optionCellHeight = [] { return 50.f; };
     options->rowNumber = [this] { return optionCount(); };
     connect(options, &QVBOptionSelectView::dismissAct, this,

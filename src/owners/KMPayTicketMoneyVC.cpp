@@ -20,7 +20,7 @@
 #include "Window.h"
 
 namespace {
-const QString kRed = QStringLiteral("FF3B2F");
+const QString kPayMoneyRed = QStringLiteral("FF3B2F");
 constexpr qreal kCodeSide = 250;
 
 QString partyText(uint payMoneyType)
@@ -63,7 +63,7 @@ void KMPayTicketMoneyVC::createUI()
         {QStringLiteral("支付宝支付"), QStringLiteral("微信支付")}, view());
     m_payTypeControl->setFrame(QRectF(20, 20, width - 40, 40));
     m_payTypeControl->setSelectedIndex(0);
-    m_payTypeControl->setTintColor(colorWithHexString(kRed));
+    m_payTypeControl->setTintColor(colorWithHexString(kPayMoneyRed));
     connect(m_payTypeControl, &ui::SegmentedControl::valueChanged, this,
             &KMPayTicketMoneyVC::didChangePayType);
 
@@ -87,8 +87,8 @@ void KMPayTicketMoneyVC::createUI()
 
     m_payOnBehalfBtn = new ui::Button(ui::Button::Type::System, view());
     m_payOnBehalfBtn->setFrame(QRectF(20, bounds.height() - 50 - 42, width - 40, 42));
-    m_payOnBehalfBtn->setBackgroundColor(colorWithHexString(kRed));
-    addCornerWithCornerRadius(m_payOnBehalfBtn, 5, colorWithHexString(kRed));
+    m_payOnBehalfBtn->setBackgroundColor(colorWithHexString(kPayMoneyRed));
+    addCornerWithCornerRadius(m_payOnBehalfBtn, 5, colorWithHexString(kPayMoneyRed));
     m_payOnBehalfBtn->setTitle(QStringLiteral("推广人使用支付宝代业主付款"));
     m_payOnBehalfBtn->setTitleColor(Qt::white);
     m_payOnBehalfBtn->setTitleFont(ui::systemFont(16));

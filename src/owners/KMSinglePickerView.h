@@ -1,13 +1,11 @@
 #pragma once
 
+#include "KMBottomSheetView.h"
 #include "KMCustomerEditCellModel.h"
-
-#include "View.h"
 
 #include <QStringList>
 
 namespace ui {
-class Button;
 class PickerView;
 } // namespace ui
 
@@ -15,7 +13,7 @@ class PickerView;
 // dimmed background. Made once by its screen and then slid in and out; it
 // keeps its list, position and row model until given new ones. "确定" leaves
 // the sheet up: the screen closes it once the choice has been accepted.
-class KMSinglePickerView : public ui::View
+class KMSinglePickerView : public KMBottomSheetView
 {
     Q_OBJECT
 public:
@@ -33,33 +31,21 @@ public:
     void positeSelectWithIndex(qint64 index);
     void showPickerView();
     void hidePickerView();
-    bool isPickerShown() const { return !m_offScreen; }
+    bool isPickerShown() const { return isSheetShown(); }
 
     ui::PickerView *pickerView() const { return m_pickerView; }
-    ui::View *topView() const { return m_topView; }
-    ui::Button *doneBtn() const { return m_doneBtn; }
+    ui::Button *doneBtn() const { return barButton(); }
 
 signals:
     // Not emitted for an empty list: there is nothing to report.
     void didClickDoneBlock(qint64 index, const QString &text,
                            const KMCustomerEditCellModelPtr &editItem);
 
-protected:
-    void layoutSubviews() override;
-
 private:
     void didClickDone();
-    void placeSheet(qreal pickerDrop, qreal barDrop);
-    void slide(qreal pickerTo, qreal barTo, std::function<void(bool)> completion);
 
     QStringList m_dataSource;
     qint64 m_currentIndex = 0;
     KMCustomerEditCellModelPtr m_editItem;
     ui::PickerView *m_pickerView = nullptr;
-    ui::View *m_topView = nullptr;
-    ui::Button *m_doneBtn = nullptr;
-    ui::View *m_line = nullptr;
-    qreal m_pickerDrop = 0;
-    qreal m_barDrop = 0;
-    bool m_offScreen = false;
 };

@@ -1,32 +1,22 @@
 #include "KMCTRecordCell.h"
 
 #include "UIColor+QLKit.h"
+#include "UIView+QLKit.h"
 
 #include "KMDateHelper.h"
 
 #include "Font.h"
 #include "Label.h"
 
-namespace {
-
-ui::Label *recordLabel(ui::View *parent, const QColor &color)
-{
-    auto *label = new ui::Label(QString(), parent);
-    label->setFont(ui::systemFont(13));
-    label->setTextColor(color);
-    return label;
-}
-
-} // namespace
-
 KMCTRecordCell::KMCTRecordCell(const QString &reuseIdentifier)
     : ui::TableViewCell(Style::Default, reuseIdentifier)
 {
     setSelectionStyle(SelectionStyle::None);
-    m_ctCountLabel = recordLabel(contentView(), colorWithHexString(QStringLiteral("51C579")));
-    m_refundTipLabel = recordLabel(contentView(), Qt::red);
+    m_ctCountLabel = initLabelWithFont(ui::systemFont(13),
+                                       colorWithHexString(QStringLiteral("51C579")), contentView());
+    m_refundTipLabel = initLabelWithFont(ui::systemFont(13), Qt::red, contentView());
     m_refundTipLabel->setText(QStringLiteral("[同时押金已退]"));
-    m_ctDateLabel = recordLabel(contentView(), Qt::black);
+    m_ctDateLabel = initLabelWithFont(ui::systemFont(13), Qt::black, contentView());
     m_ctDateLabel->setTextAlignment(Qt::AlignRight);
 }
 

@@ -16,7 +16,7 @@ namespace {
 const QString kGiftCellIdentifier = QStringLiteral("KMCTAlertGiftCell");
 constexpr qint64 kFadeMs = 300;
 constexpr qreal kCardWidth = 256;
-constexpr qreal kCardHeight = 370;
+constexpr qreal kAlertCardHeight = 370;
 } // namespace
 
 KMCTAlertGiftCell::KMCTAlertGiftCell(const QString &reuseIdentifier)
@@ -65,7 +65,7 @@ void KMCheckTicketAlertView::createBaseView()
     setBackgroundColor(QColor(0, 0, 0, int(0.6 * 255)));
     setTag(KMOverlayViewTag);
 
-    m_contentView = new ui::View(QRectF(0, 0, kCardWidth, kCardHeight), this);
+    m_contentView = new ui::View(QRectF(0, 0, kCardWidth, kAlertCardHeight), this);
     m_contentView->setCenter(QPointF(frame().width() / 2, frame().height() / 2 - 20));
     auto *panel = new ui::View(QRectF(0, 0, kCardWidth, 310), m_contentView);
     panel->setBackgroundColor(Qt::white);

@@ -2,6 +2,7 @@
 
 #include "KMCheckTicketAlertView.h"
 #include "KMCheckTkResultHead.h"
+#include "KMInputActButton.h"
 #include "KMMarkInputCell.h"
 #include "QVBOptionSelectView.h"
 #include "UIColor+QLKit.h"
@@ -18,12 +19,7 @@
 #include "Screen.h"
 
 namespace {
-const QString kInputCellIdentifier = QStringLiteral("KMCustomerInputCell");
-const QString kMarkCellIdentifier = QStringLiteral("KMMarkInputCell");
-const QString kOptionCellIdentifier = QStringLiteral("DefaultCell");
-const QString kArrowNormal = QStringLiteral("KM_MyCustomer_Arrow_Normal");
-const QString kArrowHigh = QStringLiteral("KM_MyCustomer_Arrow_High");
-constexpr qreal kBottomHeight = 62;
+constexpr qreal kCheckResultBottomHeight = 62;
 constexpr int kMarkRow = 2;
 constexpr uint kSelectTypes = 0;
 constexpr uint kSelectCounts = 1;
@@ -57,8 +53,9 @@ void KMCheckTicketResultVC::initData()
     const auto row = [](const QString &placeholder, bool withArrow, KMRowAction method) {
         return std::make_shared<KMCustomerInputModel>(
             KMCustomerInputModel::factoryCustomerInputModel(
-                placeholder, QString(), withArrow, withArrow ? kArrowNormal : QString(),
-                withArrow ? kArrowHigh : QString(), method));
+                placeholder, QString(), withArrow,
+                withArrow ? KMInputActButton::kArrowNormal : QString(),
+                withArrow ? KMInputActButton::kArrowHigh : QString(), method));
     };
     m_kmTypeItem = row(QStringLiteral("分类"), true, KMRowAction::didClickTypeListBtn);
     m_kmVoteCountItem = row(QStringLiteral("票数"), true, KMRowAction::didClickVoteCountBtn);
@@ -86,8 +83,9 @@ void KMCheckTicketResultVC::createUI()
     root->setBackgroundColor(Qt::white);
     const QRectF bounds = root->bounds();
 
-    m_bottomView = new ui::View(
-        QRectF(0, bounds.height() - kBottomHeight, bounds.width(), kBottomHeight), root);
+    m_bottomView = new ui::View(QRectF(0, bounds.height() - kCheckResultBottomHeight,
+                                       bounds.width(), kCheckResultBottomHeight),
+                                root);
     m_bottomView->setAutoresizing(ui::View::FlexibleWidth | ui::View::FlexibleTopMargin);
     m_bottomView->setBackgroundColor(Qt::white);
     m_bottomView->addSubview(initLineViewWithFrame(QRectF(0, 0, bounds.width(), 0.5)));
@@ -101,7 +99,7 @@ void KMCheckTicketResultVC::createUI()
     connect(m_nextButton, &ui::View::tapped, this, &KMCheckTicketResultVC::didClickNextBnt);
 
     m_tableView = new ui::TableView(ui::TableView::Style::Plain, root);
-    m_tableView->setFrame(QRectF(0, 0, bounds.width(), bounds.height() - kBottomHeight));
+    m_tableView->setFrame(QRectF(0, 0, bounds.width(), bounds.height() - kCheckResultBottomHeight));
     m_tableView->setAutoresizing(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
     m_tableView->setBackgroundColor(Qt::white);
     m_tableView->setSeparatorStyle(ui::TableView::SeparatorStyle::None);
@@ -133,17 +131,17 @@ ui::TableViewCell *KMCheckTicketResultVC::cellForRow(ui::TableView *table,
 {
     const KMCustomerInputModelPtr model = m_dataSource.value(path.row);
     if (path.row == kMarkRow) {
-        auto *cell =
-            static_cast<KMMarkInputCell *>(table->dequeueReusableCell(kMarkCellIdentifier));
+        auto *cell = static_cast<KMMarkInputCell *>(
+            table->dequeueReusableCell(KMMarkInputCell::kIdentifier));
         if (!cell)
-            cell = new KMMarkInputCell(kMarkCellIdentifier);
+            cell = new KMMarkInputCell;
         cell->configMarkInputCell(model, path);
         return cell;
     }
-    auto *cell =
-        static_cast<KMCustomerInputCell *>(table->dequeueReusableCell(kInputCellIdentifier));
+    auto *cell = static_cast<KMCustomerInputCell *>(
+        table->dequeueReusableCell(KMCustomerInputCell::kIdentifier));
     if (!cell) {
-        cell = new KMCustomerInputCell(kInputCellIdentifier);
+        cell = new KMCustomerInputCell;
         connect(cell, &KMCustomerInputCell::didClickActBtnBlock, this,
                 &KMCheckTicketResultVC::didClickRowAction);
     }
@@ -216,16 +214,10 @@ QVBOptionSelectView *KMCheckTicketResultVC::makeOptionSelectView()
     options->setSeparatorColor(QColor(222, 223, 225));
     options->setSeparatorInsets(ui::EdgeInsets());
     options->canEdit = false;
-    options->registerCell(kOptionCellIdentifier, [] {
-        return new ui::TableViewCell(ui::TableViewCell::Style::Default, kOptionCellIdentifier);
+    options->setRowTexts([this](int row) {
+        return m_selectViewType == kSelectTypes ? m_optionTypes.value(row).mName
+                                                : m_optionCounts.value(row).mCount;
     });
-    options->cell = [this, options](const ui::IndexPath &path) {
-        ui::TableViewCell *cell = options->dequeueReusableCell(kOptionCellIdentifier, path);
-        cell->textLabel()->setText(m_selectViewType == kSelectTypes
-                                       ? m_optionTypes.value(path.row).mName
-                                       : m_optionCounts.value(path.row).mCount);
-        return cell;
-    };
     options->optionCellHeight = [] { return 50.f; };
     options->rowNumber = [this] { return optionCount(); };
     connect(options, &QVBOptionSelectView::dismissAct, this,

@@ -10,7 +10,7 @@
 namespace {
 
 // Between the pieces of a row.
-constexpr qreal kGap = 4;
+constexpr qreal kDisplayCellGap = 4;
 
 QSizeF fitted(const ui::View *view)
 {
@@ -81,23 +81,24 @@ void KMCheckTkDisplayCellView::layoutSubviews()
         // On the picture, ending 25 pt before its right edge.
         m_rightContentLabel->setFrame(
             centredAt(image.width() - 25 - text.width(), image.height() / 2, text));
-        rightEnd = m_rightImage->frame().left() - kGap;
+        rightEnd = m_rightImage->frame().left() - kDisplayCellGap;
     } else {
         m_rightContentLabel->setFrame(centredAt(bounds.width() - 15 - text.width(), middle, text));
         if (!m_rightContentLabel->text().isEmpty())
-            rightEnd = m_rightContentLabel->frame().left() - kGap;
+            rightEnd = m_rightContentLabel->frame().left() - kDisplayCellGap;
     }
 
     m_leftTitleLabel->setFrame(centredAt(15, middle, fitted(m_leftTitleLabel)));
-    const qreal contentLeft = m_leftTitleLabel->frame().right() + kGap;
+    const qreal contentLeft = m_leftTitleLabel->frame().right() + kDisplayCellGap;
     const QSizeF indicator = m_indicatorImage ? fitted(m_indicatorImage) : QSizeF();
-    const qreal room = rightEnd - contentLeft - (m_indicatorImage ? kGap + indicator.width() : 0);
+    const qreal room =
+        rightEnd - contentLeft - (m_indicatorImage ? kDisplayCellGap + indicator.width() : 0);
     QSizeF content = fitted(m_leftContentLabel);
     content.setWidth(qMin(content.width(), qMax<qreal>(room, 0)));
     m_leftContentLabel->setFrame(centredAt(contentLeft, middle, content));
     if (m_indicatorImage)
         m_indicatorImage->setFrame(
-            centredAt(m_leftContentLabel->frame().right() + kGap, middle, indicator));
+            centredAt(m_leftContentLabel->frame().right() + kDisplayCellGap, middle, indicator));
 
     if (m_bottomLine)
         m_bottomLine->setFrame(QRectF(15, bounds.height() - 0.5, bounds.width() - 15, 0.5));

@@ -8,11 +8,10 @@
 #include "Label.h"
 
 namespace {
-const QString kCellIdentifier = QStringLiteral("KMTicketGateCell");
 constexpr qreal kPanelWidth = 300;
 constexpr qreal kGridHeight = 180;
 // The platform's slide for a presented screen.
-constexpr qint64 kSlideMs = 300;
+constexpr qint64 kGateSlideMs = 300;
 } // namespace
 
 KMTicketGateCell::KMTicketGateCell(const QString &reuseIdentifier)
@@ -73,7 +72,7 @@ void KMChooseTicketGateController::viewWillAppear(bool animated)
         return;
     const QRectF shown = view()->frame();
     view()->setFrame(shown.translated(0, shown.height()));
-    ui::Animation::frame(view(), shown, kSlideMs);
+    ui::Animation::frame(view(), shown, kGateSlideMs);
 }
 
 void KMChooseTicketGateController::setupViews()
@@ -99,7 +98,7 @@ void KMChooseTicketGateController::setupViews()
     grid->setMinimumItemSpacing(8);
     grid->setSectionInsets(ui::EdgeInsets(22, 0, 22, 0));
     grid->setBackgroundColor(Qt::white);
-    grid->registerCell(kCellIdentifier, [] { return new KMTicketGateCell(kCellIdentifier); });
+    grid->registerCell(KMTicketGateCell::kIdentifier, [] { return new KMTicketGateCell; });
     grid->setSource(this);
     m_gateCollectionView = grid;
 
@@ -145,7 +144,7 @@ void KMChooseTicketGateController::closeClicked()
     // The slide belongs to the view, which goes with this screen: its end
     // comes only while the screen is there.
     const QRectF shown = view()->frame();
-    ui::Animation::frame(view(), shown.translated(0, shown.height()), kSlideMs,
+    ui::Animation::frame(view(), shown.translated(0, shown.height()), kGateSlideMs,
                          [this](bool) { dismissViewController(false); });
 }
 
@@ -164,9 +163,10 @@ int KMChooseTicketGateController::numberOfItems(ui::CollectionView *)
 ui::CollectionViewCell *KMChooseTicketGateController::cellForItem(ui::CollectionView *view,
                                                                   int item)
 {
-    auto *cell = static_cast<KMTicketGateCell *>(view->dequeueReusableCell(kCellIdentifier));
+    auto *cell =
+        static_cast<KMTicketGateCell *>(view->dequeueReusableCell(KMTicketGateCell::kIdentifier));
     if (!cell)
-        cell = new KMTicketGateCell(kCellIdentifier);
+        cell = new KMTicketGateCell;
     cell->configEntranceItem(m_entrances.value(item));
     return cell;
 }

@@ -20,7 +20,9 @@ class KMTicketGateCell : public ui::CollectionViewCell
 {
     Q_OBJECT
 public:
-    explicit KMTicketGateCell(const QString &reuseIdentifier = {});
+    static inline const QString kIdentifier = QStringLiteral("KMTicketGateCell");
+
+    explicit KMTicketGateCell(const QString &reuseIdentifier = kIdentifier);
 
     ui::Label *titleLabel() const { return m_titleLabel; }
     void setSelected(bool selected) override;

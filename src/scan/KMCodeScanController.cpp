@@ -13,6 +13,7 @@
 #include "KMTicketsReviewCode.h"
 #include "KMTurnCashTipView.h"
 #include "UIView+KMHUD.h"
+#include "UIView+QLKit.h"
 #include "ZRScanner.h"
 #include "ZRScanningLineAnimation.h"
 #include "ZRScanPreviewView.h"
@@ -50,9 +51,7 @@ bool isMerchantSystemError(const CheckReply &reply)
 
 ui::Label *addBottomLabel(const QString &text, qreal centreX, ui::View *bar)
 {
-    auto *label = new ui::Label(text, bar);
-    label->setTextColor(Qt::white);
-    label->setFont(ui::systemFont(14));
+    ui::Label *label = initLabelWithFont(ui::systemFont(14), Qt::white, bar, text);
     label->setTextAlignment(Qt::AlignHCenter);
     label->setUserInteractionEnabled(false);
     label->setFrame(QRectF(centreX - 50, kBottomBarHeight - 10 - 20, 100, 20));

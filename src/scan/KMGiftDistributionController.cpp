@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr qreal kCardSideInset = 65;
+constexpr qreal kDistributionSideInset = 65;
 constexpr qreal kGiftCardHeight = 150;
 constexpr qreal kButtonStrip = 44;
 
@@ -59,9 +59,9 @@ void KMGiftDistributionController::setupViews()
 void KMGiftDistributionController::viewDidLayoutSubviews()
 {
     const QRectF bounds = view()->bounds();
-    const qreal width = qMax<qreal>(0, bounds.width() - 2 * kCardSideInset);
-    m_cardView->setFrame(
-        QRectF(kCardSideInset, (bounds.height() - kGiftCardHeight) / 2, width, kGiftCardHeight));
+    const qreal width = qMax<qreal>(0, bounds.width() - 2 * kDistributionSideInset);
+    m_cardView->setFrame(QRectF(kDistributionSideInset, (bounds.height() - kGiftCardHeight) / 2,
+                                width, kGiftCardHeight));
 
     const QSizeF question = m_questionLabel->sizeThatFits(QSizeF(width, 0));
     m_questionLabel->setFrame(QRectF(

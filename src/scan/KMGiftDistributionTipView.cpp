@@ -12,9 +12,9 @@
 
 namespace {
 
-const QString kRed = QStringLiteral("#e25454");
+const QString kGiftTipRed = QStringLiteral("#e25454");
 constexpr qreal kSideInset = 15;
-constexpr qreal kButtonHeight = 44;
+constexpr qreal kGiftTipButtonHeight = 44;
 
 } // namespace
 
@@ -45,7 +45,7 @@ void KMGiftDistributionTipView::setupViews()
     // One gift per hand-out.
     m_countLabel = new ui::Label(QStringLiteral("x1"), this);
     m_countLabel->setFont(ui::systemFont(14));
-    m_countLabel->setTextColor(colorWithHexString(kRed));
+    m_countLabel->setTextColor(colorWithHexString(kGiftTipRed));
 
     m_lineView = new ui::View(QRectF(), this);
     m_lineView->setBackgroundColor(colorWithHexString(QStringLiteral("e5e5e5")));
@@ -59,7 +59,7 @@ void KMGiftDistributionTipView::setupViews()
     m_grantButton = new ui::Button(ui::Button::Type::Custom, this);
     m_grantButton->setTitle(QStringLiteral("确认发放"));
     m_grantButton->setTitleColor(Qt::white);
-    m_grantButton->setBackgroundColor(colorWithHexString(kRed));
+    m_grantButton->setBackgroundColor(colorWithHexString(kGiftTipRed));
     connect(m_grantButton, &ui::View::tapped, this, &KMGiftDistributionTipView::refundClicked);
 }
 
@@ -112,7 +112,7 @@ qreal KMGiftDistributionTipView::layoutForWidth(qreal width, bool apply) const
     const QRectF count =
         place(m_countLabel, centred(m_countLabel->sizeThatFits(QSizeF()), name.bottom() + 8));
     const QRectF line = place(m_lineView, QRectF(0, count.bottom() + 20, width, 0.5));
-    place(m_refuseButton, QRectF(0, line.bottom(), width / 2, kButtonHeight));
-    place(m_grantButton, QRectF(width / 2, line.bottom(), width - width / 2, kButtonHeight));
-    return line.bottom() + kButtonHeight;
+    place(m_refuseButton, QRectF(0, line.bottom(), width / 2, kGiftTipButtonHeight));
+    place(m_grantButton, QRectF(width / 2, line.bottom(), width - width / 2, kGiftTipButtonHeight));
+    return line.bottom() + kGiftTipButtonHeight;
 }

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr qreal kPhoneViewSideInset = 20;
-constexpr qreal kFieldHeight = 30;
+constexpr qreal kPhoneFieldHeight = 30;
 constexpr qreal kTextInset = 8;
 constexpr qreal kCodeInset = 6;
 constexpr qreal kSendWidth = 100;
@@ -130,15 +130,17 @@ qreal KMGiftInputPhoneView::layoutForWidth(qreal width, bool apply) const
     const QRectF title =
         place(m_titleLabel, QRectF(QPointF((width - titleSize.width()) / 2, 22), titleSize));
 
-    const QRectF phone =
-        place(m_phoneBox, QRectF(kPhoneViewSideInset, title.bottom() + 25, inner, kFieldHeight));
-    place(m_phoneField, QRectF(kTextInset, 0, qMax<qreal>(0, inner - kTextInset), kFieldHeight));
+    const QRectF phone = place(
+        m_phoneBox, QRectF(kPhoneViewSideInset, title.bottom() + 25, inner, kPhoneFieldHeight));
+    place(m_phoneField,
+          QRectF(kTextInset, 0, qMax<qreal>(0, inner - kTextInset), kPhoneFieldHeight));
 
-    const QRectF code =
-        place(m_codeBox, QRectF(kPhoneViewSideInset, phone.bottom() + 10, inner, kFieldHeight));
+    const QRectF code = place(
+        m_codeBox, QRectF(kPhoneViewSideInset, phone.bottom() + 10, inner, kPhoneFieldHeight));
     const qreal sendLeft = qMax<qreal>(0, inner - kSendWidth);
-    place(m_codeField, QRectF(kCodeInset, 0, qMax<qreal>(0, sendLeft - kCodeInset), kFieldHeight));
-    place(m_sendBtn, QRectF(sendLeft, 0, inner - sendLeft, kFieldHeight));
+    place(m_codeField,
+          QRectF(kCodeInset, 0, qMax<qreal>(0, sendLeft - kCodeInset), kPhoneFieldHeight));
+    place(m_sendBtn, QRectF(sendLeft, 0, inner - sendLeft, kPhoneFieldHeight));
 
     const QRectF sure =
         place(m_sureButton, QRectF(kPhoneViewSideInset, code.bottom() + 25, inner, kSureHeight));

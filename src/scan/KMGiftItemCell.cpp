@@ -1,6 +1,7 @@
 #include "KMGiftItemCell.h"
 
 #include "UIColor+QLKit.h"
+#include "UIView+QLKit.h"
 
 #include "Button.h"
 #include "Font.h"
@@ -13,9 +14,9 @@ const QString KMGiftItemCell::kPlaceholderImage = QStringLiteral("KM_Gift_Placeh
 
 namespace {
 
-constexpr qreal kInset = 15;
+constexpr qreal kGiftItemInset = 15;
 constexpr qreal kPicSide = 60;
-constexpr qreal kGap = 4;
+constexpr qreal kGiftItemGap = 4;
 constexpr qreal kButtonWidth = 60;
 constexpr qreal kGiftItemButtonHeight = 26;
 
@@ -50,14 +51,6 @@ GiftLook lookFor(const KMGiftItem &gift)
     }
 }
 
-ui::Label *rowLabel(qreal fontSize, const QString &color, ui::View *superview)
-{
-    auto *label = new ui::Label(QString(), superview);
-    label->setFont(ui::systemFont(fontSize));
-    label->setTextColor(colorWithHexString(color));
-    return label;
-}
-
 } // namespace
 
 KMGiftItemCell::KMGiftItemCell(const QString &reuseIdentifier)
@@ -72,10 +65,13 @@ KMGiftItemCell::KMGiftItemCell(const QString &reuseIdentifier)
     m_picView->setClipsToBounds(true);
     m_picView->setContentMode(ui::ImageView::ContentMode::AspectFill);
 
-    m_titleLabel = rowLabel(14, QStringLiteral("#1c1919"), content);
+    m_titleLabel = initLabelWithFont(ui::systemFont(14),
+                                     colorWithHexString(QStringLiteral("#1c1919")), content);
     m_titleLabel->setNumberOfLines(0);
-    m_countLabel = rowLabel(12, QStringLiteral("#666666"), content);
-    m_tipLabel = rowLabel(12, QStringLiteral("#000000"), content);
+    m_countLabel = initLabelWithFont(ui::systemFont(12),
+                                     colorWithHexString(QStringLiteral("#666666")), content);
+    m_tipLabel = initLabelWithFont(ui::systemFont(12),
+                                   colorWithHexString(QStringLiteral("#000000")), content);
 
     m_operateBtn = new ui::Button(ui::Button::Type::Custom, content);
     m_operateBtn->setTitleFont(ui::systemFont(14));
@@ -118,20 +114,21 @@ void KMGiftItemCell::layoutSubviews()
     const qreal width = bounds.width();
     const QSizeF unbounded(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 
-    const QRectF pic(kInset, kInset, kPicSide, kPicSide);
+    const QRectF pic(kGiftItemInset, kGiftItemInset, kPicSide, kPicSide);
     m_picView->setFrame(pic);
-    const QRectF button(width - kInset - kButtonWidth, pic.top(), kButtonWidth,
+    const QRectF button(width - kGiftItemInset - kButtonWidth, pic.top(), kButtonWidth,
                         kGiftItemButtonHeight);
     m_operateBtn->setFrame(button);
 
-    const qreal textLeft = pic.right() + kGap;
+    const qreal textLeft = pic.right() + kGiftItemGap;
     const QSizeF countSize = m_countLabel->sizeThatFits(unbounded);
-    const QRectF count(textLeft, pic.bottom() - 2 - countSize.height(),
-                       qMin(countSize.width(), qMax<qreal>(0, button.left() - kGap - textLeft)),
-                       countSize.height());
+    const QRectF count(
+        textLeft, pic.bottom() - 2 - countSize.height(),
+        qMin(countSize.width(), qMax<qreal>(0, button.left() - kGiftItemGap - textLeft)),
+        countSize.height());
     m_countLabel->setFrame(count);
 
-    const qreal titleWidth = qMax<qreal>(0, button.left() - kGap - textLeft);
+    const qreal titleWidth = qMax<qreal>(0, button.left() - kGiftItemGap - textLeft);
     const qreal titleTop = pic.top() + 2;
     const qreal titleHeight = qMin(m_titleLabel->sizeThatFits(QSizeF(titleWidth, 0)).height(),
                                    qMax<qreal>(0, count.top() - titleTop));
@@ -142,9 +139,10 @@ void KMGiftItemCell::layoutSubviews()
     const qreal tipTop = m_tipUnderButton ? button.bottom() + 2 : tipBottom - tipSize.height();
     // The hint shares the count's line: a long one (a hand-out time) ends in
     // "…" before it reaches the count.
-    const qreal tipRoom = qMax<qreal>(0, width - kInset - (count.right() + kGap));
+    const qreal tipRoom = qMax<qreal>(0, width - kGiftItemInset - (count.right() + kGiftItemGap));
     const qreal tipWidth = qMin(tipSize.width(), tipRoom);
-    m_tipLabel->setFrame(QRectF(width - kInset - tipWidth, tipTop, tipWidth, tipBottom - tipTop));
+    m_tipLabel->setFrame(
+        QRectF(width - kGiftItemInset - tipWidth, tipTop, tipWidth, tipBottom - tipTop));
 
-    m_line->setFrame(QRectF(kInset, bounds.height() - 0.5, width - kInset, 0.5));
+    m_line->setFrame(QRectF(kGiftItemInset, bounds.height() - 0.5, width - kGiftItemInset, 0.5));
 }

@@ -11,7 +11,7 @@ const QString KMGiftMultiSelectView::kCellIdentifier = QStringLiteral("KMGiftIte
 
 namespace {
 
-constexpr qreal kCardSideInset = 50;
+constexpr qreal kMultiSelectSideInset = 50;
 constexpr qreal kHeaderHeight = 30;
 constexpr qreal kMaxListHeight = 360;
 constexpr int kRowsWithoutScrolling = 4;
@@ -116,12 +116,13 @@ void KMGiftMultiSelectView::rowButtonClicked(int row)
 void KMGiftMultiSelectView::layoutSubviews()
 {
     const QRectF bounds = this->bounds();
-    const qreal cardWidth = qMax<qreal>(0, bounds.width() - 2 * kCardSideInset);
+    const qreal cardWidth = qMax<qreal>(0, bounds.width() - 2 * kMultiSelectSideInset);
     const QSizeF titleSize = m_titleLabel->sizeThatFits(QSizeF());
     const QRectF title(QPointF(15, 10), titleSize);
     const qreal listTop = title.bottom() + kTitleToList;
     const qreal cardHeight = listTop + m_listHeight;
-    const QRectF card(kCardSideInset, (bounds.height() - cardHeight) / 2, cardWidth, cardHeight);
+    const QRectF card(kMultiSelectSideInset, (bounds.height() - cardHeight) / 2, cardWidth,
+                      cardHeight);
     m_cardView->setFrame(card);
     m_titleLabel->setFrame(title);
     m_tableView->setFrame(QRectF(0, listTop, cardWidth, m_listHeight));

@@ -1,7 +1,9 @@
 #include "KMRefundDepositTipView.h"
 
-#include "Font.h"
 #include "UIColor+QLKit.h"
+#include "UIView+QLKit.h"
+
+#include "Font.h"
 
 namespace {
 
@@ -11,15 +13,6 @@ const QString kWeddingTicketImage = QStringLiteral("KM_CT_Ticket_Widding");
 constexpr qreal kLeading = 8;
 constexpr qreal kPictureGap = 2;
 constexpr qreal kRefundButtonHeight = 43;
-
-ui::Label *makeRefundLabel(const QString &text, const QFont &font, const QString &color,
-                           ui::View *superview)
-{
-    auto *label = new ui::Label(text, superview);
-    label->setFont(font);
-    label->setTextColor(colorWithHexString(color));
-    return label;
-}
 
 } // namespace
 
@@ -62,8 +55,10 @@ void KMRefundDepositTipView::setupViews()
 
 KMRefundDepositTipView::Row KMRefundDepositTipView::addRow(const QString &caption)
 {
-    Row row{makeRefundLabel(caption, ui::systemFont(14), QStringLiteral("#999999"), this),
-            makeRefundLabel(QString(), ui::systemFont(14), QStringLiteral("#2a2a2a"), this)};
+    Row row{
+        initLabelWithFont(ui::systemFont(14), colorWithHexString(QStringLiteral("#999999")), this,
+                          caption),
+        initLabelWithFont(ui::systemFont(14), colorWithHexString(QStringLiteral("#2a2a2a")), this)};
     m_rows << row;
     return row;
 }

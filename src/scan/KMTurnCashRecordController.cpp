@@ -7,6 +7,7 @@
 #include "KMTurnCashCells.h"
 #include "UIColor+QLKit.h"
 #include "UIView+KMHUD.h"
+#include "UIView+QLKit.h"
 #include "UIView+ZRPlaceholderView.h"
 
 #include "Font.h"
@@ -14,11 +15,10 @@
 namespace {
 
 const QColor kRecordsBlue(24, 180, 237);
-const QColor kLine(222, 223, 225);
 const QString kDropDown = QStringLiteral("icon_drop_down");
 const QString kPullUp = QStringLiteral("icon_pull_up");
 constexpr qreal kTopHeight = 52;
-constexpr qreal kBottomHeight = 49;
+constexpr qreal kRecordsBottomHeight = 49;
 
 } // namespace
 
@@ -47,7 +47,7 @@ void KMTurnCashRecordController::setupViews()
 
     m_tableView = new ui::TableView(ui::TableView::Style::Plain, root);
     m_tableView->setBackgroundColor(Qt::white);
-    m_tableView->setSeparatorColor(kLine);
+    m_tableView->setSeparatorColor(km_lineColor());
     m_tableView->setSeparatorInsets(ui::EdgeInsets(20, 0, 0, 0));
     m_tableView->setRowHeight(65);
     m_tableView->setTableFooterView(new ui::View(QRectF()));
@@ -63,7 +63,7 @@ void KMTurnCashRecordController::setupViews()
     m_bottomView->setBackgroundColor(Qt::white);
     auto *line = new ui::View(QRectF(), m_bottomView);
     line->setObjectName(QStringLiteral("bottomLine"));
-    line->setBackgroundColor(kLine);
+    line->setBackgroundColor(km_lineColor());
     auto *caption = new ui::Label(QStringLiteral("合计："), m_bottomView);
     caption->setFont(ui::systemFont(16));
     caption->setObjectName(QStringLiteral("bottomCaption"));
@@ -98,8 +98,8 @@ void KMTurnCashRecordController::viewDidLayoutSubviews()
     m_topIndictorView->setFrame(
         QRectF(m_topLabel->frame().right() + 4, m_topLabel->frame().center().y() - 2.5, 7, 5));
 
-    const qreal bottomTop = bounds.height() - kBottomHeight;
-    m_bottomView->setFrame(QRectF(0, bottomTop, width, kBottomHeight));
+    const qreal bottomTop = bounds.height() - kRecordsBottomHeight;
+    m_bottomView->setFrame(QRectF(0, bottomTop, width, kRecordsBottomHeight));
     for (ui::View *child : m_bottomView->subviews()) {
         if (child->objectName() == QLatin1String("bottomLine"))
             child->setFrame(QRectF(0, 0, width, 0.5));

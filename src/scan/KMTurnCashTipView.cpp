@@ -1,20 +1,19 @@
 #include "KMTurnCashTipView.h"
 
 #include "UIColor+QLKit.h"
+#include "UIView+QLKit.h"
 
 #include "Font.h"
 
 namespace {
 
 constexpr qreal kCardInset = 28;
-constexpr qreal kCardHeight = 266;
+constexpr qreal kTurnCashCardHeight = 266;
 constexpr qreal kTurnCashButtonHeight = 45;
 
 ui::Label *makeTipLabel(const QFont &font, const QColor &color, ui::View *superview)
 {
-    auto *label = new ui::Label(QString(), superview);
-    label->setFont(font);
-    label->setTextColor(color);
+    ui::Label *label = initLabelWithFont(font, color, superview);
     label->setTextAlignment(Qt::AlignHCenter);
     return label;
 }
@@ -91,8 +90,8 @@ void KMTurnCashTipView::layoutSubviews()
 {
     const QRectF bounds = this->bounds();
     const qreal cardWidth = qMax<qreal>(0, bounds.width() - 2 * kCardInset);
-    m_containerView->setFrame(
-        QRectF(kCardInset, (bounds.height() - kCardHeight) / 2, cardWidth, kCardHeight));
+    m_containerView->setFrame(QRectF(kCardInset, (bounds.height() - kTurnCashCardHeight) / 2,
+                                     cardWidth, kTurnCashCardHeight));
 
     // Each label is as wide as its text and centred on the card, so a long
     // one runs past both edges and the card's clipping cuts it.
@@ -108,7 +107,7 @@ void KMTurnCashTipView::layoutSubviews()
     placeLabel(m_moneyLabel, 31, 42);
     placeLabel(m_descLabel, 4, 19);
 
-    const qreal buttonsTop = kCardHeight - kTurnCashButtonHeight;
+    const qreal buttonsTop = kTurnCashCardHeight - kTurnCashButtonHeight;
     const qreal half = cardWidth / 2;
     m_cancelBtn->setFrame(QRectF(0, buttonsTop, half, kTurnCashButtonHeight));
     m_finishBtn->setFrame(QRectF(half, buttonsTop, cardWidth - half, kTurnCashButtonHeight));

@@ -18,7 +18,6 @@
 #include "Window.h"
 
 namespace {
-const QString kCellIdentifier = QStringLiteral("KMCommenTypeCell");
 const QString kMyOwners = QStringLiteral("我的业主");
 const QString kChangePassword = QStringLiteral("修改密码");
 } // namespace
@@ -114,9 +113,10 @@ int KMSetMainVC::numberOfRows(ui::TableView *, int section)
 
 ui::TableViewCell *KMSetMainVC::cellForRow(ui::TableView *table, const ui::IndexPath &path)
 {
-    auto *cell = static_cast<KMCommenTypeCell *>(table->dequeueReusableCell(kCellIdentifier));
+    auto *cell =
+        static_cast<KMCommenTypeCell *>(table->dequeueReusableCell(KMCommenTypeCell::kIdentifier));
     if (!cell)
-        cell = new KMCommenTypeCell(kCellIdentifier);
+        cell = new KMCommenTypeCell;
     const QString text = m_dataSource.value(path.section).value(path.row);
     if (!text.isEmpty())
         cell->configCommenTypeCell(text, text == kMyOwners || text == kChangePassword, false);

@@ -16,7 +16,9 @@ class KMCommenTypeCell : public ui::TableViewCell
 {
     Q_OBJECT
 public:
-    explicit KMCommenTypeCell(const QString &reuseIdentifier = {});
+    static inline const QString kIdentifier = QStringLiteral("KMCommenTypeCell");
+
+    explicit KMCommenTypeCell(const QString &reuseIdentifier = kIdentifier);
 
     void configCommenTypeCell(const QString &text, bool isIndicatorViewShow, bool isLineViewShow);
 

@@ -1,10 +1,7 @@
 #pragma once
 
-#include "View.h"
-
+#include "KMBottomSheetView.h"
 #include "KMCustomerEditCellModel.h"
-
-#include <functional>
 
 namespace ui {
 class Button;
@@ -17,7 +14,7 @@ class Label;
 // keeps it, and shows and hides it by moving it; a tap on the dimmed part
 // hides it. Confirming hands over the collected text and the moment's Unix
 // seconds; the picker stays up until the screen hides it.
-class IDDayTimePicker : public ui::View
+class IDDayTimePicker : public KMBottomSheetView
 {
     Q_OBJECT
 public:
@@ -50,19 +47,14 @@ public:
     void refreshDefaultTime(const QString &seconds);
 
     ui::DatePicker *pickerView() const { return m_pickerView; }
-    ui::View *topView() const { return m_topView; }
     ui::Label *timeLabel() const { return m_timeLabel; }
-    ui::Button *rightBtn() const { return m_rightBtn; }
-
-protected:
-    void layoutSubviews() override;
+    ui::Button *rightBtn() const { return barButton(); }
 
 private:
     void createUI();
     void setRightButton(const QString &title, void (IDDayTimePicker::*action)());
     void didClickSelectHour();
     void didClickSelectDone();
-    void placeSheet(qreal pickerDrop, qreal barDrop);
     static QDateTime startDate(const QString &defaultTimeS);
 
     PickerType m_pickerType;
@@ -70,10 +62,5 @@ private:
     QString m_selectTimeStr;
     KMCustomerEditCellModelPtr m_editModel;
     ui::DatePicker *m_pickerView = nullptr;
-    ui::View *m_topView = nullptr;
     ui::Label *m_timeLabel = nullptr;
-    ui::Button *m_rightBtn = nullptr;
-    qreal m_pickerDrop = 0;
-    qreal m_barDrop = 0;
-    bool m_offScreen = false;
 };

@@ -25,7 +25,9 @@ class KMCustomerInputCell : public ui::TableViewCell
 {
     Q_OBJECT
 public:
-    explicit KMCustomerInputCell(const QString &reuseIdentifier = {});
+    static inline const QString kIdentifier = QStringLiteral("KMCustomerInputCell");
+
+    explicit KMCustomerInputCell(const QString &reuseIdentifier = kIdentifier);
 
     void configCustomerInputCell(const KMCustomerInputModelPtr &model, const ui::IndexPath &path);
     // Turns the button half a turn (false) or back (true) in 0.3 s.

@@ -12,6 +12,10 @@ class KMInputActButton : public ui::Button
 {
     Q_OBJECT
 public:
+    // The pictures of a row whose button opens a list.
+    static inline const QString kArrowNormal = QStringLiteral("KM_MyCustomer_Arrow_Normal");
+    static inline const QString kArrowHigh = QStringLiteral("KM_MyCustomer_Arrow_High");
+
     explicit KMInputActButton(ui::View *superview);
 
     void configure(const KMCustomerInputModel &model);

@@ -9,7 +9,9 @@ class KMMarkInputCell : public ui::TableViewCell
 {
     Q_OBJECT
 public:
-    explicit KMMarkInputCell(const QString &reuseIdentifier = {});
+    static inline const QString kIdentifier = QStringLiteral("KMMarkInputCell");
+
+    explicit KMMarkInputCell(const QString &reuseIdentifier = kIdentifier);
 
     // The index path is not kept: a note row has no operation to ask for.
     void configMarkInputCell(const KMCustomerInputModelPtr &model, const ui::IndexPath &path);

@@ -16,6 +16,7 @@ namespace {
 constexpr qint64 kAnimationMs = 300;
 constexpr qreal kArrowHalfBase = 7.5;
 constexpr qreal kShrunk = 0.001;
+const QString kOptionTextCell = QStringLiteral("DefaultCell");
 
 qreal clampTo(qreal value, qreal low, qreal high)
 {
@@ -92,6 +93,18 @@ QVBOptionSelectView::~QVBOptionSelectView()
         delete m_showView.data();
     }
     delete m_cover.data();
+}
+
+void QVBOptionSelectView::setRowTexts(std::function<QString(int)> text)
+{
+    registerCell(kOptionTextCell, [] {
+        return new ui::TableViewCell(ui::TableViewCell::Style::Default, kOptionTextCell);
+    });
+    cell = [this, text = std::move(text)](const ui::IndexPath &path) {
+        ui::TableViewCell *row = dequeueReusableCell(kOptionTextCell, path);
+        row->textLabel()->setText(text(path.row));
+        return row;
+    };
 }
 
 void QVBOptionSelectView::setCornerRadius(double radius)

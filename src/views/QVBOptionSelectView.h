@@ -24,6 +24,8 @@ public:
     std::function<ui::TableViewCell *(const ui::IndexPath &)> cell;
     std::function<int()> rowNumber;
     std::function<float()> optionCellHeight;
+    // Sets `cell` to the usual row: a plain cell showing text(row).
+    void setRowTexts(std::function<QString(int row)> text);
 
     bool multiSelect = false;
     bool canEdit = false;

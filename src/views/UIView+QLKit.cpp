@@ -8,8 +8,17 @@
 ui::View *initLineViewWithFrame(const QRectF &frame)
 {
     auto *line = new ui::View(frame);
-    line->setBackgroundColor(QColor(222, 223, 225));
+    line->setBackgroundColor(km_lineColor());
     return line;
+}
+
+ui::Label *initLabelWithFont(const QFont &font, const QColor &color, ui::View *superview,
+                             const QString &text)
+{
+    auto *label = new ui::Label(text, superview);
+    label->setFont(font);
+    label->setTextColor(color);
+    return label;
 }
 
 void addCornerWithCornerRadius(ui::View *view, qreal radius, const QColor &color)

@@ -4,14 +4,23 @@
 #include "View.h"
 
 #include <QColor>
+#include <QFont>
 #include <QRectF>
 #include <QString>
 
 #include <functional>
 #include <optional>
 
-// A separator line of that frame in #DEDFE1. The caller adds it to a view.
+// The grey of separator lines and hairline borders, #DEDFE1.
+inline QColor km_lineColor()
+{
+    return QColor(222, 223, 225);
+}
+// A separator line of that frame in km_lineColor(). The caller adds it to a view.
 ui::View *initLineViewWithFrame(const QRectF &frame);
+// A label showing `text` in `font` and `color`, added to `superview`.
+ui::Label *initLabelWithFont(const QFont &font, const QColor &color, ui::View *superview,
+                             const QString &text = {});
 // Clips to the bounds, 0.5-pt border in `color`, corner `radius`.
 void addCornerWithCornerRadius(ui::View *view, qreal radius, const QColor &color);
 // One tap block per view; a later call replaces it.

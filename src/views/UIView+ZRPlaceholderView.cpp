@@ -12,7 +12,7 @@ namespace {
 const char *const kOriginalScrollEnabled = "zr_originalScrollEnabled";
 constexpr qreal kTitleMaxWidth = 200;
 constexpr qreal kSideMargin = 8;
-constexpr qreal kGap = 8;
+constexpr qreal kPlaceholderGap = 8;
 } // namespace
 
 ZRPlaceholderView::ZRPlaceholderView(ZRPlaceholderType placeHolderType, const QString &title)
@@ -79,7 +79,7 @@ QSizeF ZRPlaceholderView::sizeThatFits(const QSizeF &) const
     const QSizeF picture = m_indicatorImageView->sizeThatFits({});
     const QSizeF title = titleSize();
     const qreal width = qMax(picture.width(), title.width()) + 2 * kSideMargin;
-    return QSizeF(width, picture.height() + kGap + title.height());
+    return QSizeF(width, picture.height() + kPlaceholderGap + title.height());
 }
 
 void ZRPlaceholderView::layoutSubviews()
@@ -89,7 +89,7 @@ void ZRPlaceholderView::layoutSubviews()
     const QSizeF title = titleSize();
     m_indicatorImageView->setFrame(
         QRectF((width - picture.width()) / 2, 0, picture.width(), picture.height()));
-    m_titleLabel->setFrame(QRectF((width - title.width()) / 2, picture.height() + kGap,
+    m_titleLabel->setFrame(QRectF((width - title.width()) / 2, picture.height() + kPlaceholderGap,
                                   title.width(), title.height()));
 }
 

@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr qreal kButtonHeight = 36;
-constexpr qreal kEdge = 15;
+constexpr qreal kAssignButtonHeight = 36;
+constexpr qreal kAssignEdge = 15;
 
 } // namespace
 
@@ -26,6 +26,7 @@ void KMAssignOtherCell::layoutSubviews()
     ui::TableViewCell::layoutSubviews();
     const QRectF bounds = contentView()->bounds();
     const qreal width = m_deleteButton->sizeThatFits(QSizeF()).width();
-    m_deleteButton->setFrame(QRectF(bounds.width() - kEdge - width,
-                                    (bounds.height() - kButtonHeight) / 2, width, kButtonHeight));
+    m_deleteButton->setFrame(QRectF(bounds.width() - kAssignEdge - width,
+                                    (bounds.height() - kAssignButtonHeight) / 2, width,
+                                    kAssignButtonHeight));
 }

@@ -6,10 +6,10 @@
 namespace {
 
 constexpr qreal kCardTop = 10;
-constexpr qreal kCardHeight = 40;
-constexpr qreal kInset = 8;
+constexpr qreal kBusCardHeight = 40;
+constexpr qreal kBusCellInset = 8;
 constexpr qreal kCallSide = 38;
-constexpr qreal kGap = 10;
+constexpr qreal kBusCellGap = 10;
 constexpr qint64 kArrived = 2;
 
 qreal lineHeight(const ui::Label *label)
@@ -60,8 +60,9 @@ void KMBusTransferCell::configForCustomer(const KMBusCustomer &customer)
 
 QSizeF KMBusTransferCell::sizeThatFits(const QSizeF &size) const
 {
-    const qreal height = kCardTop + kCardHeight + kGap + lineHeight(m_ticketLabel) + kGap +
-                         lineHeight(m_phoneLabel) + kGap + lineHeight(m_timeLabel) + kGap;
+    const qreal height = kCardTop + kBusCardHeight + kBusCellGap + lineHeight(m_ticketLabel) +
+                         kBusCellGap + lineHeight(m_phoneLabel) + kBusCellGap +
+                         lineHeight(m_timeLabel) + kBusCellGap;
     return QSizeF(size.width(), height);
 }
 
@@ -70,25 +71,25 @@ void KMBusTransferCell::layoutSubviews()
     ui::TableViewCell::layoutSubviews();
     const qreal width = contentView()->bounds().width();
     const qreal cardWidth = qMax<qreal>(0, width - 2 * kVisitMargin);
-    m_cardView->setFrame(QRectF(kVisitMargin, kCardTop, cardWidth, kCardHeight));
+    m_cardView->setFrame(QRectF(kVisitMargin, kCardTop, cardWidth, kBusCardHeight));
 
-    const qreal mid = kCardHeight / 2;
+    const qreal mid = kBusCardHeight / 2;
     m_callBtn->setFrame(
-        QRectF(cardWidth - kInset - kCallSide, mid - kCallSide / 2, kCallSide, kCallSide));
-    const qreal statusRight =
-        m_callBtn->isHidden() ? cardWidth - kInset : m_callBtn->frame().left() - kInset;
+        QRectF(cardWidth - kBusCellInset - kCallSide, mid - kCallSide / 2, kCallSide, kCallSide));
+    const qreal statusRight = m_callBtn->isHidden() ? cardWidth - kBusCellInset
+                                                    : m_callBtn->frame().left() - kBusCellInset;
     const QSizeF status = m_statusLabel->sizeThatFits(QSizeF());
     m_statusLabel->setFrame(QRectF(statusRight - status.width(), mid - status.height() / 2,
                                    status.width(), status.height()));
     const QSizeF name = m_nameLabel->sizeThatFits(QSizeF());
     const qreal nameWidth =
-        qBound<qreal>(0, name.width(), m_statusLabel->frame().left() - 2 * kInset);
-    m_nameLabel->setFrame(QRectF(kInset, mid - name.height() / 2, nameWidth, name.height()));
+        qBound<qreal>(0, name.width(), m_statusLabel->frame().left() - 2 * kBusCellInset);
+    m_nameLabel->setFrame(QRectF(kBusCellInset, mid - name.height() / 2, nameWidth, name.height()));
 
     const qreal textWidth = qMax<qreal>(0, width - 2 * kVisitMargin);
-    qreal y = kCardTop + kCardHeight + kGap;
+    qreal y = kCardTop + kBusCardHeight + kBusCellGap;
     m_ticketLabel->setFrame(QRectF(kVisitMargin, y, textWidth, lineHeight(m_ticketLabel)));
-    y += m_ticketLabel->frame().height() + kGap;
+    y += m_ticketLabel->frame().height() + kBusCellGap;
 
     const QSizeF customer = m_customerLabel->sizeThatFits(QSizeF());
     const qreal phoneHeight = lineHeight(m_phoneLabel);
@@ -96,9 +97,9 @@ void KMBusTransferCell::layoutSubviews()
     m_customerLabel->setFrame(QRectF(width - kVisitMargin - customerWidth,
                                      y + (phoneHeight - customer.height()) / 2, customerWidth,
                                      customer.height()));
-    m_phoneLabel->setFrame(
-        QRectF(kVisitMargin, y,
-               qMax<qreal>(0, m_customerLabel->frame().left() - kGap - kVisitMargin), phoneHeight));
-    y += phoneHeight + kGap;
+    m_phoneLabel->setFrame(QRectF(
+        kVisitMargin, y,
+        qMax<qreal>(0, m_customerLabel->frame().left() - kBusCellGap - kVisitMargin), phoneHeight));
+    y += phoneHeight + kBusCellGap;
     m_timeLabel->setFrame(QRectF(kVisitMargin, y, textWidth, lineHeight(m_timeLabel)));
 }

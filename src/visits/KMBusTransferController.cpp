@@ -20,13 +20,12 @@
 
 namespace {
 
-const QString kOptionCellIdentifier = QStringLiteral("DefaultCell");
 const QString kArrowImage = QStringLiteral("KM_MyCustomer_Arrow_Normal");
 const QString kBusLinePrefix = QStringLiteral("您负责的大巴车：");
 const QColor kOptionLine(222, 223, 225);
 // The platform's light grey.
 const QColor kFieldText(170, 170, 170);
-constexpr qreal kFieldHeight = 44;
+constexpr qreal kBusFieldHeight = 44;
 constexpr qreal kDateWidth = 120;
 constexpr qreal kFieldGap = 10;
 constexpr qreal kArrowBoxExtra = 15;
@@ -134,8 +133,8 @@ void KMBusTransferController::viewDidLayoutSubviews()
     const qreal dateLeft = width - kVisitMargin - dateWidth;
     m_activityField->setFrame(QRectF(kVisitMargin, kVisitMargin,
                                      qMax<qreal>(0, dateLeft - kFieldGap - kVisitMargin),
-                                     kFieldHeight));
-    m_dateField->setFrame(QRectF(dateLeft, kVisitMargin, dateWidth, kFieldHeight));
+                                     kBusFieldHeight));
+    m_dateField->setFrame(QRectF(dateLeft, kVisitMargin, dateWidth, kBusFieldHeight));
     for (ui::TextField *field : {m_activityField, m_dateField}) {
         auto *arrow = field->findChild<ui::ImageView *>(QStringLiteral("arrow"));
         const QSizeF image = arrow->sizeThatFits(QSizeF());
@@ -297,14 +296,7 @@ QVBOptionSelectView *KMBusTransferController::makeOptionView(std::function<QStri
     options->setSeparatorStyle(ui::TableView::SeparatorStyle::SingleLine);
     options->setSeparatorColor(kOptionLine);
     options->canEdit = false;
-    options->registerCell(kOptionCellIdentifier, [] {
-        return new ui::TableViewCell(ui::TableViewCell::Style::Default, kOptionCellIdentifier);
-    });
-    options->cell = [options, title](const ui::IndexPath &path) {
-        ui::TableViewCell *cell = options->dequeueReusableCell(kOptionCellIdentifier, path);
-        cell->textLabel()->setText(title(path.row));
-        return cell;
-    };
+    options->setRowTexts(std::move(title));
     options->rowNumber = std::move(count);
     options->optionCellHeight = [] { return 40.f; };
     return options;

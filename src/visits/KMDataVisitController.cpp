@@ -20,9 +20,8 @@
 
 namespace {
 
-constexpr qreal kRowHeight = 44;
+constexpr qreal kHubRowHeight = 44;
 const QString kHubArrowImage = QStringLiteral("KM_MyCustomer_Arrow_Normal");
-const QString kHubOptionCell = QStringLiteral("DefaultCell");
 
 // The hub reads two of the answer's counters, by position.
 constexpr int kNotSureCounter = 2;
@@ -86,16 +85,16 @@ void KMDataVisitController::viewDidLayoutSubviews()
         return;
     const QRectF bounds = view()->bounds();
     const qreal width = qMax<qreal>(0, bounds.width() - 2 * kVisitMargin);
-    m_activityField->setFrame(QRectF(kVisitMargin, kVisitMargin, width, kRowHeight));
+    m_activityField->setFrame(QRectF(kVisitMargin, kVisitMargin, width, kHubRowHeight));
     const QSizeF container = m_arrowContainer->frame().size();
     m_arrowContainer->setFrameOrigin(
-        QPointF(width - container.width(), (kRowHeight - container.height()) / 2));
+        QPointF(width - container.width(), (kHubRowHeight - container.height()) / 2));
 
     qreal bottom = bounds.height() - kVisitMargin;
     for (ui::Button *button :
          {m_visitWinningBtn.data(), m_visitOtherBtn.data(), m_visitOwnBtn.data()}) {
-        button->setFrame(QRectF(kVisitMargin, bottom - kRowHeight, width, kRowHeight));
-        bottom -= kRowHeight + kVisitMargin;
+        button->setFrame(QRectF(kVisitMargin, bottom - kHubRowHeight, width, kHubRowHeight));
+        bottom -= kHubRowHeight + kVisitMargin;
     }
 }
 
@@ -129,14 +128,7 @@ void KMDataVisitController::displayActivityListIfNeeded()
         options->setSeparatorStyle(ui::TableView::SeparatorStyle::SingleLine);
         options->setSeparatorColor(QColor(222, 223, 225));
         options->canEdit = false;
-        options->registerCell(kHubOptionCell, [] {
-            return new ui::TableViewCell(ui::TableViewCell::Style::Default, kHubOptionCell);
-        });
-        options->cell = [this, options](const ui::IndexPath &path) {
-            ui::TableViewCell *cell = options->dequeueReusableCell(kHubOptionCell, path);
-            cell->textLabel()->setText(m_activities.value(path.row).fair_name);
-            return cell;
-        };
+        options->setRowTexts([this](int row) { return m_activities.value(row).fair_name; });
         options->optionCellHeight = [] { return 40.f; };
         options->rowNumber = [this] { return int(m_activities.size()); };
         connect(options, &QVBOptionSelectView::selectedOption, this,

@@ -1,6 +1,7 @@
 #include "KMUnAttendCell.h"
 
 #include "UIColor+QLKit.h"
+#include "UIView+QLKit.h"
 
 #include "Font.h"
 
@@ -11,22 +12,18 @@ constexpr qreal kUnAttendEdge = 15;
 constexpr qreal kUnAttendGap = 20;
 constexpr qreal kBeforeCall = 8;
 
-ui::Label *makeUnAttendLabel(ui::View *parent, const QString &color)
-{
-    auto *label = new ui::Label(QString(), parent);
-    label->setFont(ui::systemFont(12));
-    label->setTextColor(colorWithHexString(color));
-    return label;
-}
-
 } // namespace
 
 KMUnAttendCell::KMUnAttendCell() : ui::TableViewCell(ui::TableViewCell::Style::Default, kIdentifier)
 {
-    m_nameLabel = makeUnAttendLabel(contentView(), QStringLiteral("#2a2a2a"));
-    m_phoneLabel = makeUnAttendLabel(contentView(), QStringLiteral("#2a2a2a"));
-    m_ticketLabel = makeUnAttendLabel(contentView(), QStringLiteral("#2a2a2a"));
-    m_addressLabel = makeUnAttendLabel(contentView(), QStringLiteral("#404040"));
+    m_nameLabel = initLabelWithFont(ui::systemFont(12),
+                                    colorWithHexString(QStringLiteral("#2a2a2a")), contentView());
+    m_phoneLabel = initLabelWithFont(ui::systemFont(12),
+                                     colorWithHexString(QStringLiteral("#2a2a2a")), contentView());
+    m_ticketLabel = initLabelWithFont(ui::systemFont(12),
+                                      colorWithHexString(QStringLiteral("#2a2a2a")), contentView());
+    m_addressLabel = initLabelWithFont(
+        ui::systemFont(12), colorWithHexString(QStringLiteral("#404040")), contentView());
     m_callButton = new ui::Button(ui::Button::Type::System, contentView());
     m_callButton->setBackgroundColor(colorWithHexString(QStringLiteral("#18B4ED")));
     m_callButton->setCornerRadius(kUnAttendCallSide / 2);

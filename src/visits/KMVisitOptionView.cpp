@@ -7,7 +7,7 @@
 #include "ImageView.h"
 
 namespace {
-constexpr qreal kBoxHeight = 35;
+constexpr qreal kOptionBoxHeight = 35;
 constexpr qreal kArrowWidth = 12;
 } // namespace
 
@@ -52,9 +52,9 @@ void KMVisitOptionView::layoutSubviews()
     m_titleLabel->setFrame(QRectF(kVisitMargin, 0, titleWidth, size.height()));
     const qreal boxLeft = kVisitMargin + titleWidth + kVisitMargin;
     const qreal boxWidth = qMax<qreal>(0, size.width() - kVisitMargin - boxLeft);
-    const qreal boxTop = qMax<qreal>(0, (size.height() - kBoxHeight) / 2);
-    m_optionBox->setFrame(QRectF(boxLeft, boxTop, boxWidth, kBoxHeight));
+    const qreal boxTop = qMax<qreal>(0, (size.height() - kOptionBoxHeight) / 2);
+    m_optionBox->setFrame(QRectF(boxLeft, boxTop, boxWidth, kOptionBoxHeight));
     const qreal arrowLeft = boxWidth - 8 - kArrowWidth;
-    m_arrow->setFrame(QRectF(arrowLeft, 0, kArrowWidth, kBoxHeight));
-    m_optionLabel->setFrame(QRectF(8, 0, qMax<qreal>(0, arrowLeft - 4 - 8), kBoxHeight));
+    m_arrow->setFrame(QRectF(arrowLeft, 0, kArrowWidth, kOptionBoxHeight));
+    m_optionLabel->setFrame(QRectF(8, 0, qMax<qreal>(0, arrowLeft - 4 - 8), kOptionBoxHeight));
 }

@@ -9,7 +9,7 @@
 namespace {
 
 constexpr qreal kRemarkHeight = 100;
-constexpr qreal kRowHeight = 50;
+constexpr qreal kFormRowHeight = 50;
 constexpr qreal kFormTop = 8;
 const QString kNotAnswered = QStringLiteral("未接听");
 
@@ -113,13 +113,13 @@ void KMVisitAttendView::resetDataDisplay()
 
 qreal KMVisitAttendView::busLineHeight() const
 {
-    return m_busLineView->isHidden() ? 0 : kRowHeight;
+    return m_busLineView->isHidden() ? 0 : kFormRowHeight;
 }
 
 QSizeF KMVisitAttendView::sizeThatFits(const QSizeF &size) const
 {
     const qreal noteHeight = m_noteView->sizeThatFits(QSizeF(size.width(), 0)).height();
-    return QSizeF(size.width(), kFormTop + 3 * kRowHeight + busLineHeight() + kVisitMargin +
+    return QSizeF(size.width(), kFormTop + 3 * kFormRowHeight + busLineHeight() + kVisitMargin +
                                     noteHeight + kVisitMargin);
 }
 
@@ -129,8 +129,8 @@ void KMVisitAttendView::layoutSubviews()
     qreal top = kFormTop;
     for (KMVisitOptionView *row :
          {m_attendTimeView.get(), m_attendCountView.get(), m_trafficView.get()}) {
-        row->setFrame(QRectF(0, top, width, kRowHeight));
-        top += kRowHeight;
+        row->setFrame(QRectF(0, top, width, kFormRowHeight));
+        top += kFormRowHeight;
     }
     m_busLineView->setFrame(QRectF(0, top, width, busLineHeight()));
     top += busLineHeight() + kVisitMargin;
@@ -156,14 +156,15 @@ void KMVisitNotSureView::resetDataDisplay()
 QSizeF KMVisitNotSureView::sizeThatFits(const QSizeF &size) const
 {
     const qreal noteHeight = m_noteView->sizeThatFits(QSizeF(size.width(), 0)).height();
-    return QSizeF(size.width(), kFormTop + kRowHeight + kVisitMargin + noteHeight + kVisitMargin);
+    return QSizeF(size.width(),
+                  kFormTop + kFormRowHeight + kVisitMargin + noteHeight + kVisitMargin);
 }
 
 void KMVisitNotSureView::layoutSubviews()
 {
     const qreal width = bounds().width();
-    m_reasonOptionView->setFrame(QRectF(0, kFormTop, width, kRowHeight));
-    const qreal top = kFormTop + kRowHeight + kVisitMargin;
+    m_reasonOptionView->setFrame(QRectF(0, kFormTop, width, kFormRowHeight));
+    const qreal top = kFormTop + kFormRowHeight + kVisitMargin;
     m_noteView->setFrame(
         QRectF(0, top, width, m_noteView->sizeThatFits(QSizeF(width, 0)).height()));
 }

@@ -6,10 +6,10 @@
 #include "Font.h"
 
 namespace {
-constexpr qreal kEdge = 5;
+constexpr qreal kToggleEdge = 5;
 constexpr qreal kSpacing = 20;
 constexpr qreal kIndicatorWidth = 60;
-constexpr qint64 kSlideMs = 400;
+constexpr qint64 kToggleSlideMs = 400;
 } // namespace
 
 KMVisitResultToggleView::KMVisitResultToggleView(ui::View *superview) : ui::View({}, superview)
@@ -40,7 +40,7 @@ void KMVisitResultToggleView::typeButtonClicked(ui::Button *button)
         return;
     m_indicated = button;
     QPointer<ui::Button> tapped = button;
-    ui::Animation::frame(m_indicatorLine, indicatorFrameUnder(button), kSlideMs,
+    ui::Animation::frame(m_indicatorLine, indicatorFrameUnder(button), kToggleSlideMs,
                          [this, tapped](bool) {
                              if (!tapped)
                                  return;
@@ -61,10 +61,10 @@ void KMVisitResultToggleView::layoutSubviews()
 {
     const QSizeF size = bounds().size();
     const int count = int(m_typeButtons.size());
-    const qreal width = (size.width() - 2 * kEdge - (count - 1) * kSpacing) / count;
+    const qreal width = (size.width() - 2 * kToggleEdge - (count - 1) * kSpacing) / count;
     for (int index = 0; index < count; ++index)
         m_typeButtons.at(index)->setFrame(
-            QRectF(kEdge + index * (width + kSpacing), 0, width, size.height()));
+            QRectF(kToggleEdge + index * (width + kSpacing), 0, width, size.height()));
     m_bottomLine->setFrame(QRectF(0, size.height() - 0.5, size.width(), 0.5));
     if (m_indicated && !ui::Animation::isRunning(m_indicatorLine, QStringLiteral("frame")))
         m_indicatorLine->setFrame(indicatorFrameUnder(m_indicated));

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr qreal kBarHeight = KMVisitSubmitBar::kHeight;
+constexpr qreal kSurveyBarHeight = KMVisitSubmitBar::kHeight;
 constexpr qreal kGapHeight = 15;
 constexpr qreal kToggleHeight = 50;
 
@@ -72,7 +72,7 @@ void KMVisitSurveyController::setupViews()
     connect(m_commitButton, &ui::View::tapped, this, &KMVisitSurveyController::commitVisitResult);
 
     m_scrollView = new ui::ScrollView(view());
-    m_scrollView->setFrame(QRectF(0, 0, width, bounds.height() - kBarHeight));
+    m_scrollView->setFrame(QRectF(0, 0, width, bounds.height() - kSurveyBarHeight));
     m_scrollView->setAutoresizing(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
     generateContent();
 }

@@ -2,6 +2,7 @@
 
 #include "KMVisitStyle.h"
 #include "UIColor+QLKit.h"
+#include "UIView+QLKit.h"
 
 #include "Font.h"
 
@@ -22,14 +23,6 @@ QColor grey()
 QColor lineColor()
 {
     return colorWithHexString(QStringLiteral("#F8F8F8"));
-}
-
-ui::Label *smallLabel(ui::View *superview)
-{
-    auto *label = new ui::Label({}, superview);
-    label->setFont(ui::systemFont(12));
-    label->setTextColor(grey());
-    return label;
 }
 
 QSizeF fittedLabel(const ui::Label *label)
@@ -72,11 +65,11 @@ KMVisitUserInfoView::KMVisitUserInfoView(qint64 visitType, ui::View *superview)
     m_verticalLine = new ui::View({}, this);
     m_verticalLine->setBackgroundColor(lineColor());
 
-    m_nameLabel = smallLabel(this);
-    m_phoneLabel = smallLabel(this);
-    m_typeLabel = smallLabel(this);
+    m_nameLabel = initLabelWithFont(ui::systemFont(12), grey(), this);
+    m_phoneLabel = initLabelWithFont(ui::systemFont(12), grey(), this);
+    m_typeLabel = initLabelWithFont(ui::systemFont(12), grey(), this);
     m_typeLabel->setVisible(!win);
-    m_dateLabel = smallLabel(this);
+    m_dateLabel = initLabelWithFont(ui::systemFont(12), grey(), this);
 }
 
 QString KMVisitUserInfoView::displayTime(double seconds)

@@ -7,7 +7,7 @@
 
 namespace {
 
-const QString kPrefix = QStringLiteral("/gifts/");
+const QString kGiftPicturePrefix = QStringLiteral("/gifts/");
 
 } // namespace
 
@@ -16,7 +16,7 @@ GiftPictures::GiftPictures(QString folder) : m_folder(std::move(folder))
 
 bool GiftPictures::handles(const QString &path)
 {
-    return path.startsWith(kPrefix);
+    return path.startsWith(kGiftPicturePrefix);
 }
 
 HttpReply GiftPictures::get(const QString &path) const

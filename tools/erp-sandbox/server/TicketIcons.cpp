@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString kPrefix = QStringLiteral("/icons/");
+const QString kTicketIconPrefix = QStringLiteral("/icons/");
 
 enum class Mark { Dot, Ring, Star, Check };
 
@@ -85,7 +85,7 @@ QImage draw(const Icon &icon)
 
 bool TicketIcons::handles(const QString &path)
 {
-    return path.startsWith(kPrefix);
+    return path.startsWith(kTicketIconPrefix);
 }
 
 QByteArray TicketIcons::iconPng(const QString &path)

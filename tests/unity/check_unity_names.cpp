@@ -1,0 +1,478 @@
+// Fails when two source files of one unity-built library define the same
+// file-local name. A unity build compiles several files as one, so such a
+// pair breaks the build as soon as the batches put them together, or, worse,
+// one file silently calls the other's overload. Which files share a batch
+// changes whenever a file is added, so every pair of the library's files is
+// checked, whatever today's batches are.
+//
+// File-local means: declared at the top level of an unnamed namespace
+// (enumerators of an unscoped enum there included), declared `static` at
+// namespace scope, a `const` or `constexpr` variable at namespace scope, a
+// type or type alias a source file defines at namespace scope (nothing else
+// can see it, and two of one name break the batch too), or a macro a source
+// file defines. Comments, strings and the bodies of functions and classes
+// are skipped; sources the build generates (moc) are not ours to name.
+//
+// Arguments: a file of lines "target<TAB>source folder<TAB>file;file;...",
+// the project's folder (files are shown relative to it) and its build folder.
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Token
+{
+    std::string text;
+    bool identifier = false;
+    int line = 0;
+};
+
+// Name -> the line of its first definition in one file.
+using Names = std::map<std::string, int>;
+
+bool identStart(char c)
+{
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+}
+
+bool identChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+void note(Names &names, const std::string &name, int line)
+{
+    names.emplace(name, line);
+}
+
+// Tokens of the code, without comments, literals' contents or preprocessor
+// lines; the names the file's #defines give are collected on the way.
+std::vector<Token> tokenize(const std::string &src, Names &macros)
+{
+    std::vector<Token> tokens;
+    const size_t n = src.size();
+    bool lineStart = true;
+    int line = 1;
+    // Moves i to `to`, counting the lines passed.
+    auto skipTo = [&src, &line](size_t &i, size_t to) {
+        line += int(std::count(src.begin() + long(i), src.begin() + long(to), '\n'));
+        i = to;
+    };
+    for (size_t i = 0; i < n;) {
+        const char c = src[i];
+        if (c == '\n') {
+            lineStart = true;
+            ++line;
+            ++i;
+            continue;
+        }
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            ++i;
+            continue;
+        }
+        if (lineStart && c == '#') {
+            size_t end = i;
+            while (end < n && (src[end] != '\n' || src[end - 1] == '\\'))
+                ++end;
+            std::istringstream directive(src.substr(i + 1, end - i - 1));
+            std::string word, name;
+            directive >> word;
+            if (word == "define" && directive >> name)
+                note(macros, name.substr(0, name.find('(')), line);
+            skipTo(i, end);
+            continue;
+        }
+        lineStart = false;
+        if (c == '/' && i + 1 < n && src[i + 1] == '/') {
+            while (i < n && src[i] != '\n')
+                ++i;
+            continue;
+        }
+        if (c == '/' && i + 1 < n && src[i + 1] == '*') {
+            const size_t end = src.find("*/", i + 2);
+            skipTo(i, end == std::string::npos ? n : end + 2);
+            continue;
+        }
+        if (c == 'R' && i + 1 < n && src[i + 1] == '"') {
+            const size_t open = src.find('(', i + 2);
+            const std::string close = ")" + src.substr(i + 2, open - i - 2) + "\"";
+            const size_t end = src.find(close, open);
+            tokens.push_back({"\"\"", false, line});
+            skipTo(i, end == std::string::npos ? n : end + close.size());
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            size_t j = i + 1;
+            while (j < n && src[j] != c) {
+                if (src[j] == '\\')
+                    ++j;
+                ++j;
+            }
+            tokens.push_back({"\"\"", false, line});
+            skipTo(i, std::min(j + 1, n));
+            continue;
+        }
+        if (std::isdigit(static_cast<unsigned char>(c))) {
+            // Digit separators (1'000) and suffixes belong to the number.
+            size_t j = i + 1;
+            while (j < n && (identChar(src[j]) || src[j] == '.' || src[j] == '\''))
+                ++j;
+            tokens.push_back({src.substr(i, j - i), false, line});
+            i = j;
+            continue;
+        }
+        if (identStart(c)) {
+            size_t j = i + 1;
+            while (j < n && identChar(src[j]))
+                ++j;
+            tokens.push_back({src.substr(i, j - i), true, line});
+            i = j;
+            continue;
+        }
+        if (c == ':' && i + 1 < n && src[i + 1] == ':') {
+            tokens.push_back({"::", false, line});
+            i += 2;
+            continue;
+        }
+        tokens.push_back({std::string(1, c), false, line});
+        ++i;
+    }
+    return tokens;
+}
+
+bool has(const std::vector<Token> &statement, const char *word)
+{
+    return std::any_of(statement.begin(), statement.end(),
+                       [word](const Token &t) { return t.text == word; });
+}
+
+// What one namespace-level statement declares by a name of its own.
+struct Declared
+{
+    enum class Kind { Nothing, Type, Function, Variable };
+    Kind kind = Kind::Nothing;
+    std::string name;
+    int line = 0;
+    // An unscoped enum's body follows: its enumerators land in this scope.
+    bool enumerators = false;
+};
+
+// Template heads and attributes ([[nodiscard]]) name nothing at this level.
+std::vector<Token> withoutPrefixes(const std::vector<Token> &statement)
+{
+    std::vector<Token> kept;
+    for (size_t i = 0; i < statement.size(); ++i) {
+        const std::string &t = statement[i].text;
+        if (t == "template" && i + 1 < statement.size() && statement[i + 1].text == "<") {
+            int depth = 0;
+            for (++i; i < statement.size(); ++i) {
+                if (statement[i].text == "<")
+                    ++depth;
+                else if (statement[i].text == ">" && --depth == 0)
+                    break;
+            }
+            continue;
+        }
+        if (t == "[" && i + 1 < statement.size() && statement[i + 1].text == "[") {
+            int depth = 0;
+            for (; i < statement.size(); ++i) {
+                if (statement[i].text == "[")
+                    ++depth;
+                else if (statement[i].text == "]" && --depth == 0)
+                    break;
+            }
+            continue;
+        }
+        kept.push_back(statement[i]);
+    }
+    return kept;
+}
+
+// A statement at namespace level, up to its ";" or up to and with the "{"
+// of its body. A member defined outside its class (a name after "::") is no
+// name of its own.
+Declared declared(const std::vector<Token> &raw)
+{
+    const std::vector<Token> statement = withoutPrefixes(raw);
+    Declared result;
+    if (statement.empty())
+        return result;
+    const std::string &first = statement.front().text;
+    if (first == "using" && statement.size() > 2 && statement[2].text == "=")
+        return {Declared::Kind::Type, statement[1].text, statement[1].line};
+    if (first == "using" || first == "friend" || first == "static_assert" || first == "namespace" ||
+        first == "extern")
+        return result;
+    const bool body = statement.back().text == "{";
+    for (size_t i = 0; i + 1 < statement.size(); ++i) {
+        const std::string &t = statement[i].text;
+        const bool key = t == "class" || t == "struct" || t == "union" || t == "enum";
+        if (!key || (i > 0 && statement[i - 1].text != "static" &&
+                     statement[i - 1].text != "typedef" && statement[i - 1].text != "const"))
+            continue;
+        size_t at = i + 1;
+        const bool scoped = at < statement.size() &&
+                            (statement[at].text == "class" || statement[at].text == "struct");
+        if (scoped)
+            ++at;
+        const bool named = at < statement.size() && statement[at].identifier &&
+                           !(at + 1 < statement.size() && statement[at + 1].text == "::");
+        // "struct Point { ... } g_origin;" and typedefs are judged by what
+        // follows; the tag itself names a type when the statement defines it.
+        if (first == "typedef")
+            break;
+        const bool definition =
+            body && std::none_of(statement.begin() + long(at), statement.end() - 1,
+                                 [](const Token &x) { return x.text == "(" || x.text == "="; });
+        if (!definition) {
+            // A declaration of a tag ("class Foo;") or a variable of a
+            // named type ("static struct Foo g_foo;"): look past the tag.
+            if (at + 1 < statement.size() && statement[at + 1].text != ";")
+                break;
+            return result;
+        }
+        if (!named) {
+            result.enumerators = t == "enum" && !scoped;
+            return result;
+        }
+        return {Declared::Kind::Type, statement[at].text, statement[at].line,
+                t == "enum" && !scoped};
+    }
+    if (first == "typedef") {
+        if (body)
+            return result; // "typedef struct { ... } Name;": not looked at
+        for (size_t i = statement.size(); i-- > 0;) {
+            if (statement[i].identifier)
+                return {Declared::Kind::Type, statement[i].text, statement[i].line};
+        }
+        return result;
+    }
+    // The identifier before the declarator's end: "(" for a function,
+    // "=", "{", "[" or the end for a variable.
+    int angles = 0;
+    for (size_t i = 0; i < statement.size(); ++i) {
+        const std::string &t = statement[i].text;
+        if (t == "<")
+            ++angles;
+        else if (t == ">")
+            --angles;
+        if (angles > 0)
+            continue;
+        const bool end = t == "(" || t == "=" || t == "{" || t == "[" || t == ";";
+        if (!end)
+            continue;
+        if (i == 0)
+            return result;
+        const Token &name = statement[i - 1];
+        // Operators are picked by their operands' types, not by name.
+        if (!name.identifier || name.text == "operator" ||
+            (i >= 2 && statement[i - 2].text == "operator"))
+            return result;
+        if (i >= 2 && statement[i - 2].text == "::")
+            return result;
+        return {t == "(" ? Declared::Kind::Function : Declared::Kind::Variable, name.text,
+                name.line};
+    }
+    const Token &last = statement.back();
+    if (last.identifier && (statement.size() < 2 || statement[statement.size() - 2].text != "::"))
+        return {Declared::Kind::Variable, last.text, last.line};
+    return result;
+}
+
+Names fileLocalNames(const std::string &src)
+{
+    Names names;
+    const std::vector<Token> tokens = tokenize(src, names);
+    // Enumerators: the body of an unscoped enum whose names are file-local.
+    enum class Scope { Unnamed, Named, Enumerators, Other };
+    std::vector<Scope> scopes;
+    std::vector<Token> statement;
+    auto atNamespaceLevel = [&scopes] {
+        return std::all_of(scopes.begin(), scopes.end(),
+                           [](Scope s) { return s == Scope::Unnamed || s == Scope::Named; });
+    };
+    auto inUnnamed = [&scopes] {
+        return std::find(scopes.begin(), scopes.end(), Scope::Unnamed) != scopes.end();
+    };
+    // Judges a statement at namespace level; tells whether it opens the
+    // body of an unscoped enum whose enumerators are file-local.
+    auto judge = [&](const std::vector<Token> &done) {
+        if (done.empty() || !atNamespaceLevel())
+            return false;
+        const Declared what = declared(done);
+        // A const variable at namespace scope has internal linkage unless
+        // declared extern or inline.
+        const bool constVariable = what.kind == Declared::Kind::Variable &&
+                                   (has(done, "const") || has(done, "constexpr")) &&
+                                   !has(done, "inline");
+        const bool local = inUnnamed() || has(done, "static") || constVariable ||
+                           what.kind == Declared::Kind::Type;
+        if (local && !what.name.empty())
+            note(names, what.name, what.line);
+        return what.enumerators;
+    };
+    std::vector<Token> enumerators;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const std::string &t = tokens[i].text;
+        if (!scopes.empty() && scopes.back() == Scope::Enumerators && t != "{" && t != "}") {
+            enumerators.push_back(tokens[i]);
+            continue;
+        }
+        if (t == "{") {
+            Scope kind = Scope::Other;
+            // "namespace {", "namespace a::b {" (after, maybe, a macro call
+            // without its ";").
+            const auto word = std::find_if(statement.rbegin(), statement.rend(),
+                                           [](const Token &x) { return x.text == "namespace"; });
+            if (word != statement.rend() &&
+                std::all_of(statement.rbegin(), word,
+                            [](const Token &x) { return x.identifier || x.text == "::"; })) {
+                kind = word == statement.rbegin() ? Scope::Unnamed : Scope::Named;
+            } else if (statement.size() == 2 && statement[0].text == "extern") {
+                kind = Scope::Named; // extern "C"
+            } else if (atNamespaceLevel()) {
+                // A definition: judge it by what came before its body.
+                std::vector<Token> head = statement;
+                head.push_back({"{", false, tokens[i].line});
+                if (judge(head)) {
+                    kind = Scope::Enumerators;
+                    enumerators.clear();
+                }
+            }
+            scopes.push_back(kind);
+            statement.clear();
+            continue;
+        }
+        if (t == "}") {
+            if (!scopes.empty() && scopes.back() == Scope::Enumerators) {
+                // "A, B = 2, C = f(1, 2)": each entry's first word, outside
+                // parentheses.
+                int depth = 0;
+                bool entryStart = true;
+                for (const Token &e : enumerators) {
+                    if (e.text == "(")
+                        ++depth;
+                    else if (e.text == ")")
+                        --depth;
+                    else if (depth == 0 && e.text == ",")
+                        entryStart = true;
+                    else if (entryStart && e.identifier) {
+                        note(names, e.text, e.line);
+                        entryStart = false;
+                    }
+                }
+            }
+            if (!scopes.empty())
+                scopes.pop_back();
+            // Whatever the body belonged to was judged at its "{"; what may
+            // follow it ("};", a declarator of a class) is not looked at.
+            if (atNamespaceLevel())
+                statement.clear();
+            continue;
+        }
+        if (t == ";") {
+            if (atNamespaceLevel()) {
+                judge(statement);
+                statement.clear();
+            }
+            continue;
+        }
+        if (atNamespaceLevel())
+            statement.push_back(tokens[i]);
+    }
+    return names;
+}
+
+std::vector<std::string> split(const std::string &text, char by)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(text);
+    while (std::getline(in, part, by)) {
+        if (!part.empty())
+            parts.push_back(part);
+    }
+    return parts;
+}
+
+bool startsWith(const std::string &text, const std::string &prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 4) {
+        std::cerr << "usage: check_unity_names <list of unity targets and sources> "
+                     "<source folder> <build folder>\n";
+        return 2;
+    }
+    std::ifstream list(argv[1]);
+    if (!list) {
+        std::cerr << "cannot read " << argv[1] << "\n";
+        return 2;
+    }
+    const std::string sourceFolder = std::string(argv[2]) + "/";
+    const std::string buildFolder = std::string(argv[3]) + "/";
+    int repeats = 0;
+    int files = 0;
+    std::string line;
+    while (std::getline(list, line)) {
+        const std::vector<std::string> fields = split(line, '\t');
+        if (fields.size() < 3)
+            continue;
+        const std::string &target = fields[0];
+        // Name -> "file:line" of each file that defines it.
+        std::map<std::string, std::vector<std::string>> holders;
+        for (std::string path : split(fields[2], ';')) {
+            if (path.size() < 4 || path.compare(path.size() - 4, 4, ".cpp") != 0)
+                continue;
+            if (path.front() != '/')
+                path = fields[1] + "/" + path;
+            if (startsWith(path, buildFolder))
+                continue;
+            std::ifstream source(path);
+            if (!source) {
+                std::cerr << target << ": cannot read " << path << "\n";
+                return 2;
+            }
+            std::stringstream text;
+            text << source.rdbuf();
+            ++files;
+            const std::string shown =
+                startsWith(path, sourceFolder) ? path.substr(sourceFolder.size()) : path;
+            for (const auto &[name, at] : fileLocalNames(text.str()))
+                holders[name].push_back(shown + ":" + std::to_string(at));
+        }
+        for (const auto &[name, places] : holders) {
+            if (places.size() < 2)
+                continue;
+            ++repeats;
+            std::cout << target << ": \"" << name << "\" is file-local in " << places.size()
+                      << " files:";
+            for (const std::string &place : places)
+                std::cout << "\n    " << place;
+            std::cout << "\n";
+        }
+    }
+    if (files == 0) {
+        std::cerr << "no source file was read: the list is empty or wrong\n";
+        return 2;
+    }
+    if (repeats > 0) {
+        std::cout << repeats << " file-local name(s) repeated within a unity-built target; "
+                  << "name them after their file or share one definition\n";
+        return 1;
+    }
+    std::cout << files << " files, no file-local name repeated\n";
+    return 0;
+}
