@@ -293,7 +293,9 @@ void TestVisitHubEndToEnd::surveySubmittedAgainstTheSandbox()
     settle();
     renderToPng(world.app->window(), u"e2e_visit_survey_bus"_s);
 
-    QVERIFY(tap(survey->commitButton()));
+    // On a loaded machine the line's SMS text may still load under its HUD.
+    QVERIFY2(QTest::qWaitFor([&] { return tap(survey->commitButton()); }, kWaitMs),
+             qPrintable(lastError()));
     QTRY_COMPARE_WITH_TIMEOUT(survey->visitInfo().infoId, u"4002"_s, kWaitMs);
     QCOMPARE(world.topScreen(), survey);
     QCOMPARE(survey->visitInfo().countInfo, (QJsonArray{5, 3, 1, 1}));
