@@ -51,9 +51,9 @@ QString oneLineText(QString text);
 
 // The editing behaviour every text input shares: every change a person makes
 // goes through replace() (made one line in a one-line input, held to the
-// maximum length, then offered to the should-change hook), the composition of an input method
-// (marked text), undo, the clipboard, the edit keys and menu, and committing a composition when
-// editing ends.
+// maximum length, then offered to the should-change hook), the composition
+// of an input method (marked text), undo, the clipboard, the edit keys and
+// menu, and committing a composition when editing ends.
 class TextEditingCore
 {
 public:

@@ -250,8 +250,9 @@ QString textOf(ui::View *view)
     if (auto *field = qobject_cast<ui::TextField *>(view)) {
         if (field->text().isEmpty())
             return field->placeholder();
-        // What is on screen: a secure field shows only dots.
-        return field->editor()->displayText();
+        // What is on screen: a secure field shows only dots, and a text too
+        // long for the field ends in "…" while it is not being edited.
+        return field->displayedText();
     }
     if (auto *textView = qobject_cast<ui::TextView *>(view))
         return textView->text().isEmpty() ? textView->placeholder() : textView->text();

@@ -82,7 +82,7 @@ bool answerAlert(const QString &buttonTitle);
 bool dragScroll(ui::ScrollView *view, qreal dy);
 bool dragAt(const QPoint &windowPoint, qreal dy);
 // One event of a gesture with the left button (press, move, release) at a
-// point of the key window, for the gestures above do not cover.
+// point of the key window, for gestures the ones above do not make.
 bool pointerAt(QEvent::Type type, const QPoint &windowPoint);
 bool pullToRefresh(ui::TableView *table);
 
