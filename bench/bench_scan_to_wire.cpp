@@ -7,6 +7,7 @@
 // one direct ZXing call: the part no app can avoid. Goal: "vsDirect" at most
 // 1.3 with the preview shown.
 #include "ScanScreenWorld.h"
+#include "ZRScanController.h"
 
 #include "CodeReader.h"
 #include "FakeMedia.h"
@@ -38,12 +39,11 @@ const QString kTicket = u"KM26030001"_s;
 // shown makes a request.
 constexpr int kTickets = 16;
 
-// What a gate screen asks for: QR codes and the five ticket bar codes.
+// What a gate screen asks for: QR codes and the ticket bar codes.
 ZXing::DecodeHints gateHints()
 {
-    using platform::CodeFormat;
-    return platform::readerHints({CodeFormat::QRCode, CodeFormat::EAN13, CodeFormat::EAN8,
-                                  CodeFormat::Code128, CodeFormat::Code39, CodeFormat::Code93});
+    return platform::readerHints(
+        ZRScanController::codeFormatsForType(ZRScanCodeType::ZRScanCodeTypeAll));
 }
 
 // One direct ZXing call on the frame's grey plane, already taken out.

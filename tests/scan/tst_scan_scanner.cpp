@@ -22,7 +22,6 @@ using Status = ZRScannerStatus;
 Q_DECLARE_METATYPE(CameraPermission::Status)
 Q_DECLARE_METATYPE(ZRScannerStatus)
 Q_DECLARE_METATYPE(QVideoFrameFormat::PixelFormat)
-Q_DECLARE_METATYPE(Qt::Orientation)
 
 namespace {
 
