@@ -208,8 +208,10 @@ void BM_PreviewPicture(benchmark::State &state)
     const QVideoFrame &frame = cameraFrame();
     const QRectF source =
         ZRCameraPreviewView::aspectFillSourceRect(QSizeF(frame.size()), QSizeF(kScreen));
+    // One picture kept and painted over, as the preview does.
+    QImage picture(kScreen, QImage::Format_RGB32);
     for (auto _ : state)
-        benchmark::DoNotOptimize(scaledPicture(frame, source, kScreen));
+        benchmark::DoNotOptimize(paintPicture(frame, source, picture));
 }
 BENCHMARK(BM_PreviewPicture)->Unit(benchmark::kMillisecond);
 

@@ -220,14 +220,6 @@ void gatherSamples(const uchar *row, const std::vector<int> &offsets, uchar *out
 
 } // namespace
 
-QImage scaledPicture(const QVideoFrame &frame, const QRectF &source, const QSize &size)
-{
-    if (size.isEmpty())
-        return {};
-    QImage picture(size, QImage::Format_RGB32);
-    return paintPicture(frame, source, picture) ? picture : QImage();
-}
-
 bool paintPicture(const QVideoFrame &input, const QRectF &source, QImage &picture)
 {
     const QSize size = picture.size();

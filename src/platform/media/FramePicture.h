@@ -7,19 +7,17 @@
 
 namespace platform {
 
-// The part `source` of `frame` (in frame pixels) as an RGB picture of
-// `size`, each pixel's brightness taken from the frame pixel under its
-// centre and its colour from that of every second pixel and row, read
-// straight from the mapped planes: what a live preview paints, made once
-// per frame at the size it is painted. Reads the formats lumaOf reads
-// directly and the RGB ones. Never goes through QVideoFrame::toImage(),
-// which brings up a GPU stack (a software one on most desktops) and keeps
-// a full-size RGB copy inside the frame. Null for another format or a frame
-// that cannot be mapped.
-QImage scaledPicture(const QVideoFrame &frame, const QRectF &source, const QSize &size);
-// The same written over `picture` (RGB32), at its size: a preview that
-// shows frame after frame keeps one picture rather than a new megabyte or
-// more per frame. False, the picture untouched, where the above is null.
+// The part `source` of `frame` (in frame pixels) written over `picture`
+// (RGB32) at its size, each pixel's brightness taken from the frame pixel
+// under its centre and its colour from that of every second pixel and row,
+// read straight from the mapped planes: what a live preview paints, made
+// once per frame at the size it is painted, into one picture it keeps
+// rather than a new megabyte or more per frame. Reads the formats lumaOf
+// reads directly and the RGB ones. Never goes through
+// QVideoFrame::toImage(), which brings up a GPU stack (a software one on
+// most desktops) and keeps a full-size RGB copy inside the frame. False,
+// the picture untouched, for another format or a frame that cannot be
+// mapped.
 bool paintPicture(const QVideoFrame &frame, const QRectF &source, QImage &picture);
 
 } // namespace platform
