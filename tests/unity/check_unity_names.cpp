@@ -47,11 +47,6 @@ bool identChar(char c)
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
 }
 
-void note(Names &names, const std::string &name, int line)
-{
-    names.emplace(name, line);
-}
-
 // Tokens of the code, without comments, literals' contents or preprocessor
 // lines; the names the file's #defines give are collected on the way.
 std::vector<Token> tokenize(const std::string &src, Names &macros)
@@ -85,7 +80,7 @@ std::vector<Token> tokenize(const std::string &src, Names &macros)
             std::string word, name;
             directive >> word;
             if (word == "define" && directive >> name)
-                note(macros, name.substr(0, name.find('(')), line);
+                macros.emplace(name.substr(0, name.find('(')), line);
             skipTo(i, end);
             continue;
         }
@@ -211,6 +206,15 @@ Declared declared(const std::vector<Token> &raw)
         first == "extern")
         return result;
     const bool body = statement.back().text == "{";
+    if (first == "typedef") {
+        if (body)
+            return result; // "typedef struct { ... } Name;": not looked at
+        for (size_t i = statement.size(); i-- > 0;) {
+            if (statement[i].identifier)
+                return {Declared::Kind::Type, statement[i].text, statement[i].line};
+        }
+        return result;
+    }
     for (size_t i = 0; i + 1 < statement.size(); ++i) {
         const std::string &t = statement[i].text;
         const bool key = t == "class" || t == "struct" || t == "union" || t == "enum";
@@ -224,17 +228,15 @@ Declared declared(const std::vector<Token> &raw)
             ++at;
         const bool named = at < statement.size() && statement[at].identifier &&
                            !(at + 1 < statement.size() && statement[at + 1].text == "::");
-        // "struct Point { ... } g_origin;" and typedefs are judged by what
-        // follows; the tag itself names a type when the statement defines it.
-        if (first == "typedef")
-            break;
+        // The tag names a type when the statement defines it.
         const bool definition =
             body && std::none_of(statement.begin() + long(at), statement.end() - 1,
                                  [](const Token &x) { return x.text == "(" || x.text == "="; });
         if (!definition) {
-            // A declaration of a tag ("class Foo;") or a variable of a
-            // named type ("static struct Foo g_foo;"): look past the tag.
-            if (at + 1 < statement.size() && statement[at + 1].text != ";")
+            // A declaration of a tag ("class Foo;") names nothing; a variable
+            // of a named type ("static struct Foo g_foo;") is judged by its
+            // declarator.
+            if (at + 1 < statement.size())
                 break;
             return result;
         }
@@ -244,15 +246,6 @@ Declared declared(const std::vector<Token> &raw)
         }
         return {Declared::Kind::Type, statement[at].text, statement[at].line,
                 t == "enum" && !scoped};
-    }
-    if (first == "typedef") {
-        if (body)
-            return result; // "typedef struct { ... } Name;": not looked at
-        for (size_t i = statement.size(); i-- > 0;) {
-            if (statement[i].identifier)
-                return {Declared::Kind::Type, statement[i].text, statement[i].line};
-        }
-        return result;
     }
     // The identifier before the declarator's end: "(" for a function,
     // "=", "{", "[" or the end for a variable.
@@ -265,7 +258,7 @@ Declared declared(const std::vector<Token> &raw)
             --angles;
         if (angles > 0)
             continue;
-        const bool end = t == "(" || t == "=" || t == "{" || t == "[" || t == ";";
+        const bool end = t == "(" || t == "=" || t == "{" || t == "[";
         if (!end)
             continue;
         if (i == 0)
@@ -315,7 +308,7 @@ Names fileLocalNames(const std::string &src)
         const bool local = inUnnamed() || has(done, "static") || constVariable ||
                            what.kind == Declared::Kind::Type;
         if (local && !what.name.empty())
-            note(names, what.name, what.line);
+            names.emplace(what.name, what.line);
         return what.enumerators;
     };
     std::vector<Token> enumerators;
@@ -364,7 +357,7 @@ Names fileLocalNames(const std::string &src)
                     else if (depth == 0 && e.text == ",")
                         entryStart = true;
                     else if (entryStart && e.identifier) {
-                        note(names, e.text, e.line);
+                        names.emplace(e.text, e.line);
                         entryStart = false;
                     }
                 }
