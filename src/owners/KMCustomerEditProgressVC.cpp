@@ -9,10 +9,10 @@
 #include "KMOwnerRecordChange.h"
 
 #include "AppRequestReceiver.h"
-#include "ContextCall.h"
 #include "Font.h"
 #include "NavigationController.h"
 #include "Screen.h"
+#include "WhileAlive.h"
 #include "Window.h"
 
 namespace {

@@ -20,11 +20,11 @@
 #include "KMRecordValues.h"
 
 #include "AppRequestReceiver.h"
-#include "ContextCall.h"
 #include "Font.h"
 #include "Label.h"
 #include "NavigationController.h"
 #include "Screen.h"
+#include "WhileAlive.h"
 #include "Window.h"
 
 #include <QJsonObject>

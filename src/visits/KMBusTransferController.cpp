@@ -9,9 +9,9 @@
 #include "UIView+ZRPlaceholderView.h"
 
 #include "AppRequestReceiver.h"
-#include "ContextCall.h"
 #include "Font.h"
 #include "ImageView.h"
+#include "WhileAlive.h"
 
 #include <QFontMetricsF>
 #include <QLineEdit>

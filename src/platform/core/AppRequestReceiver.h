@@ -8,7 +8,7 @@ namespace platform {
 // the window after the screen that asked has gone, a call that still goes
 // out, an archive that is still written. A child of the application, made on
 // first use; what only the screen does with such an answer goes through
-// whileAlive() (ContextCall.h). Deleting it drops and stops every such
+// whileAlive() (WhileAlive.h). Deleting it drops and stops every such
 // request, as a test does when its app ends.
 QObject *appRequestReceiver();
 

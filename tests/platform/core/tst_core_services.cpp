@@ -1,9 +1,9 @@
-#include "ContextCall.h"
 #include "LatestRequest.h"
 #include "Scheduler.h"
 #include "SecureStore.h"
 #include "SettingsStore.h"
 #include "VirtualScheduler.h"
+#include "WhileAlive.h"
 
 #include <QFile>
 #include <QPointer>
@@ -27,8 +27,8 @@ private Q_SLOTS:
     void secureStoreSurvivesReopen();
     void latestRequestDropsEarlierAnswers_data();
     void latestRequestDropsEarlierAnswers();
-    void contextCallRunsOnlyWhileItsContextLives_data();
-    void contextCallRunsOnlyWhileItsContextLives();
+    void callRunsOnlyWhileItsContextLives_data();
+    void callRunsOnlyWhileItsContextLives();
     void whileAliveHandsTheAnswerOnOnce_data();
     void whileAliveHandsTheAnswerOnOnce();
 };
@@ -173,7 +173,7 @@ void TestCoreServices::latestRequestDropsEarlierAnswers()
     QCOMPARE(answered, seen);
 }
 
-void TestCoreServices::contextCallRunsOnlyWhileItsContextLives_data()
+void TestCoreServices::callRunsOnlyWhileItsContextLives_data()
 {
     QTest::addColumn<bool>("contextGone");
     QTest::addColumn<int>("calls");
@@ -182,7 +182,7 @@ void TestCoreServices::contextCallRunsOnlyWhileItsContextLives_data()
     QTest::newRow("context gone") << true << 0;
 }
 
-void TestCoreServices::contextCallRunsOnlyWhileItsContextLives()
+void TestCoreServices::callRunsOnlyWhileItsContextLives()
 {
     QFETCH(bool, contextGone);
     QFETCH(int, calls);

@@ -4,7 +4,7 @@
 #include "KMLocalPathHelper.h"
 
 #include "AppRequestReceiver.h"
-#include "ContextCall.h"
+#include "WhileAlive.h"
 
 namespace {
 
