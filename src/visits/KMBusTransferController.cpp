@@ -6,6 +6,7 @@
 #include "KMVisitReq.h"
 #include "KMVisitStyle.h"
 #include "UIView+KMHUD.h"
+#include "UIView+QLKit.h"
 #include "UIView+ZRPlaceholderView.h"
 
 #include "AppRequestReceiver.h"
@@ -22,7 +23,6 @@ namespace {
 
 const QString kArrowImage = QStringLiteral("KM_MyCustomer_Arrow_Normal");
 const QString kBusLinePrefix = QStringLiteral("您负责的大巴车：");
-const QColor kOptionLine(222, 223, 225);
 // The platform's light grey.
 const QColor kFieldText(170, 170, 170);
 constexpr qreal kBusFieldHeight = 44;
@@ -294,7 +294,7 @@ QVBOptionSelectView *KMBusTransferController::makeOptionView(std::function<QStri
 {
     auto *options = new QVBOptionSelectView;
     options->setSeparatorStyle(ui::TableView::SeparatorStyle::SingleLine);
-    options->setSeparatorColor(kOptionLine);
+    options->setSeparatorColor(km_lineColor());
     options->canEdit = false;
     options->setRowTexts(std::move(title));
     options->rowNumber = std::move(count);
