@@ -1,5 +1,7 @@
 #include "KMCustomerEditInputView.h"
 
+#include "UIView+QLKit.h"
+
 #include "Button.h"
 #include "Font.h"
 #include "Screen.h"
@@ -8,7 +10,6 @@
 namespace {
 
 constexpr qreal kEditInputBoxHeight = 152;
-const QColor kFrameGrey(222, 223, 225);
 
 ui::Button *makeButton(const QString &title, const QColor &background, ui::View *parent)
 {
@@ -39,7 +40,7 @@ KMCustomerEditInputView::KMCustomerEditInputView() : ui::View(QRectF())
 
     auto *fieldFrame = new ui::View(QRectF(25, 27, boxWidth - 50, 42), m_alertView);
     fieldFrame->setCornerRadius(5);
-    fieldFrame->setBorder(0.5, kFrameGrey);
+    fieldFrame->setBorder(0.5, km_lineColor());
     fieldFrame->setClipsToBounds(true);
 
     m_textField = new ui::TextField(fieldFrame);

@@ -26,7 +26,7 @@ void KMCustomerSearchCell::createUI()
     connect(m_rightBtn, &ui::View::tapped, this, [this] { emit didClickRigthBtnBlock(); });
 
     m_bgView = new ui::View(QRectF(0, 0, 100, kSearchBoxHeight), contentView());
-    addCornerWithCornerRadius(m_bgView, 6, QColor(222, 223, 225));
+    addCornerWithCornerRadius(m_bgView, 6, km_lineColor());
 
     m_actBtn = new KMInputActButton(m_bgView);
     connect(m_actBtn, &ui::View::tapped, this, [this] { actBtnClick(); });

@@ -29,7 +29,7 @@ void KMGardenSearchVC::viewDidLoad()
             &KMGardenSearchVC::search);
 
     m_searchResultTable = new ui::TableView(ui::TableView::Style::Plain, view());
-    m_searchResultTable->setSeparatorColor(QColor(222, 223, 225));
+    m_searchResultTable->setSeparatorColor(km_lineColor());
     m_searchResultTable->setSeparatorInsets(ui::EdgeInsets());
     m_searchResultTable->setBackgroundColor(colorWithHexString(QStringLiteral("F8F8F8")));
     m_searchResultTable->setTableFooterView(new ui::View(QRectF()));

@@ -11,6 +11,7 @@
 #include "KMUser.h"
 #include "UIColor+QLKit.h"
 #include "UIView+KMHUD.h"
+#include "UIView+QLKit.h"
 #include "UIView+ZRPlaceholderView.h"
 
 #include "Button.h"
@@ -98,7 +99,7 @@ void KMLocationChooseVC::createSearchBgView()
     m_searchBgView = new ui::View(QRectF(), view());
     m_searchBgView->setHidden(true);
     m_searchResultTable = new ui::TableView(ui::TableView::Style::Plain, m_searchBgView);
-    m_searchResultTable->setSeparatorColor(colorWithHexString(QStringLiteral("#DEDFE1")));
+    m_searchResultTable->setSeparatorColor(km_lineColor());
     m_searchResultTable->setSeparatorInsets(ui::EdgeInsets());
     m_searchResultTable->setBackgroundColor(colorWithHexString(QStringLiteral("F8F8F8")));
     m_searchResultTable->setTableFooterView(new ui::View(QRectF()));

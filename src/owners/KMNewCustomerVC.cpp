@@ -9,6 +9,7 @@
 #include "QVBOptionSelectView.h"
 #include "SVCustomSourceListController.h"
 #include "UIView+KMHUD.h"
+#include "UIView+QLKit.h"
 
 #include "IDConstStrings.h"
 #include "KMActivityArchive.h"
@@ -521,7 +522,7 @@ QVBOptionSelectView *KMNewCustomerVC::makeOptionSelectView()
     m_optionSelectView = std::make_unique<QVBOptionSelectView>();
     QVBOptionSelectView *options = m_optionSelectView.get();
     options->setSeparatorStyle(ui::TableView::SeparatorStyle::SingleLine);
-    options->setSeparatorColor(QColor(222, 223, 225));
+    options->setSeparatorColor(km_lineColor());
     options->setSeparatorInsets(ui::EdgeInsets());
     options->canEdit = false;
     options->setRowTexts([this](int row) {

@@ -79,7 +79,7 @@ void KMPayTicketMoneyVC::createUI()
     m_codeImageView = new ui::ImageView(QString(), holder);
     m_codeImageView->setFrame(QRectF(15, 15, kCodeSide, kCodeSide));
     m_codeImageView->setBackgroundColor(QColor(248, 248, 248));
-    m_codeImageView->setBorder(0.5, QColor(222, 223, 225));
+    m_codeImageView->setBorder(0.5, km_lineColor());
     m_codeImageView->setClipsToBounds(true);
     m_payTypeImageView = new ui::ImageView(QString(), holder);
     m_payTypeImageView->setFrame(QRectF(120, 120, 40, 40));

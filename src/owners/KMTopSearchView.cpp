@@ -1,5 +1,7 @@
 #include "KMTopSearchView.h"
 
+#include "UIView+QLKit.h"
+
 #include "TextField.h"
 
 KMTopSearchView::KMTopSearchView(const QRectF &frame, ui::View *superview)
@@ -15,7 +17,7 @@ void KMTopSearchView::createUI()
     m_searchBar->setPlaceholder(QStringLiteral("输入地点名称搜索"));
     m_searchBar->setBackgroundColor(Qt::white);
     m_searchBar->setClipsToBounds(true);
-    m_searchBar->setBorder(1, QColor(222, 223, 225));
+    m_searchBar->setBorder(1, km_lineColor());
     m_searchBar->setCornerRadius(20);
     connect(m_searchBar, &ui::SearchBar::textDidChange, this,
             &KMTopSearchView::searchBarTextDidChangedBlcok);

@@ -1,11 +1,13 @@
 #include "SVCustomChannelCell.h"
 
+#include "UIView+QLKit.h"
+
 SVCustomChannelCell::SVCustomChannelCell()
     : ui::TableViewCell(ui::TableViewCell::Style::Default, kIdentifier)
 {
     m_titleLabel = new ui::Label(QString(), contentView());
     m_lineView = new ui::View(QRectF(), contentView());
-    m_lineView->setBackgroundColor(QColor(222, 223, 225));
+    m_lineView->setBackgroundColor(km_lineColor());
 }
 
 void SVCustomChannelCell::configTitle(const QString &title)

@@ -211,7 +211,7 @@ QVBOptionSelectView *KMCheckTicketResultVC::makeOptionSelectView()
     m_optionSelectView = std::make_unique<QVBOptionSelectView>();
     QVBOptionSelectView *options = m_optionSelectView.get();
     options->setSeparatorStyle(ui::TableView::SeparatorStyle::SingleLine);
-    options->setSeparatorColor(QColor(222, 223, 225));
+    options->setSeparatorColor(km_lineColor());
     options->setSeparatorInsets(ui::EdgeInsets());
     options->canEdit = false;
     options->setRowTexts([this](int row) {

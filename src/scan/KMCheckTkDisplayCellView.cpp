@@ -1,6 +1,7 @@
 #include "KMCheckTkDisplayCellView.h"
 
 #include "UIColor+QLKit.h"
+#include "UIView+QLKit.h"
 
 #include "Font.h"
 #include "ImageView.h"
@@ -60,7 +61,7 @@ KMCheckTkDisplayCellView::KMCheckTkDisplayCellView(const QRectF &frame, const QS
 
     if (bottomLine) {
         m_bottomLine = new ui::View(QRectF(), this);
-        m_bottomLine->setBackgroundColor(colorWithHexString(QStringLiteral("DEDFE1")));
+        m_bottomLine->setBackgroundColor(km_lineColor());
     }
     // The frame came with the construction, before this class could lay out.
     setNeedsLayout();

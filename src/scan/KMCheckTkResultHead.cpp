@@ -216,7 +216,7 @@ void KMCheckTkResultHead::createHistoryBox(qreal width, qreal top)
     title->setTextColor(Qt::black);
     title->setFont(ui::systemFont(14));
 
-    const QColor border = colorWithHexString(QStringLiteral("DEDFE1"));
+    const QColor border = km_lineColor();
     if (entries > 0) {
         m_historyTableView = new ui::TableView(ui::TableView::Style::Plain, m_historyBoxView);
         m_historyTableView->setFrame(QRectF(0, 33, boxWidth, boxHeight - 33));

@@ -61,12 +61,10 @@ void KMTurnCashRecordController::setupViews()
 
     m_bottomView = new ui::View(QRectF(), root);
     m_bottomView->setBackgroundColor(Qt::white);
-    auto *line = new ui::View(QRectF(), m_bottomView);
-    line->setObjectName(QStringLiteral("bottomLine"));
-    line->setBackgroundColor(km_lineColor());
-    auto *caption = new ui::Label(QStringLiteral("合计："), m_bottomView);
-    caption->setFont(ui::systemFont(16));
-    caption->setObjectName(QStringLiteral("bottomCaption"));
+    m_bottomLine = initLineViewWithFrame(QRectF());
+    m_bottomView->addSubview(m_bottomLine);
+    m_bottomCaption = new ui::Label(QStringLiteral("合计："), m_bottomView);
+    m_bottomCaption->setFont(ui::systemFont(16));
     m_bottomSumLabel = new KMMoneyLabel(m_bottomView);
     m_bottomSumLabel->setTextColor(Qt::red);
     m_bottomSumLabel->setSignFont(ui::boldSystemFont(12));
@@ -100,12 +98,9 @@ void KMTurnCashRecordController::viewDidLayoutSubviews()
 
     const qreal bottomTop = bounds.height() - kRecordsBottomHeight;
     m_bottomView->setFrame(QRectF(0, bottomTop, width, kRecordsBottomHeight));
-    for (ui::View *child : m_bottomView->subviews()) {
-        if (child->objectName() == QLatin1String("bottomLine"))
-            child->setFrame(QRectF(0, 0, width, 0.5));
-        else if (child->objectName() == QLatin1String("bottomCaption"))
-            child->setFrame(QRectF(QPointF(20, 9), QSizeF(child->sizeThatFits({}).width(), 30)));
-    }
+    m_bottomLine->setFrame(QRectF(0, 0, width, 0.5));
+    m_bottomCaption->setFrame(
+        QRectF(QPointF(20, 9), QSizeF(m_bottomCaption->sizeThatFits({}).width(), 30)));
     m_bottomSumLabel->setFrame(QRectF(100, 9, qMax<qreal>(0, width - 120), 30));
 
     m_tableView->setFrame(QRectF(0, kTopHeight, width, qMax<qreal>(0, bottomTop - kTopHeight)));

@@ -69,6 +69,8 @@ private:
     ui::TableView *m_topMenuTableView = nullptr;
     ui::TableView *m_tableView = nullptr;
     ui::View *m_bottomView = nullptr;
+    ui::View *m_bottomLine = nullptr;
+    ui::Label *m_bottomCaption = nullptr;
     KMMoneyLabel *m_bottomSumLabel = nullptr;
 
     KMActivityListModel m_activityItem;

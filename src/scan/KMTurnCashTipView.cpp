@@ -61,7 +61,7 @@ void KMTurnCashTipView::commonInit()
     connect(m_finishBtn, &ui::View::tapped, this, &KMTurnCashTipView::didClickSureBtn);
 
     m_lineView = new ui::View(QRectF(), m_containerView);
-    m_lineView->setBackgroundColor(QColor(222, 223, 225));
+    m_lineView->setBackgroundColor(km_lineColor());
 }
 
 void KMTurnCashTipView::configTitle(const QString &title, const QString &phone,

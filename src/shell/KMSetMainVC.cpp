@@ -7,6 +7,7 @@
 #include "KMMyCustomerVC.h"
 #include "UIColor+QLKit.h"
 #include "UIView+KMHUD.h"
+#include "UIView+QLKit.h"
 
 #include "KMLoginReq.h"
 #include "KMUser.h"
@@ -35,7 +36,7 @@ KMCommenTypeCell::KMCommenTypeCell(const QString &reuseIdentifier)
     m_redLabel->hide();
 
     m_lineView = new ui::View(QRectF(), contentView());
-    m_lineView->setBackgroundColor(colorWithHexString(QStringLiteral("#DEDFE1")));
+    m_lineView->setBackgroundColor(km_lineColor());
     m_lineView->hide();
 
     m_cellIndicatorView = new ui::ImageView(QStringLiteral("KM_Cell_Indicator"), contentView());

@@ -1,5 +1,7 @@
 #include "KMTextInputCell.h"
 
+#include "UIView+QLKit.h"
+
 #include "Font.h"
 
 KMTextInputCell::KMTextInputCell(Style style, const QString &reuseIdentifier)
@@ -16,7 +18,7 @@ KMTextInputCell::KMTextInputCell(Style style, const QString &reuseIdentifier)
     m_inputTextView->setClearButtonMode(ui::TextField::ClearButtonMode::WhileEditing);
 
     m_lineView = new ui::View(QRectF(), content);
-    m_lineView->setBackgroundColor(QColor(222, 223, 225));
+    m_lineView->setBackgroundColor(km_lineColor());
 }
 
 void KMTextInputCell::layoutSubviews()

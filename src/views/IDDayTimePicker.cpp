@@ -87,8 +87,6 @@ void IDDayTimePicker::setRightButton(const QString &title, void (IDDayTimePicker
 
 void IDDayTimePicker::showDayPickerView(bool)
 {
-    // Shown untransformed, whatever was set on the view meanwhile.
-    setTransform(QTransform());
     slideIn();
 }
 

@@ -34,7 +34,7 @@ KMCustomerInputCell::KMCustomerInputCell(const QString &reuseIdentifier)
 void KMCustomerInputCell::createUI()
 {
     m_bgView = new ui::View(QRectF(), contentView());
-    addCornerWithCornerRadius(m_bgView, 6, QColor(222, 223, 225));
+    addCornerWithCornerRadius(m_bgView, 6, km_lineColor());
 
     m_actBtn = new KMInputActButton(m_bgView);
     connect(m_actBtn, &ui::View::tapped, this, [this] { actBtnClick(); });

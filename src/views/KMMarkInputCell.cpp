@@ -14,7 +14,7 @@ KMMarkInputCell::KMMarkInputCell(const QString &reuseIdentifier)
 void KMMarkInputCell::createUI()
 {
     m_boxView = new ui::View(QRectF(), contentView());
-    addCornerWithCornerRadius(m_boxView, 6, QColor(222, 223, 225));
+    addCornerWithCornerRadius(m_boxView, 6, km_lineColor());
 
     m_textView = new PlaceholderTextView(m_boxView);
     m_textView->setFont(ui::systemFont(17));

@@ -39,20 +39,15 @@ void km_tapHandle(ui::View *view, std::function<void()> handler)
 void km_shakeView(ui::View *view)
 {
     static const qreal offsets[] = {-4, 4, -4, 4};
-    QPointer<ui::View> guard(view);
     // Default key-frame duration: a quarter of a second over the four values.
+    // The animation is the view's: it stops when the view goes.
     ui::Animation::run(
         view, QStringLiteral("shake"), 250,
-        [guard](qreal t) {
-            if (!guard)
-                return;
+        [view](qreal t) {
             const int at = qMin(3, int(t * 4));
-            guard->setTransform(t >= 1 ? QTransform() : QTransform::fromTranslate(offsets[at], 0));
+            view->setTransform(t >= 1 ? QTransform() : QTransform::fromTranslate(offsets[at], 0));
         },
-        [guard](bool) {
-            if (guard)
-                guard->setTransform(QTransform());
-        });
+        [view](bool) { view->setTransform(QTransform()); });
 }
 
 void KMAttributedText::applyTo(ui::Label *label) const

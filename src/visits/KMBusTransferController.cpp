@@ -6,6 +6,7 @@
 #include "KMVisitReq.h"
 #include "KMVisitStyle.h"
 #include "UIView+KMHUD.h"
+#include "UIView+QLKit.h"
 #include "UIView+ZRPlaceholderView.h"
 
 #include "AppRequestReceiver.h"
@@ -17,12 +18,12 @@
 #include <QLineEdit>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
 const QString kArrowImage = QStringLiteral("KM_MyCustomer_Arrow_Normal");
 const QString kBusLinePrefix = QStringLiteral("您负责的大巴车：");
-const QColor kOptionLine(222, 223, 225);
 // The platform's light grey.
 const QColor kFieldText(170, 170, 170);
 constexpr qreal kBusFieldHeight = 44;
@@ -47,13 +48,13 @@ void KMBusTransferController::viewDidLoad()
     requestFairList();
 }
 
-ui::TextField *KMBusTransferController::makeDropDownField()
+ui::TextField *KMBusTransferController::makeDropDownField(ui::ImageView *&arrow)
 {
     auto *field = new ui::TextField(view());
     field->setBorder(0.5, QColor(204, 204, 204));
     field->setCornerRadius(5);
     field->setTextColor(kFieldText);
-    auto *arrow = new ui::ImageView(kArrowImage, field);
+    arrow = new ui::ImageView(kArrowImage, field);
     arrow->setObjectName(QStringLiteral("arrow"));
     // Taps on the arrow open the list as taps on the text do.
     arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -70,12 +71,12 @@ void KMBusTransferController::showChoice(ui::TextField *field, const QString &te
 
 void KMBusTransferController::setupViews()
 {
-    m_activityField = makeDropDownField();
+    m_activityField = makeDropDownField(m_activityArrow);
     m_activityField->setShouldBeginEditingHook([this] {
         displayActivityListIfNeeded();
         return false;
     });
-    m_dateField = makeDropDownField();
+    m_dateField = makeDropDownField(m_dateArrow);
     m_dateField->setShouldBeginEditingHook([this] {
         displayDateListIfNeeded();
         return false;
@@ -118,9 +119,7 @@ qreal KMBusTransferController::dateFieldWidth(qreal rowWidth) const
         for (const KMFairDateItem &date : fair.dateItems)
             widest = qMax(widest, metrics.horizontalAdvance(date.key));
     }
-    const qreal arrowBox =
-        m_dateField->findChild<ui::ImageView *>(QStringLiteral("arrow"))->sizeThatFits({}).width() +
-        kArrowBoxExtra;
+    const qreal arrowBox = m_dateArrow->sizeThatFits({}).width() + kArrowBoxExtra;
     const qreal needed = std::ceil(widest) + 2 * kLineEditTextInset + arrowBox;
     return qBound(kDateWidth, needed, qMax(kDateWidth, rowWidth - kFieldGap - kDateWidth));
 }
@@ -135,8 +134,8 @@ void KMBusTransferController::viewDidLayoutSubviews()
                                      qMax<qreal>(0, dateLeft - kFieldGap - kVisitMargin),
                                      kBusFieldHeight));
     m_dateField->setFrame(QRectF(dateLeft, kVisitMargin, dateWidth, kBusFieldHeight));
-    for (ui::TextField *field : {m_activityField, m_dateField}) {
-        auto *arrow = field->findChild<ui::ImageView *>(QStringLiteral("arrow"));
+    for (const auto &[field, arrow] :
+         {std::pair(m_activityField, m_activityArrow), std::pair(m_dateField, m_dateArrow)}) {
         const QSizeF image = arrow->sizeThatFits(QSizeF());
         // The picture sits at the left of a box 15 pt wider than itself.
         const QRectF frame = field->bounds();
@@ -294,7 +293,7 @@ QVBOptionSelectView *KMBusTransferController::makeOptionView(std::function<QStri
 {
     auto *options = new QVBOptionSelectView;
     options->setSeparatorStyle(ui::TableView::SeparatorStyle::SingleLine);
-    options->setSeparatorColor(kOptionLine);
+    options->setSeparatorColor(km_lineColor());
     options->canEdit = false;
     options->setRowTexts(std::move(title));
     options->rowNumber = std::move(count);

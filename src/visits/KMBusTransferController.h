@@ -12,6 +12,10 @@
 
 #include <memory>
 
+namespace ui {
+class ImageView;
+} // namespace ui
+
 // The owners booked on the staff member's pick-up bus, per expo and pick-up
 // date, 30 a page; an owner who has not arrived yet can be called through a
 // virtual number. Opened by the main menu (its bar reads like the owner list).
@@ -55,7 +59,8 @@ protected:
 
 private:
     void setupViews();
-    ui::TextField *makeDropDownField();
+    // A field that opens a list, with the list's arrow (`arrow`) at its right end.
+    ui::TextField *makeDropDownField(ui::ImageView *&arrow);
     void showChoice(ui::TextField *field, const QString &text);
     // For a row of fields that wide.
     qreal dateFieldWidth(qreal rowWidth) const;
@@ -72,6 +77,8 @@ private:
 
     ui::TextField *m_activityField = nullptr;
     ui::TextField *m_dateField = nullptr;
+    ui::ImageView *m_activityArrow = nullptr;
+    ui::ImageView *m_dateArrow = nullptr;
     ui::Label *m_tipLabel = nullptr;
     ui::TableView *m_aTableView = nullptr;
     std::unique_ptr<QVBOptionSelectView> m_activityListView;

@@ -8,6 +8,7 @@
 #include "QVBOptionSelectView.h"
 #include "UIColor+QLKit.h"
 #include "UIView+KMHUD.h"
+#include "UIView+QLKit.h"
 
 #include "KMCustomerReq.h"
 #include "KMRecordValues.h"
@@ -126,7 +127,7 @@ void KMDataVisitController::displayActivityListIfNeeded()
         m_activityListView = std::make_unique<QVBOptionSelectView>();
         QVBOptionSelectView *options = m_activityListView.get();
         options->setSeparatorStyle(ui::TableView::SeparatorStyle::SingleLine);
-        options->setSeparatorColor(QColor(222, 223, 225));
+        options->setSeparatorColor(km_lineColor());
         options->canEdit = false;
         options->setRowTexts([this](int row) { return m_activities.value(row).fair_name; });
         options->optionCellHeight = [] { return 40.f; };

@@ -57,9 +57,16 @@ struct SearchWorld
         QVERIFY(pressReturn(field()));
     }
     void answer() { f.world.advance(0), f.world.advance(0); }
+    // Drags the list up until its end shows and the next page is asked for.
+    void dragToTheEnd()
+    {
+        const int asked = f.world.erp.callCount(kSearch);
+        for (int i = 0; i < 5 && f.world.erp.callCount(kSearch) == asked; ++i)
+            QVERIFY2(dragScroll(screen->searchResultTable(), -400), qPrintable(lastError()));
+    }
     void loadMore()
     {
-        emit screen->searchResultTable()->loadMoreTriggered();
+        dragToTheEnd();
         answer();
     }
     QStringList sent() const
@@ -288,7 +295,7 @@ void TestGardenSearch::lateLoadMoreOfAnEarlierSearchIsDropped()
     w.answer();
     // Page 2 of "hz" is slow; meanwhile "xh" is searched and answered.
     w.f.world.erp.once(kSearch, answer(u"late"_s, 20, 800));
-    emit w.screen->searchResultTable()->loadMoreTriggered();
+    w.dragToTheEnd();
     w.f.world.erp.once(kSearch, answer(u"new"_s, 3, 100));
     w.search(u"xh"_s);
     w.f.world.advance(5000);
@@ -335,7 +342,8 @@ void TestGardenSearch::newCommunityIsHandedBackBelowTheSearch()
     QCOMPARE(chooser->chooseType(), 1u);
     w.f.world.ui.location().fix(30.2847, 120.1275);
     w.answer();
-    chooser->doneHandle();
+    QVERIFY2(tap(w.f.world.navigation()->navigationBar()->rightButtons().value(0)),
+             qPrintable(lastError()));
     QVERIFY(tap(chooser->createGardenView()->doneBtn()));
     w.answer();
     w.f.world.advance(400);
