@@ -11,6 +11,7 @@
 // The pictures come over TLS from a server on 127.0.0.1 in a thread of its
 // own, so that only the loader's work counts on the main thread.
 #include "ImageLoader.h"
+#include "ProcessMeters.h"
 #include "TestTlsServer.h"
 
 #include <QBuffer>
@@ -32,12 +33,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <unistd.h>
 
 using platform::NetworkImageLoader;
+using testsupport::threadCpuNs;
 
 namespace {
 
@@ -109,13 +110,6 @@ private:
     TestTlsServer *m_server = nullptr;
     bool m_started = false;
 };
-
-qint64 threadCpuNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
 
 // The longest gap between two turns of the main thread's event loop, in
 // nanoseconds, from its start (what the main thread does before it first

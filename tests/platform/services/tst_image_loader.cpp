@@ -1,5 +1,6 @@
 #include "ImageLoader.h"
 #include "PictureFixtures.h"
+#include "ProcessMeters.h"
 #include "TestTlsServer.h"
 #include "VirtualScheduler.h"
 
@@ -19,7 +20,6 @@
 #include <QtTest>
 
 #include <atomic>
-#include <ctime>
 #include <memory>
 
 #include <sys/inotify.h>
@@ -29,6 +29,9 @@ using picturefixtures::JpegLayout;
 using platform::ImageCacheLimits;
 using platform::ImageLoader;
 using platform::NetworkImageLoader;
+using testsupport::peakMemoryBytes;
+using testsupport::resetPeakMemory;
+using testsupport::threadCpuNs;
 using testsupport::VirtualScheduler;
 using Kind = platform::ImageLoader::Kind;
 
@@ -223,33 +226,6 @@ QByteArray jpeg(const QSize &size)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPEG");
     return bytes;
-}
-
-// The most memory this process has held since the last reset, in bytes.
-qint64 peakMemory()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
-}
-
-// The processor time of the calling thread alone.
-qint64 threadCpuNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-bool resetPeakMemory()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 bool setAge(const QString &path, qint64 seconds)
@@ -1197,7 +1173,7 @@ void TestImageLoader::largePicturesAreRefusedOrScaledOffTheMainThread()
     Received received;
     // From here: the peak of an earlier case must not hide this one's.
     QVERIFY(resetPeakMemory());
-    const qint64 before = peakMemory();
+    const qint64 before = peakMemoryBytes();
     QVERIFY(before > 0);
     QVERIFY(loader->load(address, &row, received.done()) != 0);
     const QPointer<QNetworkReply> reply = m_network->replies.first();
@@ -1208,7 +1184,7 @@ void TestImageLoader::largePicturesAreRefusedOrScaledOffTheMainThread()
     busy.release();
     QTRY_COMPARE(received.calls, 1);
     // Never the 95 MB of a whole 5000 x 5000 picture at once.
-    const qint64 grown = peakMemory() - before;
+    const qint64 grown = peakMemoryBytes() - before;
     QVERIFY2(grown < 40 * 1024 * 1024, qPrintable(QString::number(grown)));
     QCOMPARE(received.image.size(), shown.isEmpty() ? QSize(0, 0) : shown);
     waitForStores(&pool);
