@@ -20,7 +20,9 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -247,6 +249,36 @@ void waitForStores(QThreadPool *pool = QThreadPool::globalInstance())
     pool->waitForDone();
 }
 
+// A decode pool whose one thread is held busy until the test lets it go
+// (at the latest when this goes): nothing queued on it runs before then.
+class HeldPool
+{
+public:
+    // `onLetGo`, if any, runs on the pool's thread the moment it is let go.
+    explicit HeldPool(std::function<void()> onLetGo = {})
+    {
+        m_pool.setMaxThreadCount(1);
+        m_pool.start([this, onLetGo = std::move(onLetGo)] {
+            m_busy.acquire();
+            if (onLetGo)
+                onLetGo();
+        });
+    }
+    ~HeldPool() { letGo(); }
+    QThreadPool *pool() { return &m_pool; }
+    void letGo()
+    {
+        if (std::exchange(m_held, false))
+            m_busy.release();
+    }
+
+private:
+    QSemaphore m_busy;
+    // After the semaphore: it waits for its thread when it goes.
+    QThreadPool m_pool;
+    bool m_held = true;
+};
+
 // An icon file holding one PNG, as icons of 256 pixels and more are stored,
 // whose directory entry claims 16 x 16.
 QByteArray iconHolding(const QByteArray &png)
@@ -434,18 +466,14 @@ void TestImageLoader::pictureIsKeptInMemoryAndOnDisk()
 
     // A new loader, as after a restart, with no network at all. The file is
     // read and decoded by a worker: with the only one busy, nothing comes.
-    QThreadPool pool;
-    pool.setMaxThreadCount(1);
-    QSemaphore busy;
-    pool.start([&busy] { busy.acquire(); });
-    const auto letGo = qScopeGuard([&busy] { busy.release(); });
+    HeldPool held;
     NetworkImageLoader restarted;
-    restarted.setDecodePool(&pool);
+    restarted.setDecodePool(held.pool());
     Received fromDisk;
     QVERIFY(restarted.load(address, &receiver, fromDisk.done()) != 0);
     QTest::qWait(20);
     QCOMPARE(fromDisk.calls, 0);
-    busy.release();
+    held.letGo();
     QTRY_COMPARE(fromDisk.calls, 1);
     QCOMPARE(fromDisk.image.pixelColor(3, 3), QColor(200, 40, 40));
     QCOMPARE(m_server->requests().size(), 1);
@@ -745,13 +773,9 @@ void TestImageLoader::oneDownloadServesEveryoneWaiting()
 
 void TestImageLoader::addressAskedAgainWaitsForTheDecodeUnderWay()
 {
-    QThreadPool pool;
-    pool.setMaxThreadCount(1);
-    QSemaphore busy;
-    pool.start([&busy] { busy.acquire(); });
-    const auto letGo = qScopeGuard([&busy] { busy.release(); });
+    HeldPool held;
     auto loader = makeLoader();
-    loader->setDecodePool(&pool);
+    loader->setDecodePool(held.pool());
     const QUrl address = url(QStringLiteral("/gifts/1.png"));
     QObject row;
     Received left, later;
@@ -762,7 +786,7 @@ void TestImageLoader::addressAskedAgainWaitsForTheDecodeUnderWay()
     // Its decode waits for a worker when the row lets it go and asks again.
     loader->cancel(ticket);
     QVERIFY(loader->load(address, &row, later.done()) != 0);
-    busy.release();
+    held.letGo();
     QTRY_COMPARE(later.calls, 1);
     QCOMPARE(later.image.size(), QSize(8, 6));
     QCOMPARE(left.calls, 0);
@@ -781,18 +805,11 @@ void TestImageLoader::decodeNobodyWantsAnyMoreDoesNotStart()
     // The pool's one thread is busy until let go. Its own processor time
     // is read as it is let go and again by the task queued after the decode:
     // between them, the decode ran or did not.
-    QThreadPool pool;
-    pool.setMaxThreadCount(1);
-    QSemaphore busy;
     std::atomic<qint64> letGoAt = 0;
     std::atomic<qint64> nextAt = 0;
-    pool.start([&] {
-        busy.acquire();
-        letGoAt = threadCpuNs();
-    });
-    const auto letGo = qScopeGuard([&busy] { busy.release(); });
+    HeldPool held([&letGoAt] { letGoAt = threadCpuNs(); });
     auto loader = makeLoader();
-    loader->setDecodePool(&pool);
+    loader->setDecodePool(held.pool());
     const QUrl address = url(QStringLiteral("/gifts/large.png"));
     QObject row;
     Received left;
@@ -801,9 +818,9 @@ void TestImageLoader::decodeNobodyWantsAnyMoreDoesNotStart()
     QTRY_VERIFY(!reply || reply->isFinished());
     loader->cancel(ticket);
 
-    pool.start([&] { nextAt = threadCpuNs(); });
-    busy.release();
-    pool.waitForDone();
+    held.pool()->start([&] { nextAt = threadCpuNs(); });
+    held.letGo();
+    held.pool()->waitForDone();
     QCoreApplication::processEvents();
     const qint64 decodeNs = nextAt - letGoAt;
     QVERIFY2(decodeNs < 5'000'000, qPrintable(QString::number(decodeNs)));
@@ -1158,16 +1175,11 @@ void TestImageLoader::largePicturesAreRefusedOrScaledOffTheMainThread()
     m_server->setHandler([&](const TestTlsServer::Request &) {
         return TestTlsServer::Answer{200, "image/png", bytes, false};
     });
-    // A decode pool whose one thread is busy until the test lets it go: no
-    // answer can come before then unless the main thread decoded it.
-    QThreadPool pool;
-    pool.setMaxThreadCount(1);
-    QSemaphore busy;
-    pool.start([&busy] { busy.acquire(); });
-    const auto letGo = qScopeGuard([&busy] { busy.release(); });
-
+    // No answer can come before the pool is let go unless the main thread
+    // decoded it.
+    HeldPool held;
     auto loader = makeLoader();
-    loader->setDecodePool(&pool);
+    loader->setDecodePool(held.pool());
     const QUrl address = url(QStringLiteral("/gifts/large.png"));
     QObject row;
     Received received;
@@ -1181,13 +1193,13 @@ void TestImageLoader::largePicturesAreRefusedOrScaledOffTheMainThread()
     QTest::qWait(20);
     QCOMPARE(received.calls, 0);
 
-    busy.release();
+    held.letGo();
     QTRY_COMPARE(received.calls, 1);
     // Never the 95 MB of a whole 5000 x 5000 picture at once.
     const qint64 grown = peakMemoryBytes() - before;
     QVERIFY2(grown < 40 * 1024 * 1024, qPrintable(QString::number(grown)));
     QCOMPARE(received.image.size(), shown.isEmpty() ? QSize(0, 0) : shown);
-    waitForStores(&pool);
+    waitForStores(held.pool());
     if (shown.isEmpty()) {
         QVERIFY(!QFileInfo::exists(cacheFile(address)));
         return;
