@@ -279,21 +279,6 @@ private:
     bool m_held = true;
 };
 
-// An icon file holding one PNG, as icons of 256 pixels and more are stored,
-// whose directory entry claims 16 x 16.
-QByteArray iconHolding(const QByteArray &png)
-{
-    QByteArray icon("\0\0\1\0\1\0", 6);
-    QByteArray entry(16, '\0');
-    entry[0] = 16;
-    entry[1] = 16;
-    entry[4] = 1;
-    entry[6] = 32;
-    qToLittleEndian(quint32(png.size()), entry.data() + 8);
-    qToLittleEndian(quint32(icon.size() + entry.size()), entry.data() + 12);
-    return icon + entry + png;
-}
-
 // Watches a folder for being opened as a folder, which listing it takes.
 class FolderOpenWatch
 {
@@ -1155,7 +1140,7 @@ void TestImageLoader::largePicturesAreRefusedOrScaledOffTheMainThread_data()
     QTest::newRow("PNG whose text chunk claims 2 GB")
         << picturefixtures::pngWithLyingChunk() << QSize() << grey;
     QTest::newRow("icon holding a PNG whose text chunk claims 2 GB")
-        << iconHolding(picturefixtures::pngWithLyingChunk()) << QSize() << grey;
+        << picturefixtures::iconHoldingPng(picturefixtures::pngWithLyingChunk()) << QSize() << grey;
     // The decoder lays out the screen; the header's size is the frame's.
     QTest::newRow("GIF screen 1200 x 5000, frame 1200 x 1")
         << picturefixtures::gifWithLyingHeader(QSize(1200, 5000), QSize(1200, 1)) << QSize()
@@ -1164,7 +1149,7 @@ void TestImageLoader::largePicturesAreRefusedOrScaledOffTheMainThread_data()
         << picturefixtures::gifWithLyingHeader(QSize(1200, 2400), QSize(1200, 1)) << QSize()
         << grey;
     QTest::newRow("icon of 16 x 16 holding a PNG of 5000 x 5000")
-        << iconHolding(solidPng(5000, 5000, green)) << QSize() << green;
+        << picturefixtures::iconHoldingPng(solidPng(5000, 5000, green)) << QSize() << green;
 }
 
 void TestImageLoader::largePicturesAreRefusedOrScaledOffTheMainThread()
