@@ -11,6 +11,7 @@
 // The pictures come over TLS from a server on 127.0.0.1 in a thread of its
 // own, so that only the loader's work counts on the main thread.
 #include "ImageLoader.h"
+#include "ProcessMeters.h"
 #include "TestTlsServer.h"
 
 #include <QBuffer>
@@ -32,12 +33,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <unistd.h>
 
 using platform::NetworkImageLoader;
+using testsupport::threadCpuNs;
 
 namespace {
 
@@ -74,7 +75,10 @@ QImage noise(const QSize &size)
     return image;
 }
 
-// The picture server, answering from a fixed table in a thread of its own.
+// The picture server, answering from a fixed table in a thread of its own,
+// and the network the loaders reach it on. The first download of a process
+// starts its network thread and loads the system's certificates, whatever
+// the loader does: done once here, before anything is measured.
 class PictureHost
 {
 public:
@@ -89,6 +93,8 @@ public:
         m_thread.start();
         QMetaObject::invokeMethod(
             m_server, [this] { m_started = m_server->start(); }, Qt::BlockingQueuedConnection);
+        if (m_started)
+            warmUp();
     }
     ~PictureHost()
     {
@@ -101,27 +107,51 @@ public:
         return QUrl(QStringLiteral("https://%1").arg(m_server->hostAndPort()) +
                     QString::fromLatin1(path));
     }
-    QSslCertificate certificate() const { return m_server->certificate(); }
+    // A loader trusting this host, decoding on `pool` (null: the global one).
+    std::unique_ptr<NetworkImageLoader> makeLoader(const QString &folder, QThreadPool *pool)
+    {
+        auto loader = std::make_unique<NetworkImageLoader>(folder);
+        loader->setNetworkAccessManager(&m_network);
+        loader->setDecodePool(pool);
+        loader->setTlsSource([certificate = m_server->certificate()] {
+            QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+            tls.setCaCertificates({certificate});
+            return tls;
+        });
+        return loader;
+    }
 
 private:
+    void warmUp()
+    {
+        QTemporaryDir cache;
+        auto loader = makeLoader(cache.path(), nullptr);
+        QObject row;
+        bool arrived = false;
+        loader->load(url("/warm-up.png"), &row, [&arrived](const QImage &) { arrived = true; });
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (arrived)
+                loop.quit();
+        });
+        poll.start(1);
+        loop.exec();
+    }
+
     const QHash<QByteArray, QByteArray> m_pictures;
     QThread m_thread;
     TestTlsServer *m_server = nullptr;
     bool m_started = false;
+    QNetworkAccessManager m_network;
 };
 
-qint64 threadCpuNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
 // The longest gap between two turns of the main thread's event loop, in
-// nanoseconds, from its start (what the main thread does before it first
-// returns to its loop counts too): as a clock on the wall sees it, and in
-// the main thread's own processor time, which leaves out the time other
-// programs on a busy machine held the processor.
+// nanoseconds, over every round of a benchmark, each from its start (what
+// the main thread does before it first returns to its loop counts too): as
+// a clock on the wall sees it, and in the main thread's own processor time,
+// which leaves out the time other programs on a busy machine held the
+// processor.
 class StallMeter
 {
 public:
@@ -138,11 +168,16 @@ public:
             if (m_until && m_until())
                 m_loop.quit();
         });
+    }
+    // A round starts: from here the main thread's time counts.
+    void start()
+    {
         m_clock.start();
+        m_last = 0;
         m_lastCpu = threadCpuNs();
         m_tick.start();
     }
-    // Runs the event loop until `done` holds; returns the time since the start.
+    // Runs the event loop until `done` holds; returns the time since start().
     qint64 runUntil(std::function<bool()> done)
     {
         m_until = std::move(done);
@@ -150,8 +185,11 @@ public:
         m_tick.stop();
         return m_clock.nsecsElapsed();
     }
-    qint64 longest() const { return m_longest; }
-    qint64 longestBusy() const { return m_longestBusy; }
+    void report(benchmark::State &state) const
+    {
+        state.counters["longest_stall_ms"] = double(m_longest) / 1e6;
+        state.counters["longest_busy_ms"] = double(m_longestBusy) / 1e6;
+    }
 
 private:
     QTimer m_tick;
@@ -163,46 +201,6 @@ private:
     qint64 m_longest = 0;
     qint64 m_longestBusy = 0;
 };
-
-// The first download of a process starts its network thread and loads the
-// system's certificates, whatever the loader does: done once, before measuring.
-void warmUp(QNetworkAccessManager *network, const PictureHost &host)
-{
-    QTemporaryDir cache;
-    NetworkImageLoader loader(cache.path());
-    loader.setNetworkAccessManager(network);
-    loader.setTlsSource([certificate = host.certificate()] {
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setCaCertificates({certificate});
-        return tls;
-    });
-    QObject row;
-    bool arrived = false;
-    loader.load(host.url("/warm-up.png"), &row, [&arrived](const QImage &) { arrived = true; });
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (arrived)
-            loop.quit();
-    });
-    poll.start(1);
-    loop.exec();
-}
-
-std::unique_ptr<NetworkImageLoader> makeLoader(const QString &folder,
-                                               QNetworkAccessManager *network,
-                                               const PictureHost &host, QThreadPool *pool)
-{
-    auto loader = std::make_unique<NetworkImageLoader>(folder);
-    loader->setNetworkAccessManager(network);
-    loader->setDecodePool(pool);
-    loader->setTlsSource([certificate = host.certificate()] {
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setCaCertificates({certificate});
-        return tls;
-    });
-    return loader;
-}
 
 // Files of other pictures, as many as asked, of a few kilobytes each.
 bool fillCache(const QString &folder, int files)
@@ -225,19 +223,15 @@ bool fillCache(const QString &folder, int files)
 // thread off its processor for tens of milliseconds now and then).
 void BM_GuiStall_Idle(benchmark::State &state)
 {
-    qint64 longest = 0;
-    qint64 longestBusy = 0;
+    StallMeter meter;
     for (auto _ : state) {
-        StallMeter meter;
+        meter.start();
         QElapsedTimer clock;
         clock.start();
         const qint64 elapsed = meter.runUntil([&] { return clock.elapsed() >= 300; });
         state.SetIterationTime(double(elapsed) / 1e9);
-        longest = std::max(longest, meter.longest());
-        longestBusy = std::max(longestBusy, meter.longestBusy());
     }
-    state.counters["longest_stall_ms"] = double(longest) / 1e6;
-    state.counters["longest_busy_ms"] = double(longestBusy) / 1e6;
+    meter.report(state);
 }
 BENCHMARK(BM_GuiStall_Idle)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -252,10 +246,7 @@ void BM_GuiStall_FiftyIcons(benchmark::State &state)
         state.SkipWithError("no picture server");
         return;
     }
-    QNetworkAccessManager network;
-    warmUp(&network, host);
-    qint64 longest = 0;
-    qint64 longestBusy = 0;
+    StallMeter meter;
     qint64 total = 0;
     for (auto _ : state) {
         QTemporaryDir cache;
@@ -269,11 +260,11 @@ void BM_GuiStall_FiftyIcons(benchmark::State &state)
         // write-back holds up the main thread's own look at the folder.
         sync();
         QThreadPool pool;
-        auto loader = makeLoader(folder, &network, host, &pool);
+        auto loader = host.makeLoader(folder, &pool);
         QObject row;
         int arrived = 0;
         int shown = 0;
-        StallMeter meter;
+        meter.start();
         for (auto it = icons.cbegin(); it != icons.cend(); ++it)
             loader->load(host.url(it.key()), &row, [&](const QImage &image) {
                 ++arrived;
@@ -284,14 +275,11 @@ void BM_GuiStall_FiftyIcons(benchmark::State &state)
             meter.runUntil([&] { return arrived == kIcons && pool.activeThreadCount() == 0; });
         pool.waitForDone();
         state.SetIterationTime(double(elapsed) / 1e9);
-        longest = std::max(longest, meter.longest());
-        longestBusy = std::max(longestBusy, meter.longestBusy());
         total += elapsed;
         if (shown != kIcons)
             state.SkipWithError("an icon did not arrive");
     }
-    state.counters["longest_stall_ms"] = double(longest) / 1e6;
-    state.counters["longest_busy_ms"] = double(longestBusy) / 1e6;
+    meter.report(state);
     state.counters["all_shown_ms"] = double(total) / 1e6 / double(state.iterations());
 }
 BENCHMARK(BM_GuiStall_FiftyIcons)
@@ -322,18 +310,15 @@ void BM_GuiStall_LargePicturesFromDisk(benchmark::State &state)
             return;
         }
     }
-    QNetworkAccessManager network;
-    warmUp(&network, host);
-    qint64 longest = 0;
-    qint64 longestBusy = 0;
+    StallMeter meter;
     for (auto _ : state) {
         // A new loader each time: its memory is empty, as after a restart.
         QThreadPool pool;
-        auto loader = makeLoader(folder, &network, host, &pool);
+        auto loader = host.makeLoader(folder, &pool);
         QObject row;
         int arrived = 0;
         int shown = 0;
-        StallMeter meter;
+        meter.start();
         for (const QUrl &address : std::as_const(addresses))
             loader->load(address, &row, [&](const QImage &image) {
                 ++arrived;
@@ -342,13 +327,10 @@ void BM_GuiStall_LargePicturesFromDisk(benchmark::State &state)
         const qint64 elapsed = meter.runUntil([&] { return arrived == kStoredPictures; });
         pool.waitForDone();
         state.SetIterationTime(double(elapsed) / 1e9);
-        longest = std::max(longest, meter.longest());
-        longestBusy = std::max(longestBusy, meter.longestBusy());
         if (shown != kStoredPictures)
             state.SkipWithError("a picture did not arrive");
     }
-    state.counters["longest_stall_ms"] = double(longest) / 1e6;
-    state.counters["longest_busy_ms"] = double(longestBusy) / 1e6;
+    meter.report(state);
 }
 BENCHMARK(BM_GuiStall_LargePicturesFromDisk)
     ->Iterations(5)
@@ -365,17 +347,16 @@ void BM_LargePictureShown(benchmark::State &state)
         state.SkipWithError("no picture server");
         return;
     }
-    QNetworkAccessManager network;
-    warmUp(&network, host);
+    StallMeter meter;
     qint64 total = 0;
     for (auto _ : state) {
         QTemporaryDir cache;
         QThreadPool pool;
-        auto loader = makeLoader(cache.path(), &network, host, &pool);
+        auto loader = host.makeLoader(cache.path(), &pool);
         QObject row;
         int arrived = 0;
         QSize shown;
-        StallMeter meter;
+        meter.start();
         loader->load(host.url("/gifts/photo.jpg"), &row, [&](const QImage &image) {
             ++arrived;
             shown = image.size();

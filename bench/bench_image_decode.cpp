@@ -7,8 +7,8 @@
 // decoded whole.
 #include "ImageLoader.h"
 #include "PictureFixtures.h"
+#include "ProcessMeters.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 
@@ -16,27 +16,10 @@
 
 using picturefixtures::JpegLayout;
 using platform::NetworkImageLoader;
+using testsupport::peakMemoryBytes;
+using testsupport::resetPeakMemory;
 
 namespace {
-
-// The most memory this process has held since the last reset, in bytes.
-qint64 peakBytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
-}
-
-bool resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
 
 const QSize kLarge(6300, 6300);
 
@@ -90,14 +73,14 @@ void BM_DecodePeak(benchmark::State &state)
     qint64 peak = 0;
     bool shown = false;
     for (auto _ : state) {
-        if (!resetPeak()) {
+        if (!resetPeakMemory()) {
             state.SkipWithError("cannot reset the peak (/proc/self/clear_refs)");
             return;
         }
-        const qint64 before = peakBytes();
+        const qint64 before = peakMemoryBytes();
         const NetworkImageLoader::Decoded decoded =
             NetworkImageLoader::decode(bytes, NetworkImageLoader::Kind::Picture);
-        peak = std::max(peak, peakBytes() - before);
+        peak = std::max(peak, peakMemoryBytes() - before);
         shown = !decoded.image.isNull();
     }
     state.counters["file_kB"] = double(bytes.size()) / 1024;

@@ -29,7 +29,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
-#include <QtEndian>
 #include <QUrl>
 
 #include <cstdio>
@@ -137,20 +136,6 @@ QByteArray gifFile(bool animated)
     return out;
 }
 
-// An icon stored as a PNG, as those of 256 pixels are.
-QByteArray iconHoldingPng(const QSize &size, const QByteArray &png)
-{
-    QByteArray icon("\0\0\1\0\1\0", 6);
-    QByteArray entry(16, '\0');
-    entry[0] = char(size.width());
-    entry[1] = char(size.height());
-    entry[4] = 1;
-    entry[6] = 32;
-    qToLittleEndian(quint32(png.size()), entry.data() + 8);
-    qToLittleEndian(quint32(icon.size() + entry.size()), entry.data() + 12);
-    return icon + entry + png;
-}
-
 // Small files of every format the picture loader reads, and the files whose
 // headers lie that it must refuse. The first byte: 0 a picture, 1 a tile.
 void seedPictures()
@@ -182,8 +167,8 @@ void seedPictures()
     picture("gif_animated", gifFile(true));
     picture("bmp", pictureFile(gradient(small, QImage::Format_RGB32), "bmp"));
     picture("ico", pictureFile(gradient(small, QImage::Format_ARGB32), "ico"));
-    picture("ico_png",
-            iconHoldingPng(small, pictureFile(gradient(small, QImage::Format_ARGB32), "png")));
+    picture("ico_png", picturefixtures::iconHoldingPng(
+                           pictureFile(gradient(small, QImage::Format_ARGB32), "png"), small));
     picture("cur", pictureFile(gradient(small, QImage::Format_ARGB32), "cur"));
     picture("pbm", pictureFile(gradient(small, QImage::Format_Mono), "pbm"));
     picture("pgm", pictureFile(gradient(small, QImage::Format_Grayscale8), "pgm"));

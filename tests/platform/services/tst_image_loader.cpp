@@ -1,5 +1,6 @@
 #include "ImageLoader.h"
 #include "PictureFixtures.h"
+#include "ProcessMeters.h"
 #include "TestTlsServer.h"
 #include "VirtualScheduler.h"
 
@@ -19,8 +20,9 @@
 #include <QtTest>
 
 #include <atomic>
-#include <ctime>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -29,6 +31,9 @@ using picturefixtures::JpegLayout;
 using platform::ImageCacheLimits;
 using platform::ImageLoader;
 using platform::NetworkImageLoader;
+using testsupport::peakMemoryBytes;
+using testsupport::resetPeakMemory;
+using testsupport::threadCpuNs;
 using testsupport::VirtualScheduler;
 using Kind = platform::ImageLoader::Kind;
 
@@ -225,33 +230,6 @@ QByteArray jpeg(const QSize &size)
     return bytes;
 }
 
-// The most memory this process has held since the last reset, in bytes.
-qint64 peakMemory()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
-}
-
-// The processor time of the calling thread alone.
-qint64 threadCpuNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-bool resetPeakMemory()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
-
 bool setAge(const QString &path, qint64 seconds)
 {
     QFile file(path);
@@ -271,20 +249,35 @@ void waitForStores(QThreadPool *pool = QThreadPool::globalInstance())
     pool->waitForDone();
 }
 
-// An icon file holding one PNG, as icons of 256 pixels and more are stored,
-// whose directory entry claims 16 x 16.
-QByteArray iconHolding(const QByteArray &png)
+// A decode pool whose one thread is held busy until the test lets it go
+// (at the latest when this goes): nothing queued on it runs before then.
+class HeldPool
 {
-    QByteArray icon("\0\0\1\0\1\0", 6);
-    QByteArray entry(16, '\0');
-    entry[0] = 16;
-    entry[1] = 16;
-    entry[4] = 1;
-    entry[6] = 32;
-    qToLittleEndian(quint32(png.size()), entry.data() + 8);
-    qToLittleEndian(quint32(icon.size() + entry.size()), entry.data() + 12);
-    return icon + entry + png;
-}
+public:
+    // `onLetGo`, if any, runs on the pool's thread the moment it is let go.
+    explicit HeldPool(std::function<void()> onLetGo = {})
+    {
+        m_pool.setMaxThreadCount(1);
+        m_pool.start([this, onLetGo = std::move(onLetGo)] {
+            m_busy.acquire();
+            if (onLetGo)
+                onLetGo();
+        });
+    }
+    ~HeldPool() { letGo(); }
+    QThreadPool *pool() { return &m_pool; }
+    void letGo()
+    {
+        if (std::exchange(m_held, false))
+            m_busy.release();
+    }
+
+private:
+    QSemaphore m_busy;
+    // After the semaphore: it waits for its thread when it goes.
+    QThreadPool m_pool;
+    bool m_held = true;
+};
 
 // Watches a folder for being opened as a folder, which listing it takes.
 class FolderOpenWatch
@@ -458,18 +451,14 @@ void TestImageLoader::pictureIsKeptInMemoryAndOnDisk()
 
     // A new loader, as after a restart, with no network at all. The file is
     // read and decoded by a worker: with the only one busy, nothing comes.
-    QThreadPool pool;
-    pool.setMaxThreadCount(1);
-    QSemaphore busy;
-    pool.start([&busy] { busy.acquire(); });
-    const auto letGo = qScopeGuard([&busy] { busy.release(); });
+    HeldPool held;
     NetworkImageLoader restarted;
-    restarted.setDecodePool(&pool);
+    restarted.setDecodePool(held.pool());
     Received fromDisk;
     QVERIFY(restarted.load(address, &receiver, fromDisk.done()) != 0);
     QTest::qWait(20);
     QCOMPARE(fromDisk.calls, 0);
-    busy.release();
+    held.letGo();
     QTRY_COMPARE(fromDisk.calls, 1);
     QCOMPARE(fromDisk.image.pixelColor(3, 3), QColor(200, 40, 40));
     QCOMPARE(m_server->requests().size(), 1);
@@ -769,13 +758,9 @@ void TestImageLoader::oneDownloadServesEveryoneWaiting()
 
 void TestImageLoader::addressAskedAgainWaitsForTheDecodeUnderWay()
 {
-    QThreadPool pool;
-    pool.setMaxThreadCount(1);
-    QSemaphore busy;
-    pool.start([&busy] { busy.acquire(); });
-    const auto letGo = qScopeGuard([&busy] { busy.release(); });
+    HeldPool held;
     auto loader = makeLoader();
-    loader->setDecodePool(&pool);
+    loader->setDecodePool(held.pool());
     const QUrl address = url(QStringLiteral("/gifts/1.png"));
     QObject row;
     Received left, later;
@@ -786,7 +771,7 @@ void TestImageLoader::addressAskedAgainWaitsForTheDecodeUnderWay()
     // Its decode waits for a worker when the row lets it go and asks again.
     loader->cancel(ticket);
     QVERIFY(loader->load(address, &row, later.done()) != 0);
-    busy.release();
+    held.letGo();
     QTRY_COMPARE(later.calls, 1);
     QCOMPARE(later.image.size(), QSize(8, 6));
     QCOMPARE(left.calls, 0);
@@ -805,18 +790,11 @@ void TestImageLoader::decodeNobodyWantsAnyMoreDoesNotStart()
     // The pool's one thread is busy until let go. Its own processor time
     // is read as it is let go and again by the task queued after the decode:
     // between them, the decode ran or did not.
-    QThreadPool pool;
-    pool.setMaxThreadCount(1);
-    QSemaphore busy;
     std::atomic<qint64> letGoAt = 0;
     std::atomic<qint64> nextAt = 0;
-    pool.start([&] {
-        busy.acquire();
-        letGoAt = threadCpuNs();
-    });
-    const auto letGo = qScopeGuard([&busy] { busy.release(); });
+    HeldPool held([&letGoAt] { letGoAt = threadCpuNs(); });
     auto loader = makeLoader();
-    loader->setDecodePool(&pool);
+    loader->setDecodePool(held.pool());
     const QUrl address = url(QStringLiteral("/gifts/large.png"));
     QObject row;
     Received left;
@@ -825,9 +803,9 @@ void TestImageLoader::decodeNobodyWantsAnyMoreDoesNotStart()
     QTRY_VERIFY(!reply || reply->isFinished());
     loader->cancel(ticket);
 
-    pool.start([&] { nextAt = threadCpuNs(); });
-    busy.release();
-    pool.waitForDone();
+    held.pool()->start([&] { nextAt = threadCpuNs(); });
+    held.letGo();
+    held.pool()->waitForDone();
     QCoreApplication::processEvents();
     const qint64 decodeNs = nextAt - letGoAt;
     QVERIFY2(decodeNs < 5'000'000, qPrintable(QString::number(decodeNs)));
@@ -1162,7 +1140,7 @@ void TestImageLoader::largePicturesAreRefusedOrScaledOffTheMainThread_data()
     QTest::newRow("PNG whose text chunk claims 2 GB")
         << picturefixtures::pngWithLyingChunk() << QSize() << grey;
     QTest::newRow("icon holding a PNG whose text chunk claims 2 GB")
-        << iconHolding(picturefixtures::pngWithLyingChunk()) << QSize() << grey;
+        << picturefixtures::iconHoldingPng(picturefixtures::pngWithLyingChunk()) << QSize() << grey;
     // The decoder lays out the screen; the header's size is the frame's.
     QTest::newRow("GIF screen 1200 x 5000, frame 1200 x 1")
         << picturefixtures::gifWithLyingHeader(QSize(1200, 5000), QSize(1200, 1)) << QSize()
@@ -1171,7 +1149,7 @@ void TestImageLoader::largePicturesAreRefusedOrScaledOffTheMainThread_data()
         << picturefixtures::gifWithLyingHeader(QSize(1200, 2400), QSize(1200, 1)) << QSize()
         << grey;
     QTest::newRow("icon of 16 x 16 holding a PNG of 5000 x 5000")
-        << iconHolding(solidPng(5000, 5000, green)) << QSize() << green;
+        << picturefixtures::iconHoldingPng(solidPng(5000, 5000, green)) << QSize() << green;
 }
 
 void TestImageLoader::largePicturesAreRefusedOrScaledOffTheMainThread()
@@ -1182,22 +1160,17 @@ void TestImageLoader::largePicturesAreRefusedOrScaledOffTheMainThread()
     m_server->setHandler([&](const TestTlsServer::Request &) {
         return TestTlsServer::Answer{200, "image/png", bytes, false};
     });
-    // A decode pool whose one thread is busy until the test lets it go: no
-    // answer can come before then unless the main thread decoded it.
-    QThreadPool pool;
-    pool.setMaxThreadCount(1);
-    QSemaphore busy;
-    pool.start([&busy] { busy.acquire(); });
-    const auto letGo = qScopeGuard([&busy] { busy.release(); });
-
+    // No answer can come before the pool is let go unless the main thread
+    // decoded it.
+    HeldPool held;
     auto loader = makeLoader();
-    loader->setDecodePool(&pool);
+    loader->setDecodePool(held.pool());
     const QUrl address = url(QStringLiteral("/gifts/large.png"));
     QObject row;
     Received received;
     // From here: the peak of an earlier case must not hide this one's.
     QVERIFY(resetPeakMemory());
-    const qint64 before = peakMemory();
+    const qint64 before = peakMemoryBytes();
     QVERIFY(before > 0);
     QVERIFY(loader->load(address, &row, received.done()) != 0);
     const QPointer<QNetworkReply> reply = m_network->replies.first();
@@ -1205,13 +1178,13 @@ void TestImageLoader::largePicturesAreRefusedOrScaledOffTheMainThread()
     QTest::qWait(20);
     QCOMPARE(received.calls, 0);
 
-    busy.release();
+    held.letGo();
     QTRY_COMPARE(received.calls, 1);
     // Never the 95 MB of a whole 5000 x 5000 picture at once.
-    const qint64 grown = peakMemory() - before;
+    const qint64 grown = peakMemoryBytes() - before;
     QVERIFY2(grown < 40 * 1024 * 1024, qPrintable(QString::number(grown)));
     QCOMPARE(received.image.size(), shown.isEmpty() ? QSize(0, 0) : shown);
-    waitForStores(&pool);
+    waitForStores(held.pool());
     if (shown.isEmpty()) {
         QVERIFY(!QFileInfo::exists(cacheFile(address)));
         return;

@@ -213,4 +213,17 @@ QByteArray gifWithLyingHeader(const QSize &screen, const QSize &frame)
     return out;
 }
 
+QByteArray iconHoldingPng(const QByteArray &png, const QSize &claimed)
+{
+    QByteArray icon("\0\0\1\0\1\0", 6);
+    QByteArray entry(16, '\0');
+    entry[0] = char(claimed.width());
+    entry[1] = char(claimed.height());
+    entry[4] = 1;
+    entry[6] = 32;
+    qToLittleEndian(quint32(png.size()), entry.data() + 8);
+    qToLittleEndian(quint32(icon.size() + entry.size()), entry.data() + 12);
+    return icon + entry + png;
+}
+
 } // namespace picturefixtures

@@ -27,4 +27,8 @@ QByteArray pngWithLyingChunk(quint32 claimed = 0x7FFFFFF0);
 // A GIF whose header gives `screen` as its size while its one frame is `frame`.
 QByteArray gifWithLyingHeader(const QSize &screen, const QSize &frame);
 
+// An icon file holding one PNG, as icons of 256 pixels and more are stored,
+// whose directory entry claims `claimed` whatever the PNG's own size.
+QByteArray iconHoldingPng(const QByteArray &png, const QSize &claimed = QSize(16, 16));
+
 } // namespace picturefixtures

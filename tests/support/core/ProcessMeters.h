@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QtGlobal>
+
+// What the process and its threads spent, read from the kernel (Linux), for
+// tests that bound a cost and for benchmarks that report one.
+namespace testsupport {
+
+// The most memory the process has held since it started or since the last
+// resetPeakMemory(), in bytes; -1 when the kernel does not tell.
+qint64 peakMemoryBytes();
+// Starts the peak again from what the process holds now; false when the
+// kernel does not allow it.
+bool resetPeakMemory();
+// The processor time of the calling thread alone, in nanoseconds: unlike a
+// clock on the wall, it leaves out the time other programs held the processor.
+qint64 threadCpuNs();
+
+} // namespace testsupport
