@@ -14,6 +14,7 @@
 
 #include "CodeReader.h"
 #include "LumaFrame.h"
+#include "ProcessMeters.h"
 #include "Screen.h"
 #include "SyntheticFrames.h"
 
@@ -23,10 +24,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
-
 using platform::CodeFormat;
 using testsupport::SyntheticFrames;
+using testsupport::threadCpuNs;
 
 namespace {
 
@@ -78,13 +78,6 @@ QVideoFrame sceneWithoutCode(QSize size, QVideoFrameFormat::PixelFormat format)
     return SyntheticFrames::fromImage(image, format);
 }
 
-double threadCpuNs()
-{
-    timespec spent{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
-    return double(spent.tv_sec) * 1e9 + double(spent.tv_nsec);
-}
-
 void previewAgainstRecognizer(benchmark::State &state, const Gate &gate, QSize frameSize,
                               QVideoFrameFormat::PixelFormat pixelFormat, bool withCode)
 {
@@ -104,16 +97,16 @@ void previewAgainstRecognizer(benchmark::State &state, const Gate &gate, QSize f
     const int conversionsBefore = preview.conversions();
     for (auto _ : state) {
         const QVideoFrame &frame = frames[shown++ % 2];
-        double start = threadCpuNs();
+        double start = double(threadCpuNs());
         preview.presentFrame(frame);
         preview.render(&window);
-        const double previewFrame = threadCpuNs() - start;
+        const double previewFrame = double(threadCpuNs()) - start;
 
-        start = threadCpuNs();
+        start = double(threadCpuNs());
         const platform::LumaFrame luma = platform::lumaOf(frame);
         benchmark::DoNotOptimize(platform::brightnessOf(luma));
         const std::optional<QString> text = platform::CodeReader::read(luma, formats);
-        recognizerNs += threadCpuNs() - start;
+        recognizerNs += double(threadCpuNs()) - start;
         previewNs += previewFrame;
         state.SetIterationTime(previewFrame / 1e9);
         if (text.has_value() != withCode) {
