@@ -311,7 +311,8 @@ bool constructed(const std::vector<Token> &statement, size_t open)
             if (t.text == "\"\"" || std::isdigit(static_cast<unsigned char>(t.text[0])) || dot ||
                 valueWord(t.text))
                 value = true;
-            else if ((t.identifier && before && before->identifier) || t.text == "." ||
+            else if ((t.identifier && before && (before->identifier || before->text == ">")) ||
+                     t.text == "." ||
                      ((t.text == "*" || t.text == "&") &&
                       (after.text == ")" || after.text == "," || after.text == "const")))
                 parameter = true;
