@@ -55,12 +55,3 @@ function(kemo_use_pch target layer)
     target_compile_options(${target} PRIVATE -Winvalid-pch)
   endif()
 endfunction()
-
-# Libraries whose files share no file-local names are also built as unity
-# batches (several files to one compiler run), which shares the work of the
-# headers they have in common beyond the precompiled ones.
-function(kemo_unity target)
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  # The unity_names test checks every pair of these targets' files.
-  set_property(GLOBAL APPEND PROPERTY KEMO_UNITY_TARGETS ${target})
-endfunction()

@@ -199,7 +199,6 @@ void KMCustomerEditVC::initData()
     m_loverList = {kUnknown, QStringLiteral("有"), QStringLiteral("无")};
     m_subHouseList = {kUnknown, QStringLiteral("已交房"), QStringLiteral("未交房")};
     m_carList = {kUnknown, QStringLiteral("有"), QStringLiteral("无")};
-    m_postParamer.clear();
     m_items.clear();
     for (quint64 type = 0; type < RowCount; ++type) {
         const RowKind &kind = rowKind(type);
@@ -526,7 +525,6 @@ bool KMCustomerEditVC::reqForSetCustomerInfo(const KMCustomerEditCellModelPtr &i
     change.*(kind.sent) = valueS;
     if (kind.editor == RowKind::Editor::Residence)
         change.custom_location = contentS;
-    m_postParamer = change.params();
     // The answer is the app's: its toast shows on the window even when the
     // form has been left meanwhile. The form takes an accepted change while
     // it is there, and offers to send a refused one again while it is on its
@@ -541,7 +539,7 @@ bool KMCustomerEditVC::reqForSetCustomerInfo(const KMCustomerEditCellModelPtr &i
                                      });
     }
     KMBaseReq::customerReqForUpdateUserInfo(
-        m_postParamer, platform::appRequestReceiver(), [accept, offer](const KMReply<> &reply) {
+        change.params(), platform::appRequestReceiver(), [accept, offer](const KMReply<> &reply) {
             if (!reply.ok) {
                 // The offer to send again opens once the error has been
                 // shown: the alert would cover the toast.

@@ -13,7 +13,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
 
 #include <optional>
 
@@ -127,6 +126,5 @@ private:
     QStringList m_urgentList;
     QJsonArray m_progressList;
 
-    QVariantMap m_postParamer;
     std::optional<KMGardenModel> m_pendingGarden;
 };

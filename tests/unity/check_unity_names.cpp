@@ -13,6 +13,13 @@
 // file defines. Comments, strings and the bodies of functions and classes
 // are skipped; sources the build generates (moc) are not ours to name.
 //
+// Without the compiler's knowledge of which names are types, some
+// declarations are read by their shape: "const QColor kTint(1, 2, 3);" is a
+// constant unless its parentheses read as parameters (an entry such as
+// "int x", "const QString &" or "QString *"), so a lone name in them is
+// taken for a value; "NAME(...)" opening a statement is a macro call left
+// without its ";" when a declaration follows it.
+//
 // Arguments: a file of lines "target<TAB>source folder<TAB>file;file;...",
 // the project's folder (files are shown relative to it) and its build folder.
 
@@ -21,6 +28,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -157,9 +165,25 @@ struct Declared
     int line = 0;
     // An unscoped enum's body follows: its enumerators land in this scope.
     bool enumerators = false;
+    // A class's or enum's body follows; declarators may follow its "}".
+    bool typeBody = false;
 };
 
-// Template heads and attributes ([[nodiscard]]) name nothing at this level.
+// The index of the ")" closing the "(" at `open`, or the statement's size.
+size_t closing(const std::vector<Token> &statement, size_t open)
+{
+    int depth = 0;
+    for (size_t i = open; i < statement.size(); ++i) {
+        if (statement[i].text == "(")
+            ++depth;
+        else if (statement[i].text == ")" && --depth == 0)
+            return i;
+    }
+    return statement.size();
+}
+
+// Template heads, attributes ([[nodiscard]]) and macro calls left without
+// their ";" name nothing at this level.
 std::vector<Token> withoutPrefixes(const std::vector<Token> &statement)
 {
     std::vector<Token> kept;
@@ -187,15 +211,124 @@ std::vector<Token> withoutPrefixes(const std::vector<Token> &statement)
         }
         kept.push_back(statement[i]);
     }
+    // No declaration opens with "name(...)" followed by another name: that is
+    // a macro call whose line has no ";" (DECLARE_SOMETHING(Foo) above a
+    // function).
+    while (kept.size() > 2 && kept[0].identifier && kept[1].text == "(") {
+        const size_t close = closing(kept, 1);
+        if (close + 1 >= kept.size() || !kept[close + 1].identifier)
+            break;
+        kept.erase(kept.begin(), kept.begin() + long(close) + 1);
+    }
     return kept;
 }
 
-// A statement at namespace level, up to its ";" or up to and with the "{"
-// of its body. A member defined outside its class (a name after "::") is no
-// name of its own.
-Declared declared(const std::vector<Token> &raw)
+// The name declared in the parentheses at `open` when they hold the
+// declarator of a pointer or reference to a function or an array
+// ("(*g_onDone)(int)", "(&kRow)[4]", "(Class::*m_pick)()"), or null.
+const Token *parenthesizedName(const std::vector<Token> &statement, size_t open)
 {
-    const std::vector<Token> statement = withoutPrefixes(raw);
+    size_t at = open + 1;
+    while (at + 1 < statement.size() && statement[at].identifier && statement[at + 1].text == "::")
+        at += 2;
+    if (at >= statement.size() || (statement[at].text != "*" && statement[at].text != "&"))
+        return nullptr;
+    const size_t close = closing(statement, open);
+    if (close + 1 >= statement.size() ||
+        (statement[close + 1].text != "(" && statement[close + 1].text != "["))
+        return nullptr;
+    for (size_t i = at; i < close; ++i) {
+        const Token &t = statement[i];
+        if (t.identifier && t.text != "const" && t.text != "volatile" &&
+            statement[i + 1].text != "::")
+            return &t;
+    }
+    return nullptr;
+}
+
+// A token that no parameter declaration has before its default argument: an
+// operator of expressions or a word only a value starts with.
+bool valueWord(const std::string &text)
+{
+    static const std::set<std::string> words{
+        "+",          "-",           "/",       "%",           "|",
+        "^",          "!",           "~",       "?",           "{",
+        "true",       "false",       "nullptr", "this",        "sizeof",
+        "alignof",    "new",         "typeid",  "static_cast", "reinterpret_cast",
+        "const_cast", "dynamic_cast"};
+    return words.count(text) > 0;
+}
+
+// Whether the parentheses at `open`, which end the statement, hold a
+// constructor's arguments ("kTint(1, 2, 3)", "kTint(Qt::white)") rather than
+// a function's parameters ("tinted(const QColor &base, int step)"). An entry
+// with a literal or an operator no declaration has is a value; one with two
+// names in a row, a "*" or "&" that ends it, or "..." is a parameter; a lone
+// name is taken for a value.
+bool constructed(const std::vector<Token> &statement, size_t open)
+{
+    const size_t close = closing(statement, open);
+    if (close + 1 != statement.size() || close == open + 1)
+        return false;
+    size_t i = open + 1;
+    while (i < close) {
+        bool value = false;
+        bool parameter = false;
+        bool defaulted = false; // what follows "=" is a default argument
+        int depth = 0;
+        int angles = 0;   // template arguments
+        int brackets = 0; // an array's bound
+        for (; i < close; ++i) {
+            const Token &t = statement[i];
+            const Token *before = i > open + 1 ? &statement[i - 1] : nullptr;
+            const Token &after = statement[i + 1];
+            if (t.text == "(") {
+                ++depth;
+                if (after.text == "*" || after.text == "&")
+                    parameter = true; // "void (*)(int)"
+            } else if (t.text == ")") {
+                --depth;
+            } else if (t.text == "[") {
+                ++brackets;
+            } else if (t.text == "]") {
+                --brackets;
+            } else if (t.text == "<" && before && before->identifier) {
+                ++angles;
+            } else if (t.text == ">" && angles > 0) {
+                --angles;
+            } else if (t.text == "," && depth == 0 && angles == 0 && brackets == 0) {
+                ++i;
+                break;
+            }
+            if (defaulted || angles > 0 || brackets > 0)
+                continue;
+            if (t.text == "=") {
+                defaulted = true;
+                continue;
+            }
+            const bool dot =
+                t.text == "." && !(after.text == "." || (before && before->text == "."));
+            if (t.text == "\"\"" || std::isdigit(static_cast<unsigned char>(t.text[0])) || dot ||
+                valueWord(t.text))
+                value = true;
+            else if ((t.identifier && before && (before->identifier || before->text == ">")) ||
+                     t.text == "." ||
+                     ((t.text == "*" || t.text == "&") &&
+                      (after.text == ")" || after.text == "," || after.text == "const")))
+                parameter = true;
+        }
+        if (parameter && !value)
+            return false;
+    }
+    return true;
+}
+
+// What one statement at namespace level declares: the statement up to its
+// ";" or up to and with the "{" of its body, where "{}" stands for the body
+// of a class or enum whose declarators follow it. A member defined outside
+// its class (a name after "::") is no name of its own.
+Declared declared(const std::vector<Token> &statement)
+{
     Declared result;
     if (statement.empty())
         return result;
@@ -206,15 +339,6 @@ Declared declared(const std::vector<Token> &raw)
         first == "extern")
         return result;
     const bool body = statement.back().text == "{";
-    if (first == "typedef") {
-        if (body)
-            return result; // "typedef struct { ... } Name;": not looked at
-        for (size_t i = statement.size(); i-- > 0;) {
-            if (statement[i].identifier)
-                return {Declared::Kind::Type, statement[i].text, statement[i].line};
-        }
-        return result;
-    }
     for (size_t i = 0; i + 1 < statement.size(); ++i) {
         const std::string &t = statement[i].text;
         const bool key = t == "class" || t == "struct" || t == "union" || t == "enum";
@@ -234,21 +358,24 @@ Declared declared(const std::vector<Token> &raw)
                                  [](const Token &x) { return x.text == "(" || x.text == "="; });
         if (!definition) {
             // A declaration of a tag ("class Foo;") names nothing; a variable
-            // of a named type ("static struct Foo g_foo;") is judged by its
-            // declarator.
+            // of a named type ("static struct Foo g_foo;") or one after the
+            // type's body is judged by its declarator.
             if (at + 1 < statement.size())
                 break;
             return result;
         }
-        if (!named) {
-            result.enumerators = t == "enum" && !scoped;
-            return result;
+        result.enumerators = t == "enum" && !scoped;
+        result.typeBody = true;
+        if (named) {
+            result.kind = Declared::Kind::Type;
+            result.name = statement[at].text;
+            result.line = statement[at].line;
         }
-        return {Declared::Kind::Type, statement[at].text, statement[at].line,
-                t == "enum" && !scoped};
+        return result;
     }
-    // The identifier before the declarator's end: "(" for a function,
-    // "=", "{", "[" or the end for a variable.
+    // The identifier before the declarator's end: "(" for a function, "=",
+    // "{", "[" or the end for a variable; a typedef names a type.
+    const bool alias = first == "typedef";
     int angles = 0;
     for (size_t i = 0; i < statement.size(); ++i) {
         const std::string &t = statement[i].text;
@@ -263,6 +390,9 @@ Declared declared(const std::vector<Token> &raw)
             continue;
         if (i == 0)
             return result;
+        if (const Token *inner = t == "(" ? parenthesizedName(statement, i) : nullptr)
+            return {alias ? Declared::Kind::Type : Declared::Kind::Variable, inner->text,
+                    inner->line};
         const Token &name = statement[i - 1];
         // Operators are picked by their operands' types, not by name.
         if (!name.identifier || name.text == "operator" ||
@@ -270,12 +400,16 @@ Declared declared(const std::vector<Token> &raw)
             return result;
         if (i >= 2 && statement[i - 2].text == "::")
             return result;
-        return {t == "(" ? Declared::Kind::Function : Declared::Kind::Variable, name.text,
-                name.line};
+        Declared::Kind kind = Declared::Kind::Variable;
+        if (alias)
+            kind = Declared::Kind::Type;
+        else if (t == "(" && !constructed(statement, i))
+            kind = Declared::Kind::Function;
+        return {kind, name.text, name.line};
     }
     const Token &last = statement.back();
     if (last.identifier && (statement.size() < 2 || statement[statement.size() - 2].text != "::"))
-        return {Declared::Kind::Variable, last.text, last.line};
+        return {alias ? Declared::Kind::Type : Declared::Kind::Variable, last.text, last.line};
     return result;
 }
 
@@ -284,37 +418,45 @@ Names fileLocalNames(const std::string &src)
     Names names;
     const std::vector<Token> tokens = tokenize(src, names);
     // Enumerators: the body of an unscoped enum whose names are file-local.
-    enum class Scope { Unnamed, Named, Enumerators, Other };
-    std::vector<Scope> scopes;
+    enum class Scope { Unnamed, Named, Type, Enumerators, Other };
+    struct Open
+    {
+        Scope scope;
+        // A type's statement up to its body, for the declarators after it.
+        std::vector<Token> head;
+    };
+    std::vector<Open> scopes;
     std::vector<Token> statement;
     auto atNamespaceLevel = [&scopes] {
-        return std::all_of(scopes.begin(), scopes.end(),
-                           [](Scope s) { return s == Scope::Unnamed || s == Scope::Named; });
+        return std::all_of(scopes.begin(), scopes.end(), [](const Open &s) {
+            return s.scope == Scope::Unnamed || s.scope == Scope::Named;
+        });
     };
     auto inUnnamed = [&scopes] {
-        return std::find(scopes.begin(), scopes.end(), Scope::Unnamed) != scopes.end();
+        return std::any_of(scopes.begin(), scopes.end(),
+                           [](const Open &s) { return s.scope == Scope::Unnamed; });
     };
-    // Judges a statement at namespace level; tells whether it opens the
-    // body of an unscoped enum whose enumerators are file-local.
+    // Judges a statement at namespace level and tells what it declares.
     auto judge = [&](const std::vector<Token> &done) {
-        if (done.empty() || !atNamespaceLevel())
-            return false;
-        const Declared what = declared(done);
+        const std::vector<Token> kept = withoutPrefixes(done);
+        if (kept.empty() || !atNamespaceLevel())
+            return Declared();
+        const Declared what = declared(kept);
         // A const variable at namespace scope has internal linkage unless
         // declared extern or inline.
         const bool constVariable = what.kind == Declared::Kind::Variable &&
-                                   (has(done, "const") || has(done, "constexpr")) &&
-                                   !has(done, "inline");
-        const bool local = inUnnamed() || has(done, "static") || constVariable ||
+                                   (has(kept, "const") || has(kept, "constexpr")) &&
+                                   !has(kept, "inline");
+        const bool local = inUnnamed() || has(kept, "static") || constVariable ||
                            what.kind == Declared::Kind::Type;
         if (local && !what.name.empty())
             names.emplace(what.name, what.line);
-        return what.enumerators;
+        return what;
     };
     std::vector<Token> enumerators;
     for (size_t i = 0; i < tokens.size(); ++i) {
         const std::string &t = tokens[i].text;
-        if (!scopes.empty() && scopes.back() == Scope::Enumerators && t != "{" && t != "}") {
+        if (!scopes.empty() && scopes.back().scope == Scope::Enumerators && t != "{" && t != "}") {
             enumerators.push_back(tokens[i]);
             continue;
         }
@@ -334,17 +476,21 @@ Names fileLocalNames(const std::string &src)
                 // A definition: judge it by what came before its body.
                 std::vector<Token> head = statement;
                 head.push_back({"{", false, tokens[i].line});
-                if (judge(head)) {
+                const Declared what = judge(head);
+                if (what.enumerators) {
                     kind = Scope::Enumerators;
                     enumerators.clear();
+                } else if (what.typeBody) {
+                    kind = Scope::Type;
                 }
             }
-            scopes.push_back(kind);
+            const bool type = kind == Scope::Type || kind == Scope::Enumerators;
+            scopes.push_back({kind, type ? statement : std::vector<Token>()});
             statement.clear();
             continue;
         }
         if (t == "}") {
-            if (!scopes.empty() && scopes.back() == Scope::Enumerators) {
+            if (!scopes.empty() && scopes.back().scope == Scope::Enumerators) {
                 // "A, B = 2, C = f(1, 2)": each entry's first word, outside
                 // parentheses.
                 int depth = 0;
@@ -362,12 +508,21 @@ Names fileLocalNames(const std::string &src)
                     }
                 }
             }
-            if (!scopes.empty())
+            Open closed{Scope::Other, {}};
+            if (!scopes.empty()) {
+                closed = std::move(scopes.back());
                 scopes.pop_back();
-            // Whatever the body belonged to was judged at its "{"; what may
-            // follow it ("};", a declarator of a class) is not looked at.
-            if (atNamespaceLevel())
+            }
+            if (atNamespaceLevel()) {
+                // Whatever the body belonged to was judged at its "{"; a
+                // type's declarators may follow it ("static struct { ... }
+                // g_state;"), with the specifiers before it.
                 statement.clear();
+                if (closed.scope == Scope::Type || closed.scope == Scope::Enumerators) {
+                    statement = std::move(closed.head);
+                    statement.push_back({"{}", false, tokens[i].line});
+                }
+            }
             continue;
         }
         if (t == ";") {
