@@ -3,6 +3,7 @@
 #include "UIView+QLKit.h"
 
 #include "Animation.h"
+#include "Label.h"
 #include "Screen.h"
 #include "Window.h"
 
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 constexpr qint64 kAnimationMs = 300;
@@ -21,6 +23,11 @@ const QString kOptionTextCell = QStringLiteral("DefaultCell");
 qreal clampTo(qreal value, qreal low, qreal high)
 {
     return qMin(qMax(value, low), high);
+}
+
+ui::TableViewCell *makeOptionTextCell()
+{
+    return new ui::TableViewCell(ui::TableViewCell::Style::Default, kOptionTextCell);
 }
 } // namespace
 
@@ -97,14 +104,26 @@ QVBOptionSelectView::~QVBOptionSelectView()
 
 void QVBOptionSelectView::setRowTexts(std::function<QString(int)> text)
 {
-    registerCell(kOptionTextCell, [] {
-        return new ui::TableViewCell(ui::TableViewCell::Style::Default, kOptionTextCell);
-    });
+    registerCell(kOptionTextCell, makeOptionTextCell);
     cell = [this, text = std::move(text)](const ui::IndexPath &path) {
         ui::TableViewCell *row = dequeueReusableCell(kOptionTextCell, path);
         row->textLabel()->setText(text(path.row));
         return row;
     };
+}
+
+double QVBOptionSelectView::rowTextsWidth(const QStringList &texts)
+{
+    const std::unique_ptr<ui::TableViewCell> probe(makeOptionTextCell());
+    ui::Label *label = probe->textLabel();
+    // The row's own margins beside its label.
+    const qreal margins = probe->frame().width() - label->frame().width();
+    qreal widest = 0;
+    for (const QString &text : texts) {
+        label->setText(text);
+        widest = qMax(widest, label->sizeThatFits({}).width());
+    }
+    return std::ceil(widest + margins);
 }
 
 void QVBOptionSelectView::setCornerRadius(double radius)

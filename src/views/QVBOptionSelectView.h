@@ -3,6 +3,7 @@
 #include "TableView.h"
 
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 
@@ -26,6 +27,8 @@ public:
     std::function<float()> optionCellHeight;
     // Sets `cell` to the usual row: a plain cell showing text(row).
     void setRowTexts(std::function<QString(int row)> text);
+    // The width at which those rows show each of `texts` whole.
+    static double rowTextsWidth(const QStringList &texts);
 
     bool multiSelect = false;
     bool canEdit = false;

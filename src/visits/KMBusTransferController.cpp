@@ -312,11 +312,10 @@ void KMBusTransferController::displayActivityListIfNeeded()
         connect(m_activityListView.get(), &QVBOptionSelectView::selectedOption, this,
                 [this](const ui::IndexPath &path) { chooseFair(path.row); });
     }
-    m_activityListView->optionType = 0;
-    m_activityListView->edgeInsets = ui::EdgeInsets();
-    m_activityListView->reloadData();
-    m_activityListView->showOffSetScale(0.5, m_activityField->frame().width(), m_activityField,
-                                        QVBOptionSelectView::Below);
+    QStringList names;
+    for (const KMFairItem &fair : std::as_const(m_fairItems))
+        names << fair.fairName;
+    showBelow(m_activityListView.get(), m_activityField, names);
 }
 
 void KMBusTransferController::displayDateListIfNeeded()
@@ -330,11 +329,25 @@ void KMBusTransferController::displayDateListIfNeeded()
         connect(m_dateListView.get(), &QVBOptionSelectView::selectedOption, this,
                 [this](const ui::IndexPath &path) { chooseDate(path.row); });
     }
-    m_dateListView->optionType = 0;
-    m_dateListView->edgeInsets = ui::EdgeInsets();
-    m_dateListView->reloadData();
-    m_dateListView->showOffSetScale(0.5, m_dateField->frame().width(), m_dateField,
-                                    QVBOptionSelectView::Below);
+    QStringList dates;
+    for (const KMFairDateItem &date : std::as_const(m_selectedFairItem.dateItems))
+        dates << date.key;
+    showBelow(m_dateListView.get(), m_dateField, dates);
+}
+
+void KMBusTransferController::showBelow(QVBOptionSelectView *list, ui::TextField *field,
+                                        const QStringList &texts)
+{
+    list->optionType = 0;
+    list->edgeInsets = ui::EdgeInsets();
+    list->reloadData();
+    // Expo names often differ only at their end ("2026春季杭州家博会",
+    // "2026春季杭州婚博会"): the list is wide enough to show every choice
+    // whole, and no narrower than its field; the list itself keeps to the
+    // screen, cutting only what is wider than that.
+    const double width =
+        qMax<double>(field->frame().width(), QVBOptionSelectView::rowTextsWidth(texts));
+    list->showOffSetScale(0.5, width, field, QVBOptionSelectView::Below);
 }
 
 void KMBusTransferController::chooseFair(int row)

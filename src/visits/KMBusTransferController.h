@@ -66,6 +66,8 @@ private:
     qreal dateFieldWidth(qreal rowWidth) const;
     QVBOptionSelectView *makeOptionView(std::function<QString(int)> title,
                                         std::function<int()> count);
+    // Drops the list from the field, wide enough for `texts` (its rows).
+    void showBelow(QVBOptionSelectView *list, ui::TextField *field, const QStringList &texts);
     void chooseFair(int row);
     void chooseDate(int row);
     void requestPage(QObject *receiver);

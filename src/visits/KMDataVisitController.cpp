@@ -19,6 +19,10 @@
 #include "ImageView.h"
 #include "NavigationController.h"
 
+#include <QLineEdit>
+
+#include <cmath>
+
 namespace {
 
 constexpr qreal kHubRowHeight = 44;
@@ -90,6 +94,11 @@ void KMDataVisitController::viewDidLayoutSubviews()
     const QSizeF container = m_arrowContainer->frame().size();
     m_arrowContainer->setFrameOrigin(
         QPointF(width - container.width(), (kHubRowHeight - container.height()) / 2));
+    // The arrow's box is the field's right view: the text, and the "…" of a
+    // name too long, stop before it.
+    const QMargins margins = m_activityField->editor()->textMargins();
+    m_activityField->editor()->setTextMargins(margins.left(), margins.top(),
+                                              int(std::ceil(container.width())), margins.bottom());
 
     qreal bottom = bounds.height() - kVisitMargin;
     for (ui::Button *button :

@@ -845,6 +845,9 @@ void TestCustomerEdit::nameKeepsWholeCharacters_data()
     // The one-line box shows a line break as a space.
     QTest::newRow("line break pasted") << true << u"张\n三"_s << u"张 三"_s;
     QTest::newRow("CR LF pasted") << true << u"张\r\n三"_s << u"张  三"_s;
+    // And a tab or another control character likewise.
+    QTest::newRow("tab pasted") << true << u"张\t三"_s << u"张 三"_s;
+    QTest::newRow("C1 control pasted") << true << u"张\u0085三"_s << u"张 三"_s;
 }
 
 // The name row allows ten characters: what a person sees as one character is

@@ -8,6 +8,7 @@
 #include "Animation.h"
 #include "Button.h"
 #include "Label.h"
+#include "Screen.h"
 #include "TextField.h"
 
 #include <QApplication>
@@ -204,6 +205,8 @@ private slots:
     void longChoicesReadFromTheirStartClearOfTheArrow();
     void datesShowWhole_data();
     void datesShowWhole();
+    void optionListsShowTheirChoicesWhole_data();
+    void optionListsShowTheirChoicesWhole();
     void paging_data();
     void paging();
     void failedLoadMoreAsksTheSamePageAgain();
@@ -411,6 +414,85 @@ void TestBusTransfer::datesShowWhole()
     QVERIFY2(problem(true).isEmpty(), qPrintable(problem(true)));
     // Sized once for every expo's dates: the fields do not jump on a choice.
     QCOMPARE(field->frame().width(), width);
+}
+
+void TestBusTransfer::optionListsShowTheirChoicesWhole_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("dates"); // of the first expo
+    // Whether every name can show whole: none wider than the screen.
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("names alike up to their end")
+        << QStringList{u"2026春季杭州家博会"_s, u"2026春季杭州婚博会"_s}
+        << QStringList{u"3月20日（周五）"_s, u"3月21日（周六）"_s} << true;
+    QTest::newRow("short names") << QStringList{u"春季家博会"_s, u"夏季家博会"_s}
+                                 << QStringList{u"3月20日"_s, u"3月21日"_s} << true;
+    QTest::newRow("a name wider than the screen")
+        << QStringList{u"2026春季杭州国际家居建材博览会暨家装节暨婚庆博览会"_s,
+                       u"2026春季杭州婚博会"_s}
+        << QStringList{u"3月20日"_s} << false;
+    // The date field stops short of the expo field; its list need not.
+    QTest::newRow("a date wider than its field")
+        << QStringList{u"春季家博会"_s}
+        << QStringList{u"3月20日（周五）上午9点至下午5点"_s, u"3月21日"_s} << true;
+}
+
+// The expo and date lists drop from their fields, at least as wide as the
+// field and wide enough to show every choice whole, up to the screen's width.
+void TestBusTransfer::optionListsShowTheirChoicesWhole()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, dates);
+    QFETCH(bool, whole);
+    QJsonArray fairs;
+    for (const QString &name : names) {
+        QJsonArray days;
+        for (const QString &date : dates)
+            days.append(QJsonObject{{u"key"_s, date}, {u"value"_s, date}});
+        fairs.append(QJsonObject{
+            {u"id"_s, 301 + int(fairs.size())}, {u"fair_name"_s, name}, {u"fair_date"_s, days}});
+    }
+    Bus b(false);
+    b.f.world.erp.answerOk(kFairs, fairs);
+    b.f.world.erp.answer(kOwners, ok(page(1, 2)));
+    b.open();
+    const auto problem = [&b](ui::TextField *field, QVBOptionSelectView *list,
+                              const QStringList &texts, bool expectWhole) -> QString {
+        if (!list || !list->isShowing())
+            return u"no list"_s;
+        const QRectF from = field->superview()->convertToWindow(field->frame());
+        const QRectF shown = list->showView()->frame();
+        if (shown.left() < 0 || shown.right() > ui::Screen::width() ||
+            shown.width() < from.width() || shown.top() != from.bottom())
+            return u"the list at %1..%2 from %3, the field at %4..%5"_s.arg(shown.left())
+                .arg(shown.right())
+                .arg(shown.top())
+                .arg(from.left())
+                .arg(from.right());
+        if (!expectWhole && shown.width() != ui::Screen::width())
+            return u"a name cut in a list %1 wide"_s.arg(shown.width());
+        for (int row = 0; row < texts.size(); ++row) {
+            const QString drawn = static_cast<ui::TableView *>(list)
+                                      ->cellForRow({0, row})
+                                      ->textLabel()
+                                      ->displayedText();
+            const bool cut = drawn != texts.at(row);
+            if (cut && (expectWhole || !drawn.endsWith(u'…')))
+                return u"%1 shown as %2"_s.arg(texts.at(row), drawn);
+        }
+        return {};
+    };
+    QVERIFY(tap(b.screen->activityField()));
+    b.f.world.advance(400);
+    QString wrong = problem(b.screen->activityField(), b.screen->activityListView(), names, whole);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QVERIFY(tap(static_cast<ui::TableView *>(b.screen->activityListView())->cellForRow({0, 0})));
+    b.f.world.advance(400);
+
+    QVERIFY(tap(b.screen->dateField()));
+    b.f.world.advance(400);
+    wrong = problem(b.screen->dateField(), b.screen->dateListView(), dates, true);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void TestBusTransfer::paging_data()

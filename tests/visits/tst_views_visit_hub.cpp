@@ -9,9 +9,12 @@
 
 #include "Alerts.h"
 #include "Button.h"
+#include "Images.h"
+#include "Screen.h"
 #include "TextField.h"
 
 #include <QJsonArray>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -121,6 +124,8 @@ private slots:
     void initTestCase();
     void opensWithTheFirstExpo();
     void pickingAnotherExpoChangesWhatIsSent();
+    void expoNameEndsBeforeTheArrow_data();
+    void expoNameEndsBeforeTheArrow();
     void withoutExposNothingIsAsked_data();
     void withoutExposNothingIsAsked();
     void ownDataOpensTheSurvey();
@@ -205,6 +210,73 @@ void TestVisitHub::pickingAnotherExpoChangesWhatIsSent()
     h.f.world.erp.answerOk(kOwn, locker({}, {0, 0, 0, 0}));
     h.tapButton(h.screen->visitOwnBtn());
     QCOMPARE(h.sent(kOwn), QStringList{u"fair_id=32"_s});
+}
+
+void TestVisitHub::expoNameEndsBeforeTheArrow_data()
+{
+    QTest::addColumn<QString>("name");
+    // Whether the name is made longer until, set whole, it would reach under the arrow.
+    QTest::addColumn<bool>("toTheArrow");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("short") << u"秋季家博会"_s << false << true;
+    QTest::newRow("ending under the arrow") << u"2026秋季杭州"_s << true << false;
+    QTest::newRow("wider than the field")
+        << u"2026秋季杭州国际家居建材博览会暨家装节暨婚庆博览会"_s << false << false;
+}
+
+// What the field draws, the "…" of a name too long included, ends before
+// its arrow: the first expo as the list brings it, then another one chosen.
+void TestVisitHub::expoNameEndsBeforeTheArrow()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, toTheArrow);
+    QFETCH(bool, whole);
+    ui::TextField probe;
+    const QFontMetricsF metrics(probe.font());
+    // The field spans the screen less 15 pt on either side; the arrow's box
+    // at its right is 15 pt wider than the arrow; the text starts 2 pt in.
+    const qreal arrowBox =
+        ui::Images::named(u"KM_MyCustomer_Arrow_Normal"_s).deviceIndependentSize().width() + 15;
+    while (toTheArrow && 2 + metrics.horizontalAdvance(name) <= ui::Screen::width() - 30 - arrowBox)
+        name += u'会';
+    const QJsonArray fairs{QJsonObject{{u"id"_s, 31}, {u"fair_name"_s, name}},
+                           QJsonObject{{u"id"_s, 32}, {u"fair_name"_s, u"春季家博会"_s}}};
+    Hub h(FakeErpTransport::json({{u"code"_s, 0}, {u"msg"_s, u"成功"_s}, {u"data"_s, fairs}}));
+    ui::TextField *field = h.screen->activityField();
+    const auto check = [field, &metrics](const QString &expected, bool expectWhole) -> QString {
+        ui::View *arrow = findByImageName(u"KM_MyCustomer_Arrow_Normal"_s, field);
+        if (!arrow)
+            return u"no arrow"_s;
+        const qreal arrowLeft = arrow->mapTo(field, QPoint()).x();
+        QLineEdit *editor = field->editor();
+        // A line edit draws its text 2 pt inside its text margins.
+        const QRect area = editor->contentsRect().marginsRemoved(editor->textMargins());
+        const qreal textLeft = editor->mapTo(field, area.topLeft()).x() + 2;
+        const QString shown = field->displayedText();
+        const qreal textRight = textLeft + metrics.horizontalAdvance(shown);
+        if (field->text() != expected)
+            return u"the field holds %1"_s.arg(field->text());
+        if ((shown == expected) != expectWhole || (!expectWhole && !shown.endsWith(u'…')))
+            return u"%1 shown for %2"_s.arg(shown, expected);
+        if (textRight > arrowLeft)
+            return u"%1 runs to %2, under the arrow at %3"_s.arg(shown).arg(textRight).arg(
+                arrowLeft);
+        return {};
+    };
+    QString problem = check(name, whole);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+    // Chosen in the pop-up, back and forth.
+    for (int row : {1, 0}) {
+        QVERIFY(tap(h.screen->activityField()));
+        h.f.world.advance(400);
+        QVBOptionSelectView *popup = h.screen->activityListView();
+        QVERIFY(popup && popup->isShowing());
+        QVERIFY(tap(static_cast<ui::TableView *>(popup)->cellForRow({0, row})));
+        h.f.world.advance(400);
+    }
+    problem = check(name, whole);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 void TestVisitHub::withoutExposNothingIsAsked_data()

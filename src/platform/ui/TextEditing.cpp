@@ -42,10 +42,11 @@ TextRange clamped(TextRange range, int size)
 
 QString oneLineText(QString text)
 {
-    // The characters QLineEdit draws as a space.
     for (QChar &c : text) {
         const char16_t u = c.unicode();
-        if ((u < 0x20 && u != u'\t') || u == QChar::LineSeparator ||
+        // Control characters (C0, DEL, C1), and what QLineEdit itself draws
+        // as a space. A tab would draw as a gap to the next tab stop.
+        if (u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == QChar::LineSeparator ||
             u == QChar::ParagraphSeparator || u == QChar::ObjectReplacementCharacter)
             c = u' ';
     }

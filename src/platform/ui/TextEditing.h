@@ -44,8 +44,8 @@ public:
     virtual void surfaceRefused() {}
 };
 
-// `text` as a one-line input shows it: a line break or another control
-// character but the tab, and the line and paragraph separators, become a
+// `text` as a one-line input shows it: every control character (a line
+// break, a tab, DEL, C1) and the line and paragraph separators become a
 // space. What such an input holds is this, so what is saved is what was seen.
 QString oneLineText(QString text);
 

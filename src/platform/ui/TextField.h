@@ -16,8 +16,9 @@ class Button;
 
 // A one-line text input. Every change a person makes (typing, deleting,
 // pasting, committing a composition) is offered first to the should-change
-// hook with the range it replaces; setText() from code is not. A line break,
-// whoever brings it, becomes the space the field shows (oneLineText()).
+// hook with the range it replaces; setText() from code is not. A control
+// character (a line break, a tab), whoever brings it, becomes the space the
+// field shows (oneLineText()).
 // Editing begins on a tap or becomeFirstResponder() (asking the should-begin
 // hook) and ends on resignFirstResponder() or endEditing() of a view above it.
 class TextField : public View, private TextSurface

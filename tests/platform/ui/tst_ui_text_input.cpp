@@ -300,9 +300,22 @@ void TestTextInput::oneLineFieldHoldsWhatItShows_data()
     QTest::newRow("line separator pasted") << "paste" << 0 << u"a\u2028b"_s << u"a b"_s;
     QTest::newRow("line break committed") << "commit" << 0 << u"张\n三"_s << u"张 三"_s;
     QTest::newRow("line break set by code") << "set" << 0 << u"张\n三"_s << u"张 三"_s;
-    QTest::newRow("tab kept") << "paste" << 0 << u"a\tb"_s << u"a\tb"_s;
+    // Every other control character likewise: C0, DEL and C1.
+    QTest::newRow("tab pasted") << "paste" << 0 << u"a\tb"_s << u"a b"_s;
+    QTest::newRow("tab committed") << "commit" << 0 << u"a\tb"_s << u"a b"_s;
+    QTest::newRow("tab set by code") << "set" << 0 << u"a\tb"_s << u"a b"_s;
+    QTest::newRow("escape and delete pasted") << "paste" << 0 << u"a\x1b\x7f"_s << u"a  "_s;
+    QTest::newRow("C1 controls pasted")
+        << "paste" << 0 << u"a\u0080b\u0085c\u009f"_s << u"a b c "_s;
+    QTest::newRow("C1 control set by code") << "set" << 0 << u"a\u0085b"_s << u"a b"_s;
     // Counted as the two spaces it shows, not as the one character CR LF is.
     QTest::newRow("CR LF counted as shown") << "paste" << 3 << u"张\r\n三"_s << u"张  "_s;
+    // A phone number of 11 places: the tab takes one as the space it shows.
+    QTest::newRow("tab in a phone number")
+        << "paste" << 11 << u"138\t00000001"_s << u"138 0000000"_s;
+    // A mark after a control character joins the space it becomes.
+    QTest::newRow("mark after a control character counted as shown")
+        << "paste" << 2 << u"a\u0085\u0301b"_s << u"a \u0301"_s;
 }
 
 // A one-line field cannot show a line break: what it shows instead is what
