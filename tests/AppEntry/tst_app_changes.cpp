@@ -30,6 +30,7 @@
 #include "TableView.h"
 #include "TextField.h"
 #include "UiDriver.h"
+#include "Window.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -367,6 +368,7 @@ class TestAppChanges : public QObject
 private slots:
     void confirmedChangeOutlivesItsScreen_data();
     void confirmedChangeOutlivesItsScreen();
+    void outcomeLeavesAWindowSpinnerAlone();
 };
 
 void TestAppChanges::confirmedChangeOutlivesItsScreen_data()
@@ -475,6 +477,27 @@ void TestAppChanges::confirmedChangeOutlivesItsScreen()
     QCOMPARE(w.erp().callCount(method), 1);
     QCOMPARE(w.erp().abortCount(method), 0);
     QCOMPARE(seen(w, scenario), sees);
+}
+
+// A spinner on the window holds the staff member until its own answer (a
+// registration, a deposit): the outcome of an earlier change must not end it.
+void TestAppChanges::outcomeLeavesAWindowSpinnerAlone()
+{
+    ChangeWorld w;
+    w.f.launch();
+    ui::Window *window = w.f.world.app->window();
+    sv_showActivityMessage(window, u"正在请求，请稍后"_s);
+    w.f.world.app->showChangeOutcome(u"该业主已回访"_s, false);
+    QCOMPARE(currentHUD(window)->mode(), KMHUDView::Mode::Indeterminate);
+    w.f.world.advance(2000);
+    QCOMPARE(w.f.world.hudText(window), u"正在请求，请稍后"_s);
+    QVERIFY(!tap(w.f.mainScreen()->view()));
+
+    sv_hideHUD(window);
+    w.f.world.advance(1000);
+    w.f.world.app->showChangeOutcome(u"该业主已回访"_s, false);
+    QCOMPARE(w.f.world.hudText(window), u"该业主已回访"_s);
+    QCOMPARE(w.f.world.hudImage(window), u"icon_hud_failed"_s);
 }
 
 QTEST_MAIN(TestAppChanges)
