@@ -207,6 +207,22 @@ void AppDelegate::showSessionEndAlert(const QString &title)
     alert->show();
 }
 
+void AppDelegate::showChangeOutcome(const QString &message, bool succeeded)
+{
+    if (!m_window)
+        return;
+    // A spinner on the window holds the staff member on a screen until its
+    // own answer: a toast there would take its place and end it early.
+    ui::View *host = m_window.get();
+    const KMHUDView *held = currentHUD(host);
+    if (held && held->mode() == KMHUDView::Mode::Indeterminate && m_window->rootViewController())
+        host = m_window->rootViewController()->view();
+    if (succeeded)
+        sv_showSuccess(host, message, kToastSeconds);
+    else
+        sv_showError(host, message, kToastSeconds);
+}
+
 ui::ViewController *AppDelegate::makeNewOwnerForm(const QString &ticketNumber)
 {
     auto *form = new KMNewCustomerVC;

@@ -60,6 +60,7 @@ public:
     void setupLoginViewController() override;
     void setupMainViewController() override;
     void showSessionEndAlert(const QString &title) override;
+    void showChangeOutcome(const QString &message, bool succeeded) override;
 
     // The push client's call-backs.
     void pushRequestSucceeded(const QString &operation, const QVariantMap &data);

@@ -3,7 +3,8 @@
 #include <QString>
 
 // What the ERP client needs of the app shell: the one way back to sign-in
-// when the server ends the session. The shell implements it; tests fake it.
+// when the server ends the session, and a word to the staff member about a
+// change whose screen has gone. The shell implements it; tests fake it.
 class KMAppDelegate
 {
 public:
@@ -15,4 +16,8 @@ public:
     // Cancels every running request, ends the stored session and makes the
     // sign-in screen the root.
     virtual void setupLoginViewController() = 0;
+    // The outcome of a change the staff member confirmed on a screen that has
+    // gone since: a toast over whatever screen they are on now, a success or
+    // an error with `message`.
+    virtual void showChangeOutcome(const QString &message, bool succeeded) = 0;
 };

@@ -21,6 +21,7 @@
 #include "NavigationController.h"
 #include "Screen.h"
 #include "TextField.h"
+#include "Window.h"
 
 namespace {
 
@@ -343,18 +344,22 @@ void KMLocationChooseVC::reqForAddGarden()
 {
     if (!m_currentPoiInfo)
         return;
-    sv_showActivityMessage(view(), QStringLiteral("正在请求，请稍后"));
+    // Over the whole window, back control included: the staff member stays
+    // until the community exists and has gone to the owner, so that none is
+    // created without reaching the record it was made for.
+    sv_showActivityMessage(ui::Window::keyWindow(), QStringLiteral("正在请求，请稍后"));
     const KMPoiInfo place = *m_currentPoiInfo;
     const QString mapPoint = QStringLiteral("%1,%2")
                                  .arg(place.pt.longitude, 0, 'f', 6)
                                  .arg(place.pt.latitude, 0, 'f', 6);
     KMBaseReq::customerReqForGardenAdd(place.name, place.address, mapPoint, requestReceiver(),
                                        [this](const KMReply<KMGardenModel> &reply) {
+                                           ui::Window *window = ui::Window::keyWindow();
                                            if (!reply.ok) {
-                                               sv_showError(view(), reply.message, kErrorSeconds);
+                                               sv_showError(window, reply.message, kErrorSeconds);
                                                return;
                                            }
-                                           sv_hideHUD(view());
+                                           sv_hideHUD(window);
                                            emit didFinishCreateGardenBlock(reply.value);
                                            popBelowGardenSearch();
                                        });

@@ -24,6 +24,7 @@
 #include "Label.h"
 #include "NavigationController.h"
 #include "Screen.h"
+#include "Window.h"
 
 #include <memory>
 
@@ -642,9 +643,16 @@ void KMNewCustomerVC::verifyUserInfo()
         });
 }
 
+// The window, bar and back control included: the staff member stays on the
+// form until the registration has answered, so that a registered ticket is
+// never left without the deposit screen it leads to.
+ui::View *KMNewCustomerVC::registrationHUDView()
+{
+    return ui::Window::keyWindow();
+}
+
 void KMNewCustomerVC::addTicket()
 {
-    sv_showActivityMessage(view(), IDConstStringRequesting);
     const QString payState =
         m_kmPayTypeItem->payTypeItem() ? m_kmPayTypeItem->payTypeItem()->mId : QString();
     // A ticket or note row that was never filled holds a null text, which
@@ -671,13 +679,14 @@ void KMNewCustomerVC::addTicket()
         ticket.channelActivityId = giftId;
     }
 
+    sv_showActivityMessage(registrationHUDView(), IDConstStringRequesting);
     m_isRegistering = true;
     KMBaseReq::customerReqForTicketAddWithParamer(
         ticket.params(), requestReceiver(),
         [this, payState](const KMReply<KMRegisteredTicket> &reply) {
             m_isRegistering = false;
             if (!reply.ok) {
-                sv_showError(view(), reply.message, kToastSeconds);
+                sv_showError(registrationHUDView(), reply.message, kToastSeconds);
                 return;
             }
             didAddTicket(reply.value, payState);
@@ -688,7 +697,7 @@ void KMNewCustomerVC::didAddTicket(const KMRegisteredTicket &ticket, const QStri
 {
     ui::NavigationController *navigation = navigationController();
     if (payState == QLatin1String("1") || payState == QLatin1String("3")) {
-        sv_hideHUD(view());
+        sv_hideHUD(registrationHUDView());
         navigation->popViewController(true);
         return;
     }
@@ -698,10 +707,10 @@ void KMNewCustomerVC::didAddTicket(const KMRegisteredTicket &ticket, const QStri
     // it a failure would invite a second registration of the same ticket.
     const QString &ticketId = ticket.superId;
     if (kmIntegerValue(price) >= 1 && ticketId.isEmpty()) {
-        sv_showError(view(), IDConstStringRequestFailed, kToastSeconds);
+        sv_showError(registrationHUDView(), IDConstStringRequestFailed, kToastSeconds);
         return;
     }
-    sv_hideHUD(view());
+    sv_hideHUD(registrationHUDView());
     if (kmIntegerValue(price) < 1) {
         auto *alert = new KMAlertView(
             QStringLiteral("新增外推票成功！"), QString(), this,

@@ -109,6 +109,8 @@ private:
     void verifyUserInfo();
     void addTicket();
     void didAddTicket(const KMRegisteredTicket &ticket, const QString &payState);
+    // Where the registration's spinner and outcome show.
+    static ui::View *registrationHUDView();
 
     QString m_qrScanCodeS;
     QPointer<ui::SegmentedControl> m_segmentCtl;

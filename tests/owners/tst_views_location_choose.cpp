@@ -426,7 +426,9 @@ void TestLocationChoose::newCommunityCreation()
     w.tapDone();
     QSignalSpy created(w.screen.data(), &KMLocationChooseVC::didFinishCreateGardenBlock);
     QVERIFY(tap(w.screen->createGardenView()->doneBtn()));
-    QCOMPARE(w.f.world.hudText(w.screen->view()), u"正在请求，请稍后"_s);
+    // Over the whole window: nothing is left until the community is made.
+    ui::Window *window = w.f.world.app->window();
+    QCOMPARE(w.f.world.hudText(window), u"正在请求，请稍后"_s);
     w.f.world.advance(0);
     w.f.world.advance(0);
 
@@ -445,10 +447,10 @@ void TestLocationChoose::newCommunityCreation()
         QCOMPARE(w.f.topClass(), u"KMMainVC"_s);
     } else {
         QCOMPARE(created.size(), 0);
-        QCOMPARE(w.f.world.hudText(w.screen->view()), u"小区已存在"_s);
+        QCOMPARE(w.f.world.hudText(window), u"小区已存在"_s);
         QVERIFY(w.screen->createGardenView());
         w.f.world.advance(1300);
-        QCOMPARE(w.f.world.hudText(w.screen->view()), QString());
+        QCOMPARE(w.f.world.hudText(window), QString());
         QCOMPARE(w.f.topClass(), u"KMLocationChooseVC"_s);
     }
 }

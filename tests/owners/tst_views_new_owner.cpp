@@ -175,6 +175,8 @@ struct FormWorld
         return calls;
     }
     QString hud() const { return f.world.hudText(form->view()); }
+    // The registration's spinner and outcome cover the whole window.
+    QString windowHud() const { return f.world.hudText(f.world.app->window()); }
 
     ShellFixture f;
     QPointer<KMNewCustomerVC> form;
@@ -601,8 +603,8 @@ void TestNewOwner::failedRegistration()
     w.fill();
     w.register_();
     w.f.world.advance(500);
-    QCOMPARE(w.hud(), toast);
-    QCOMPARE(w.f.world.hudImage(w.form->view()), u"icon_hud_failed"_s);
+    QCOMPARE(w.windowHud(), toast);
+    QCOMPARE(w.f.world.hudImage(w.f.world.app->window()), u"icon_hud_failed"_s);
     QVERIFY(!currentAlert());
     QCOMPARE(w.f.topClass(), u"KMNewCustomerVC"_s);
     QCOMPARE(w.form->kmTicketItem()->text(), u"KM1"_s);
@@ -646,8 +648,8 @@ void TestNewOwner::registeredWithoutId()
     w.f.world.advance(500);
     QCOMPARE(w.f.world.erp.callCount(kAdd), 1);
     if (outcome == u"failed"_s) {
-        QCOMPARE(w.hud(), u"请求失败，请稍后重试"_s);
-        QCOMPARE(w.f.world.hudImage(w.form->view()), u"icon_hud_failed"_s);
+        QCOMPARE(w.windowHud(), u"请求失败，请稍后重试"_s);
+        QCOMPARE(w.f.world.hudImage(w.f.world.app->window()), u"icon_hud_failed"_s);
         QCOMPARE(w.f.topClass(), u"KMNewCustomerVC"_s);
         QVERIFY(!w.f.top<KMPayTicketMoneyVC>());
         return;
@@ -657,7 +659,7 @@ void TestNewOwner::registeredWithoutId()
         QCOMPARE(w.f.topClass(), u"KMMainVC"_s);
         return;
     }
-    QCOMPARE(w.hud(), QString());
+    QCOMPARE(w.windowHud(), QString());
     QVERIFY(currentAlert());
     QCOMPARE(currentAlert()->title(), u"新增外推票成功！"_s);
     QVERIFY(answerAlert(u"确定"_s));
@@ -679,8 +681,8 @@ void TestNewOwner::doneTwiceSendsOnce()
     QVERIFY(answerAlert(u"确认"_s));
     w.f.world.advance(100);
     QVERIFY(!currentAlert());
-    // The HUD covers the form, not its bar: "完成" can still be tapped.
-    QVERIFY(tapText(u"完成"_s));
+    // The registration's spinner covers the whole window, bar included.
+    QVERIFY(!tapText(u"完成"_s));
     w.f.world.advance(100);
     QVERIFY(!currentAlert());
     w.f.world.advance(600);
@@ -919,6 +921,9 @@ void TestNewOwner::answersAfterLeavingDoNothing_data()
     QTest::newRow("registration") << true;
 }
 
+// The member check may be left; the registration holds the promoter on the
+// form until it has answered, so the ticket it registers always reaches its
+// deposit screen.
 void TestNewOwner::answersAfterLeavingDoNothing()
 {
     QFETCH(bool, duringRegistration);
@@ -931,13 +936,16 @@ void TestNewOwner::answersAfterLeavingDoNothing()
     else
         w.done();
     QCOMPARE(w.f.world.erp.callCount(kAdd), duringRegistration ? 1 : 0);
-    // The HUD covers the form, not its bar.
-    QVERIFY(tapText(u"取消"_s));
+    QCOMPARE(tapText(u"取消"_s), !duringRegistration);
     w.f.world.advance(600);
-    QCOMPARE(w.f.topClass(), u"KMMainVC"_s);
-    QCOMPARE(w.f.world.navigation()->viewControllers().size(), 1);
     QVERIFY(!currentAlert());
     QCOMPARE(w.f.world.erp.callCount(kAdd), duringRegistration ? 1 : 0);
+    if (duringRegistration) {
+        QCOMPARE(w.f.topClass(), u"KMPayTicketMoneyVC"_s);
+        return;
+    }
+    QCOMPARE(w.f.topClass(), u"KMMainVC"_s);
+    QCOMPARE(w.f.world.navigation()->viewControllers().size(), 1);
 }
 
 QTEST_MAIN(TestNewOwner)

@@ -354,6 +354,8 @@ void TestVirtualCall::answersAfterLeavingChangeNothing()
     w.f.world.advance(3000);
     QVERIFY(!w.screen);
     QCOMPARE(w.f.world.erp.callCount(release ? kUnbind : kBind), 1);
+    // A binding is a change: leaving lets it run to its end.
+    QCOMPARE(w.f.world.erp.abortCount(release ? kUnbind : kBind), 0);
     QCOMPARE(w.dialled().size(), dialledBefore);
     QCOMPARE(w.f.topClass(), u"KMMainVC"_s);
 }

@@ -18,9 +18,15 @@ class FakeAppDelegate : public KMAppDelegate
 public:
     void showSessionEndAlert(const QString &title) override { alerts << title; }
     void setupLoginViewController() override;
+    // "+message" for a success, "-message" for an error.
+    void showChangeOutcome(const QString &message, bool succeeded) override
+    {
+        outcomes << (succeeded ? QLatin1Char('+') : QLatin1Char('-')) + message;
+    }
 
     QStringList alerts;
     int loginSwitches = 0;
+    QStringList outcomes;
 };
 
 // One clean world per test case: settings in a temporary folder, an

@@ -34,8 +34,10 @@ FakeErpTransport::~FakeErpTransport()
 {
     // Replies are children of the manager; none may report into a half-gone one.
     for (const QPointer<FakeErpReply> &reply : std::as_const(m_replies)) {
-        if (reply)
+        if (reply) {
             reply->disconnect();
+            reply->abortedKeys = nullptr;
+        }
     }
 }
 
@@ -200,6 +202,8 @@ QNetworkReply *FakeErpTransport::createRequest(Operation op, const QNetworkReque
     emit callRecorded(m_calls.constLast());
 
     auto *reply = new FakeErpReply(op, request, this);
+    reply->key = call.method().isEmpty() ? call.endpoint : call.method();
+    reply->abortedKeys = &m_aborted;
     m_replies.removeIf([](const QPointer<FakeErpReply> &r) { return r.isNull(); });
     m_replies.append(reply);
     reply->deliver(answer, delay);
@@ -282,6 +286,8 @@ void FakeErpReply::abort()
         platform::Scheduler::instance().cancel(m_task);
         m_task = 0;
     }
+    if (abortedKeys)
+        abortedKeys->append(key);
     // Like a real reply: the error and finished arrive before abort() returns.
     setError(OperationCanceledError, QStringLiteral("Operation canceled"));
     setFinished(true);

@@ -104,6 +104,8 @@ public:
     void clearCalls() { m_calls.clear(); }
     // Replies created and not yet finished.
     int pendingReplies() const;
+    // Calls of `key` (method name, else URL path) aborted before their answer.
+    int abortCount(const QString &key) const { return int(m_aborted.count(key)); }
 
 signals:
     void callRecorded(const testsupport::RecordedErpCall &call);
@@ -127,6 +129,7 @@ private:
     QHash<QString, Script> m_scripts;
     QList<RecordedErpCall> m_calls;
     QList<QPointer<FakeErpReply>> m_replies;
+    QStringList m_aborted;
     QString m_skey;
     int m_sessionEndedCode = 0;
     qint64 m_defaultDelayMs = 0;
@@ -146,6 +149,9 @@ public:
 
     void abort() override;
     qint64 bytesAvailable() const override;
+    // The call's method name, else its URL path; noted when it is aborted.
+    QString key;
+    QStringList *abortedKeys = nullptr;
     bool isSequential() const override { return true; }
 
 protected:

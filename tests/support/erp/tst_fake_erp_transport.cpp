@@ -278,6 +278,7 @@ class CountingDelegate : public KMAppDelegate
 public:
     void showSessionEndAlert(const QString &title) override { alerts << title; }
     void setupLoginViewController() override { kemoUser()->kemoAccountRemove(); }
+    void showChangeOutcome(const QString &, bool) override {}
     QStringList alerts;
 };
 

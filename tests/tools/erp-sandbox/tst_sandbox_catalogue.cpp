@@ -41,6 +41,7 @@ class FailingDelegate : public KMAppDelegate
 public:
     void showSessionEndAlert(const QString &title) override { sessionEnds << title; }
     void setupLoginViewController() override { IDNetWorking::cancelAllRequest(); }
+    void showChangeOutcome(const QString &, bool) override {}
 
     QStringList sessionEnds;
 };

@@ -41,6 +41,7 @@ public:
         IDNetWorking::cancelAllRequest();
         kemoUser()->kemoAccountRemove();
     }
+    void showChangeOutcome(const QString &, bool) override {}
 
     QStringList alerts;
     int loginSwitches = 0;

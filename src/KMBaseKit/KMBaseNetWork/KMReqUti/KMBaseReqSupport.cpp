@@ -98,44 +98,71 @@ void forgetEndedSession()
     g_endedSid.clear();
 }
 
+Effect Effect::changes(Aftermath aftermath)
+{
+    return Effect(true, std::move(aftermath));
+}
+
+void Effect::afterScreen(const Answer &answer) const
+{
+    if (m_aftermath)
+        m_aftermath(answer);
+}
+
+void Effect::tellFailure(const Answer &answer)
+{
+    if (answer.state != KMParserStateRefused)
+        return;
+    if (KMAppDelegate *delegate = kemoDelegate())
+        delegate->showChangeOutcome(answer.message, false);
+}
+
 QNetworkReply *postTo(const QString &url, const QVariantMap &params, QObject *context,
-                      AnswerHandler answer, FailureHandler failed, bool reportSessionEnd)
+                      const Effect &effect, AnswerHandler answer, FailureHandler failed,
+                      bool reportSessionEnd)
 {
     Q_ASSERT(context);
     const KMReplyReceiver receiver(context);
     const KMRequestContext request = KMRequestContext::erp(url);
     QNetworkReply *reply = IDNetWorking::postWithUrl(
         request, false, params,
-        [answer, receiver, reportSessionEnd, sid = request.sid](const QByteArray &body,
-                                                                const QString &) {
+        [answer, receiver, effect, reportSessionEnd, sid = request.sid](const QByteArray &body,
+                                                                        const QString &) {
             const Answer judged = judge(body, sid);
             const bool lives = receiver.take();
             if (judged.state == KMParserStateSessionEnded && !reportSessionEnd)
                 return;
             if (lives)
                 answer(judged);
+            else if (effect.isChange())
+                effect.afterScreen(judged);
         },
-        [failed, receiver](const IDNetWorkingError &error) {
-            if (!receiver.take())
-                return;
-            failed(error.kind == IDNetWorkingError::InvalidParameter ? IDConstStringIllegalParameter
-                                                                     : IDConstStringRequestTimeout);
+        [failed, receiver, effect](const IDNetWorkingError &error) {
+            const QString message = error.kind == IDNetWorkingError::InvalidParameter
+                                        ? IDConstStringIllegalParameter
+                                        : IDConstStringRequestTimeout;
+            if (receiver.take())
+                failed(message);
+            else if (effect.isChange())
+                effect.afterScreen({KMParserStateRefused, -1, {}, message});
         });
-    receiver.watch(reply);
+    // Only a read stops with its receiver.
+    if (!effect.isChange())
+        receiver.watch(reply);
     return reply;
 }
 
-QNetworkReply *post(const QVariantMap &params, QObject *context, AnswerHandler answer,
-                    FailureHandler failed)
+QNetworkReply *post(const QVariantMap &params, QObject *context, const Effect &effect,
+                    AnswerHandler answer, FailureHandler failed)
 {
-    return postTo(KMInterface::sharedInterface().commonDomain(), params, context, std::move(answer),
-                  std::move(failed));
+    return postTo(KMInterface::sharedInterface().commonDomain(), params, context, effect,
+                  std::move(answer), std::move(failed));
 }
 
 QNetworkReply *commandRequest(const QVariantMap &params, QObject *context,
                               KMFinishRequestBlock finish)
 {
-    return request<KMNoValue>(params, context, std::move(finish),
+    return request<KMNoValue>(params, context, Effect::changes(), std::move(finish),
                               [](const QJsonObject &) { return KMNoValue{}; });
 }
 

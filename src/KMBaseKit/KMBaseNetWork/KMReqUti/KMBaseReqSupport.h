@@ -42,16 +42,51 @@ struct Answer
 using AnswerHandler = std::function<void(const Answer &answer)>;
 using FailureHandler = std::function<void(const QString &msg)>;
 
+// What an operation does at the ERP, and so what leaving the screen that
+// asked does to it. A read is stopped when its receiver goes: nothing of its
+// answer is wanted any more. A change runs to its end whatever happens to its
+// screen, since stopping it would only stop the app from hearing what the ERP
+// did (and, before a connection is open, stop a change the staff member
+// confirmed). When the answer of a change finds its receiver gone, it goes to
+// the change's aftermath instead: by default a refusal or failure is told
+// wherever the staff member now is, and a change that went through says
+// nothing.
+class Effect
+{
+public:
+    using Aftermath = std::function<void(const Answer &answer)>;
+
+    static Effect reads() { return Effect(false, {}); }
+    static Effect changes(Aftermath aftermath = tellFailure);
+
+    bool isChange() const { return m_change; }
+    void afterScreen(const Answer &answer) const;
+
+    // The default aftermath: a refusal's message, or the failure's, as an
+    // error on the window (KMAppDelegate::showChangeOutcome).
+    static void tellFailure(const Answer &answer);
+    // Says nothing: a change the staff member never asked for.
+    static void tellNothing(const Answer &) {}
+
+private:
+    Effect(bool change, Aftermath aftermath) : m_change(change), m_aftermath(std::move(aftermath))
+    {}
+
+    bool m_change;
+    Aftermath m_aftermath;
+};
+
 // The shape every ERP call shares: post, judge the answer, report. Both
-// handlers run only while `context` lives, and its going aborts the request
-// (KMReplyReceiver). `answer` gets the judged answer
+// handlers run only while `context` lives; its going stops a read and leaves
+// a change to its aftermath (Effect). `answer` gets the judged answer
 // (a session end only with `reportSessionEnd`); `failed` gets the message of
 // a transport failure or a local refusal.
 QNetworkReply *postTo(const QString &url, const QVariantMap &params, QObject *context,
-                      AnswerHandler answer, FailureHandler failed, bool reportSessionEnd = false);
+                      const Effect &effect, AnswerHandler answer, FailureHandler failed,
+                      bool reportSessionEnd = false);
 // The same to the common endpoint.
-QNetworkReply *post(const QVariantMap &params, QObject *context, AnswerHandler answer,
-                    FailureHandler failed);
+QNetworkReply *post(const QVariantMap &params, QObject *context, const Effect &effect,
+                    AnswerHandler answer, FailureHandler failed);
 
 // Judges one answer body of a request sent under `sid`. A session end is
 // reported to the app (alert, then back to sign-in) once per session: the
@@ -68,11 +103,12 @@ template <class T> KMReply<T> failure(const QString &msg, qint64 code, T empty)
 // The usual shape: `read` builds the value of a success from the whole
 // answer; refusals and failures give `empty`.
 template <class T>
-QNetworkReply *request(const QVariantMap &params, QObject *context, KMFinishResultBlock<T> finish,
+QNetworkReply *request(const QVariantMap &params, QObject *context, const Effect &effect,
+                       KMFinishResultBlock<T> finish,
                        std::function<T(const QJsonObject &json)> read, T empty = T{})
 {
     return post(
-        params, context,
+        params, context, effect,
         [finish, read, empty](const Answer &a) {
             if (a.state == KMParserStateSuccess)
                 finish({true, a.code, a.message, read(a.json)});
@@ -82,6 +118,7 @@ QNetworkReply *request(const QVariantMap &params, QObject *context, KMFinishResu
         [finish, empty](const QString &msg) { finish(failure(msg, -1, empty)); });
 }
 
+// A change whose answer carries nothing but its outcome.
 QNetworkReply *commandRequest(const QVariantMap &params, QObject *context,
                               KMFinishRequestBlock finish);
 

@@ -51,14 +51,14 @@ void putEntrance(QVariantMap &params, const KMTicketEntrance &entrance)
 void KMBaseReq::checkTicketReqForIsOpenStateFinishRequest(
     QObject *context, KMFinishResultBlock<QString> finishRequest)
 {
-    request<QString>(withMethod(KMApiIsOpen), context, std::move(finishRequest),
+    request<QString>(withMethod(KMApiIsOpen), context, Effect::reads(), std::move(finishRequest),
                      [](const QJsonObject &json) { return kmText(dataAt(json, "is_open")); });
 }
 
 void KMBaseReq::ticketEntranceListRequest(
     QObject *context, KMFinishResultBlock<QList<KMTicketEntrance>> finishRequest)
 {
-    request<QList<KMTicketEntrance>>(withMethod(KMApiTicketEntranceList), context,
+    request<QList<KMTicketEntrance>>(withMethod(KMApiTicketEntranceList), context, Effect::reads(),
                                      std::move(finishRequest), [](const QJsonObject &json) {
                                          return KMTicketEntrance::listFromJson(
                                              dataAt(json, "rows"));
@@ -79,8 +79,9 @@ void KMBaseReq::ticketsReviewReqForTicketNumber(const QString &ticketNumber,
         put(params, QStringLiteral("unique_code"), barCode);
     }
     putEntrance(params, entrance);
+    // The check is recorded at the gate (with `refund`, the deposit goes back).
     post(
-        params, context,
+        params, context, Effect::changes(),
         [finishRequest](const Answer &a) {
             // The screen needs the record to offer a pending refund.
             const bool ok = a.state == KMParserStateSuccess;
@@ -102,7 +103,7 @@ void KMBaseReq::checkSellerExhibitorCode(const QString &code, const KMTicketEntr
     put(params, QStringLiteral("unique_code"), code);
     putEntrance(params, entrance);
     request<std::optional<KMCheckTicketResultModel>>(
-        params, context, std::move(finishRequest),
+        params, context, Effect::changes(), std::move(finishRequest),
         [](const QJsonObject &) { return std::optional<KMCheckTicketResultModel>(); });
 }
 
@@ -110,7 +111,7 @@ void KMBaseReq::checkTicketReqForBlackListFinishRequest(
     QObject *context, KMFinishResultBlock<QList<KMCheckTicketBlackListModel>> finishRequest)
 {
     request<QList<KMCheckTicketBlackListModel>>(
-        withMethod(KMApiBlacklistType), context, std::move(finishRequest),
+        withMethod(KMApiBlacklistType), context, Effect::reads(), std::move(finishRequest),
         [](const QJsonObject &json) {
             return KMCheckTicketBlackListModel::listFromRows(dataAt(json, "rows"));
         });
@@ -133,8 +134,11 @@ void KMBaseReq::checkTicketReqForCategorizeWithTicket_num(const QString &ticket_
 void KMBaseReq::ticketRefundWithParamer(const QVariantMap &params, QObject *context,
                                         KMFinishMsgResultBlock<KMTurnCashTicket> finishRequest)
 {
+    // "get" "0" turns the deposit into cash; "1" only looks the ticket up.
+    const QVariantMap sent = methodThenCallerKeys(KMApiTicketRefund, params);
+    const bool turns = sent.value(QStringLiteral("get")).toString() == QLatin1String("0");
     request<KMTurnCashTicket>(
-        methodThenCallerKeys(KMApiTicketRefund, params), context, std::move(finishRequest),
+        sent, context, turns ? Effect::changes() : Effect::reads(), std::move(finishRequest),
         [](const QJsonObject &json) { return KMTurnCashTicket::fromJson(data(json)); });
 }
 
@@ -143,7 +147,8 @@ void KMBaseReq::ticketRefundListWithParamer(
     KMFinishMsgResultBlock<KMTurnCashRecordPage> finishRequest)
 {
     request<KMTurnCashRecordPage>(
-        methodThenCallerKeys(KMApiTicketRefundList, params), context, std::move(finishRequest),
+        methodThenCallerKeys(KMApiTicketRefundList, params), context, Effect::reads(),
+        std::move(finishRequest),
         [](const QJsonObject &json) { return KMTurnCashRecordPage::fromJson(data(json)); });
 }
 
@@ -152,7 +157,8 @@ void KMBaseReq::appGiftSmsCodeReqFor(const QString &phone, QObject *context,
 {
     QVariantMap params = withMethod(KMApiAppGiftCode);
     put(params, QStringLiteral("send_phone"), phone);
-    request<QString>(params, context, std::move(finishRequest),
+    // The ERP makes a code and texts it to the owner: a change.
+    request<QString>(params, context, Effect::changes(), std::move(finishRequest),
                      [](const QJsonObject &json) { return kmFieldText(dataAt(json, "code")); });
 }
 
@@ -164,7 +170,7 @@ void KMBaseReq::userGiftsReqForCode(const QString &giftCode, const QString &smsC
     put(params, QStringLiteral("gift_code"), giftCode);
     put(params, QStringLiteral("sms_code"), smsCode);
     request<QList<KMGiftItem>>(
-        params, context, std::move(finishRequest),
+        params, context, Effect::reads(), std::move(finishRequest),
         [](const QJsonObject &json) { return KMGiftItem::listFromJson(data(json)); });
 }
 
@@ -183,6 +189,6 @@ void KMBaseReq::getMemberForPhoneNumber(const QString &phone, QObject *context,
     QVariantMap params = withMethod(KMApiGetMember);
     put(params, QStringLiteral("phone"), phone);
     request<qint64>(
-        params, context, std::move(finishRequest),
+        params, context, Effect::reads(), std::move(finishRequest),
         [](const QJsonObject &json) { return memberState(dataAt(json, "state")); }, -1);
 }

@@ -15,6 +15,8 @@ class QObject;
 
 // Gates, tickets and gifts. Every operation delivers its reply to its
 // completion only while `context` lives.
+// When `context` goes, a read is stopped and a change runs to its end
+// (kmreq::Effect).
 namespace KMBaseReq {
 
 // Value: `is_open` as text.

@@ -79,7 +79,7 @@ void KMBaseReq::cutomerReqForActivity(
         params.insert(QStringLiteral("limit_num"), QStringLiteral("2"));
     }
     request<QList<KMActivityListModel>>(
-        params, context, listFinishRequest,
+        params, context, Effect::reads(), listFinishRequest,
         [](const QJsonObject &json) { return KMActivityListModel::listFromJson(data(json)); });
 }
 
@@ -89,7 +89,7 @@ QNetworkReply *KMBaseReq::customerReqForTicket_fair_infoWithTicketNum(
     QVariantMap params = withMethod(KMApiTicketFairInfo);
     put(params, QStringLiteral("ticket_no"), ticketNum);
     return request<std::pair<QString, QString>>(
-        params, context, finishRequest, [](const QJsonObject &json) {
+        params, context, Effect::reads(), finishRequest, [](const QJsonObject &json) {
             return TextPair{kmRawText(dataAt(json, "fairtype_name")),
                             kmRawText(dataAt(json, "ico_url"))};
         });
@@ -104,11 +104,12 @@ void KMBaseReq::customerReqForMyTicketListWithFair_id(
     if (!ticket_no.isEmpty())
         params.insert(QStringLiteral("ticket_no"), ticket_no);
     params.insert(QStringLiteral("page"), QString::number(page));
-    request<KMPage<KMCustomerModel>>(params, context, finishRequest, [](const QJsonObject &json) {
-        return KMPage<KMCustomerModel>{int(kmFieldInteger(dataAt(json, "page_total"))),
-                                       int(kmFieldInteger(dataAt(json, "page_size"))),
-                                       KMCustomerModel::listFromJson(dataAt(json, "list"))};
-    });
+    request<KMPage<KMCustomerModel>>(
+        params, context, Effect::reads(), finishRequest, [](const QJsonObject &json) {
+            return KMPage<KMCustomerModel>{int(kmFieldInteger(dataAt(json, "page_total"))),
+                                           int(kmFieldInteger(dataAt(json, "page_size"))),
+                                           KMCustomerModel::listFromJson(dataAt(json, "list"))};
+        });
 }
 
 void KMBaseReq::customerReqForTicketAddWithParamer(
@@ -116,32 +117,32 @@ void KMBaseReq::customerReqForTicketAddWithParamer(
     KMFinishResultBlock<KMRegisteredTicket> finishRequest)
 {
     request<KMRegisteredTicket>(
-        callerKeysOnly(params), context, finishRequest,
+        callerKeysOnly(params), context, Effect::changes(), finishRequest,
         [](const QJsonObject &json) { return KMRegisteredTicket::fromJson(data(json)); });
 }
 
 void KMBaseReq::customerReqForNewCustomerWithParamer(
     const QVariantMap &params, QObject *context, KMFinishPairBlock<QString, QString> finishRequest)
 {
-    request<std::pair<
-        QString,
-        QString>>(callerKeysOnly(params), context, finishRequest, [](const QJsonObject &json) {
-        return TextPair{kmRawText(dataAt(json, "ticket_id")), kmRawText(dataAt(json, "fair_id"))};
-    });
+    request<std::pair<QString, QString>>(callerKeysOnly(params), context, Effect::changes(),
+                                         finishRequest, [](const QJsonObject &json) {
+                                             return TextPair{kmRawText(dataAt(json, "ticket_id")),
+                                                             kmRawText(dataAt(json, "fair_id"))};
+                                         });
 }
 
 void KMBaseReq::customerReqForTicketPrepayCodeWithParamer(
     const QVariantMap &params, QObject *context, KMFinishPairBlock<QString, QString> finishRequest)
 {
-    request<std::pair<QString, QString>>(callerKeysOnly(params), context, finishRequest,
-                                         prepayCode);
+    request<std::pair<QString, QString>>(callerKeysOnly(params), context, Effect::changes(),
+                                         finishRequest, prepayCode);
 }
 
 void KMBaseReq::customerReqForTicketPrepayCodeRefreshWithParamer(
     const QVariantMap &params, QObject *context, KMFinishPairBlock<QString, QString> finishRequest)
 {
-    request<std::pair<QString, QString>>(callerKeysOnly(params), context, finishRequest,
-                                         prepayCode);
+    request<std::pair<QString, QString>>(callerKeysOnly(params), context, Effect::changes(),
+                                         finishRequest, prepayCode);
 }
 
 void KMBaseReq::customerReqForOrderPayStateWithOrder_ids(const QString &order_ids, QObject *context,
@@ -149,7 +150,7 @@ void KMBaseReq::customerReqForOrderPayStateWithOrder_ids(const QString &order_id
 {
     QVariantMap params = withMethod(KMApiGetOrderPayState);
     put(params, QStringLiteral("order_id"), order_ids);
-    request<KMTextTriple>(params, context, finishRequest, payStateOf);
+    request<KMTextTriple>(params, context, Effect::reads(), finishRequest, payStateOf);
 }
 
 void KMBaseReq::customerReqForTicketSettlementWithFair_id(const QString &fair_id,
@@ -160,10 +161,12 @@ void KMBaseReq::customerReqForTicketSettlementWithFair_id(const QString &fair_id
     QVariantMap params = withMethod(KMApiSuperSettlement);
     put(params, QStringLiteral("fair_id"), fair_id);
     put(params, QStringLiteral("super_ids"), super_ids);
-    request<KMTextTriple>(params, context, finishRequest, [](const QJsonObject &json) {
-        return KMTextTriple{kmRawText(dataAt(json, "ali_param")), kmText(dataAt(json, "order_id")),
-                            kmRawText(dataAt(json, "ali_my_no"))};
-    });
+    request<KMTextTriple>(params, context, Effect::changes(), finishRequest,
+                          [](const QJsonObject &json) {
+                              return KMTextTriple{kmRawText(dataAt(json, "ali_param")),
+                                                  kmText(dataAt(json, "order_id")),
+                                                  kmRawText(dataAt(json, "ali_my_no"))};
+                          });
 }
 
 void KMBaseReq::customerReqForCancelTicketWithTicket_no(const QString &ticket_no, QObject *context,
@@ -180,7 +183,8 @@ void KMBaseReq::customerReqForChannelFinishRequest(
 {
     using Lists = std::pair<QList<KMGiftActivityModel>, QList<KMChannelTypeModel>>;
     request<std::pair<QList<KMGiftActivityModel>, QList<KMChannelTypeModel>>>(
-        withMethod(KMApiGetChannel), context, finishRequest, [](const QJsonObject &json) {
+        withMethod(KMApiGetChannel), context, Effect::reads(), finishRequest,
+        [](const QJsonObject &json) {
             Lists lists;
             for (const QJsonValue &entry : dataAt(json, "activity").toArray())
                 lists.first.append(KMGiftActivityModel::fromJson(entry.toObject()));
@@ -199,7 +203,7 @@ void KMBaseReq::getChannelTypesWithParamer(const QVariantMap &params, QObject *c
                                            KMFinishResultBlock<QList<SVSourceItem>> finishRequest)
 {
     request<QList<SVSourceItem>>(
-        callerKeysThenMethod(params, KMApiSelChannelType), context, finishRequest,
+        callerKeysThenMethod(params, KMApiSelChannelType), context, Effect::reads(), finishRequest,
         [](const QJsonObject &json) { return SVSourceItem::listFromJson(dataAt(json, "rows")); });
 }
 
@@ -207,19 +211,22 @@ void KMBaseReq::getChannelItemsWithParamer(const QVariantMap &params, QObject *c
                                            KMFinishResultBlock<QList<SVChannelItem>> finishRequest)
 {
     request<QList<SVChannelItem>>(
-        callerKeysThenMethod(params, KMApiSelChannelList), context, finishRequest,
+        callerKeysThenMethod(params, KMApiSelChannelList), context, Effect::reads(), finishRequest,
         [](const QJsonObject &json) { return SVChannelItem::listFromJson(dataAt(json, "rows")); });
 }
 
+// Binding a virtual number and releasing it both change what the ERP holds.
 void KMBaseReq::getVirtualNumForPhone(const QString &phone, QObject *context,
                                       KMFinishTripleBlock finishRequest)
 {
     QVariantMap params = withMethod(KMApiGetVirtualNum);
     put(params, QStringLiteral("phone"), phone);
-    request<KMTextTriple>(params, context, finishRequest, [](const QJsonObject &json) {
-        return KMTextTriple{kmRawText(dataAt(json, "virtualNum")),
-                            kmRawText(dataAt(json, "bindId")), kmRawText(dataAt(json, "platform"))};
-    });
+    request<KMTextTriple>(params, context, Effect::changes(), finishRequest,
+                          [](const QJsonObject &json) {
+                              return KMTextTriple{kmRawText(dataAt(json, "virtualNum")),
+                                                  kmRawText(dataAt(json, "bindId")),
+                                                  kmRawText(dataAt(json, "platform"))};
+                          });
 }
 
 void KMBaseReq::unBindVirtualNumForId(const QString &bindId, const QString &, QObject *context,
@@ -227,7 +234,8 @@ void KMBaseReq::unBindVirtualNumForId(const QString &bindId, const QString &, QO
 {
     QVariantMap params = withMethod(KMApiDelVirtualNum);
     put(params, QStringLiteral("bindId"), bindId);
-    request<bool>(params, context, finishRequest, [](const QJsonObject &) { return true; });
+    request<bool>(params, context, Effect::changes(), finishRequest,
+                  [](const QJsonObject &) { return true; });
 }
 
 void KMBaseReq::customerReqForGetUserInfo(
@@ -237,7 +245,7 @@ void KMBaseReq::customerReqForGetUserInfo(
     QVariantMap params = withMethod(KMApiGetOwnerMainInfo);
     put(params, QStringLiteral("contacts_id"), contactsId);
     request<std::optional<KMCustomerEditModel>>(
-        params, context, finishRequest, [](const QJsonObject &json) {
+        params, context, Effect::reads(), finishRequest, [](const QJsonObject &json) {
             return std::optional(KMCustomerEditModel::fromJson(data(json).toObject()));
         });
 }
@@ -251,13 +259,14 @@ void KMBaseReq::customerReqForUpdateUserInfo(const QVariantMap &params, QObject 
 void KMBaseReq::customerReqForUserInfoPublicConfigWithFinishBlock(
     QObject *context, KMFinishPublicConfigBlock finishBlock)
 {
-    request<KMPublicConfig>(
-        withMethod(KMApiGetPubData), context, finishBlock, [](const QJsonObject &json) {
-            return KMPublicConfig{dataAt(json, "age_group").toArray(),
-                                  dataAt(json, "house_term").toArray(),
-                                  progressList(dataAt(json, "progress")),
-                                  dataAt(json, "urgent").toArray(), dataAt(json, "sex").toArray()};
-        });
+    request<KMPublicConfig>(withMethod(KMApiGetPubData), context, Effect::reads(), finishBlock,
+                            [](const QJsonObject &json) {
+                                return KMPublicConfig{dataAt(json, "age_group").toArray(),
+                                                      dataAt(json, "house_term").toArray(),
+                                                      progressList(dataAt(json, "progress")),
+                                                      dataAt(json, "urgent").toArray(),
+                                                      dataAt(json, "sex").toArray()};
+                            });
 }
 
 void KMBaseReq::customerReqForGardenSearch(const QString &key, int page, QObject *context,
@@ -267,9 +276,9 @@ void KMBaseReq::customerReqForGardenSearch(const QString &key, int page, QObject
     put(params, QStringLiteral("jp"), key);
     params.insert(QStringLiteral("current"), QString::number(page));
     params.insert(QStringLiteral("rowCount"), QStringLiteral("20"));
-    request<QList<KMGardenModel>>(params, context, finishBlock, [](const QJsonObject &json) {
-        return KMGardenModel::listFromJson(dataAt(json, "rows"));
-    });
+    request<QList<KMGardenModel>>(
+        params, context, Effect::reads(), finishBlock,
+        [](const QJsonObject &json) { return KMGardenModel::listFromJson(dataAt(json, "rows")); });
 }
 
 void KMBaseReq::customerReqForGardenAdd(const QString &name, const QString &addr,
@@ -280,7 +289,8 @@ void KMBaseReq::customerReqForGardenAdd(const QString &name, const QString &addr
     put(params, QStringLiteral("name"), name);
     put(params, QStringLiteral("addr"), addr);
     put(params, QStringLiteral("map_point"), map_point);
-    request<KMGardenModel>(params, context, finishBlock, [name, addr](const QJsonObject &json) {
-        return KMGardenModel::created(data(json), name, addr);
-    });
+    request<KMGardenModel>(params, context, Effect::changes(), finishBlock,
+                           [name, addr](const QJsonObject &json) {
+                               return KMGardenModel::created(data(json), name, addr);
+                           });
 }

@@ -17,6 +17,8 @@ class QObject;
 // Ticket sale, deposits, channels, virtual numbers, communities and owner
 // records. Every operation delivers its reply to its completion only while
 // `context` lives.
+// When `context` goes, a read is stopped and a change runs to its end
+// (kmreq::Effect).
 namespace KMBaseReq {
 
 // limited: only the expos the owner list and the turn-to-cash records offer.

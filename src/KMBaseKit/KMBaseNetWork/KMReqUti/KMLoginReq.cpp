@@ -15,6 +15,22 @@ namespace {
 const QString KMApiLastestVersion = QStringLiteral("sorvan.erp.appticket.lastest_version");
 const QString KMApiSetRegid = QStringLiteral("sorvan.erp.appticket.setregid");
 
+// A password changed after its screen had gone: the session ends, as after a
+// change from the settings, and the staff member is told why they are asked
+// to sign in again.
+void passwordChangedAfterScreen(const kmreq::Answer &answer)
+{
+    if (answer.state != KMParserStateSuccess) {
+        kmreq::Effect::tellFailure(answer);
+        return;
+    }
+    KMAppDelegate *delegate = kemoDelegate();
+    if (!delegate)
+        return;
+    delegate->setupLoginViewController();
+    delegate->showChangeOutcome(QStringLiteral("密码已修改，请重新登录"), true);
+}
+
 QJsonObject dataOf(const QJsonObject &json)
 {
     return json.value(QStringLiteral("data")).toObject();
@@ -76,8 +92,10 @@ void KMBaseReq::loginReqForPhoneCodeWithAccount(const QString &account, const QS
 {
     const QVariantMap params{{QStringLiteral("account"), account},
                              {QStringLiteral("password"), MD5Hash(password)}};
+    // The ERP makes a new code and sends it: a change.
     kmreq::postTo(
         KMInterface::sharedInterface().send_login_smscode(), params, context,
+        kmreq::Effect::changes(),
         [finishRequest](const Answer &a) {
             if (a.state == KMParserStateSuccess)
                 finishRequest({true, a.code, QString(),
@@ -93,8 +111,11 @@ void KMBaseReq::loginReqForPhoneCodeWithAccount(const QString &account, const QS
 void KMBaseReq::loginReqForLoginWithParamer(const QVariantMap &params, QObject *context,
                                             KMFinishMsgResultBlock<QString> finishRequest)
 {
+    // Opens a session and uses the code up. Its answer is taken only while
+    // the code screen is there: signed in after leaving it, the app would
+    // hold a session the staff member turned away from.
     kmreq::postTo(
-        KMInterface::sharedInterface().login(), params, context,
+        KMInterface::sharedInterface().login(), params, context, kmreq::Effect::changes(),
         [finishRequest](const Answer &a) {
             if (a.state != KMParserStateSuccess) {
                 finishRequest({false, a.code, a.message, QString()});
@@ -123,10 +144,10 @@ namespace {
 
 // Success carries no message; a refusal the server's.
 void plainCommand(const QString &url, const QVariantMap &params, QObject *context,
-                  KMFinishRequestBlock finishRequest)
+                  const kmreq::Effect &effect, KMFinishRequestBlock finishRequest)
 {
     kmreq::postTo(
-        url, params, context,
+        url, params, context, effect,
         [finishRequest](const Answer &a) {
             if (a.state == KMParserStateSuccess)
                 finishRequest({true, a.code, QString(), {}});
@@ -144,26 +165,27 @@ void KMBaseReq::loginReqForResetPasswordWithParamer(const QVariantMap &params, Q
                                                     KMFinishRequestBlock finishRequest)
 {
     plainCommand(KMInterface::sharedInterface().commonDomain(), params, context,
-                 std::move(finishRequest));
+                 kmreq::Effect::changes(passwordChangedAfterScreen), std::move(finishRequest));
 }
 
 void KMBaseReq::loginReqForExistAcccountFinishRequest(QObject *context,
                                                       KMFinishRequestBlock finishRequest)
 {
-    plainCommand(KMInterface::sharedInterface().login_out(), {}, context, std::move(finishRequest));
+    plainCommand(KMInterface::sharedInterface().login_out(), {}, context, kmreq::Effect::changes(),
+                 std::move(finishRequest));
 }
 
 void KMBaseReq::loginReqForCheckNewVersionFinishRequest(QObject *context,
                                                         KMFinishTripleBlock finishRequest)
 {
-    kmreq::request<KMTextTriple>(kmreq::withMethod(KMApiLastestVersion), context,
-                                 std::move(finishRequest), [](const QJsonObject &json) {
-                                     const QJsonObject data = dataOf(json);
-                                     return KMTextTriple{
-                                         kmText(data.value(QStringLiteral("client_version"))),
-                                         kmRawText(data.value(QStringLiteral("client_download"))),
-                                         kmRawText(data.value(QStringLiteral("client_upremark")))};
-                                 });
+    kmreq::request<KMTextTriple>(
+        kmreq::withMethod(KMApiLastestVersion), context, kmreq::Effect::reads(),
+        std::move(finishRequest), [](const QJsonObject &json) {
+            const QJsonObject data = dataOf(json);
+            return KMTextTriple{kmText(data.value(QStringLiteral("client_version"))),
+                                kmRawText(data.value(QStringLiteral("client_download"))),
+                                kmRawText(data.value(QStringLiteral("client_upremark")))};
+        });
 }
 
 void KMBaseReq::loginReqForSetRegid(const QString &regid, QObject *context,
@@ -171,8 +193,11 @@ void KMBaseReq::loginReqForSetRegid(const QString &regid, QObject *context,
 {
     const QVariantMap params{{QStringLiteral("method"), KMApiSetRegid},
                              {QStringLiteral("regid"), regid}};
+    // The upload is the app's own, with retries of its own: nobody asked for
+    // it, so nobody is told how it went.
     kmreq::postTo(
         KMInterface::sharedInterface().commonDomain(), params, context,
+        kmreq::Effect::changes(kmreq::Effect::tellNothing),
         [finishRequest](const Answer &a) {
             if (a.state == KMParserStateSessionEnded)
                 finishRequest({false, a.code, QStringLiteral(""), {}});

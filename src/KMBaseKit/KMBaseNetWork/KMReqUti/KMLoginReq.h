@@ -10,6 +10,8 @@ class QObject;
 
 // The sign-in life cycle. Every operation delivers its reply to `finishRequest`
 // only while `context` lives.
+// When `context` goes, a read is stopped and a change runs to its end
+// (kmreq::Effect).
 namespace KMBaseReq {
 
 // `password` as typed; it travels as its MD5 text. Value: the code's

@@ -12,8 +12,9 @@
 #include <utility>
 
 // What every catalogue operation hands its receiver, once, on the main
-// thread, and only while the receiver lives: a receiver that goes aborts its
-// requests still out, so dropping the receiver is all it takes to stop them.
+// thread, and only while the receiver lives. A receiver that goes stops its
+// reads still out; its changes run to their end, and what the staff member
+// must know of them is then told by the catalogue (kmreq::Effect).
 //
 // `ok` is true only for the answer code "0". `code` is the answer's code for
 // an answer that was judged (0 on success) and -1 for a transport failure or

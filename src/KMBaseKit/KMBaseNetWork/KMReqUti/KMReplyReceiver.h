@@ -6,11 +6,11 @@ class QNetworkReply;
 class QObject;
 
 // The receiver of one catalogue request as its completions see it. The answer
-// is handed on only while the receiver lives, and the receiver's going aborts
-// the reply still out, so whoever drops a receiver stops its requests without
-// keeping them. A small child of the receiver stands in for it: it goes with
-// the receiver whatever its kind (a widget's children go before its own
-// QPointers clear), and the end of the request takes it away.
+// is handed on only while the receiver lives; a watched reply (a read's) is
+// aborted when the receiver goes, so whoever drops a receiver stops its reads
+// without keeping them. A small child of the receiver stands in for it: it
+// goes with the receiver whatever its kind (a widget's children go before its
+// own QPointers clear), and the end of the request takes it away.
 class KMReplyReceiver
 {
 public:

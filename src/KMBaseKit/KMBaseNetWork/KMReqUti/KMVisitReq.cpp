@@ -43,26 +43,38 @@ QList<KMAssignMember> memberRows(const QJsonObject &json)
     return KMAssignMember::listFromJson(dataAt(json, "rows"));
 }
 
+// An answer that says the hand-over was not deleted is a refusal, though its
+// code is 0.
+void deletionAfterScreen(const Answer &answer)
+{
+    if (answer.state == KMParserStateSuccess && !kmFieldFlag(dataAt(answer.json, "ret")))
+        Effect::tellFailure({KMParserStateRefused, answer.code, answer.json, answer.message});
+    else
+        Effect::tellFailure(answer);
+}
+
 } // namespace
 
 void KMBaseReq::getVisitInfoWithWithParamer(const QVariantMap &params, bool isOwn, QObject *context,
                                             KMFinishResultBlock<KMVisitLocker> finishRequest)
 {
+    // Hands out the next owner and records nothing: asked again, it hands
+    // out the same owner until a result is recorded.
     request<KMVisitLocker>(callerKeysThenMethod(params, isOwn ? KMApiGetLocker : KMApiGetLockerNew),
-                           context, std::move(finishRequest), visitLocker);
+                           context, Effect::reads(), std::move(finishRequest), visitLocker);
 }
 
 void KMBaseReq::addVisitResultWithParamer(const QVariantMap &params, QObject *context,
                                           KMFinishResultBlock<KMVisitLocker> finishRequest)
 {
-    request<KMVisitLocker>(callerKeysThenMethod(params, KMApiVisitAdd), context,
+    request<KMVisitLocker>(callerKeysThenMethod(params, KMApiVisitAdd), context, Effect::changes(),
                            std::move(finishRequest), visitLocker);
 }
 
 void KMBaseReq::getVisitSMSWithParamer(const QVariantMap &params, QObject *context,
                                        KMFinishResultBlock<QString> finishRequest)
 {
-    request<QString>(callerKeysThenMethod(params, KMApiGetMsgContent), context,
+    request<QString>(callerKeysThenMethod(params, KMApiGetMsgContent), context, Effect::reads(),
                      std::move(finishRequest), [](const QJsonObject &json) {
                          const QJsonArray texts = data(json).toArray();
                          return texts.isEmpty() ? QString() : kmFieldText(texts.first());
@@ -72,9 +84,10 @@ void KMBaseReq::getVisitSMSWithParamer(const QVariantMap &params, QObject *conte
 void KMBaseReq::getBusLinesWithFairId(const QString &fairId, QObject *context,
                                       KMFinishResultBlock<QList<KMBusLine>> finishRequest)
 {
-    request<QList<KMBusLine>>(
-        fairIdParams(KMApiGetAllPickCar, fairId), context, std::move(finishRequest),
-        [](const QJsonObject &json) { return KMBusLine::listFromJson(data(json)); });
+    request<QList<KMBusLine>>(fairIdParams(KMApiGetAllPickCar, fairId), context, Effect::reads(),
+                              std::move(finishRequest), [](const QJsonObject &json) {
+                                  return KMBusLine::listFromJson(data(json));
+                              });
 }
 
 void KMBaseReq::getOtherVisitMembersWithFairId(
@@ -82,7 +95,7 @@ void KMBaseReq::getOtherVisitMembersWithFairId(
     KMFinishResultBlock<QList<KMAssignMember>> finishRequest)
 {
     request<QList<KMAssignMember>>(fairIdParams(KMApiGetlistOther, fairId), context,
-                                   std::move(finishRequest), memberRows);
+                                   Effect::reads(), std::move(finishRequest), memberRows);
 }
 
 void KMBaseReq::getOwnPatchedMembersWithFairId(
@@ -90,17 +103,17 @@ void KMBaseReq::getOwnPatchedMembersWithFairId(
     KMFinishResultBlock<QList<KMAssignMember>> finishRequest)
 {
     request<QList<KMAssignMember>>(fairIdParams(KMApiGetlistVisitUserid, fairId), context,
-                                   std::move(finishRequest), memberRows);
+                                   Effect::reads(), std::move(finishRequest), memberRows);
 }
 
 void KMBaseReq::addPatchMemberWithParamer(const QVariantMap &params, QObject *context,
                                           KMFinishResultBlock<KMAssignMember> finishRequest)
 {
-    request<KMAssignMember>(callerKeysThenMethod(params, KMApiAddVisitUserid), context,
-                            std::move(finishRequest), [](const QJsonObject &json) {
-                                return KMAssignMember::fromJson(
-                                    dataAt(json, "one_visit_data").toObject());
-                            });
+    request<KMAssignMember>(
+        callerKeysThenMethod(params, KMApiAddVisitUserid), context, Effect::changes(),
+        std::move(finishRequest), [](const QJsonObject &json) {
+            return KMAssignMember::fromJson(dataAt(json, "one_visit_data").toObject());
+        });
 }
 
 void KMBaseReq::deletePatchedMemberWithMemberId(const QString &memberId, QObject *context,
@@ -108,7 +121,7 @@ void KMBaseReq::deletePatchedMemberWithMemberId(const QString &memberId, QObject
 {
     QVariantMap params = withMethod(KMApiDelVisitUserid);
     put(params, QStringLiteral("id"), memberId);
-    request<bool>(params, context, std::move(finishRequest),
+    request<bool>(params, context, Effect::changes(deletionAfterScreen), std::move(finishRequest),
                   [](const QJsonObject &json) { return kmFieldFlag(dataAt(json, "ret")); });
 }
 
@@ -117,8 +130,8 @@ void KMBaseReq::getUnAttendCustomersWithParamer(
     KMFinishResultBlock<QList<KMCustomerModel>> finishRequest)
 {
     request<QList<KMCustomerModel>>(
-        callerKeysThenMethod(params, KMApiGetlistNoCome), context, std::move(finishRequest),
-        [](const QJsonObject &json) {
+        callerKeysThenMethod(params, KMApiGetlistNoCome), context, Effect::reads(),
+        std::move(finishRequest), [](const QJsonObject &json) {
             // The follow-up lists fill the owner record
             // by field name, not by the ticket list's
             // key map.
@@ -132,9 +145,11 @@ void KMBaseReq::getUnAttendCustomersWithParamer(
 void KMBaseReq::randomWinUserInfoWithFairId(const QString &fairId, QObject *context,
                                             KMFinishResultBlock<KMWinInfo> finishRequest)
 {
-    request<KMWinInfo>(
-        fairIdParams(KMApiWinUserRandom, fairId), context, std::move(finishRequest),
-        [](const QJsonObject &json) { return KMWinInfo::fromJson(data(json).toObject()); });
+    // Names a winner still to call; records nothing.
+    request<KMWinInfo>(fairIdParams(KMApiWinUserRandom, fairId), context, Effect::reads(),
+                       std::move(finishRequest), [](const QJsonObject &json) {
+                           return KMWinInfo::fromJson(data(json).toObject());
+                       });
 }
 
 void KMBaseReq::setFairWinWithParamer(const QVariantMap &params, QObject *context,
@@ -148,7 +163,8 @@ void KMBaseReq::getPickCarFairListWithParamer(const QVariantMap &params, QObject
                                               KMFinishResultBlock<QList<KMFairItem>> finishRequest)
 {
     request<QList<KMFairItem>>(
-        callerKeysThenMethod(params, KMApiPickCarFairList), context, std::move(finishRequest),
+        callerKeysThenMethod(params, KMApiPickCarFairList), context, Effect::reads(),
+        std::move(finishRequest),
         [](const QJsonObject &json) { return KMFairItem::listFromJson(data(json)); });
 }
 
@@ -157,8 +173,8 @@ void KMBaseReq::getBusCustomersWithParamer(
     KMFinishPairBlock<QList<KMBusCustomer>, QString> finishRequest)
 {
     request<std::pair<QList<KMBusCustomer>, QString>>(
-        callerKeysThenMethod(params, KMApiPickCarOwnerList), context, std::move(finishRequest),
-        [](const QJsonObject &json) {
+        callerKeysThenMethod(params, KMApiPickCarOwnerList), context, Effect::reads(),
+        std::move(finishRequest), [](const QJsonObject &json) {
             return std::pair(KMBusCustomer::listFromJson(dataAt(json, "rows")),
                              kmFieldText(dataAt(json, "pick_name")));
         });
@@ -167,7 +183,9 @@ void KMBaseReq::getBusCustomersWithParamer(
 void KMBaseReq::getCustomerVirtualNumWithParamer(const QVariantMap &params, QObject *context,
                                                  KMFinishResultBlock<QString> finishRequest)
 {
-    request<QString>(
-        callerKeysThenMethod(params, KMApiPhoneVirtualNum), context, std::move(finishRequest),
-        [](const QJsonObject &json) { return kmFieldText(dataAt(json, "virtualNum")); });
+    // Binds a virtual number to the owner: a change.
+    request<QString>(callerKeysThenMethod(params, KMApiPhoneVirtualNum), context, Effect::changes(),
+                     std::move(finishRequest), [](const QJsonObject &json) {
+                         return kmFieldText(dataAt(json, "virtualNum"));
+                     });
 }

@@ -13,6 +13,8 @@ class QObject;
 
 // Follow-up visits and bus pick-ups. Every operation delivers its reply to
 // its completion only while `context` lives.
+// When `context` goes, a read is stopped and a change runs to its end
+// (kmreq::Effect).
 namespace KMBaseReq {
 
 void getVisitInfoWithWithParamer(const QVariantMap &params, bool isOwn, QObject *context,

@@ -41,6 +41,16 @@ void start(const QString &op, const QString &text, QObject *receiver, Done done)
         KMBaseReq::loginReqForSetRegid(text, receiver, outcome(done));
     else if (op == u"search"_s)
         KMBaseReq::other_requestforSearchWithCity(text, u"花园"_s, 10, receiver, outcome(done));
+    else if (op == u"password"_s)
+        KMBaseReq::loginReqForResetPasswordWithParamer(
+            {{u"method"_s, u"sorvan.erp.appticket.reset_pwd"_s}, {u"oldpwd"_s, text}}, receiver,
+            outcome(done));
+    else if (op == u"unassign"_s)
+        KMBaseReq::deletePatchedMemberWithMemberId(text, receiver, outcome(done));
+    else if (op == u"turn"_s || op == u"turn_lookup"_s)
+        KMBaseReq::ticketRefundWithParamer(
+            {{u"ticket_num"_s, text}, {u"get"_s, op == u"turn"_s ? u"0"_s : u"1"_s}}, receiver,
+            outcome(done));
 }
 
 } // namespace
@@ -52,8 +62,8 @@ class TestCatalogueReply : public QObject
 private Q_SLOTS:
     void replyOnlyWhileTheReceiverLives_data();
     void replyOnlyWhileTheReceiverLives();
-    void receiverGoingStopsItsReply_data();
-    void receiverGoingStopsItsReply();
+    void receiverGoingStopsOnlyItsReads_data();
+    void receiverGoingStopsOnlyItsReads();
     void replyCode_data();
     void replyCode();
 };
@@ -117,33 +127,79 @@ void TestCatalogueReply::replyOnlyWhileTheReceiverLives()
         delete receiver;
 }
 
-void TestCatalogueReply::receiverGoingStopsItsReply_data()
+void TestCatalogueReply::receiverGoingStopsOnlyItsReads_data()
 {
     QTest::addColumn<QString>("op");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<qint64>("delayMs");
-    QTest::addColumn<int>("logged"); // failures the other receiver's request logs
+    QTest::addColumn<bool>("runsOn");
+    QTest::addColumn<QStringList>("told");  // what the app then tells the staff member
+    QTest::addColumn<int>("loginSwitches"); // back to sign-in
+    QTest::addColumn<int>("logged");        // failures the requests log
 
     const QByteArray ok = R"({"code":0,"msg":"ok","data":{}})";
-    QTest::newRow("result, answer queued") << "is_open"
-                                           << "" << ok << qint64(0) << 0;
-    QTest::newRow("command, answer a minute away") << "categorize"
-                                                   << "T1" << ok << qint64(60000) << 0;
-    QTest::newRow("transport failure queued")
+    const QByteArray refused = R"({"code":3,"msg":"no"})";
+    const QStringList none;
+    QTest::newRow("read: result, answer queued")
+        << "is_open"
+        << "" << ok << qint64(0) << false << none << 0 << 0;
+    QTest::newRow("read: transport failure queued")
         << "member"
-        << "138" << QByteArray("!transport") << qint64(0) << 1;
-    QTest::newRow("map, answer a minute away")
+        << "138" << QByteArray("!transport") << qint64(0) << false << none << 0 << 1;
+    QTest::newRow("read: map, answer a minute away")
         << "search"
-        << "杭州" << QByteArray(R"({"status":0,"results":[]})") << qint64(60000) << 0;
+        << "杭州" << QByteArray(R"({"status":0,"results":[]})") << qint64(60000) << false << none
+        << 0 << 0;
+    QTest::newRow("read: turn-to-cash look-up")
+        << "turn_lookup"
+        << "T1" << ok << qint64(60000) << false << none << 0 << 0;
+    QTest::newRow("change: command, answer a minute away")
+        << "categorize"
+        << "T1" << ok << qint64(60000) << true << none << 0 << 0;
+    QTest::newRow("change: refused, told wherever the staff member is")
+        << "categorize"
+        << "T1" << refused << qint64(60000) << true << QStringList{u"-no"_s} << 0 << 0;
+    QTest::newRow("change: transport failure, told")
+        << "categorize"
+        << "T1" << QByteArray("!transport") << qint64(0) << true
+        << QStringList{u"-请求超时，请稍后重试"_s} << 0 << 2;
+    QTest::newRow("change: refused before sending, told")
+        << "categorize"
+        << "T1&x=1" << ok << qint64(0) << true << QStringList{u"-不能包含字符&"_s} << 0 << 0;
+    QTest::newRow("change: turn to cash") << "turn"
+                                          << "T1" << ok << qint64(60000) << true << none << 0 << 0;
+    QTest::newRow("change: hand-over the answer keeps, told")
+        << "unassign"
+        << "9" << QByteArray(R"({"code":0,"msg":"仍有待回访","data":{"ret":0}})") << qint64(60000)
+        << true << QStringList{u"-仍有待回访"_s} << 0 << 0;
+    QTest::newRow("change: hand-over deleted")
+        << "unassign"
+        << "9" << QByteArray(R"({"code":0,"msg":"ok","data":{"ret":1}})") << qint64(60000) << true
+        << none << 0 << 0;
+    QTest::newRow("change: password, back to sign-in")
+        << "password"
+        << "old" << ok << qint64(60000) << true << QStringList{u"+密码已修改，请重新登录"_s} << 1
+        << 0;
+    QTest::newRow("change: password refused, told")
+        << "password"
+        << "old" << refused << qint64(60000) << true << QStringList{u"-no"_s} << 0 << 0;
+    QTest::newRow("change nobody asked for: push id, nothing told")
+        << "regid"
+        << "R" << refused << qint64(60000) << true << none << 0 << 0;
 }
 
-void TestCatalogueReply::receiverGoingStopsItsReply()
+// A screen that goes stops its reads at once; its changes run to their end,
+// and the app, not the screen, tells what the staff member must know.
+void TestCatalogueReply::receiverGoingStopsOnlyItsReads()
 {
     QFETCH(QString, op);
     QFETCH(QString, text);
     QFETCH(QByteArray, answer);
     QFETCH(qint64, delayMs);
+    QFETCH(bool, runsOn);
+    QFETCH(QStringList, told);
+    QFETCH(int, loginSwitches);
     QFETCH(int, logged);
 
     CatalogueFixture f;
@@ -156,18 +212,22 @@ void TestCatalogueReply::receiverGoingStopsItsReply()
     int otherReplies = 0;
     start(op, text, receiver, [&replies](const QString &) { ++replies; });
     start(op, text, &other, [&otherReplies](const QString &) { ++otherReplies; });
-    QCOMPARE(f.fake.pendingReplies(), 2);
+    const int sent = f.callCount();
 
     delete receiver;
-    // At once: the reply is aborted, not left to run to an answer nobody takes.
-    QCOMPARE(f.fake.pendingReplies(), 1);
-    QCOMPARE(IDNetWorking::allTasks().size(), 1);
+    // At once: a read is aborted, not left to run to an answer nobody takes.
+    QCOMPARE(f.fake.pendingReplies(), runsOn ? sent : sent - 1);
+    QCOMPARE(IDNetWorking::allTasks().size(), runsOn ? sent : sent - 1);
 
     f.clock.advance(delayMs);
     QVERIFY(QTest::qWaitFor([&] { return f.fake.pendingReplies() == 0; }, 5000));
     QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(f.callCount(), sent);
     QCOMPARE(replies, 0);
     QCOMPARE(otherReplies, 1);
+    QCOMPARE(f.env.delegate.outcomes, told);
+    QCOMPARE(f.env.delegate.loginSwitches, loginSwitches);
     // Stopping is no failure of the request.
     QCOMPARE(log.lines().size(), logged);
 }
