@@ -141,6 +141,17 @@ bool endsSession(const QByteArray &body)
 
 } // namespace
 
+// The first request reads the system's CA store into the TLS configuration,
+// which takes tens of seconds on a loaded machine under the sanitizers: far
+// past the time an input may take. It is done here, before any input.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    fuzzsupport::init();
+    transport();
+    IDNetWorking::sslConfiguration(KMAppConfig::current(), true);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzzsupport::init();

@@ -36,6 +36,10 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("kemo"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KEMO_VERSION));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("索凡可莫"));
+    // Before the configuration and the stored files are read: their faults
+    // belong in the system log too.
+    platform::SystemLogger log("sorvan-kemo");
+    platform::Logger::setSink(&log);
     AppNetwork network;
 
     QCommandLineParser parser;
@@ -75,7 +79,6 @@ int main(int argc, char *argv[])
     platform::UrlOpener::setInstance(&urls);
     platform::FixedLocationService location;
     platform::LocationService::setInstance(&location);
-    platform::SystemLogger log("sorvan-kemo");
 
     int status = 0;
     {

@@ -2,6 +2,7 @@
 
 #include "KMLocalPathHelper.h"
 #include "KMRecordValues.h"
+#include "SettingsStore.h"
 
 #include <QJsonArray>
 
@@ -71,8 +72,12 @@ bool KMActivityListModel::archiveList(const QList<KMActivityListModel> &list, co
 std::optional<QList<KMActivityListModel>> KMActivityListModel::unarchiveList(const QString &path)
 {
     const std::optional<QJsonObject> archive = KMLocalPathHelper::readArchive(path);
-    if (!archive || !archive->value(kArchiveListKey).isArray())
+    if (!archive)
         return std::nullopt;
+    if (!archive->value(kArchiveListKey).isArray()) {
+        platform::reportUnreadableStoredFile(path, QStringLiteral("no list"));
+        return std::nullopt;
+    }
     QList<KMActivityListModel> list;
     for (const QJsonValue &entry : archive->value(kArchiveListKey).toArray())
         list.append(fromArchiveObject(entry.toObject()));

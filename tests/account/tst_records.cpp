@@ -485,11 +485,21 @@ void TestRecords::unreadableArchiveIsAbsent()
     const QString account = QStringLiteral("13800000008");
     kemoUser()->setAccount(account);
     QFile file(KMLocalPathHelper::kmPath_activityLimitListPath());
+    // Written by the app, then spoilt.
+    QVERIFY(KMActivityListModel::archiveList({}, file.fileName()));
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(content);
     file.close();
+    testsupport::RecordingLogger log;
+    QVERIFY(!KMActivityListModel::unarchiveList(file.fileName()));
     QVERIFY(!KMActivityListModel::unarchiveList(file.fileName()));
     QCOMPARE(readArchiveInFreshProcess(account), QByteArray("absent"));
+    // Once, however often a screen asks, by the file's name without the
+    // account's folder.
+    QCOMPARE(log.lines().size(), 1);
+    QVERIFY2(log.lines().first().contains(u"stored file LimitActivityList cannot be read"_s),
+             qPrintable(log.lines().first()));
+    QVERIFY2(!log.lines().first().contains(account), qPrintable(log.lines().first()));
 }
 
 void TestRecords::noAccountNoArchive()

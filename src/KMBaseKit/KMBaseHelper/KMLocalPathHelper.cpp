@@ -88,7 +88,11 @@ std::optional<QJsonObject> KMLocalPathHelper::readArchive(const QString &path)
     if (path.isEmpty())
         return std::nullopt;
     const QJsonObject archive = QJsonObject::fromVariantMap(platform::readJsonObjectFile(path));
-    if (archive.value(kFormatKey).toInt() != 1 || !archive.value(kRootKey).isObject())
+    if (archive.value(kFormatKey).toInt() != 1 || !archive.value(kRootKey).isObject()) {
+        // Empty: missing, or already reported.
+        if (!archive.isEmpty())
+            platform::reportUnreadableStoredFile(path, QStringLiteral("not an archive"));
         return std::nullopt;
+    }
     return archive.value(kRootKey).toObject();
 }

@@ -7,10 +7,22 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 
 namespace platform {
+
+namespace {
+
+// An archive is read again each time a screen wants it, until an answer
+// replaces it.
+QMutex g_unreadableLock;
+QSet<QString> g_reportedUnreadable;
+
+} // namespace
 
 SettingsStore &SettingsStore::defaultInstance()
 {
@@ -27,10 +39,34 @@ QString SettingsStore::defaultPath()
 QVariantMap readJsonObjectFile(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.exists())
         return {};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
-    return doc.isObject() ? doc.object().toVariantMap() : QVariantMap();
+    if (!file.open(QIODevice::ReadOnly)) {
+        reportUnreadableStoredFile(path, QStringLiteral("cannot be opened"));
+        return {};
+    }
+    QJsonParseError parse;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parse);
+    if (!doc.isObject()) {
+        reportUnreadableStoredFile(path, parse.error != QJsonParseError::NoError
+                                             ? QStringLiteral("not JSON")
+                                             : QStringLiteral("not a JSON object"));
+        return {};
+    }
+    return doc.object().toVariantMap();
+}
+
+void reportUnreadableStoredFile(const QString &path, const QString &why)
+{
+    {
+        QMutexLocker locker(&g_unreadableLock);
+        if (g_reportedUnreadable.contains(path))
+            return;
+        g_reportedUnreadable.insert(path);
+    }
+    Logger::error(QStringLiteral("stored file %1 cannot be read (%2): taken as empty, and "
+                                 "replaced when next written")
+                      .arg(QFileInfo(path).fileName(), why));
 }
 
 bool writeJsonObjectFileOwnerOnly(const QString &path, const QVariantMap &values)
@@ -43,7 +79,11 @@ bool writeJsonObjectFileOwnerOnly(const QString &path, const QVariantMap &values
     // lands, whatever the umask or an older file's mode.
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(QJsonDocument(QJsonObject::fromVariantMap(values)).toJson(QJsonDocument::Compact));
-    return file.commit();
+    if (!file.commit())
+        return false;
+    QMutexLocker locker(&g_unreadableLock);
+    g_reportedUnreadable.remove(path);
+    return true;
 }
 
 JsonSettingsStore::JsonSettingsStore(const QString &path)

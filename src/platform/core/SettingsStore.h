@@ -56,9 +56,14 @@ private:
     QVariantMap m_values;
 };
 
-// Reads a JSON object file, or an empty map when it is missing or unreadable.
+// Reads a JSON object file, or an empty map when it is missing or unreadable
+// (which is then reported).
 QVariantMap readJsonObjectFile(const QString &path);
 // Writes atomically, owner-only. Returns false when the file could not be written.
 bool writeJsonObjectFileOwnerOnly(const QString &path, const QVariantMap &values);
+// Logs that a stored file is there but cannot be read, so that what it held
+// is lost when it is next written: once, until it is written again. By the
+// file's name alone, as its folder may name the account.
+void reportUnreadableStoredFile(const QString &path, const QString &why);
 
 } // namespace platform

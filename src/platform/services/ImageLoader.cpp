@@ -1,8 +1,10 @@
 #include "ImageLoader.h"
 
+#include "AnswerLimits.h"
 #include "ImageDiskCache.h"
 #include "ImageHeaders.h"
 #include "Logger.h"
+#include "Scheduler.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -232,38 +234,23 @@ void NetworkImageLoader::fetch(const QString &key, Download &download)
         else
             reply->abort();
     });
-    watchSize(key, reply, tile ? kMaxTileBytes : kMaxPictureBytes);
     connect(reply, &QNetworkReply::finished, this, [this, key, reply] { finished(key, reply); });
-    // The transfer time-out counts only silence: a host that sends a byte
-    // now and then would hold the download open for ever.
-    const QPointer<QNetworkReply> guard(reply);
-    download.deadline = Scheduler::instance().schedule(
-        tile ? kTileTimeLimitMs : kPictureTimeLimitMs, this, [this, key, guard, url] {
-            const auto found = m_downloads.find(key);
-            if (!guard || found == m_downloads.end() || found->reply != guard)
-                return;
-            found->deadline = 0;
-            abort(guard);
-            fail(key, url, QStringLiteral("took too long"));
-        });
-}
-
-void NetworkImageLoader::watchSize(const QString &key, QNetworkReply *reply, qint64 limit)
-{
-    const auto check = [this, key, reply, limit](qint64 received) {
-        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (received <= limit && announced <= limit)
+    const AnswerLimits limits{tile ? kMaxTileBytes : kMaxPictureBytes,
+                              tile ? kTileTimeLimitMs : kPictureTimeLimitMs};
+    const QPointer<NetworkImageLoader> self(this);
+    limits.watch(reply, [self, key, reply, limits](AnswerLimits::Overrun why) {
+        if (!self)
             return;
-        const auto found = m_downloads.find(key);
-        if (found == m_downloads.end() || found->reply != reply)
+        const auto found = self->m_downloads.find(key);
+        if (found == self->m_downloads.end() || found->reply != reply)
             return;
         const QUrl url = reply->url();
-        abort(reply);
-        fail(key, url, QStringLiteral("larger than %1 bytes").arg(limit));
-    };
-    connect(reply, &QNetworkReply::metaDataChanged, this, [check] { check(0); });
-    connect(reply, &QNetworkReply::downloadProgress, this,
-            [check](qint64 received, qint64) { check(received); });
+        self->abort(reply);
+        self->fail(key, url,
+                   why == AnswerLimits::Overrun::TooLarge
+                       ? QStringLiteral("larger than %1 bytes").arg(limits.maxBytes)
+                       : QStringLiteral("took too long"));
+    });
 }
 
 void NetworkImageLoader::cancel(Ticket ticket)
@@ -292,8 +279,6 @@ void NetworkImageLoader::cancel(Ticket ticket)
 
 void NetworkImageLoader::stop(Download &download)
 {
-    if (download.deadline)
-        Scheduler::instance().cancel(std::exchange(download.deadline, 0));
     if (download.job)
         download.job->wanted = false;
     // A decode under way runs to its end, one not begun never begins;
@@ -322,8 +307,6 @@ void NetworkImageLoader::finished(const QString &key, QNetworkReply *reply)
     const auto found = m_downloads.find(key);
     if (found == m_downloads.end() || found->reply != reply)
         return;
-    if (found->deadline)
-        Scheduler::instance().cancel(std::exchange(found->deadline, 0));
     found->reply = nullptr;
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

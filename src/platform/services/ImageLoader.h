@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Installable.h"
-#include "Scheduler.h"
 
 #include <QFutureWatcher>
 #include <QHash>
@@ -138,7 +137,6 @@ private:
         Kind kind = Kind::Picture;
         QUrl url;
         QPointer<QNetworkReply> reply;
-        Scheduler::TaskId deadline = 0;
         // Read from the disk cache rather than downloaded.
         bool fromDisk = false;
         // What was downloaded, until it is decoded and kept.
@@ -164,7 +162,6 @@ private:
     void decoded(const QString &key, QFutureWatcher<Decoded> *watcher);
     void keepOnDisk(const QString &key, const QByteArray &answer, const QImage &scaled);
     bool failedLately(const QString &key);
-    void watchSize(const QString &key, QNetworkReply *reply, qint64 limit);
     void finished(const QString &key, QNetworkReply *reply);
     void fail(const QString &key, const QUrl &url, const QString &reason);
     void settle(const QString &key, const QImage &image);

@@ -64,7 +64,9 @@ void TestPushUpload::retrySchedule()
     helper->setRegid();
     QList<qint64> delays;
     for (int attempt = 1; attempt <= 14; ++attempt) {
-        QTRY_COMPARE_WITH_TIMEOUT(clock.pendingCount(), 1, 10000);
+        // A request out has a deadline of its own pending.
+        QTRY_VERIFY_WITH_TIMEOUT(!helper->isRequesting(), 10000);
+        QCOMPARE(clock.pendingCount(), 1);
         QCOMPARE(uploads(), before + attempt);
         QVERIFY(!helper->isRequesting());
         delays << clock.nextDelay();
@@ -140,7 +142,8 @@ void TestPushUpload::sessionEndRetriesOnceThenStops()
     kemoUser()->setRegid(QStringLiteral("REG"));
     const int before = uploads();
     helper->setRegid();
-    QTRY_COMPARE_WITH_TIMEOUT(clock.pendingCount(), 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!helper->isRequesting(), 10000);
+    QCOMPARE(clock.pendingCount(), 1);
     QCOMPARE(env.delegate.loginSwitches, 1);
     QVERIFY(user->password().isEmpty()); // the session end forgot it
     clock.runNext();

@@ -1,3 +1,4 @@
+#include "CoreFakes.h"
 #include "LatestRequest.h"
 #include "Scheduler.h"
 #include "SecureStore.h"
@@ -25,6 +26,8 @@ private Q_SLOTS:
     void virtualSchedulerRunsInTimeOrder();
     void settingsFileIsOwnerOnlyAndSurvivesReopen();
     void secureStoreSurvivesReopen();
+    void unreadableStoredFileIsLoggedOnce_data();
+    void unreadableStoredFileIsLoggedOnce();
     void latestRequestDropsEarlierAnswers_data();
     void latestRequestDropsEarlierAnswers();
     void callRunsOnlyWhileItsContextLives_data();
@@ -107,6 +110,72 @@ void TestCoreServices::secureStoreSurvivesReopen()
     platform::FileSecureStore again(path);
     QCOMPARE(again.read(u"com.app"_s, u"user"_s), QStringLiteral("device-1"));
     QVERIFY(again.read(u"com.app"_s, u"other"_s).isEmpty());
+}
+
+void TestCoreServices::unreadableStoredFileIsLoggedOnce_data()
+{
+    QTest::addColumn<bool>("keychain");
+    QTest::addColumn<QByteArray>("content"); // null: no file
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("settings cut short")
+        << false << QByteArray(R"({"KMUserDefaultsKeyOfUserInfo":{"sid":"SID-SECRET-4")") << false;
+    QTest::newRow("settings not an object") << false << QByteArray(R"(["SID-SECRET-4"])") << false;
+    QTest::newRow("settings empty") << false << QByteArray("") << false;
+    QTest::newRow("keychain cut short") << true << QByteArray(R"({"com.app
+user":"DEVICE-SECRET-4)") << false;
+    QTest::newRow("keychain binary")
+        << true << QByteArray("\x00\xff\xfe DEVICE-SECRET-4", 19) << false;
+    QTest::newRow("settings missing") << false << QByteArray() << true;
+    QTest::newRow("keychain readable") << true << QByteArray(R"({"com.app
+user":"d-1"})") << true;
+}
+
+void TestCoreServices::unreadableStoredFileIsLoggedOnce()
+{
+    QFETCH(bool, keychain);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, readable);
+    QTemporaryDir dir;
+    const QString name = keychain ? u"keychain.json"_s : u"defaults.json"_s;
+    const QString path = dir.filePath(name);
+    const auto spoil = [&] {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    };
+    // What a store opened on the file holds, and a value written through it.
+    const auto held = [&] {
+        if (keychain)
+            return platform::FileSecureStore(path).read(u"com.app"_s, u"user"_s);
+        return platform::JsonSettingsStore(path).value(u"k"_s).toString();
+    };
+    const auto write = [&] {
+        if (keychain)
+            platform::FileSecureStore(path).write(u"com.app"_s, u"user"_s, u"new"_s);
+        else
+            platform::JsonSettingsStore(path).setValue(u"k"_s, u"new"_s);
+    };
+    if (!content.isNull())
+        spoil();
+    testsupport::RecordingLogger log;
+
+    // The app opens each store once; a second look finds it as it was.
+    held();
+    held();
+    QCOMPARE(log.lines().size(), readable ? 0 : 1);
+    if (readable)
+        return;
+    const QString line = log.lines().first();
+    QVERIFY2(line.contains(u"stored file %1 cannot be read"_s.arg(name)), qPrintable(line));
+    QVERIFY2(!line.contains(u"SECRET"_s) && !line.contains(dir.path()), qPrintable(line));
+
+    // Replaced by the next write, which reads back; spoilt again, it is news.
+    write();
+    QCOMPARE(held(), u"new"_s);
+    QCOMPARE(log.lines().size(), 1);
+    spoil();
+    QVERIFY(held().isEmpty());
+    QCOMPARE(log.lines().size(), 2);
 }
 
 void TestCoreServices::latestRequestDropsEarlierAnswers_data()

@@ -202,27 +202,54 @@ void TestTlsServer::incomingConnection(qintptr handle)
         QByteArray response = "HTTP/1.1 " + QByteArray::number(answer.status) + " X\r\n";
         if (!answer.contentType.isEmpty())
             response += "Content-Type: " + answer.contentType + "\r\n";
-        if (answer.sendLength)
-            response += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+        if (answer.chunked) {
+            response += "Transfer-Encoding: chunked\r\n";
+        } else if (answer.sendLength) {
+            const qint64 length =
+                answer.announcedLength >= 0 ? answer.announcedLength : answer.body.size();
+            response += "Content-Length: " + QByteArray::number(length) + "\r\n";
+        }
         if (!answer.location.isEmpty())
             response += "Location: " + answer.location + "\r\n";
         response += "Connection: close\r\n\r\n";
+        const auto piece = [chunked = answer.chunked](const QByteArray &bytes) {
+            if (!chunked || bytes.isEmpty())
+                return bytes;
+            return QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n";
+        };
+        const QByteArray last = answer.chunked ? "0\r\n\r\n" : "";
         if (answer.dripMs > 0) {
             socket->write(response);
             auto *drip = new QTimer(socket);
             connect(drip, &QTimer::timeout, socket,
-                    [socket, drip, body = answer.body, sent = qsizetype(0)]() mutable {
-                        if (sent < body.size())
-                            socket->write(body.mid(sent++, 1));
-                        if (sent < body.size())
+                    [socket, drip, piece, last, body = answer.body, endless = answer.endless,
+                     sent = qsizetype(0)]() mutable {
+                        if (endless || sent < body.size())
+                            socket->write(piece(body.mid(sent++ % body.size(), 1)));
+                        if (endless || sent < body.size())
                             return;
                         drip->stop();
+                        socket->write(last);
                         socket->disconnectFromHost();
                     });
             drip->start(answer.dripMs);
             return;
         }
-        socket->write(response + answer.body);
+        if (answer.endless) {
+            // Kept a few pieces ahead of the client, never more: the client
+            // alone decides how much it takes in.
+            const QByteArray next = piece(answer.body);
+            const auto feed = [socket, next] {
+                while (socket->bytesToWrite() + socket->encryptedBytesToWrite() < 4 * next.size())
+                    socket->write(next);
+            };
+            socket->write(response);
+            connect(socket, &QSslSocket::bytesWritten, socket, feed);
+            connect(socket, &QSslSocket::encryptedBytesWritten, socket, feed);
+            feed();
+            return;
+        }
+        socket->write(response + piece(answer.body) + last);
         socket->disconnectFromHost();
     });
     if (!m_plainHttp)

@@ -42,6 +42,13 @@ public:
         int dripMs = 0;
         // Sent as the Location header when not empty (a redirect).
         QByteArray location = {};
+        // The body is sent again and again, without end, for as long as the
+        // client reads (with dripMs, a byte at a time).
+        bool endless = false;
+        // >= 0: the length announced instead of the body's own.
+        qint64 announcedLength = -1;
+        // In HTTP/1.1 chunks, without a length.
+        bool chunked = false;
     };
     using Handler = std::function<Answer(const Request &)>;
 

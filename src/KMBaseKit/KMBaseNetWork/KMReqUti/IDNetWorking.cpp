@@ -1,5 +1,6 @@
 #include "IDNetWorking.h"
 
+#include "AnswerLimits.h"
 #include "KMAppConfig.h"
 #include "KMRequestContext.h"
 #include "KMSecurityHelper.h"
@@ -35,6 +36,10 @@ int g_caSourceGeneration = 0;
 
 const char kCancelledProperty[] = "kemoCancelled";
 const char kSslErrorsProperty[] = "kemoSslErrors";
+// Which of its limits stopped the reply (AnswerLimits::Overrun), when one
+// did, and that limit for the log.
+const char kOverrunProperty[] = "kemoOverrun";
+const char kOverrunCauseProperty[] = "kemoOverrunCause";
 
 QNetworkAccessManager *manager()
 {
@@ -75,6 +80,8 @@ bool acceptedContentType(const QNetworkReply *reply)
 // whole URL, and a GET's query carries the session and the parameters.
 QString failureCause(const QNetworkReply *reply, const IDNetWorkingError &error)
 {
+    if (reply->property(kOverrunProperty).isValid())
+        return reply->property(kOverrunCauseProperty).toString();
     switch (error.kind) {
     case IDNetWorkingError::TimedOut:
         return QStringLiteral("no answer within %1 ms").arg(reply->request().transferTimeout());
@@ -112,8 +119,13 @@ void finishReply(QNetworkReply *reply, const IDNetWorkingSuccessBlock &success,
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     IDNetWorkingError error;
     bool failed = true;
+    const QVariant overrun = reply->property(kOverrunProperty);
     if (reply->property(kCancelledProperty).toBool()) {
         error.kind = IDNetWorkingError::Cancelled;
+    } else if (overrun.isValid()) {
+        error.kind = overrun.toInt() == int(platform::AnswerLimits::Overrun::TooLarge)
+                         ? IDNetWorkingError::TooLarge
+                         : IDNetWorkingError::TimedOut;
     } else if (reply->error() == QNetworkReply::OperationCanceledError) {
         // A transfer time-out aborts the reply with this code.
         error.kind = IDNetWorkingError::TimedOut;
@@ -142,10 +154,18 @@ void finishReply(QNetworkReply *reply, const IDNetWorkingSuccessBlock &success,
     removeTask(reply);
 }
 
-QNetworkReply *track(QNetworkReply *reply, IDNetWorkingSuccessBlock success,
+QNetworkReply *track(QNetworkReply *reply, qint64 maxAnswerBytes, IDNetWorkingSuccessBlock success,
                      IDNetWorkingFailBlock fail)
 {
     addTask(reply);
+    const platform::AnswerLimits limits{maxAnswerBytes, IDNetWorking::kAnswerTimeLimitMs};
+    limits.watch(reply, [reply, limits](platform::AnswerLimits::Overrun why) {
+        reply->setProperty(kOverrunProperty, int(why));
+        reply->setProperty(kOverrunCauseProperty,
+                           why == platform::AnswerLimits::Overrun::TooLarge
+                               ? QStringLiteral("answer larger than %1 bytes").arg(limits.maxBytes)
+                               : QStringLiteral("not done within %1 ms").arg(limits.timeLimitMs));
+    });
     QObject::connect(reply, &QNetworkReply::sslErrors, reply,
                      [reply](const QList<QSslError> &errors) {
                          QStringList texts;
@@ -286,7 +306,7 @@ QNetworkReply *IDNetWorking::_requestWithUrl(const KMRequestContext &context, bo
     } else {
         reply = manager()->get(request);
     }
-    return track(reply, std::move(success), std::move(fail));
+    return track(reply, kMaxErpAnswerBytes, std::move(success), std::move(fail));
 }
 
 QNetworkReply *IDNetWorking::normalGetWithUrl(const KMRequestContext &context, bool,
@@ -296,7 +316,7 @@ QNetworkReply *IDNetWorking::normalGetWithUrl(const KMRequestContext &context, b
     QNetworkRequest request{QUrl(context.url)};
     request.setTransferTimeout(g_timeoutMs);
     request.setSslConfiguration(context.tls);
-    return track(manager()->get(request), std::move(success), std::move(fail));
+    return track(manager()->get(request), kMaxMapAnswerBytes, std::move(success), std::move(fail));
 }
 
 QList<QNetworkReply *> IDNetWorking::allTasks()

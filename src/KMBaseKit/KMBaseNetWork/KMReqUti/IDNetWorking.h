@@ -16,8 +16,9 @@ struct KMRequestContext;
 struct IDNetWorkingError
 {
     enum Kind {
-        Transport, // no connection, TLS refused, ...
-        TimedOut,
+        Transport,        // no connection, TLS refused, ...
+        TimedOut,         // silent too long, or not done within kAnswerTimeLimitMs
+        TooLarge,         // an answer announced or sent past its limit
         Cancelled,        // cancelAllRequest
         HttpStatus,       // outside 200..299
         ContentType,      // a non-empty body of a type we do not take
@@ -39,6 +40,13 @@ class IDNetWorking
 public:
     enum HttpMethod { GET = 1, POST = 2 };
 
+    // Whatever a host sends, an answer ends at these sizes and this time.
+    // The largest ERP answers are pages and lists of a few dozen records,
+    // tens of kilobytes; the map look-ups ask for 15 places at most.
+    static constexpr qint64 kMaxErpAnswerBytes = 2 * 1024 * 1024;
+    static constexpr qint64 kMaxMapAnswerBytes = 1024 * 1024;
+    static constexpr qint64 kAnswerTimeLimitMs = 60 * 1000;
+
     // The ERP POST to `request.url`: the parameters enciphered (and signed
     // once the request carries a signing key) into `param`, with `devid`,
     // `sid` and `regid`.
@@ -56,7 +64,8 @@ public:
                                           int httpMedth, const QVariantMap &params,
                                           IDNetWorkingSuccessBlock success,
                                           IDNetWorkingFailBlock fail);
-    // A plain GET of `request.url`: no form fields, no app User-Agent.
+    // A plain GET of `request.url` (the map look-ups): no form fields, no app
+    // User-Agent, answers up to kMaxMapAnswerBytes.
     static QNetworkReply *normalGetWithUrl(const KMRequestContext &request, bool refreshCache,
                                            IDNetWorkingSuccessBlock success,
                                            IDNetWorkingFailBlock fail);
@@ -73,7 +82,7 @@ public:
     // Tests answer in-process through their own manager. Not owned.
     static void setNetworkAccessManager(QNetworkAccessManager *manager);
     static QNetworkAccessManager *networkAccessManager();
-    // 30 s unless a test makes it shorter.
+    // The silence allowed on the line: 30 s unless a test makes it shorter.
     static void setTimeoutMs(int ms);
     static int timeoutMs();
 

@@ -1,10 +1,15 @@
 #include "ErpTestEnv.h"
+#include "IDConstStrings.h"
 #include "IDNetWorking.h"
 #include "KMCipher.h"
+#include "KMLoginReq.h"
+#include "KMMapReq.h"
 #include "KMRequestContext.h"
 #include "KMSecurityHelper.h"
 #include "KMUser.h"
+#include "KMUserdefalutKeys.h"
 #include "TestTlsServer.h"
+#include "VirtualScheduler.h"
 
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -53,6 +58,54 @@ Outcome *plainGet(const QString &url, Outcome *out)
     return out;
 }
 
+// A staff member's sign-in or place search, as its screen sees it, and how
+// much of its answer came in.
+struct LimitedCall
+{
+    int replies = 0;
+    bool ok = false;
+    QString message;
+    qint64 received = 0;
+    QPointer<QNetworkReply> reply;
+    QObject context;
+
+    void start(bool map)
+    {
+        if (map) {
+            KMBaseReq::other_requestforSearchWithCity(
+                u"杭州市"_s, u"翠苑"_s, 15, &context, [this](const KMReply<QList<KMPoiInfo>> &r) {
+                    take(r.ok && !r.value.isEmpty(), r.message);
+                });
+        } else {
+            KMBaseReq::loginReqForLoginWithParamer(
+                {{u"account"_s, u"13800000000"_s},
+                 {u"password"_s, MD5Hash(u"Kemo2024a"_s)},
+                 {u"smscode"_s, u"604217"_s}},
+                &context, [this](const KMReply<QString> &r) { take(r.ok, r.message); });
+        }
+        reply = IDNetWorking::allTasks().value(0);
+        if (reply)
+            QObject::connect(reply, &QNetworkReply::downloadProgress, &context,
+                             [this](qint64 bytes, qint64) { received = qMax(received, bytes); });
+    }
+    void take(bool succeeded, const QString &text)
+    {
+        ++replies;
+        ok = succeeded;
+        message = text;
+    }
+};
+
+// An answer of `size` bytes that the call reads as a success: a session for
+// the sign-in, one place for the search, padded with blanks.
+QByteArray paddedAnswer(bool map, qint64 size)
+{
+    const QByteArray head = map ? R"({"status":0,"message":"ok","results":[{"name":"翠苑一区",)"
+                                  R"("address":"文一路","location":{"lat":30.28,"lng":120.12}}])"
+                                : R"({"code":0,"msg":"成功","data":{"sid":"SID-9","device":"d"})";
+    return head + QByteArray(size - head.size() - 1, ' ') + '}';
+}
+
 QString decodedParam(const TestTlsServer::Request &request)
 {
     const auto plain = kmcipher::decryptParamText(request.form.value(u"param"_s).toLatin1());
@@ -83,6 +136,10 @@ private Q_SLOTS:
     void unsafeParameterIsNeverSent();
     void unknownMethodDoesNothing();
     void formFieldsComeFromTheRequest();
+    void answersOverTheSizeLimitAreStopped_data();
+    void answersOverTheSizeLimitAreStopped();
+    void steadySenderIsStoppedByTheTimeLimit_data();
+    void steadySenderIsStoppedByTheTimeLimit();
 
 private:
     TestTlsServer m_server;
@@ -460,6 +517,125 @@ void TestTransport::formFieldsComeFromTheRequest()
         form.queryItemValue(QStringLiteral("param"), QUrl::FullyDecoded).toLatin1());
     QVERIFY(plain);
     QCOMPARE(QString::fromUtf8(*plain), QStringLiteral("method=m"));
+}
+
+enum class Framing { Length, HugeLengthAnnounced, NoLength, Chunked };
+
+void TestTransport::answersOverTheSizeLimitAreStopped_data()
+{
+    QTest::addColumn<bool>("map");
+    QTest::addColumn<Framing>("framing");
+    QTest::addColumn<qint64>("size"); // -1: sent without end
+    QTest::addColumn<bool>("ok");
+    const qint64 erp = IDNetWorking::kMaxErpAnswerBytes;
+    const qint64 map = IDNetWorking::kMaxMapAnswerBytes;
+    for (const bool isMap : {false, true}) {
+        const char *call = isMap ? "place search" : "sign-in";
+        const qint64 limit = isMap ? map : erp;
+        const auto row = [call](const char *what) -> QTestData & {
+            return QTest::addRow("%s, %s", call, what);
+        };
+        row("1.5 GB announced, sent without end")
+            << isMap << Framing::HugeLengthAnnounced << qint64(-1) << false;
+        row("no length, sent without end") << isMap << Framing::NoLength << qint64(-1) << false;
+        row("chunked, sent without end") << isMap << Framing::Chunked << qint64(-1) << false;
+        row("a byte over the limit, no length") << isMap << Framing::NoLength << limit + 1 << false;
+        row("at the limit, length announced") << isMap << Framing::Length << limit << true;
+        row("at the limit, no length") << isMap << Framing::NoLength << limit << true;
+        row("at the limit, chunked") << isMap << Framing::Chunked << limit << true;
+    }
+}
+
+void TestTransport::answersOverTheSizeLimitAreStopped()
+{
+    QFETCH(bool, map);
+    QFETCH(Framing, framing);
+    QFETCH(qint64, size);
+    QFETCH(bool, ok);
+    const qint64 limit = map ? IDNetWorking::kMaxMapAnswerBytes : IDNetWorking::kMaxErpAnswerBytes;
+    ErpTestEnv env;
+    testsupport::RecordingLogger log;
+    env.useServer(m_server.hostAndPort(), m_server.caPath());
+    KMAppConfig config = KMAppConfig::current();
+    config.mapBase = u"https://"_s + m_server.hostAndPort();
+    KMAppConfig::setCurrent(config);
+    m_server.setHandler([=](const TestTlsServer::Request &) {
+        TestTlsServer::Answer answer;
+        answer.body = size < 0 ? QByteArray(64 * 1024, ' ') : paddedAnswer(map, size);
+        answer.endless = size < 0;
+        answer.sendLength = framing == Framing::Length || framing == Framing::HugeLengthAnnounced;
+        if (framing == Framing::HugeLengthAnnounced)
+            answer.announcedLength = 1536LL * 1024 * 1024;
+        answer.chunked = framing == Framing::Chunked;
+        return answer;
+    });
+
+    LimitedCall call;
+    call.start(map);
+    QVERIFY(call.reply);
+    // Without a limit the test stops waiting once the client holds several
+    // times the limit.
+    QTRY_VERIFY_WITH_TIMEOUT(call.replies == 1 || call.received > 8 * limit, 20000);
+    QCOMPARE(call.replies, 1);
+    QCOMPARE(call.ok, ok);
+    if (ok) {
+        QCOMPARE(call.received, size);
+        if (!map)
+            QCOMPARE(kemoUser()->sid(), u"SID-9"_s);
+        return;
+    }
+    // Stopped while it streamed: the client holds a byte past the limit,
+    // a piece of the stream at most.
+    QVERIFY2(call.received <= limit + 64 * 1024, QByteArray::number(call.received).constData());
+    QVERIFY(!call.reply || call.reply->error() == QNetworkReply::OperationCanceledError);
+    QCOMPARE(call.message, map ? u"获取周边信息失败，请稍后重试"_s : IDConstStringRequestTimeout);
+    QVERIFY(kemoUser()->sid().isEmpty());
+    QVERIFY(!env.settings().value(km_userDefaluts(KMUserDefaultsKeyOfUserInfo)).isValid());
+    QCOMPARE(log.lines().size(), 1);
+    QVERIFY2(log.lines().first().contains(u"answer larger than %1 bytes"_s.arg(limit)),
+             qPrintable(log.lines().first()));
+}
+
+void TestTransport::steadySenderIsStoppedByTheTimeLimit_data()
+{
+    QTest::addColumn<bool>("map");
+    QTest::newRow("sign-in") << false;
+    QTest::newRow("place search") << true;
+}
+
+void TestTransport::steadySenderIsStoppedByTheTimeLimit()
+{
+    QFETCH(bool, map);
+    ErpTestEnv env;
+    testsupport::VirtualScheduler clock;
+    env.useServer(m_server.hostAndPort(), m_server.caPath());
+    KMAppConfig config = KMAppConfig::current();
+    config.mapBase = u"https://"_s + m_server.hostAndPort();
+    KMAppConfig::setCurrent(config);
+    // A byte every 20 ms: the line is never silent, and the answer never ends.
+    m_server.setHandler([](const TestTlsServer::Request &) {
+        TestTlsServer::Answer answer;
+        answer.body = "{\"code\":0 ";
+        answer.sendLength = false;
+        answer.endless = true;
+        answer.dripMs = 20;
+        return answer;
+    });
+
+    LimitedCall call;
+    call.start(map);
+    QVERIFY(call.reply);
+    QTRY_VERIFY_WITH_TIMEOUT(call.received > 3, 20000);
+    clock.advance(IDNetWorking::kAnswerTimeLimitMs - 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(call.replies, 0);
+    QVERIFY(call.reply->isRunning());
+    clock.advance(1);
+    QCOMPARE(call.replies, 1);
+    QVERIFY(!call.ok);
+    QCOMPARE(call.message, map ? u"获取周边信息失败，请稍后重试"_s : IDConstStringRequestTimeout);
+    QVERIFY(!call.reply || call.reply->error() == QNetworkReply::OperationCanceledError);
+    QVERIFY(kemoUser()->sid().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestTransport)
