@@ -310,28 +310,18 @@ void KMMyCustomerVC::showOptionView(const QList<KMActivityListModel> &activities
     }
     animateActivityArrow(false);
     m_optionDataSource = activities;
-    QVBOptionSelectView *options = makeOptionSelectView();
-    options->reloadData();
-    options->vhShow = false;
-    options->optionType = 1;
-    options->edgeInsets = ui::EdgeInsets();
-    options->showOffSetScale(0.5, ui::Screen::width() - 30, m_topTableView->cellForRow({0, 1}),
-                             QVBOptionSelectView::Below);
+    makeOptionSelectView()->showAtFormRow(m_topTableView->cellForRow({0, 1}),
+                                          QVBOptionSelectView::Below);
 }
 
 QVBOptionSelectView *KMMyCustomerVC::makeOptionSelectView()
 {
     if (m_optionSelectView)
         return m_optionSelectView.get();
-    m_optionSelectView = std::make_unique<QVBOptionSelectView>();
+    m_optionSelectView = QVBOptionSelectView::formRowList(
+        [this](int row) { return m_optionDataSource.value(row).fair_name; },
+        [this] { return int(m_optionDataSource.size()); });
     QVBOptionSelectView *options = m_optionSelectView.get();
-    options->setSeparatorStyle(ui::TableView::SeparatorStyle::SingleLine);
-    options->setSeparatorColor(km_lineColor());
-    options->setSeparatorInsets(ui::EdgeInsets());
-    options->canEdit = false;
-    options->setRowTexts([this](int row) { return m_optionDataSource.value(row).fair_name; });
-    options->rowNumber = [this] { return int(m_optionDataSource.size()); };
-    options->optionCellHeight = [] { return 50.f; };
     connect(options, &QVBOptionSelectView::selectedOption, this, [this](const ui::IndexPath &path) {
         animateActivityArrow(true);
         if (path.row < 0 || path.row >= m_optionDataSource.size())

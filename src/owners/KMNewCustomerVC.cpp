@@ -9,7 +9,6 @@
 #include "QVBOptionSelectView.h"
 #include "SVCustomSourceListController.h"
 #include "UIView+KMHUD.h"
-#include "UIView+QLKit.h"
 
 #include "IDConstStrings.h"
 #include "KMActivityArchive.h"
@@ -507,34 +506,23 @@ void KMNewCustomerVC::openOptionList(uint type, uint direction)
 {
     m_selectViewType = type;
     animateCellWithNormal(false);
-    QVBOptionSelectView *options = makeOptionSelectView();
-    options->reloadData();
-    options->vhShow = false;
-    options->optionType = 1;
-    options->edgeInsets = ui::EdgeInsets();
-    options->showOffSetScale(0.5, ui::Screen::width() - 30,
-                             m_tableView->cellForRow(m_operateIndexPath), direction);
+    makeOptionSelectView()->showAtFormRow(m_tableView->cellForRow(m_operateIndexPath), direction);
 }
 
 QVBOptionSelectView *KMNewCustomerVC::makeOptionSelectView()
 {
     if (m_optionSelectView)
         return m_optionSelectView.get();
-    m_optionSelectView = std::make_unique<QVBOptionSelectView>();
+    m_optionSelectView = QVBOptionSelectView::formRowList(
+        [this](int row) {
+            if (m_selectViewType == SelectPayTypes)
+                return m_optionPayTypes.value(row).name;
+            if (m_selectViewType == SelectGifts)
+                return m_optionGifts.value(row).activity_name;
+            return m_optionActivities.value(row).fair_name;
+        },
+        [this] { return optionCount(); });
     QVBOptionSelectView *options = m_optionSelectView.get();
-    options->setSeparatorStyle(ui::TableView::SeparatorStyle::SingleLine);
-    options->setSeparatorColor(km_lineColor());
-    options->setSeparatorInsets(ui::EdgeInsets());
-    options->canEdit = false;
-    options->setRowTexts([this](int row) {
-        if (m_selectViewType == SelectPayTypes)
-            return m_optionPayTypes.value(row).name;
-        if (m_selectViewType == SelectGifts)
-            return m_optionGifts.value(row).activity_name;
-        return m_optionActivities.value(row).fair_name;
-    });
-    options->optionCellHeight = [] { return 50.f; };
-    options->rowNumber = [this] { return optionCount(); };
     connect(options, &QVBOptionSelectView::dismissAct, this,
             [this] { animateCellWithNormal(true); });
     connect(options, &QVBOptionSelectView::selectedOption, this, &KMNewCustomerVC::didSelectOption);

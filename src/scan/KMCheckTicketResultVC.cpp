@@ -194,32 +194,21 @@ void KMCheckTicketResultVC::showOptionView(uint type)
     animateCellWithNormal(false);
     m_optionTypes = type == kSelectTypes ? m_typeList : QList<KMCheckTicketBlackListModel>();
     m_optionCounts = type == kSelectCounts ? countList() : QList<KMCheckTicketCountModel>();
-    QVBOptionSelectView *options = makeOptionSelectView();
-    options->reloadData();
-    options->vhShow = false;
-    options->optionType = 1;
-    options->edgeInsets = ui::EdgeInsets();
-    options->showOffSetScale(0.5, ui::Screen::width() - 30,
-                             m_tableView->cellForRow(m_operateIndexPath),
-                             QVBOptionSelectView::Below);
+    makeOptionSelectView()->showAtFormRow(m_tableView->cellForRow(m_operateIndexPath),
+                                          QVBOptionSelectView::Below);
 }
 
 QVBOptionSelectView *KMCheckTicketResultVC::makeOptionSelectView()
 {
     if (m_optionSelectView)
         return m_optionSelectView.get();
-    m_optionSelectView = std::make_unique<QVBOptionSelectView>();
+    m_optionSelectView = QVBOptionSelectView::formRowList(
+        [this](int row) {
+            return m_selectViewType == kSelectTypes ? m_optionTypes.value(row).mName
+                                                    : m_optionCounts.value(row).mCount;
+        },
+        [this] { return optionCount(); });
     QVBOptionSelectView *options = m_optionSelectView.get();
-    options->setSeparatorStyle(ui::TableView::SeparatorStyle::SingleLine);
-    options->setSeparatorColor(km_lineColor());
-    options->setSeparatorInsets(ui::EdgeInsets());
-    options->canEdit = false;
-    options->setRowTexts([this](int row) {
-        return m_selectViewType == kSelectTypes ? m_optionTypes.value(row).mName
-                                                : m_optionCounts.value(row).mCount;
-    });
-    options->optionCellHeight = [] { return 50.f; };
-    options->rowNumber = [this] { return optionCount(); };
     connect(options, &QVBOptionSelectView::dismissAct, this,
             [this] { animateCellWithNormal(true); });
     connect(options, &QVBOptionSelectView::selectedOption, this,

@@ -126,6 +126,29 @@ double QVBOptionSelectView::rowTextsWidth(const QStringList &texts)
     return std::ceil(widest + margins);
 }
 
+std::unique_ptr<QVBOptionSelectView>
+QVBOptionSelectView::formRowList(std::function<QString(int)> text, std::function<int()> count)
+{
+    auto list = std::make_unique<QVBOptionSelectView>();
+    list->setSeparatorStyle(SeparatorStyle::SingleLine);
+    list->setSeparatorColor(km_lineColor());
+    list->setSeparatorInsets(ui::EdgeInsets());
+    list->canEdit = false;
+    list->setRowTexts(std::move(text));
+    list->rowNumber = std::move(count);
+    list->optionCellHeight = [] { return 50.f; };
+    return list;
+}
+
+void QVBOptionSelectView::showAtFormRow(ui::View *row, uint direction)
+{
+    reloadData();
+    vhShow = false;
+    optionType = 1;
+    edgeInsets = ui::EdgeInsets();
+    showOffSetScale(0.5, ui::Screen::width() - 30, row, direction);
+}
+
 void QVBOptionSelectView::setCornerRadius(double radius)
 {
     m_cornerRadius = radius;

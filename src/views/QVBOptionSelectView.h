@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 // The pop-up option list: a short list dropping out of a tapped control over
 // a dimming cover on the key window, optionally with an arrow at the control.
@@ -29,6 +30,14 @@ public:
     void setRowTexts(std::function<QString(int row)> text);
     // The width at which those rows show each of `texts` whole.
     static double rowTextsWidth(const QStringList &texts);
+    // The list a form row opens (a new owner's expo, pay type or gift, the
+    // expo of the owner list, a checked ticket's type or count): `count`
+    // rows 50 pt high showing text(row), hairlines across the whole width.
+    static std::unique_ptr<QVBOptionSelectView> formRowList(std::function<QString(int row)> text,
+                                                            std::function<int()> count);
+    // Opens a formRowList with its arrow at the middle of `row`, as wide as
+    // the screen less 15 pt on either side.
+    void showAtFormRow(ui::View *row, uint direction);
 
     bool multiSelect = false;
     bool canEdit = false;

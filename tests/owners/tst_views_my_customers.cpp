@@ -1,3 +1,4 @@
+#include "ErpAnswers.h"
 #include "ShellFixture.h"
 
 #include "KMCodeScanController.h"
@@ -42,18 +43,6 @@ KMActivityListModel activity(const QString &id, const QString &name)
 
 const KMActivityListModel kSpring = activity(u"301"_s, u"春季家博会"_s);
 const KMActivityListModel kSummer = activity(u"302"_s, u"夏季家博会"_s);
-
-QJsonArray activitiesJson(const QList<KMActivityListModel> &list)
-{
-    QJsonArray array;
-    for (const KMActivityListModel &a : list) {
-        array.append(QJsonObject{{u"id"_s, a.mId.toInt()},
-                                 {u"fair_name"_s, a.fair_name},
-                                 {u"fairtype_id"_s, a.fairtype_id},
-                                 {u"adcodes"_s, a.adcodes}});
-    }
-    return array;
-}
 
 FakeErpTransport::Answer okAnswer(const QJsonValue &data, qint64 delayMs = -1)
 {
@@ -120,7 +109,7 @@ struct Owners
     void openWithPage(int count, int pageSize = 8)
     {
         QVERIFY(KMActivityListModel::archiveList({kSpring}, archivePath()));
-        f.world.erp.answerOk(kActivities, activitiesJson({kSpring}));
+        f.world.erp.answerOk(kActivities, activityListJson({kSpring}));
         f.world.erp.once(kOwners, page(1, count, pageSize));
         open();
     }
@@ -236,7 +225,7 @@ void TestMyCustomers::firstOpeningFetchesActivitiesThenFirstPage_data()
     QTest::addColumn<QString>("toast");
 
     QTest::newRow("two activities")
-        << okAnswer(activitiesJson({kSpring, kSummer}), 1000) << 2
+        << okAnswer(activityListJson({kSpring, kSummer}), 1000) << 2
         << QStringList{u"fair_id=301&page=1"_s} << kSpring.fair_name << QString();
     QTest::newRow("none") << okAnswer(QJsonArray(), 1000) << 0 << QStringList{} << u"活动名称"_s
                           << QString();
@@ -286,7 +275,7 @@ void TestMyCustomers::laterOpeningSearchesTheArchivedActivityAtOnce()
 {
     Owners o;
     QVERIFY(KMActivityListModel::archiveList({kSummer, kSpring}, archivePath()));
-    o.f.world.erp.answer(kActivities, okAnswer(activitiesJson({kSpring}), 5000));
+    o.f.world.erp.answer(kActivities, okAnswer(activityListJson({kSpring}), 5000));
     o.f.world.erp.answer(kOwners, page(1, 2));
     o.open();
 
@@ -330,7 +319,7 @@ void TestMyCustomers::paging()
 
     Owners o;
     QVERIFY(KMActivityListModel::archiveList({kSpring}, archivePath()));
-    o.f.world.erp.answerOk(kActivities, activitiesJson({kSpring}));
+    o.f.world.erp.answerOk(kActivities, activityListJson({kSpring}));
     int first = 1;
     for (int count : counts) {
         o.f.world.erp.once(kOwners, page(first, count, pageSize));
@@ -381,7 +370,7 @@ void TestMyCustomers::failedPageKeepsRowsAndPage()
 
     Owners o;
     QVERIFY(KMActivityListModel::archiveList({kSpring}, archivePath()));
-    o.f.world.erp.answerOk(kActivities, activitiesJson({kSpring}));
+    o.f.world.erp.answerOk(kActivities, activityListJson({kSpring}));
     if (loaded)
         o.f.world.erp.once(kOwners, page(1, loaded));
     o.f.world.erp.once(kOwners, failure);
@@ -496,7 +485,7 @@ void TestMyCustomers::lateAnswerOfAnOlderSearchIsDropped()
 
     Owners o;
     QVERIFY(KMActivityListModel::archiveList({kSpring}, archivePath()));
-    o.f.world.erp.answerOk(kActivities, activitiesJson({kSpring}));
+    o.f.world.erp.answerOk(kActivities, activityListJson({kSpring}));
     if (loadMoreFirst) {
         o.f.world.erp.once(kOwners, page(1, 8));
         o.f.world.erp.once(kOwners, page(9, 8, 8, 800));
@@ -524,7 +513,7 @@ void TestMyCustomers::activityDropDownChoosesWithoutSearching()
 {
     Owners o;
     QVERIFY(KMActivityListModel::archiveList({kSpring, kSummer}, archivePath()));
-    o.f.world.erp.answerOk(kActivities, activitiesJson({kSpring, kSummer}));
+    o.f.world.erp.answerOk(kActivities, activityListJson({kSpring, kSummer}));
     o.f.world.erp.answer(kOwners, page(1, 8));
     o.open();
 
@@ -562,7 +551,7 @@ void TestMyCustomers::dropDownWithoutArchiveAsksTheActivities()
     Owners o;
     o.f.world.erp.answerOk(kActivities, QJsonArray());
     o.open();
-    o.f.world.erp.answer(kActivities, okAnswer(activitiesJson(activities), 500));
+    o.f.world.erp.answer(kActivities, okAnswer(activityListJson(activities), 500));
     QVERIFY(tap(o.activityRow()->actBtn()));
     QCOMPARE(o.f.world.hudText(o.screen->view()), u"正在请求，请稍后"_s);
     o.f.world.advance(500);
@@ -657,7 +646,7 @@ void TestMyCustomers::rowShowsItsOwner()
 
     Owners o;
     QVERIFY(KMActivityListModel::archiveList({kSpring}, archivePath()));
-    o.f.world.erp.answerOk(kActivities, activitiesJson({kSpring}));
+    o.f.world.erp.answerOk(kActivities, activityListJson({kSpring}));
     o.f.world.erp.answerOk(kOwners,
                            QJsonObject{{u"page_size"_s, 8}, {u"list"_s, QJsonArray{owner}}});
     o.open();
@@ -764,7 +753,7 @@ void TestMyCustomers::answersAfterLeavingChangeNothingOnScreen()
     QCOMPARE(o.screen->kmTicketListItem()->activityItem().mId, QString());
 
     // The drop-down's activities come while the screen slides out.
-    o.f.world.erp.answer(kActivities, okAnswer(activitiesJson({kSpring}), 100));
+    o.f.world.erp.answer(kActivities, okAnswer(activityListJson({kSpring}), 100));
     QVERIFY(tap(o.activityRow()->actBtn()));
     ui::Animation::setEnabled(true);
     o.f.world.navigation()->popViewController(true);
@@ -785,7 +774,7 @@ void TestMyCustomers::answersAfterLeavingChangeNothingOnScreen()
 void TestMyCustomers::activitiesAnsweredAfterTheScreenHasGoneAreArchived()
 {
     Owners o;
-    o.f.world.erp.answer(kActivities, okAnswer(activitiesJson({kSpring, kSummer}), 2000));
+    o.f.world.erp.answer(kActivities, okAnswer(activityListJson({kSpring, kSummer}), 2000));
     o.open();
     o.f.world.navigation()->popViewController(false);
     o.f.world.advance(400);

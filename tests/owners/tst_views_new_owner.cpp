@@ -9,6 +9,7 @@
 #include "SVCustomSourceListController.h"
 #include "UIView+KMHUD.h"
 
+#include "ErpAnswers.h"
 #include "ScanTestRig.h"
 
 #include "KMCustomerModels.h"
@@ -831,8 +832,7 @@ void TestNewOwner::activityPicker()
     QFETCH(QString, chosen);
 
     const QString fairMethod = u"sorvan.erp.appticket.get_fair"_s;
-    const QJsonArray fairs{QJsonObject{{u"id"_s, 301}, {u"fair_name"_s, u"春季家博会"_s}},
-                           QJsonObject{{u"id"_s, 302}, {u"fair_name"_s, u"秋季家博会"_s}}};
+    const QJsonArray fairs{activityJson(301, u"春季家博会"_s), activityJson(302, u"秋季家博会"_s)};
     // No archive yet: the quiet request at load gets the same answer as the tap's.
     FormWorld w(false, defaultGifts(), [&](testsupport::FakeErpTransport &erp) {
         if (answer == u"refused"_s)

@@ -1,3 +1,4 @@
+#include "ErpAnswers.h"
 #include "ShellFixture.h"
 
 #include "KMLocalPathHelper.h"
@@ -35,19 +36,6 @@ KMActivityListModel activity(const QString &id, const QString &name)
 
 const KMActivityListModel kSpring = activity(u"301"_s, u"春季家博会"_s);
 const KMActivityListModel kSummer = activity(u"302"_s, u"夏季家博会"_s);
-
-QJsonArray activitiesJson(const QList<KMActivityListModel> &list)
-{
-    QJsonArray array;
-    for (const KMActivityListModel &a : list) {
-        // The server sends the identifier as a number.
-        array.append(QJsonObject{{u"id"_s, a.mId.toInt()},
-                                 {u"fair_name"_s, a.fair_name},
-                                 {u"fairtype_id"_s, a.fairtype_id},
-                                 {u"adcodes"_s, a.adcodes}});
-    }
-    return array;
-}
 
 // `count` rows of an activity, numbered from `first`: mobile 139<fair><n>.
 QJsonObject pageData(const QString &fair, int first, int count, const QJsonValue &total)
@@ -214,7 +202,7 @@ void TestTurnCashRecords::initTestCase()
 void TestTurnCashRecords::firstOpeningLoadsActivitiesThenFirstPage()
 {
     Records r;
-    r.f.world.erp.answerOk(kActivities, activitiesJson({kSpring, kSummer}));
+    r.f.world.erp.answerOk(kActivities, activityListJson({kSpring, kSummer}));
     r.f.world.erp.answerOk(kPages, pageData(u"301"_s, 1, 3, 150));
     r.open();
 
@@ -239,7 +227,7 @@ void TestTurnCashRecords::archiveOfTheOwnerListOpensAtOnce()
     Records r;
     // As the owner list leaves it.
     QVERIFY(KMActivityListModel::archiveList({kSummer, kSpring}, archivePath()));
-    r.f.world.erp.answer(kActivities, okAnswer(activitiesJson({kSummer, kSpring}), 5000));
+    r.f.world.erp.answer(kActivities, okAnswer(activityListJson({kSummer, kSpring}), 5000));
     r.f.world.erp.answerOk(kPages, pageData(u"302"_s, 1, 2, 100));
     r.open();
 
@@ -257,7 +245,7 @@ void TestTurnCashRecords::backgroundRefreshKeepsTheCurrentActivity()
     Records r;
     QVERIFY(KMActivityListModel::archiveList({kSummer, kSpring}, archivePath()));
     const KMActivityListModel autumn = activity(u"303"_s, u"秋季家博会"_s);
-    r.f.world.erp.answerOk(kActivities, activitiesJson({kSpring, autumn}));
+    r.f.world.erp.answerOk(kActivities, activityListJson({kSpring, autumn}));
     r.f.world.erp.answerOk(kPages, pageData(u"302"_s, 1, 2, 100));
     r.open();
 
@@ -301,7 +289,7 @@ void TestTurnCashRecords::paging()
     QFETCH(bool, footer);
 
     Records r;
-    r.f.world.erp.answerOk(kActivities, activitiesJson({kSpring}));
+    r.f.world.erp.answerOk(kActivities, activityListJson({kSpring}));
     int first = 1;
     for (int i = 0; i < pages.size(); ++i) {
         // Each answer brings its own total: the last one shows.
@@ -349,7 +337,7 @@ void TestTurnCashRecords::lateAnswersAreDropped()
     QFETCH(bool, switchActivity);
 
     Records r;
-    r.f.world.erp.answerOk(kActivities, activitiesJson({kSpring, kSummer}));
+    r.f.world.erp.answerOk(kActivities, activityListJson({kSpring, kSummer}));
     if (switchActivity) {
         r.f.world.erp.once(kPages, okAnswer(pageData(u"301"_s, 1, 30, 1500), 800));
         r.f.world.erp.once(kPages, okAnswer(pageData(u"302"_s, 1, 4, 200), 100));
@@ -395,7 +383,7 @@ void TestTurnCashRecords::failedPageKeepsRowsAndRetries()
     QFETCH(QString, retryAsks);
 
     Records r;
-    r.f.world.erp.answerOk(kActivities, activitiesJson({kSpring}));
+    r.f.world.erp.answerOk(kActivities, activityListJson({kSpring}));
     if (loaded)
         r.f.world.erp.once(kPages, okAnswer(pageData(u"301"_s, 1, loaded, 1500)));
     if (overLoadMore)
@@ -436,7 +424,7 @@ void TestTurnCashRecords::failedPageKeepsRowsAndRetries()
 void TestTurnCashRecords::failedSwitchDropsTheOtherActivitysRows()
 {
     Records r;
-    r.f.world.erp.answerOk(kActivities, activitiesJson({kSpring, kSummer}));
+    r.f.world.erp.answerOk(kActivities, activityListJson({kSpring, kSummer}));
     r.f.world.erp.once(kPages, okAnswer(pageData(u"301"_s, 1, 30, 1500)));
     r.f.world.erp.once(kPages, refusal(u"服务器繁忙"_s));
     r.f.world.erp.once(kPages, okAnswer(pageData(u"302"_s, 1, 3, 150)));
@@ -458,7 +446,7 @@ void TestTurnCashRecords::activityListFailsVisibly()
 {
     Records r;
     r.f.world.erp.once(kActivities, refusal(u"活动加载失败"_s));
-    r.f.world.erp.answerOk(kActivities, activitiesJson({kSpring}));
+    r.f.world.erp.answerOk(kActivities, activityListJson({kSpring}));
     r.f.world.erp.answerOk(kPages, pageData(u"301"_s, 1, 1, 50));
     r.open();
 
@@ -501,7 +489,7 @@ void TestTurnCashRecords::noActivityEmptiesTheArchive()
 void TestTurnCashRecords::choosingTheCurrentActivityReloadsNothing()
 {
     Records r;
-    r.f.world.erp.answerOk(kActivities, activitiesJson({kSpring, kSummer}));
+    r.f.world.erp.answerOk(kActivities, activityListJson({kSpring, kSummer}));
     r.f.world.erp.answerOk(kPages, pageData(u"301"_s, 1, 3, 150));
     r.open();
 
@@ -524,7 +512,7 @@ void TestTurnCashRecords::choosingTheCurrentActivityReloadsNothing()
 void TestTurnCashRecords::rowsShowTheirOwnRecord()
 {
     Records r;
-    r.f.world.erp.answerOk(kActivities, activitiesJson({kSpring}));
+    r.f.world.erp.answerOk(kActivities, activityListJson({kSpring}));
     r.f.world.erp.answerOk(kPages, pageData(u"301"_s, 1, 25, 1250));
     r.open();
     r.scrollToEnd();
@@ -559,7 +547,7 @@ void TestTurnCashRecords::answersAfterLeavingDoNothing()
     Records r;
     if (archived)
         QVERIFY(KMActivityListModel::archiveList({kSpring}, archivePath()));
-    r.f.world.erp.answer(kActivities, okAnswer(activitiesJson({kSpring}), archived ? -1 : 450));
+    r.f.world.erp.answer(kActivities, okAnswer(activityListJson({kSpring}), archived ? -1 : 450));
     r.f.world.erp.once(kPages, okAnswer(pageData(u"301"_s, 1, 1, 50)));
     r.f.world.erp.once(kPages, FakeErpTransport::json(
                                    QJsonObject{{u"code"_s, 1}, {u"msg"_s, u"服务器繁忙"_s}}, 100));

@@ -71,6 +71,7 @@ private slots:
     void showingAgainReusesTheListAndItsArrow();
     void deletingRowsShrinksThenCloses();
     void listOutlivesAClearedWindow();
+    void formRowListUnderItsRow();
 };
 
 void TestOptionSelect::sideAndSize_data()
@@ -349,6 +350,31 @@ void TestOptionSelect::listOutlivesAClearedWindow()
     f.list.reset();
     settle();
     QVERIFY(f.ui.window()->subviewsIn(ui::Window::Layer::Popup).isEmpty());
+}
+
+// The list the owner forms and the check result open at a row: as wide as
+// the screen less 15 pt either side, its arrow at the row's middle, rows of
+// 50 pt whose hairlines run the whole width.
+void TestOptionSelect::formRowListUnderItsRow()
+{
+    UiHarness ui;
+    auto *row = new ui::View(QRectF(0, 100, 375, 50));
+    ui.window()->addSubview(row);
+    const QStringList texts{u"春季家博会"_s, u"秋季家博会"_s};
+    const std::unique_ptr<QVBOptionSelectView> list = QVBOptionSelectView::formRowList(
+        [&texts](int r) { return texts.value(r); }, [&texts] { return int(texts.size()); });
+    list->showAtFormRow(row, QVBOptionSelectView::Below);
+    ui.advance(300);
+
+    QVERIFY(list->isShowing());
+    QVERIFY(list->arrowView());
+    QCOMPARE(list->showView()->frame(), QRectF(15, 150, 345, 108));
+    QCOMPARE(list->arrow1(), QPointF(172.5, 0));
+    QVERIFY(findByText(u"秋季家博会"_s));
+    // The hairline under the first row, at its left end and in the middle.
+    const QImage drawn = list->grab().toImage();
+    QCOMPARE(drawn.pixelColor(2, 49), drawn.pixelColor(170, 49));
+    QVERIFY(drawn.pixelColor(2, 49) != list->backColor());
 }
 
 QTEST_MAIN(TestOptionSelect)

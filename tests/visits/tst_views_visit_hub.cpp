@@ -1,3 +1,4 @@
+#include "ErpAnswers.h"
 #include "ShellFixture.h"
 
 #include "KMDataVisitController.h"
@@ -31,8 +32,7 @@ const QString kWinner = u"sorvan.erp.appvisit.get_fair_order_win_user_random_new
 
 QJsonArray twoFairs()
 {
-    return QJsonArray{QJsonObject{{u"id"_s, 31}, {u"fair_name"_s, u"春季家博会"_s}},
-                      QJsonObject{{u"id"_s, u"32"_s}, {u"fair_name"_s, u"秋季家博会"_s}}};
+    return QJsonArray{activityJson(31, u"春季家博会"_s), activityJson(u"32"_s, u"秋季家博会"_s)};
 }
 
 QJsonObject locker(const QJsonArray &items, const QJsonArray &count)
@@ -239,8 +239,7 @@ void TestVisitHub::expoNameEndsBeforeTheArrow()
         ui::Images::named(u"KM_MyCustomer_Arrow_Normal"_s).deviceIndependentSize().width() + 15;
     while (toTheArrow && 2 + metrics.horizontalAdvance(name) <= ui::Screen::width() - 30 - arrowBox)
         name += u'会';
-    const QJsonArray fairs{QJsonObject{{u"id"_s, 31}, {u"fair_name"_s, name}},
-                           QJsonObject{{u"id"_s, 32}, {u"fair_name"_s, u"春季家博会"_s}}};
+    const QJsonArray fairs{activityJson(31, name), activityJson(32, u"春季家博会"_s)};
     Hub h(FakeErpTransport::json({{u"code"_s, 0}, {u"msg"_s, u"成功"_s}, {u"data"_s, fairs}}));
     ui::TextField *field = h.screen->activityField();
     const auto check = [field, &metrics](const QString &expected, bool expectWhole) -> QString {
