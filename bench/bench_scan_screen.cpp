@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -71,6 +72,8 @@ void scanScreen(benchmark::State &state, const Gate &gate, QSize frameSize)
         ui::Animation::setEnabled(true);
         testsupport::BackendCameraFactory cameras(scenes);
         platform::FrameSourceFactory::setInstance(&cameras);
+        const auto uninstall =
+            qScopeGuard([] { platform::FrameSourceFactory::setInstance(nullptr); });
 
         KMCodeScanController *screen = scan.open(gate.mode);
         ZRScanner *scanner = screen->scanner();
@@ -108,7 +111,6 @@ void scanScreen(benchmark::State &state, const Gate &gate, QSize frameSize)
         state.counters["main_vs_recognizer"] = mainPerFrame / recognizerPerFrame;
         scanner->stopScanning();
         recognizer->waitForIdle();
-        platform::FrameSourceFactory::setInstance(nullptr);
     }
 }
 
