@@ -12,27 +12,28 @@
 #include "ZRCameraPreviewView.h"
 #include "ZRScanner.h"
 
+#include "BackendCamera.h"
 #include "CodeReader.h"
 #include "CodeRecognizer.h"
 #include "FramePicture.h"
 #include "FrameSource.h"
 #include "LumaFrame.h"
+#include "ProcessMeters.h"
 #include "SyntheticFrames.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QRandomGenerator>
-#include <QThread>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
-#include <pthread.h>
-
 using namespace platform;
+using testsupport::BackendCameraFactory;
 using testsupport::SyntheticFrames;
+using testsupport::ThreadCpuMeter;
+using testsupport::threadCpuNs;
 
 namespace {
 
@@ -58,91 +59,9 @@ QList<QVideoFrame> cameraSecond()
     return frames;
 }
 
-// A camera whose backend runs on its own thread and hands each frame over
-// from there.
-class BackendCamera : public FrameSource
-{
-public:
-    explicit BackendCamera(QObject *parent) : FrameSource(parent), m_frames(cameraSecond())
-    {
-        m_thread.start();
-        m_ticker.moveToThread(&m_thread);
-    }
-    ~BackendCamera() override
-    {
-        stop();
-        m_thread.quit();
-        m_thread.wait();
-    }
-
-    bool isAvailable() const override { return true; }
-    void start() override { setRunning(true); }
-    void stop() override { setRunning(false); }
-    bool isActive() const override { return m_running; }
-    QString description() const override { return QStringLiteral("backend camera"); }
-
-    qint64 sent() const { return m_sent; }
-
-private:
-    void setRunning(bool running)
-    {
-        if (running == m_running)
-            return;
-        m_running = running;
-        QMetaObject::invokeMethod(
-            &m_ticker,
-            [this, running] {
-                if (!running) {
-                    delete m_timer;
-                    m_timer = nullptr;
-                    return;
-                }
-                m_timer = new QTimer;
-                m_timer->setTimerType(Qt::PreciseTimer);
-                QObject::connect(m_timer, &QTimer::timeout, m_timer, [this] {
-                    deliverFrame(m_frames.at(int(m_sent++ % m_frames.size())));
-                });
-                m_timer->start(1000 / 30);
-            },
-            Qt::BlockingQueuedConnection);
-    }
-
-    QList<QVideoFrame> m_frames;
-    QThread m_thread;
-    QObject m_ticker;
-    QTimer *m_timer = nullptr; // lives on m_thread
-    bool m_running = false;
-    qint64 m_sent = 0; // written on m_thread only
-};
-
-class BackendCameraFactory : public FrameSourceFactory
-{
-public:
-    FrameSource *create(QObject *parent) override { return camera = new BackendCamera(parent); }
-    BackendCamera *camera = nullptr;
-};
-
-double threadCpuMs(clockid_t clock)
-{
-    timespec spent{};
-    clock_gettime(clock, &spent);
-    return double(spent.tv_sec) * 1e3 + double(spent.tv_nsec) / 1e6;
-}
-
-clockid_t cpuClockOf(QThread *thread)
-{
-    clockid_t clock = CLOCK_THREAD_CPUTIME_ID;
-    QObject probe;
-    probe.moveToThread(thread);
-    QMetaObject::invokeMethod(
-        &probe, [&clock] { pthread_getcpuclockid(pthread_self(), &clock); },
-        Qt::BlockingQueuedConnection);
-    return clock;
-}
-
 void BM_CameraIntoScanner(benchmark::State &state)
 {
-    BackendCameraFactory factory;
+    BackendCameraFactory factory(cameraSecond());
     FrameSourceFactory::setInstance(&factory);
     for (auto _ : state) {
         ZRScanner scanner;
@@ -162,9 +81,9 @@ void BM_CameraIntoScanner(benchmark::State &state)
             scanner.startScanning();
         });
 
-        const clockid_t recognizerClock = cpuClockOf(scanner.recognizer()->workerThread());
-        const double mainStart = threadCpuMs(CLOCK_THREAD_CPUTIME_ID);
-        const double recognizerStart = threadCpuMs(recognizerClock);
+        const ThreadCpuMeter recognizerClock(scanner.recognizer()->workerThread());
+        const qint64 mainStart = threadCpuNs();
+        const qint64 recognizerStart = recognizerClock.ns();
         QElapsedTimer elapsed;
         elapsed.start();
         // A coarse timer may end the run 5 % early.
@@ -174,12 +93,12 @@ void BM_CameraIntoScanner(benchmark::State &state)
         scanner.stopScanning();
         scanner.recognizer()->waitForIdle();
         state.SetIterationTime(double(elapsed.elapsed()) / 1000.0);
-        const double mainMs = threadCpuMs(CLOCK_THREAD_CPUTIME_ID) - mainStart;
-        const double recognizerMs = threadCpuMs(recognizerClock) - recognizerStart;
+        const double mainMs = double(threadCpuNs() - mainStart) / 1e6;
+        const double recognizerMs = double(recognizerClock.ns() - recognizerStart) / 1e6;
 
         const CodeRecognizer::Stats stats = scanner.recognizer()->stats();
-        const FrameSource::DeliveryStats delivery = factory.camera->deliveryStats();
-        state.counters["cameraFrames"] = double(factory.camera->sent());
+        const FrameSource::DeliveryStats delivery = factory.camera()->deliveryStats();
+        state.counters["cameraFrames"] = double(factory.camera()->sent());
         state.counters["onMain"] = double(delivery.delivered);
         state.counters["replacedBeforeMain"] = double(delivery.replaced);
         state.counters["waitingForMain"] = delivery.largestWaiting;

@@ -20,7 +20,6 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
 
@@ -62,28 +61,12 @@ struct PixelFormat
 const QList<PixelFormat> kPixelFormats{{"YUYV", QVideoFrameFormat::Format_YUYV},
                                        {"I420", QVideoFrameFormat::Format_YUV420P}};
 
-// A soft gradient with sensor noise: the reader keeps looking in it (a flat
-// grey frame would end its search at once).
-QVideoFrame sceneWithoutCode(QSize size, QVideoFrameFormat::PixelFormat format)
-{
-    QImage image(size, QImage::Format_Grayscale8);
-    QRandomGenerator random(42);
-    for (int y = 0; y < image.height(); ++y) {
-        uchar *row = image.scanLine(y);
-        for (int x = 0; x < image.width(); ++x)
-            row[x] = uchar(std::clamp(60 + x * 128 / size.width() + y * 90 / size.height() +
-                                          random.bounded(-12, 13),
-                                      0, 255));
-    }
-    return SyntheticFrames::fromImage(image, format);
-}
-
 void previewAgainstRecognizer(benchmark::State &state, const Gate &gate, QSize frameSize,
                               QVideoFrameFormat::PixelFormat pixelFormat, bool withCode)
 {
     const auto makeFrame = [&] {
         return withCode ? SyntheticFrames::code(gate.text, gate.format, frameSize, pixelFormat)
-                        : sceneWithoutCode(frameSize, pixelFormat);
+                        : SyntheticFrames::scene(frameSize, pixelFormat);
     };
     // Two frames in turn, so every shown frame is a new one.
     const QVideoFrame frames[2] = {makeFrame(), makeFrame()};

@@ -4,6 +4,7 @@
 #include "Label.h"
 
 #include <QEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -163,6 +164,7 @@ void ZRScanPreviewView::layoutSubviews()
         m_tipText = m_laidOut.tipText;
         m_tipRect = tipRect(m_crop, tipTextSize(m_tipText));
     }
+    m_drawn = {};
     update();
 }
 
@@ -171,7 +173,25 @@ void ZRScanPreviewView::draw(QPainter &painter)
     const QSizeF size = bounds().size();
     if (size.isEmpty())
         return;
-    painter.save();
+    // The pixels painted into: a render into a picture of another ratio
+    // than the window's gets its own (the painter's device is the widget).
+    const qreal ratio = painter.paintEngine()->paintDevice()->devicePixelRatioF();
+    const QSize pixels = (size * ratio).toSize();
+    if (pixels.isEmpty())
+        return;
+    if (m_drawn.size() != pixels || m_drawn.devicePixelRatio() != ratio) {
+        m_drawn = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_drawn.setDevicePixelRatio(ratio);
+        m_drawn.fill(Qt::transparent);
+        QPainter overlay(&m_drawn);
+        paintOverlay(overlay);
+    }
+    painter.drawImage(QRectF(QPointF(), size), m_drawn);
+}
+
+void ZRScanPreviewView::paintOverlay(QPainter &painter) const
+{
+    const QSizeF size = bounds().size();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
 
@@ -200,7 +220,6 @@ void ZRScanPreviewView::draw(QPainter &painter)
         painter.fillRect(mark.firstArm, m_laidOut.angleLineColor);
         painter.fillRect(mark.secondArm, m_laidOut.angleLineColor);
     }
-    painter.restore();
 }
 
 bool ZRScanPreviewView::event(QEvent *event)

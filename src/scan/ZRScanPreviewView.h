@@ -4,6 +4,8 @@
 
 #include "View.h"
 
+#include <QImage>
+
 #include <array>
 #include <memory>
 
@@ -19,6 +21,11 @@ struct ZRScanCornerMark
 // draws the crop's border, its corner marks and a tip below it, and runs the
 // configuration's scanning animation inside the crop. The crop only guides
 // the eye; recognition reads the whole camera frame.
+//
+// The picture under it changes with every camera frame, and the line above
+// it moves sixty times a second, so the overlay is painted again each time.
+// What it draws changes only with its layout: it is drawn once into a
+// picture of the view's pixels, which each paint lays over what is below.
 class ZRScanPreviewView : public ui::View
 {
     Q_OBJECT
@@ -65,6 +72,9 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    // The mask, border, tip and marks as laid out, over what lies below.
+    void paintOverlay(QPainter &painter) const;
+
     std::shared_ptr<ZRScanPreviewViewConfiguration> m_configuration;
     // What the last layout took from the configuration.
     ZRScanPreviewViewConfiguration m_laidOut;
@@ -72,4 +82,7 @@ private:
     std::array<ZRScanCornerMark, 4> m_marks{};
     QString m_tipText;
     QRectF m_tipRect;
+    // paintOverlay() over transparent pixels, at the device pixel ratio of
+    // the last paint; null when the layout changed since.
+    QImage m_drawn;
 };

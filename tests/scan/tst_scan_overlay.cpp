@@ -61,6 +61,9 @@ private slots:
     void hiddenBorderKeepsTheCornerMarks();
     void emptyTipShowsNone();
     void coversItsSuperview();
+    void layoutChangeIsDrawn_data();
+    void layoutChangeIsDrawn();
+    void drawnAtThePixelsOfTheScreen();
     void lineKeyframes_data();
     void lineKeyframes();
     void lineIsNarrowedToTheCropAndKeepsItsHeight();
@@ -275,6 +278,74 @@ void TestScanOverlay::coversItsSuperview()
     parent.addSubview(overlay);
     QCOMPARE(overlay->frame(), QRectF(0, 0, 320, 480));
     QCOMPARE(overlay->scanCrop(), QRectF(60, 140, 200, 200));
+}
+
+void TestScanOverlay::layoutChangeIsDrawn_data()
+{
+    QTest::addColumn<QString>("tip");
+    QTest::addColumn<QColor>("mask");
+    QTest::addColumn<double>("margin");
+    QTest::addColumn<QSizeF>("size");
+
+    const ZRScanPreviewViewConfiguration standard;
+    const QSizeF screen(375, 667);
+    QTest::newRow("tip") << QStringLiteral("请出示门票") << standard.maskFillColor << 60.0
+                         << screen;
+    QTest::newRow("mask colour") << standard.tipText << QColor(200, 0, 0, 120) << 60.0 << screen;
+    QTest::newRow("crop") << standard.tipText << standard.maskFillColor << 40.0 << screen;
+    QTest::newRow("size") << standard.tipText << standard.maskFillColor << 60.0 << QSizeF(320, 568);
+}
+
+// Drawn once, then changed: the next paint shows the new layout, exactly as
+// an overlay made with it.
+void TestScanOverlay::layoutChangeIsDrawn()
+{
+    QFETCH(QString, tip);
+    QFETCH(QColor, mask);
+    QFETCH(double, margin);
+    QFETCH(QSizeF, size);
+    UiHarness harness;
+    const auto changed = [&](std::shared_ptr<ZRScanPreviewViewConfiguration> config) {
+        config->tipText = tip;
+        config->maskFillColor = mask;
+        config->scanCropXMargin = margin;
+        return config;
+    };
+    auto config = ZRScanPreviewViewConfiguration::defaultConfiguration();
+    ZRScanPreviewView overlay(QRectF(0, 0, 375, 667), config);
+    renderOverWhite(&overlay);
+
+    changed(config);
+    overlay.setNeedsLayout();
+    overlay.setFrame(QRectF(QPointF(), size));
+    ZRScanPreviewView expected(QRectF(QPointF(), size),
+                               changed(ZRScanPreviewViewConfiguration::defaultConfiguration()));
+    QCOMPARE(renderOverWhite(&overlay), renderOverWhite(&expected));
+}
+
+// A screen of twice the pixels gets the overlay drawn at its own pixels, not
+// the one drawn for a screen of fewer made larger.
+void TestScanOverlay::drawnAtThePixelsOfTheScreen()
+{
+    UiHarness harness;
+    ZRScanPreviewView overlay(QRectF(0, 0, 375, 667));
+    const QImage once = renderOverWhite(&overlay);
+    const QRgb green = qRgb(0, 255, 0);
+    // The top-left mark's upright arm runs from x 59.5 to 61.5: half of
+    // pixel 59 here, whole pixels 119 to 122 at twice the pixels.
+    QVERIFY(once.pixel(59, 215) != green);
+    QCOMPARE(once.pixel(60, 215), green);
+
+    QImage twice(QSize(750, 1334), QImage::Format_ARGB32_Premultiplied);
+    twice.setDevicePixelRatio(2);
+    twice.fill(Qt::white);
+    overlay.render(&twice);
+    for (int x = 119; x <= 122; ++x)
+        QCOMPARE(twice.pixel(x, 430), green);
+    QVERIFY(dimmed(twice.pixel(118, 430)));
+    QCOMPARE(twice.pixel(123, 430), qRgb(255, 255, 255));
+
+    QCOMPARE(renderOverWhite(&overlay), once);
 }
 
 void TestScanOverlay::lineKeyframes_data()

@@ -43,11 +43,20 @@ struct YuvToRgb
     }
 };
 
-// One picture row: its luma samples picked from the frame row `lumaRow` at
-// `lumaAt`, its colour from `us` and `vs`, one sample for every two pixels.
-void convertPictureRow(const uchar *lumaRow, const int *lumaAt, const uchar *us, const uchar *vs,
-                       QRgb *out, int count, const YuvToRgb &k)
+// Pixels `from` to `count` of a picture row, one at a time.
+void convertPlain(const uchar *lumaRow, const int *lumaAt, const uchar *us, const uchar *vs,
+                  QRgb *out, int from, int count, const YuvToRgb &k)
 {
+    for (int x = from; x < count; ++x)
+        out[x] = k(lumaRow[lumaAt[x]], us[x / 2], vs[x / 2]);
+}
+
+} // namespace
+
+void convertPictureRow(const uchar *lumaRow, const int *lumaAt, const uchar *us, const uchar *vs,
+                       QRgb *out, int count, QVideoFrameFormat::ColorRange range)
+{
+    const YuvToRgb k = YuvToRgb::of(range);
     int x = 0;
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
@@ -95,9 +104,17 @@ void convertPictureRow(const uchar *lumaRow, const int *lumaAt, const uchar *us,
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x + 4), _mm_unpackhi_epi16(bg, ra));
     }
 #endif
-    for (; x < count; ++x)
-        out[x] = k(lumaRow[lumaAt[x]], us[x / 2], vs[x / 2]);
+    convertPlain(lumaRow, lumaAt, us, vs, out, x, count, k);
 }
+
+void convertPictureRowPlain(const uchar *lumaRow, const int *lumaAt, const uchar *us,
+                            const uchar *vs, QRgb *out, int count,
+                            QVideoFrameFormat::ColorRange range)
+{
+    convertPlain(lumaRow, lumaAt, us, vs, out, 0, count, YuvToRgb::of(range));
+}
+
+namespace {
 
 // Which frame column or row every picture column or row shows.
 std::vector<int> samplePositions(qreal start, qreal length, int count, int limit)
@@ -263,7 +280,7 @@ bool paintPicture(const QVideoFrame &input, const QRectF &source, QImage &pictur
     const std::vector<int> yAt = sampleOffsets(layout.y, xs);
     const std::vector<int> uAt = sampleOffsets(layout.u, pairColumns);
     const std::vector<int> vAt = sampleOffsets(layout.v, pairColumns);
-    const YuvToRgb rgb = YuvToRgb::of(frame.surfaceFormat().colorRange());
+    const QVideoFrameFormat::ColorRange range = frame.surfaceFormat().colorRange();
     const size_t columns = size_t(size.width());
     // The colour samples of a pair of picture rows.
     std::vector<uchar> us(pairColumns.size());
@@ -293,7 +310,7 @@ bool paintPicture(const QVideoFrame &input, const QRectF &source, QImage &pictur
             gatherSamples(sampleRow(frame, layout.u, chromaRow), uAt, us.data());
             gatherSamples(sampleRow(frame, layout.v, chromaRow), vAt, vs.data());
         }
-        convertPictureRow(lumaRow, yAt.data(), us.data(), vs.data(), out, size.width(), rgb);
+        convertPictureRow(lumaRow, yAt.data(), us.data(), vs.data(), out, size.width(), range);
     }
     return true;
 }

@@ -20,4 +20,15 @@ namespace platform {
 // mapped.
 bool paintPicture(const QVideoFrame &frame, const QRectF &source, QImage &picture);
 
+// One row of such a picture: pixel x has the luma lumaRow[lumaAt[x]] and
+// the colour us[x / 2], vs[x / 2], of that range. Eight pixels at a time
+// with the machine's vector instructions where it has them (SSE2), the rest
+// one at a time.
+void convertPictureRow(const uchar *lumaRow, const int *lumaAt, const uchar *us, const uchar *vs,
+                       QRgb *out, int count, QVideoFrameFormat::ColorRange range);
+// The same row one pixel at a time throughout: what the vector path must give.
+void convertPictureRowPlain(const uchar *lumaRow, const int *lumaAt, const uchar *us,
+                            const uchar *vs, QRgb *out, int count,
+                            QVideoFrameFormat::ColorRange range);
+
 } // namespace platform

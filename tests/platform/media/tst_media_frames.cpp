@@ -1,12 +1,16 @@
+#include "FramePicture.h"
 #include "LumaFrame.h"
 #include "SyntheticFrames.h"
 
 #include <QtTest>
 
+#include <vector>
+
 using namespace platform;
 using testsupport::SyntheticFrames;
 
 Q_DECLARE_METATYPE(QVideoFrameFormat::PixelFormat)
+Q_DECLARE_METATYPE(QVideoFrameFormat::ColorRange)
 
 class tst_MediaFrames : public QObject
 {
@@ -151,6 +155,70 @@ private slots:
             const double value = brightnessOf(lumaOf(SyntheticFrames::blank(grey, {64, 36})));
             QVERIFY(value > previous);
             previous = value;
+        }
+    }
+
+    void pictureRowOnBothPaths_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QVideoFrameFormat::ColorRange>("range");
+        // The levels its samples take; empty: any.
+        QTest::addColumn<QList<int>>("levels");
+        const auto full = QVideoFrameFormat::ColorRange_Full;
+        const auto video = QVideoFrameFormat::ColorRange_Video;
+        // Where the sums leave a 16-bit lane or the 0..255 range.
+        const QList<int> edges{0, 1, 15, 16, 17, 127, 128, 129, 235, 240, 254, 255};
+        QTest::newRow("one group of eight") << 8 << full << QList<int>();
+        QTest::newRow("eight and one more") << 9 << video << QList<int>();
+        QTest::newRow("two groups and seven") << 23 << full << QList<int>();
+        QTest::newRow("a phone's width, full range") << 375 << full << QList<int>();
+        QTest::newRow("a phone's width, video range") << 375 << video << QList<int>();
+        QTest::newRow("edge levels, full range") << 256 << full << edges;
+        QTest::newRow("edge levels, video range") << 256 << video << edges;
+    }
+    // The vector path of the preview's row conversion gives the pixels the
+    // plain one gives, at every place of a row and in its tail.
+    void pictureRowOnBothPaths()
+    {
+        QFETCH(int, count);
+        QFETCH(QVideoFrameFormat::ColorRange, range);
+        QFETCH(QList<int>, levels);
+        QRandomGenerator random(quint32(count * 4 + int(range)));
+        const auto level = [&] {
+            return uchar(levels.isEmpty() ? random.bounded(256)
+                                          : levels.at(random.bounded(int(levels.size()))));
+        };
+        // A frame row twice the picture's width, read at scattered places
+        // (some twice), as a scaled picture reads it.
+        const size_t pixels = size_t(count);
+        std::vector<uchar> lumaRow(2 * pixels);
+        for (uchar &luma : lumaRow)
+            luma = level();
+        std::vector<int> lumaAt(pixels);
+        for (int &at : lumaAt)
+            at = random.bounded(2 * count);
+        std::vector<uchar> us((pixels + 1) / 2);
+        std::vector<uchar> vs(us.size());
+        for (size_t i = 0; i < us.size(); ++i) {
+            us[i] = level();
+            vs[i] = level();
+        }
+
+        std::vector<QRgb> vector(pixels);
+        std::vector<QRgb> plain(pixels);
+        convertPictureRow(lumaRow.data(), lumaAt.data(), us.data(), vs.data(), vector.data(), count,
+                          range);
+        convertPictureRowPlain(lumaRow.data(), lumaAt.data(), us.data(), vs.data(), plain.data(),
+                               count, range);
+        for (int x = 0; x < count; ++x) {
+            QVERIFY2(vector[size_t(x)] == plain[size_t(x)],
+                     qPrintable(QStringLiteral("pixel %1 of Y %2 U %3 V %4: %5, plain %6")
+                                    .arg(x)
+                                    .arg(lumaRow[size_t(lumaAt[size_t(x)])])
+                                    .arg(us[size_t(x / 2)])
+                                    .arg(vs[size_t(x / 2)])
+                                    .arg(vector[size_t(x)], 8, 16)
+                                    .arg(plain[size_t(x)], 8, 16)));
         }
     }
 };

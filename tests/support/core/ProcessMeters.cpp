@@ -2,8 +2,10 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QThread>
 
 #include <ctime>
+#include <pthread.h>
 
 namespace testsupport {
 
@@ -26,11 +28,39 @@ bool resetPeakMemory()
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
-qint64 threadCpuNs()
+namespace {
+
+qint64 clockNs(clockid_t clock)
 {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+} // namespace
+
+qint64 threadCpuNs()
+{
+    return clockNs(CLOCK_THREAD_CPUTIME_ID);
+}
+
+ThreadCpuMeter::ThreadCpuMeter(QThread *thread)
+{
+    const auto read = [this] { m_valid = pthread_getcpuclockid(pthread_self(), &m_clock) == 0; };
+    if (thread == QThread::currentThread()) {
+        read();
+        return;
+    }
+    if (!thread || !thread->isRunning())
+        return;
+    QObject probe;
+    probe.moveToThread(thread);
+    QMetaObject::invokeMethod(&probe, read, Qt::BlockingQueuedConnection);
+}
+
+qint64 ThreadCpuMeter::ns() const
+{
+    return m_valid ? clockNs(m_clock) : -1;
 }
 
 } // namespace testsupport

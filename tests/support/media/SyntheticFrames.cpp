@@ -4,10 +4,13 @@
 #include "VideoFrames.h"
 
 #include <QPainter>
+#include <QRandomGenerator>
 
 #include <ZXing/BitMatrix.h>
 #include <ZXing/CharacterSet.h>
 #include <ZXing/MultiFormatWriter.h>
+
+#include <algorithm>
 
 namespace testsupport {
 
@@ -60,6 +63,21 @@ QVideoFrame SyntheticFrames::blank(int luma, QSize size, QVideoFrameFormat::Pixe
 {
     QImage image(size, QImage::Format_Grayscale8);
     image.fill(uint(luma));
+    return fromImage(image, pixelFormat);
+}
+
+QVideoFrame SyntheticFrames::scene(QSize size, QVideoFrameFormat::PixelFormat pixelFormat,
+                                   quint32 seed)
+{
+    QImage image(size, QImage::Format_Grayscale8);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < image.height(); ++y) {
+        uchar *row = image.scanLine(y);
+        for (int x = 0; x < image.width(); ++x)
+            row[x] = uchar(std::clamp(60 + x * 128 / size.width() + y * 90 / size.height() +
+                                          random.bounded(-12, 13),
+                                      0, 255));
+    }
     return fromImage(image, pixelFormat);
 }
 

@@ -25,6 +25,11 @@ public:
     static QVideoFrame
     blank(int luma, QSize size = {1280, 720},
           QVideoFrameFormat::PixelFormat pixelFormat = QVideoFrameFormat::Format_YUYV);
+    // A soft gradient with sensor noise (`seed`) and no code: the reader
+    // keeps looking in it, where a flat frame would end its search at once.
+    static QVideoFrame
+    scene(QSize size, QVideoFrameFormat::PixelFormat pixelFormat = QVideoFrameFormat::Format_YUYV,
+          quint32 seed = 42);
     static QVideoFrame
     fromImage(const QImage &image,
               QVideoFrameFormat::PixelFormat pixelFormat = QVideoFrameFormat::Format_YUYV);
