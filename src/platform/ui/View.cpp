@@ -16,14 +16,6 @@ namespace ui {
 
 namespace {
 QPointer<View> s_firstResponder;
-
-// A pop-up, presented screen, alert or overlay coming or going is a
-// screen-level change; the root screen and the HUD are not.
-bool isScreenLevel(const View *view)
-{
-    const auto *window = qobject_cast<const Window *>(view->parentWidget());
-    return window && window->isScreenLevel(view);
-}
 } // namespace
 
 View::View(const QRectF &frame, View *superview) : QWidget(nullptr), m_frame(frame)
@@ -119,7 +111,7 @@ void View::addSubview(View *view)
         return;
     attach(view);
     placeSubview(view, true);
-    if (isScreenLevel(view))
+    if (view->isScreenLevel())
         TouchGate::changedAtOnce(view);
 }
 
@@ -210,7 +202,7 @@ void View::removeFromSuperview()
     if (View *responder = s_firstResponder;
         responder && (responder == this || responder->isDescendantOf(this)))
         responder->resignFirstResponder();
-    if (!m_hidden && isScreenLevel(this))
+    if (!m_hidden && isScreenLevel())
         TouchGate::changedAtOnce(this);
     const bool hidden = m_hidden;
     setParent(nullptr);
@@ -266,7 +258,23 @@ void View::setVisible(bool visible)
     const bool changes = m_hidden == visible;
     m_hidden = !visible;
     QWidget::setVisible(visible);
-    if (changes && isScreenLevel(this))
+    if (changes && isScreenLevel())
+        TouchGate::changedAtOnce(this);
+}
+
+bool View::isScreenLevel() const
+{
+    // On the window: a pop-up, presented screen, alert or overlay, never
+    // the root screen or the HUD.
+    const auto *window = qobject_cast<const Window *>(parentWidget());
+    return m_screenLevel || (window && window->isScreenLevelSubview(this));
+}
+
+void View::setScreenLevel(bool screenLevel)
+{
+    const bool arrives = screenLevel && !m_screenLevel && isShownOnScreen();
+    m_screenLevel = screenLevel;
+    if (arrives)
         TouchGate::changedAtOnce(this);
 }
 

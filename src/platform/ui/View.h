@@ -95,6 +95,13 @@ public:
     // otherwise have passed them by.
     bool receivesTouches() const;
 
+    // A card, sheet or dialog that a screen lays over itself: its coming and
+    // going (shown, hidden, added, removed) is a screen-level change for the
+    // touch rules (TouchGate), as an alert's or a pop-up's on the window is.
+    // Marked while on screen, it has just come.
+    bool isScreenLevel() const;
+    void setScreenLevel(bool screenLevel);
+
     Autoresizing autoresizing() const { return m_autoresizing; }
     void setAutoresizing(Autoresizing mask) { m_autoresizing = mask; }
 
@@ -193,6 +200,7 @@ private:
     bool m_interaction = true;
     bool m_layoutPending = false;
     bool m_hidden = false;
+    bool m_screenLevel = false;
     int m_band = 1;
     QTransform m_transform;
     Autoresizing m_autoresizing;

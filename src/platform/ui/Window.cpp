@@ -116,7 +116,7 @@ void Window::showEvent(QShowEvent *event)
     }
 }
 
-bool Window::isScreenLevel(const View *view) const
+bool Window::isScreenLevelSubview(const View *view) const
 {
     if (!view || view->parentWidget() != this)
         return false;

@@ -39,7 +39,7 @@ public:
     // A direct subview whose coming and going is a screen-level change for
     // the touch rules (TouchGate): an overlay, pop-up, presented screen or
     // alert, never the root screen or the HUD.
-    bool isScreenLevel(const View *view) const;
+    bool isScreenLevelSubview(const View *view) const;
 
     qreal bottomSafeAreaInset() const;
     // Follows a change of the logical screen size (tests).

@@ -97,6 +97,31 @@ struct TouchScreen : ui::TableViewSource
         mark->setFrame(QRectF(140, 16, 100, 40));
         QObject::connect(mark, &ui::View::tapped, mark, [this] { journal << u"记录"_s; });
 
+        // A card the screen lays over its top: its "确定" lies under "卡片",
+        // its "关闭" over "记录".
+        showCard = new ui::Button(ui::Button::Type::System, root->view());
+        showCard->setTitle(u"卡片"_s);
+        showCard->setFrame(QRectF(260, 16, 100, 40));
+        card = new ui::View(QRectF(0, 0, 375, 300), root->view());
+        card->setBackgroundColor(Qt::white);
+        card->setScreenLevel(true);
+        card->setHidden(true);
+        auto *cardSure = new ui::Button(ui::Button::Type::System, card);
+        cardSure->setTitle(u"确定"_s);
+        cardSure->setFrame(showCard->frame());
+        auto *cardClose = new ui::Button(ui::Button::Type::System, card);
+        cardClose->setTitle(u"关闭"_s);
+        cardClose->setFrame(mark->frame());
+        QObject::connect(showCard, &ui::View::tapped, card, [this] {
+            journal << u"卡片"_s;
+            card->setHidden(false);
+        });
+        QObject::connect(cardSure, &ui::View::tapped, card, [this] { journal << u"card 确定"_s; });
+        QObject::connect(cardClose, &ui::View::tapped, card, [this] {
+            journal << u"关闭"_s;
+            card->setHidden(true);
+        });
+
         table = new ui::TableView(ui::TableView::Style::Plain, root->view());
         table->setFrame(QRectF(0, 430 - root->view()->frame().top(), 375, 237));
         table->registerCell(u"row"_s, [this] { return new TouchRow(&journal); });
@@ -145,6 +170,8 @@ struct TouchScreen : ui::TableViewSource
             return middle(choose);
         if (target == u"mark"_s)
             return middle(mark);
+        if (target == u"card"_s)
+            return middle(showCard);
         // Where "×" shows while the chooser is up: the finger stays there as
         // the chooser slides away.
         if (target == u"close"_s)
@@ -206,6 +233,8 @@ struct TouchScreen : ui::TableViewSource
     ui::Button *grant;
     ui::Button *choose;
     ui::Button *mark;
+    ui::Button *showCard;
+    ui::View *card;
     ui::TableView *table;
     QStringList journal;
 };
@@ -230,6 +259,8 @@ private slots:
     void doubleClickEventIsOnePressMore_data();
     void doubleClickEventIsOnePressMore();
     void doubleClickOnBackLeavesTheScreenBelow();
+    void aCardOverItsScreenComesAndGoesAsAScreenLevelView_data();
+    void aCardOverItsScreenComesAndGoesAsAScreenLevelView();
 };
 
 void TestTouch::aPressActsOnlyOnWhatWasInPlace_data()
@@ -347,6 +378,29 @@ void TestTouch::doubleClickOnBackLeavesTheScreenBelow()
     ui.advance(1000);
     QCOMPARE(nav->viewControllers().size(), 1);
     QCOMPARE(settings, 0);
+}
+
+void TestTouch::aCardOverItsScreenComesAndGoesAsAScreenLevelView_data()
+{
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<QString>("acted");
+
+    QTest::newRow("a double click on what shows it")
+        << u"click card 500 40; click card 80 40"_s << u"卡片"_s;
+    QTest::newRow("a tap on it after the interval")
+        << u"click card 500 40; click card 500 40"_s << u"卡片, card 确定"_s;
+    QTest::newRow("a double click on what hides it")
+        << u"click card 500 40; click mark 500 40; click mark 80 40"_s << u"卡片, 关闭"_s;
+}
+
+void TestTouch::aCardOverItsScreenComesAndGoesAsAScreenLevelView()
+{
+    QFETCH(QString, gesture);
+    QFETCH(QString, acted);
+
+    TouchScreen screen;
+    QVERIFY2(screen.run(gesture), qPrintable(lastError()));
+    QCOMPARE(screen.journal.join(u", "_s), acted);
 }
 
 QTEST_MAIN(TestTouch)
