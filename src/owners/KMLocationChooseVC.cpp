@@ -331,6 +331,8 @@ void KMLocationChooseVC::showCreateGardenView()
         QStringLiteral("新增小区"), QStringLiteral("小区名称"), m_currentPoiInfo->name,
         QStringLiteral("小区地址"), m_currentPoiInfo->address, view());
     m_createGardenView->setFrame(view()->bounds());
+    // A dialog over the screen: its buttons take no press that came with it.
+    m_createGardenView->setScreenLevel(true);
     connect(m_createGardenView, &KMCreateGardenView::didClickCancelBtnBlock, this, [this] {
         m_createGardenView->hide();
         m_createGardenView->deleteLater();

@@ -179,7 +179,9 @@ void KMCheckTicketAlertView::triggerFadeAnimations()
 {
     setAlpha(0);
     m_contentView->setAlpha(0);
-    ui::Animation::alpha(this, 1, kFadeMs);
+    ui::AnimationOptions fade;
+    fade.transition = true;
+    ui::Animation::alpha(this, 1, kFadeMs, {}, fade);
     ui::Animation::alpha(m_contentView, 1, kFadeMs);
 }
 
@@ -188,10 +190,15 @@ void KMCheckTicketAlertView::hideAlertView()
     if (m_hiding)
         return;
     m_hiding = true;
-    ui::Animation::alpha(this, 0, kFadeMs, [this](bool) {
-        removeFromSuperview();
-        deleteLater();
-    });
+    ui::AnimationOptions fade;
+    fade.transition = true;
+    ui::Animation::alpha(
+        this, 0, kFadeMs,
+        [this](bool) {
+            removeFromSuperview();
+            deleteLater();
+        },
+        fade);
 }
 
 void KMCheckTicketAlertView::didClickDoneBtn()

@@ -72,7 +72,9 @@ void KMChooseTicketGateController::viewWillAppear(bool animated)
         return;
     const QRectF shown = view()->frame();
     view()->setFrame(shown.translated(0, shown.height()));
-    ui::Animation::frame(view(), shown, kGateSlideMs);
+    ui::AnimationOptions slide;
+    slide.transition = true;
+    ui::Animation::frame(view(), shown, kGateSlideMs, {}, slide);
 }
 
 void KMChooseTicketGateController::setupViews()
@@ -144,8 +146,12 @@ void KMChooseTicketGateController::closeClicked()
     // The slide belongs to the view, which goes with this screen: its end
     // comes only while the screen is there.
     const QRectF shown = view()->frame();
-    ui::Animation::frame(view(), shown.translated(0, shown.height()), kGateSlideMs,
-                         [this](bool) { dismissViewController(false); });
+    // "确定" slides down under the pointer that closed the chooser.
+    ui::AnimationOptions slide;
+    slide.transition = true;
+    ui::Animation::frame(
+        view(), shown.translated(0, shown.height()), kGateSlideMs,
+        [this](bool) { dismissViewController(false); }, slide);
 }
 
 void KMChooseTicketGateController::sureClicked()

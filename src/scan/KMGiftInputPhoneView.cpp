@@ -34,6 +34,8 @@ KMGiftInputPhoneView::KMGiftInputPhoneView(const QRectF &frame, ui::View *superv
     setBackgroundColor(Qt::white);
     setupViews();
     setNeedsLayout();
+    // A card over the scan screen: what it brings takes no hurried press.
+    setScreenLevel(true);
 }
 
 void KMGiftInputPhoneView::setupViews()

@@ -25,6 +25,8 @@ KMGiftMultiSelectView::KMGiftMultiSelectView(const QRectF &frame, ui::View *supe
 {
     setupViews();
     setNeedsLayout();
+    // A card over the scan screen: what it brings takes no hurried press.
+    setScreenLevel(true);
 }
 
 KMGiftMultiSelectView::~KMGiftMultiSelectView()

@@ -21,6 +21,8 @@ KMRefundDepositTipView::KMRefundDepositTipView(const QRectF &frame, ui::View *su
 {
     setBackgroundColor(Qt::white);
     setupViews();
+    // A card over the scan screen: what it brings takes no hurried press.
+    setScreenLevel(true);
 }
 
 void KMRefundDepositTipView::setupViews()

@@ -35,6 +35,8 @@ KMTurnCashTipView::KMTurnCashTipView(const QRectF &frame, ui::View *superview)
     : ui::View(frame, superview)
 {
     commonInit();
+    // A card over the scan screen: what it brings takes no hurried press.
+    setScreenLevel(true);
 }
 
 void KMTurnCashTipView::commonInit()

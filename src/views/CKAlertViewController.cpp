@@ -250,6 +250,7 @@ void CKAlertViewController::showAppearAnimation()
     ui::AnimationOptions options;
     options.springDamping = 0.55;
     options.springVelocity = 10;
+    options.transition = true;
     ui::Animation::run(
         m_shadowView, QStringLiteral("appear"), 500,
         [panel, root](qreal t) {
@@ -277,5 +278,8 @@ void CKAlertViewController::didClickButton(CKHighLightButton *button)
     const std::shared_ptr<CKAlertAction> action = m_mutableActions.at(index);
     action->trigger();
     // The fade belongs to the panel, which goes with this screen.
-    ui::Animation::alpha(m_contentView, 0, 100, [this](bool) { dismissViewController(false); });
+    ui::AnimationOptions fade;
+    fade.transition = true;
+    ui::Animation::alpha(
+        m_contentView, 0, 100, [this](bool) { dismissViewController(false); }, fade);
 }

@@ -60,6 +60,7 @@ void KMBottomSheetView::slide(qreal pickerTo, qreal barTo, std::function<void(bo
     const qreal barFrom = m_barDrop;
     ui::AnimationOptions options;
     options.curve = ui::AnimationCurve::EaseInOut;
+    options.transition = true;
     ui::Animation::run(
         this, QStringLiteral("sheet"), kSheetSlideMs,
         [this, pickerFrom, barFrom, pickerTo, barTo](qreal t) {

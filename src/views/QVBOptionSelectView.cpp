@@ -468,19 +468,33 @@ QRectF QVBOptionSelectView::shrunkFrame(const QRectF &full) const
                   anchor.y() - size.height() * m_anchorPoint.y(), size.width(), size.height());
 }
 
+namespace {
+// The list opening or closing is a pop-up's screen-level transition: what
+// it moves takes no press until it has been at rest a moment.
+ui::AnimationOptions growOrShrink()
+{
+    ui::AnimationOptions options;
+    options.transition = true;
+    return options;
+}
+} // namespace
+
 void QVBOptionSelectView::animationShow()
 {
     const QRectF full = m_showView->frame();
     const QRectF from = shrunkFrame(full);
     QPointer<ui::View> container = m_showView;
     QPointer<ui::View> cover = m_cover;
-    ui::Animation::run(this, QStringLiteral("grow"), kAnimationMs, [=](qreal t) {
-        if (cover)
-            cover->setAlpha(0.3 * t);
-        if (container)
-            container->setFrame(QRectF(from.topLeft() + (full.topLeft() - from.topLeft()) * t,
-                                       from.size() + (full.size() - from.size()) * t));
-    });
+    ui::Animation::run(
+        this, QStringLiteral("grow"), kAnimationMs,
+        [=](qreal t) {
+            if (cover)
+                cover->setAlpha(0.3 * t);
+            if (container)
+                container->setFrame(QRectF(from.topLeft() + (full.topLeft() - from.topLeft()) * t,
+                                           from.size() + (full.size() - from.size()) * t));
+        },
+        {}, growOrShrink());
 }
 
 void QVBOptionSelectView::dismiss()
@@ -512,7 +526,8 @@ void QVBOptionSelectView::dismiss()
             }
             if (cover)
                 cover->removeFromSuperview();
-        });
+        },
+        growOrShrink());
 }
 
 void QVBOptionSelectView::deleteRow(const ui::IndexPath &path)

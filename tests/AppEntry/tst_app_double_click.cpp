@@ -50,18 +50,22 @@ void TestAppDoubleClick::handOutNeverConfirmsItself_data()
 {
     QTest::addColumn<int>("gifts");
     QTest::addColumn<int>("row");
-    QTest::addColumn<bool>("doubleClicked");
+    QTest::addColumn<QString>("gesture");
 
-    QTest::newRow("the only gift, double click") << 1 << 0 << true;
-    QTest::newRow("the middle of three, double click") << 3 << 1 << true;
-    QTest::newRow("the only gift, a second tap after the interval") << 1 << 0 << false;
+    QTest::newRow("the only gift, double click") << 1 << 0 << u"double click"_s;
+    QTest::newRow("the middle of three, double click") << 3 << 1 << u"double click"_s;
+    // The confirmation came with the release: it has been up for 120 ms.
+    QTest::newRow("the only gift, held 300 ms, pressed again 120 ms after")
+        << 1 << 0 << u"slow double click"_s;
+    QTest::newRow("the only gift, a second tap after the interval") << 1 << 0 << u"two taps"_s;
 }
 
 void TestAppDoubleClick::handOutNeverConfirmsItself()
 {
     QFETCH(int, gifts);
     QFETCH(int, row);
-    QFETCH(bool, doubleClicked);
+    QFETCH(QString, gesture);
+    const bool doubleClicked = gesture != u"two taps"_s;
 
     ScanScreenWorld f;
     f.open(KMCodeScanFromType::KMCodeScanFromTypeGift);
@@ -83,8 +87,11 @@ void TestAppDoubleClick::handOutNeverConfirmsItself()
     ui::View *handOut = ordered.at(row);
     const QPoint at = handOut->convertToWindow(handOut->bounds().center()).toPoint();
 
-    if (doubleClicked) {
+    if (gesture == u"double click"_s) {
         QVERIFY2(doubleClick(handOut), qPrintable(lastError()));
+    } else if (gesture == u"slow double click"_s) {
+        QVERIFY(clickAt(at, 500, 300));
+        QVERIFY(clickAt(at, 120, 40));
     } else {
         QVERIFY2(tap(handOut), qPrintable(lastError()));
         f.world.advance(0);

@@ -151,18 +151,23 @@ void TestCustomerProgress::saveSendsTheTicksInOrder_data()
     QTest::addColumn<QList<int>>("taps"); // rows
     QTest::addColumn<QString>("community");
     QTest::addColumn<QString>("progress");
+    // The taps come as quick as a double click (120 ms apart).
+    QTest::addColumn<bool>("quick");
     QTest::newRow("preset first, then taps")
         << QStringList{u"1"_s, u"3"_s} << QList<int>{1, 0} << "501"
-        << "3,2";
+        << "3,2" << false;
     QTest::newRow("nothing ticked") << QStringList{u"2"_s} << QList<int>{1} << "501"
-                                    << "";
+                                    << "" << false;
     QTest::newRow("unchanged") << QStringList{u"4"_s} << QList<int>{} << "501"
-                               << "4";
+                               << "4" << false;
     QTest::newRow("unknown preset key is sent again")
         << QStringList{u"9"_s} << QList<int>{4} << "501"
-        << "9,5";
+        << "9,5" << false;
     QTest::newRow("no community") << QStringList() << QList<int>{5} << ""
-                                  << "6";
+                                  << "6" << false;
+    // The row is shown again by its reload in between: no new arrival.
+    QTest::newRow("a quick tick and untick") << QStringList{u"1"_s} << QList<int>{1, 1} << "501"
+                                             << "1" << true;
 }
 
 void TestCustomerProgress::saveSendsTheTicksInOrder()
@@ -171,10 +176,19 @@ void TestCustomerProgress::saveSendsTheTicksInOrder()
     QFETCH(QList<int>, taps);
     QFETCH(QString, community);
     QFETCH(QString, progress);
+    QFETCH(bool, quick);
     ProgressWorld w;
     w.open(stages(6), preset, community);
-    for (int row : taps)
-        w.tapStage(row);
+    for (int i = 0; i < taps.size(); ++i) {
+        if (!quick) {
+            w.tapStage(taps.at(i));
+            continue;
+        }
+        const std::optional<QPoint> at =
+            fingerPoint(w.screen->listTabel()->cellForRow({0, taps.at(i)}));
+        QVERIFY2(at, qPrintable(lastError()));
+        QVERIFY(clickAt(*at, i == 0 ? 500 : 80, 40));
+    }
     w.f.world.erp.answerOk(kSet);
     w.done();
     QMap<QString, QString> keys{{u"contacts_id"_s, u"1001"_s}, {u"progress_str"_s, progress}};

@@ -201,6 +201,7 @@ private slots:
     void reusedRowDropsTheEarlierIcon();
     void operationOpensTheOwnersRecord();
     void doubleClickOnTheOperationOpensOneRecord();
+    void quickSecondDragScrollsItsFullDistance();
     void addButtonOpensTheNewOwnerForm();
     void answersAfterLeavingChangeNothingOnScreen();
     void activitiesAnsweredAfterTheScreenHasGoneAreArchived();
@@ -732,6 +733,20 @@ void TestMyCustomers::doubleClickOnTheOperationOpensOneRecord()
     QVERIFY(record);
     QCOMPARE(record->customer_id(), u"C2"_s);
     QVERIFY(!o.screen->operateCustomerView()->isShowing());
+}
+
+// The rows the first drag brought into view are no new arrivals: a second
+// drag 120 ms later moves the list as far as the finger goes.
+void TestMyCustomers::quickSecondDragScrollsItsFullDistance()
+{
+    Owners o;
+    o.openWithPage(8);
+    const QRect list = o.list()->convertToWindow(o.list()->bounds()).toRect();
+    const QPoint from(list.center().x(), list.bottom() - 20);
+    QVERIFY(dragFrom(from, -200, 500));
+    QVERIFY(dragFrom(from, -250, 120));
+    o.f.world.advance(400);
+    QCOMPARE(o.list()->contentOffset().y(), 450.0);
 }
 
 void TestMyCustomers::addButtonOpensTheNewOwnerForm()

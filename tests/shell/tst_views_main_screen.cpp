@@ -62,6 +62,7 @@ private slots:
     void turnToCashSheet();
     void gateLoading_data();
     void gateLoading();
+    void gateChooserClosedOpensNothing_data();
     void gateChooserClosedOpensNothing();
     void gateChooserSlidesInAndOut();
     void gateListFailure();
@@ -340,14 +341,27 @@ void TestMainScreen::gateLoading()
     QCOMPARE(f.world.hudText(f.mainScreen()->view()), QString());
 }
 
+void TestMainScreen::gateChooserClosedOpensNothing_data()
+{
+    QTest::addColumn<bool>("doubleClicked");
+    QTest::newRow("a tap on ×") << false;
+    // The second click comes 66 ms into the slide down and lasts 10 ms,
+    // while "确定" passes under the pointer.
+    QTest::newRow("a double click on ×") << true;
+}
+
 void TestMainScreen::gateChooserClosedOpensNothing()
 {
+    QFETCH(bool, doubleClicked);
     ShellFixture f;
     f.world.erp.answerOk(QStringLiteral("sorvan.erp.appticket.ticket_entrance_list"), gates(20));
     f.launch();
+    ui::Animation::setEnabled(doubleClicked);
+    const auto animationsOff = qScopeGuard([] { ui::Animation::setEnabled(false); });
     QVERIFY(askForGates(KMCodeScanFromType::KMCodeScanFromTypeMerchantGate));
+    f.world.advance(0);
     f.world.advance(400);
-    auto *chooser =
+    QPointer<KMChooseTicketGateController> chooser =
         qobject_cast<KMChooseTicketGateController *>(f.mainScreen()->presentedViewController());
     QVERIFY(chooser);
     // Three 80-pt gates a row in the 300-pt panel; four rows in the 180-pt grid.
@@ -355,8 +369,22 @@ void TestMainScreen::gateChooserClosedOpensNothing()
     QCOMPARE(chooser->gateCollectionView()->rectForItem(3), QRectF(22, 45, 80, 30));
     QVERIFY(findByText(QStringLiteral("12号门")));
     QVERIFY(!findByText(QStringLiteral("13号门")));
-    QVERIFY(tap(findByImageName(QStringLiteral("btn_circle_close"))));
+    ui::View *close = findByImageName(QStringLiteral("btn_circle_close"));
+    if (doubleClicked) {
+        const std::optional<QPoint> at = fingerPoint(close);
+        QVERIFY2(at, qPrintable(lastError()));
+        QVERIFY(clickAt(*at, 500, 40));
+        QVERIFY(pressAt(*at, 66));
+        QPointer<ui::View> sure = findByText(QStringLiteral("确定"), chooser->view());
+        QVERIFY(sure && sure->convertToWindow(sure->bounds()).contains(*at));
+        QVERIFY(releaseAt(*at, 10));
+        QVERIFY(!sure || sure->convertToWindow(sure->bounds()).contains(*at));
+    } else {
+        QVERIFY(tap(close));
+    }
     f.world.advance(400);
+    f.world.advance(400);
+    QVERIFY(!chooser);
     QVERIFY(!f.mainScreen()->presentedViewController());
     QCOMPARE(f.topClass(), QStringLiteral("KMMainVC"));
 }

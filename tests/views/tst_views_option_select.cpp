@@ -262,7 +262,8 @@ void TestOptionSelect::secondTapWhileClosingReportsNothing()
     Fixture f;
     ui::Animation::setEnabled(true);
     f.list->showOffSetScale(0.5, 140, f.target, 0);
-    f.ui.advance(300);
+    // Open, and at rest: its last frame comes on the 16 ms after 300.
+    f.ui.advance(400);
     auto tapOn = [&f](const QString &what) {
         return what == u"cover"_s ? tap(f.list->cover()) : tapText(what, f.list.get());
     };

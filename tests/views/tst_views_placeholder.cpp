@@ -199,10 +199,11 @@ void TestPlaceholder::pullThroughTheOverlay_data()
     QTest::addColumn<bool>("scrollable");
     QTest::addColumn<bool>("pulled");
     // An empty list made scrollable again under its overlay (the bus list)
-    // can still be pulled; an overlay with a tap action keeps the press.
+    // can still be pulled; a drag that begins on an overlay with a tap action
+    // is a drag of the list too, and no tap.
     QTest::newRow("no tap action, scrollable") << false << true << true;
     QTest::newRow("no tap action, not scrollable") << false << false << false;
-    QTest::newRow("tap action, scrollable") << true << true << false;
+    QTest::newRow("tap action, scrollable") << true << true << true;
 }
 
 void TestPlaceholder::pullThroughTheOverlay()
@@ -215,9 +216,10 @@ void TestPlaceholder::pullThroughTheOverlay()
     f.table->addRefreshHeader();
     int pulls = 0;
     QObject::connect(f.table, &ui::TableView::refreshTriggered, f.table, [&pulls] { ++pulls; });
+    int taps = 0;
     std::function<void()> onTap;
     if (tapAction)
-        onTap = [] {};
+        onTap = [&taps] { ++taps; };
     zr_showPlaceholderViewWithType(f.table, ZRPlaceholderType::ZRPlaceholderTypeSuccess,
                                    QStringLiteral("暂无数据"), ui::EdgeInsets(0, 40, 0, 0), onTap);
     f.table->setScrollEnabled(scrollable);
@@ -225,6 +227,7 @@ void TestPlaceholder::pullThroughTheOverlay()
     QVERIFY(pullToRefresh(f.table));
     settle();
     QCOMPARE(pulls, pulled ? 1 : 0);
+    QCOMPARE(taps, 0);
 }
 
 void TestPlaceholder::scrolling_data()

@@ -86,6 +86,9 @@ void finish(Animation::Id id, bool finished)
     s_running.erase(it);
     if (done.task)
         platform::Scheduler::instance().cancel(done.task);
+    // Before the completion, which may take the view away.
+    if (done.options.transition)
+        TouchGate::transitionEnded(qobject_cast<View *>(done.owner.data()));
     if (done.completion && done.owner)
         done.completion(finished);
 }
@@ -138,14 +141,19 @@ Animation::Id Animation::run(QObject *owner, const QString &key, qint64 duration
             }
         }
     }
+    auto *movedView = options.transition ? qobject_cast<View *>(owner) : nullptr;
     if (!s_enabled || !owner || (durationMs <= 0 && options.delayMs <= 0)) {
         if (options.repeatCount == 0 && (!s_enabled || !owner))
             return 0;
+        TouchGate::transitionBegan(movedView);
         step(options.autoreverses ? 0.0 : 1.0);
+        if (movedView)
+            TouchGate::transitionEnded(movedView);
         if (completion)
             completion(true);
         return 0;
     }
+    TouchGate::transitionBegan(movedView);
     const Id id = s_next++;
     Running running;
     running.owner = owner;

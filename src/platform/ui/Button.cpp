@@ -237,32 +237,35 @@ void Button::draw(QPainter &painter)
 
 void Button::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton || !receivesTouches()) {
+    if (event->button() != Qt::LeftButton || !receivesTouches() || !m_touch.press(event)) {
         event->ignore();
         return;
     }
-    m_tracking = true;
     setHighlighted(true);
     event->accept();
 }
 
 void Button::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_tracking)
-        setHighlighted(rect().contains(event->position().toPoint()));
+    if (!m_touch.move(event)) {
+        // Dragged past the tap distance: the list under the button takes it.
+        setHighlighted(false);
+        event->ignore();
+        return;
+    }
+    setHighlighted(rect().contains(event->position().toPoint()));
 }
 
 void Button::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (!m_tracking) {
+    if (!m_touch.isTracking()) {
         event->ignore();
         return;
     }
-    m_tracking = false;
-    const bool inside = rect().contains(event->position().toPoint());
+    const bool tap = m_touch.release(event, rect());
     QPointer<Button> guard(this);
     setHighlighted(false);
-    if (guard && inside && isEnabled())
+    if (guard && tap && isEnabled())
         handleTap();
 }
 

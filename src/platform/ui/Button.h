@@ -85,7 +85,6 @@ private:
     EdgeInsets m_titleInsets;
     bool m_selected = false;
     bool m_highlighted = false;
-    bool m_tracking = false;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Button::State)

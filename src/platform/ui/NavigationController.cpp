@@ -283,6 +283,8 @@ void NavigationController::show(ViewController *from, ViewController *to, bool f
                 screen->deleteLater();
             }
         }
+        if (self && self->isViewLoaded())
+            TouchGate::transitionEnded(self->view());
         if (self && --self->m_transitions == 0 && self->isViewLoaded()) {
             self->view()->setUserInteractionEnabled(true);
             self->showOnlyTop();
@@ -292,6 +294,8 @@ void NavigationController::show(ViewController *from, ViewController *to, bool f
     // pushes) would push or pop once more.
     if (m_transitions++ == 0)
         view()->setUserInteractionEnabled(false);
+    // The bar changes with the screens: the whole stack is on the move.
+    TouchGate::transitionBegan(view());
     if (animated && fromView && Animation::isEnabled()) {
         const qreal w = view()->frame().width();
         const QRectF target = toView->frame();

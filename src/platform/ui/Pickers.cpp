@@ -97,11 +97,18 @@ void PickerView::wheelEvent(QWheelEvent *event)
 
 void PickerView::mousePressEvent(QMouseEvent *event)
 {
-    event->accept();
+    if (event->button() != Qt::LeftButton || !m_touch.press(event))
+        event->ignore();
 }
 
 void PickerView::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (!m_touch.isTracking()) {
+        event->ignore();
+        return;
+    }
+    if (!m_touch.release(event, rect()))
+        return;
     const qreal offset = (event->position().y() - height() / 2.0) / m_rowHeight;
     const int steps = int(offset + (offset >= 0 ? 0.5 : -0.5));
     if (steps != 0)

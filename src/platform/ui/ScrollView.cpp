@@ -2,6 +2,7 @@
 
 #include "Animation.h"
 
+#include <QLineF>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWheelEvent>
@@ -9,7 +10,6 @@
 namespace ui {
 
 namespace {
-constexpr qreal kDragThreshold = 6;
 // A wheel notch (120) moves 40 points.
 constexpr int kAnglePerPoint = 3;
 } // namespace
@@ -81,6 +81,8 @@ void ScrollView::mousePressEvent(QMouseEvent *event)
     }
     m_pressed = true;
     m_dragging = false;
+    // A press that may not act can still drag the content; only its tap is lost.
+    m_pressTaps = TouchGate::pressActs(event);
     m_pressPoint = event->position();
     m_pressOffset = contentOffset();
     event->accept();
@@ -88,10 +90,22 @@ void ScrollView::mousePressEvent(QMouseEvent *event)
 
 void ScrollView::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!m_pressed)
-        return;
+    if (!m_pressed) {
+        // A control inside let go of a press that became a drag: the drag is
+        // this view's, all the way from where the finger came down.
+        const std::optional<QPointF> from = TouchGate::pressPosition(event);
+        if (!from || !(event->buttons() & Qt::LeftButton)) {
+            event->ignore();
+            return;
+        }
+        m_pressed = true;
+        m_dragging = false;
+        m_pressTaps = false;
+        m_pressPoint = mapFrom(window(), *from);
+        m_pressOffset = contentOffset();
+    }
     const QPointF delta = event->position() - m_pressPoint;
-    if (!m_dragging && delta.manhattanLength() < kDragThreshold)
+    if (!m_dragging && QLineF(QPointF(), delta).length() <= TouchGate::kTapDistance)
         return;
     m_dragging = true;
     if (!m_scrollEnabled)
@@ -111,7 +125,8 @@ void ScrollView::mouseReleaseEvent(QMouseEvent *event)
     }
     m_pressed = false;
     if (!m_dragging) {
-        tappedAt(event->position() + contentOffset());
+        if (m_pressTaps && TouchGate::pressActs(event))
+            tappedAt(event->position() + contentOffset());
         return;
     }
     m_dragging = false;

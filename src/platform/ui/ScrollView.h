@@ -64,6 +64,7 @@ private:
     bool m_scrollEnabled = true;
     bool m_pressed = false;
     bool m_dragging = false;
+    bool m_pressTaps = false;
     QPointF m_pressPoint;
     QPointF m_pressOffset;
     // Wheel turns of less than a notch (smooth wheels) add up here.

@@ -8,6 +8,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 
@@ -36,13 +37,57 @@ public:
     void baseInputMethod(QInputMethodEvent *event) { QLineEdit::inputMethodEvent(event); }
 
 protected:
+    // Editing begins with a tap, on the release, as in a phone's field: a
+    // press that becomes a drag belongs to the list under the field. While
+    // editing, the press places the caret.
     void mousePressEvent(QMouseEvent *event) override
     {
-        if (!m_owner->editing().mousePress()) {
-            event->accept();
+        if (!m_touch.press(event)) {
+            event->ignore();
             return;
         }
-        QLineEdit::mousePressEvent(event);
+        if (m_owner->isFirstResponder())
+            QLineEdit::mousePressEvent(event);
+    }
+
+    // Qt's second press of a double click: a word is chosen while editing.
+    void mouseDoubleClickEvent(QMouseEvent *event) override
+    {
+        if (m_owner->isFirstResponder() && m_touch.press(event))
+            QLineEdit::mouseDoubleClickEvent(event);
+        else
+            mousePressEvent(event);
+    }
+
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (!m_touch.move(event))
+            event->ignore();
+        else if (m_owner->isFirstResponder())
+            QLineEdit::mouseMoveEvent(event);
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (!m_touch.isTracking()) {
+            event->ignore();
+            return;
+        }
+        if (!m_touch.release(event, rect()))
+            return;
+        if (m_owner->isFirstResponder()) {
+            QLineEdit::mouseReleaseEvent(event);
+            return;
+        }
+        QPointer<LineEditor> self(this);
+        if (!m_owner->editing().mousePress() || !self)
+            return;
+        // The caret goes where the finger was lifted.
+        QMouseEvent press(QEvent::MouseButtonPress, event->position(), event->scenePosition(),
+                          event->globalPosition(), Qt::LeftButton, Qt::LeftButton,
+                          event->modifiers());
+        QLineEdit::mousePressEvent(&press);
+        QLineEdit::mouseReleaseEvent(event);
     }
 
     void keyPressEvent(QKeyEvent *event) override { m_owner->editing().keyPress(event); }
@@ -94,6 +139,7 @@ private:
     static constexpr int kLineEditMargin = 2;
 
     TextField *m_owner;
+    Touch m_touch;
 };
 
 } // namespace

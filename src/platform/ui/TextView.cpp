@@ -10,6 +10,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
@@ -44,13 +45,55 @@ public:
     void baseInputMethod(QInputMethodEvent *event) { QPlainTextEdit::inputMethodEvent(event); }
 
 protected:
+    // As a one-line field: editing begins on a tap's release, and a press
+    // that becomes a drag belongs to the list under the view.
     void mousePressEvent(QMouseEvent *event) override
     {
-        if (!m_owner->editing().mousePress()) {
-            event->accept();
+        if (!m_touch.press(event)) {
+            event->ignore();
             return;
         }
-        QPlainTextEdit::mousePressEvent(event);
+        if (m_owner->isFirstResponder())
+            QPlainTextEdit::mousePressEvent(event);
+    }
+
+    // Qt's second press of a double click: a word is chosen while editing.
+    void mouseDoubleClickEvent(QMouseEvent *event) override
+    {
+        if (m_owner->isFirstResponder() && m_touch.press(event))
+            QPlainTextEdit::mouseDoubleClickEvent(event);
+        else
+            mousePressEvent(event);
+    }
+
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (!m_touch.move(event))
+            event->ignore();
+        else if (m_owner->isFirstResponder())
+            QPlainTextEdit::mouseMoveEvent(event);
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (!m_touch.isTracking()) {
+            event->ignore();
+            return;
+        }
+        if (!m_touch.release(event, viewport()->rect()))
+            return;
+        if (m_owner->isFirstResponder()) {
+            QPlainTextEdit::mouseReleaseEvent(event);
+            return;
+        }
+        QPointer<PlainEditor> self(this);
+        if (!m_owner->editing().mousePress() || !self)
+            return;
+        QMouseEvent press(QEvent::MouseButtonPress, event->position(), event->scenePosition(),
+                          event->globalPosition(), Qt::LeftButton, Qt::LeftButton,
+                          event->modifiers());
+        QPlainTextEdit::mousePressEvent(&press);
+        QPlainTextEdit::mouseReleaseEvent(event);
     }
 
     void keyPressEvent(QKeyEvent *event) override { m_owner->editing().keyPress(event); }
@@ -83,6 +126,7 @@ protected:
 
 private:
     TextView *m_owner;
+    Touch m_touch;
 };
 
 } // namespace

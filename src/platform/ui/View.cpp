@@ -16,8 +16,6 @@ namespace ui {
 
 namespace {
 QPointer<View> s_firstResponder;
-// How far a press may move and still be a tap.
-constexpr qreal kTapSlop = 10;
 } // namespace
 
 View::View(const QRectF &frame, View *superview) : QWidget(nullptr), m_frame(frame)
@@ -28,7 +26,10 @@ View::View(const QRectF &frame, View *superview) : QWidget(nullptr), m_frame(fra
         superview->addSubview(this);
 }
 
-View::~View() = default;
+View::~View()
+{
+    TouchGate::forget(this);
+}
 
 void View::setFrame(const QRectF &frame)
 {
@@ -110,6 +111,8 @@ void View::addSubview(View *view)
         return;
     attach(view);
     placeSubview(view, true);
+    if (view->isScreenLevel())
+        TouchGate::changedAtOnce(view);
 }
 
 void View::insertSubview(View *view, int index)
@@ -199,6 +202,8 @@ void View::removeFromSuperview()
     if (View *responder = s_firstResponder;
         responder && (responder == this || responder->isDescendantOf(this)))
         responder->resignFirstResponder();
+    if (!m_hidden && isScreenLevel())
+        TouchGate::changedAtOnce(this);
     const bool hidden = m_hidden;
     setParent(nullptr);
     m_hidden = hidden;
@@ -250,8 +255,27 @@ std::function<void()> View::defaultAction() const
 
 void View::setVisible(bool visible)
 {
+    const bool changes = m_hidden == visible;
     m_hidden = !visible;
     QWidget::setVisible(visible);
+    if (changes && isScreenLevel())
+        TouchGate::changedAtOnce(this);
+}
+
+bool View::isScreenLevel() const
+{
+    // On the window: a pop-up, presented screen, alert or overlay, never
+    // the root screen or the HUD.
+    const auto *window = qobject_cast<const Window *>(parentWidget());
+    return m_screenLevel || (window && window->isScreenLevelSubview(this));
+}
+
+void View::setScreenLevel(bool screenLevel)
+{
+    const bool arrives = screenLevel && !m_screenLevel && isShownOnScreen();
+    m_screenLevel = screenLevel;
+    if (arrives)
+        TouchGate::changedAtOnce(this);
 }
 
 void View::setAlpha(qreal alpha)
@@ -559,42 +583,32 @@ bool View::event(QEvent *event)
 {
     if (event->type() == QEvent::LayoutRequest && m_layoutPending)
         runLayout();
-    else if (event->type() == QEvent::Show)
-        m_shownAtPress = TouchGate::pressCount();
     return QWidget::event(event);
 }
 
 void View::mousePressEvent(QMouseEvent *event)
 {
-    if (!handlesTaps() || event->button() != Qt::LeftButton || !receivesTouches()) {
+    if (!handlesTaps() || event->button() != Qt::LeftButton || !receivesTouches() ||
+        !m_touch.press(event)) {
         event->ignore();
         return;
     }
-    m_pressed = true;
-    m_pressPoint = event->position();
     event->accept();
 }
 
 void View::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!m_pressed) {
+    if (!m_touch.move(event))
         event->ignore();
-        return;
-    }
-    // A finger that travels is dragging, not tapping, as a phone's tap
-    // recogniser gives up.
-    if ((event->position() - m_pressPoint).manhattanLength() > kTapSlop)
-        m_pressed = false;
 }
 
 void View::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (!m_pressed) {
+    if (!m_touch.isTracking()) {
         event->ignore();
         return;
     }
-    m_pressed = false;
-    if (rect().contains(event->position().toPoint()))
+    if (m_touch.release(event, rect()))
         handleTap();
 }
 

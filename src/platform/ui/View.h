@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TouchGate.h"
+
 #include <QColor>
 #include <QMarginsF>
 #include <QPointer>
@@ -93,9 +95,12 @@ public:
     // otherwise have passed them by.
     bool receivesTouches() const;
 
-    // The count of presses (TouchGate::pressCount) when the view last came on
-    // screen: a quick second press leaves alone what the first one brought up.
-    quint64 shownAtPress() const { return m_shownAtPress; }
+    // A card, sheet or dialog that a screen lays over itself: its coming and
+    // going (shown, hidden, added, removed) is a screen-level change for the
+    // touch rules (TouchGate), as an alert's or a pop-up's on the window is.
+    // Marked while on screen, it has just come.
+    bool isScreenLevel() const;
+    void setScreenLevel(bool screenLevel);
 
     Autoresizing autoresizing() const { return m_autoresizing; }
     void setAutoresizing(Autoresizing mask) { m_autoresizing = mask; }
@@ -171,6 +176,9 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
+    // The press a tap of this view is tracking.
+    Touch m_touch;
+
 private:
     void applyGeometry();
     void placeSubview(View *view, bool front);
@@ -191,11 +199,9 @@ private:
     bool m_clips = false;
     bool m_interaction = true;
     bool m_layoutPending = false;
-    bool m_pressed = false;
-    QPointF m_pressPoint;
     bool m_hidden = false;
+    bool m_screenLevel = false;
     int m_band = 1;
-    quint64 m_shownAtPress = 0;
     QTransform m_transform;
     Autoresizing m_autoresizing;
     std::function<void()> m_layoutHandler;

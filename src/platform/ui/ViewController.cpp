@@ -169,7 +169,10 @@ bool ViewController::presentViewController(ViewController *screen, bool animated
 
     QPointer<ViewController> guardScreen(screen);
     QPointer<ViewController> guardUnder(under);
-    auto done = [guardScreen, guardUnder, covers, completion](bool) {
+    QPointer<View> guardView(presentedView);
+    auto done = [guardScreen, guardUnder, guardView, covers, completion](bool) {
+        if (guardView)
+            TouchGate::transitionEnded(guardView);
         if (guardScreen)
             guardScreen->endAppearanceTransition();
         if (covers && guardUnder)
@@ -177,12 +180,13 @@ bool ViewController::presentViewController(ViewController *screen, bool animated
         if (completion)
             completion();
     };
-    if (animated && covers) {
+    if (animated && covers)
         presentedView->setFrame(full.translated(0, full.height()));
+    TouchGate::transitionBegan(presentedView);
+    if (animated && covers)
         Animation::frame(presentedView, full, 300, done);
-    } else {
+    else
         done(true);
-    }
     return true;
 }
 
@@ -215,7 +219,10 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
 
     QPointer<ViewController> guardScreen(screen);
     QPointer<ViewController> guardUnder(under);
-    auto done = [guardScreen, guardUnder, covers, completion](bool) {
+    QPointer<View> guardView(screen->isViewLoaded() ? screen->view() : nullptr);
+    auto done = [guardScreen, guardUnder, guardView, covers, completion](bool) {
+        if (guardView)
+            TouchGate::transitionEnded(guardView);
         if (guardScreen) {
             guardScreen->endAppearanceTransition();
             if (guardScreen->isViewLoaded())
@@ -228,6 +235,7 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
         if (completion)
             completion();
     };
+    TouchGate::transitionBegan(guardView);
     if (animated && covers && screen->isViewLoaded()) {
         View *presentedView = screen->view();
         Animation::frame(presentedView, presentedView->frame().translated(0, Screen::height()), 300,

@@ -73,6 +73,9 @@ void Window::setRootViewController(ViewController *root)
     }
     if (root && shown)
         root->endAppearanceTransition();
+    // A new root (signed in, signed out) is a new screen under the finger.
+    if (root && shown)
+        TouchGate::changedAtOnce(root->view());
 }
 
 void Window::addSubview(View *view, Layer layer)
@@ -111,6 +114,14 @@ void Window::showEvent(QShowEvent *event)
         windowHandle()->installEventFilter(new TouchGate(this));
         m_gated = true;
     }
+}
+
+bool Window::isScreenLevelSubview(const View *view) const
+{
+    if (!view || view->parentWidget() != this)
+        return false;
+    const int band = view->stackingBand();
+    return band >= int(Layer::Overlay) && band <= int(Layer::Alert) && band != int(Layer::Hud);
 }
 
 qreal Window::bottomSafeAreaInset() const

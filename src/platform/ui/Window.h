@@ -36,6 +36,10 @@ public:
     // Removes and deletes (later) every direct subview whose tag is above `tag`.
     void removeSubviewsTaggedAbove(qint64 tag);
     QList<View *> subviewsIn(Layer layer) const;
+    // A direct subview whose coming and going is a screen-level change for
+    // the touch rules (TouchGate): an overlay, pop-up, presented screen or
+    // alert, never the root screen or the HUD.
+    bool isScreenLevelSubview(const View *view) const;
 
     qreal bottomSafeAreaInset() const;
     // Follows a change of the logical screen size (tests).

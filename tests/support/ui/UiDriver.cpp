@@ -10,6 +10,9 @@
 #include "TextView.h"
 #include "Window.h"
 
+#include "Scheduler.h"
+#include "VirtualScheduler.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -116,6 +119,8 @@ constexpr int kMoveMs = 16;
 
 int later(int ms)
 {
+    // Virtual time that passed since the last event passed for the finger too.
+    QTest::lastMouseTimestamp = int(qMax<qint64>(QTest::lastMouseTimestamp, ui::TouchGate::now()));
     QTest::lastMouseTimestamp += ms;
     return QTest::lastMouseTimestamp;
 }
@@ -490,6 +495,71 @@ bool pointerAt(QEvent::Type type, const QPoint &windowPoint)
     sendToWindow(window, type, windowPoint,
                  later(type == QEvent::MouseButtonPress ? kTapGapMs : kMoveMs));
     return true;
+}
+
+namespace {
+
+// Lets `ms` of the app's virtual time pass, then stamps the next event that
+// much after the previous one.
+int afterTime(int ms)
+{
+    const int from = later(0);
+    if (auto *clock = dynamic_cast<VirtualScheduler *>(&platform::Scheduler::instance())) {
+        clock->advance(ms);
+        settle();
+    }
+    QTest::lastMouseTimestamp = from + ms;
+    return QTest::lastMouseTimestamp;
+}
+
+bool sendTimed(QEvent::Type type, const QPoint &windowPoint, int afterMs)
+{
+    ui::Window *window = ui::Window::keyWindow();
+    if (!window || !window->isVisible() || !window->windowHandle())
+        return fail(QStringLiteral("pointer: no shown window"));
+    sendToWindow(window, type, windowPoint, afterTime(qMax(1, afterMs)));
+    return true;
+}
+
+} // namespace
+
+bool pressAt(const QPoint &windowPoint, int afterMs)
+{
+    return sendTimed(QEvent::MouseButtonPress, windowPoint, afterMs);
+}
+
+bool moveTo(const QPoint &windowPoint, int afterMs)
+{
+    return sendTimed(QEvent::MouseMove, windowPoint, afterMs);
+}
+
+bool releaseAt(const QPoint &windowPoint, int afterMs)
+{
+    return sendTimed(QEvent::MouseButtonRelease, windowPoint, afterMs);
+}
+
+bool clickAt(const QPoint &windowPoint, int afterMs, int holdMs)
+{
+    return pressAt(windowPoint, afterMs) && releaseAt(windowPoint, holdMs);
+}
+
+bool dragFrom(const QPoint &windowPoint, qreal dy, int afterMs)
+{
+    if (!pressAt(windowPoint, afterMs))
+        return false;
+    const int steps = 10;
+    QPoint at = windowPoint;
+    for (int i = 1; i <= steps; ++i) {
+        at = windowPoint + QPoint(0, int(dy * i / steps));
+        if (!moveTo(at, kMoveMs))
+            return false;
+    }
+    return releaseAt(at, kMoveMs);
+}
+
+std::optional<QPoint> fingerPoint(ui::View *view)
+{
+    return touchPoint(view, "touch");
 }
 
 bool pullToRefresh(ui::TableView *table)

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace ui {
 class ScrollView;
@@ -85,6 +86,23 @@ bool dragAt(const QPoint &windowPoint, qreal dy);
 // point of the key window, for gestures the ones above do not make.
 bool pointerAt(QEvent::Type type, const QPoint &windowPoint);
 bool pullToRefresh(ui::TableView *table);
+
+// Gestures with their timing, for the touch rules (how long a finger holds,
+// how soon it comes again): each event comes `afterMs` after the previous
+// pointer event, and the app's virtual clock, when one is installed, runs on
+// by the same time first, so that slides and timers move as they would
+// under a finger. The point is in the key window, as for tapAt().
+bool pressAt(const QPoint &windowPoint, int afterMs);
+bool moveTo(const QPoint &windowPoint, int afterMs);
+bool releaseAt(const QPoint &windowPoint, int afterMs);
+// A press `afterMs` after the previous event, held for `holdMs`.
+bool clickAt(const QPoint &windowPoint, int afterMs, int holdMs);
+// A press `afterMs` after the previous event, moved by (0, dy) in ten steps
+// of 16 ms, and released where it ended.
+bool dragFrom(const QPoint &windowPoint, qreal dy, int afterMs);
+// Where a finger would touch the view: the middle of what shows of it; none
+// when it is hidden, disabled or covered (see lastError()).
+std::optional<QPoint> fingerPoint(ui::View *view);
 
 // Runs posted events: deferred deletions, pending layouts.
 void settle();
