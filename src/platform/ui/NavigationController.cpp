@@ -223,26 +223,46 @@ void NavigationController::setNavigationBarHidden(bool hidden, bool)
     navigationBarPreferenceChanged();
 }
 
+// What shows is set in steps while screens slide: placing shows the new top
+// at once, the callers hide the screens a change skips over, and each slide's
+// finish hides the screen it slid out. Slides that overlap finish in any
+// order, so none of these is the end state: the last finish hands that to
+// showOnlyTop, which shows the top of the stack alone.
 void NavigationController::show(ViewController *from, ViewController *to, bool forward,
                                 bool animated, const QList<ViewController *> &released)
+{
+    View *toView = place(to, from, forward);
+    View *fromView = from && from->isViewLoaded() ? from->view() : nullptr;
+    const bool endsAppearance = beginAppearance(from, to, animated);
+    auto finish = [self = QPointer(this), from = QPointer(from), to = QPointer(to),
+                   released = QList<QPointer<ViewController>>(released.cbegin(), released.cend()),
+                   endsAppearance](bool) { finishShow(self, from, to, released, endsAppearance); };
+    animate(fromView, toView, forward, animated, finish);
+}
+
+View *NavigationController::place(ViewController *to, ViewController *from, bool forward)
 {
     to->setViewFrameHint(contentFrame(to));
     View *toView = to->view();
     toView->setFrame(contentFrame(to));
-    View *fromView = from && from->isViewLoaded() ? from->view() : nullptr;
-    if (fromView && !forward)
-        view()->insertSubviewBelow(toView, fromView);
+    if (from && from->isViewLoaded() && !forward)
+        view()->insertSubviewBelow(toView, from->view());
     else
         view()->addSubview(toView);
     toView->show();
     updateBar();
+    return toView;
+}
 
-    const bool visible = appearance() == Appearance::Appeared;
-    if (visible) {
+bool NavigationController::beginAppearance(ViewController *from, ViewController *to, bool animated)
+{
+    switch (appearance()) {
+    case Appearance::Appeared:
         if (from)
             from->beginAppearanceTransition(false, animated);
         to->beginAppearanceTransition(true, animated);
-    } else if (appearance() == Appearance::Appearing) {
+        return true;
+    case Appearance::Appearing:
         // The stack changed while it comes on screen (a screen presented over
         // it is being dismissed): the new top comes with it, and the old one
         // will not.
@@ -251,71 +271,84 @@ void NavigationController::show(ViewController *from, ViewController *to, bool f
             from->endAppearanceTransition();
         }
         to->beginAppearanceTransition(true, animated);
-    } else if (from && appearance() == Appearance::Disappearing) {
+        return false;
+    case Appearance::Disappearing:
         // Only the top gets the end of the stack's own transition.
-        from->endAppearanceTransition();
+        if (from)
+            from->endAppearanceTransition();
+        return false;
+    case Appearance::Disappeared:
+        return false;
     }
-    QPointer<ViewController> guardFrom(from);
-    QPointer<ViewController> guardTo(to);
-    QList<QPointer<ViewController>> toRelease(released.cbegin(), released.cend());
-    QPointer<NavigationController> self(this);
-    auto done = [self, guardFrom, guardTo, toRelease, visible](bool) {
-        // The screen slid out may be on top again by now: a pop or a
-        // replacement that came during this slide (and cut it short) brought
-        // it back, and its view must stay.
-        if (guardFrom && guardFrom->isViewLoaded() && guardFrom != guardTo &&
-            (!self || guardFrom != self->topViewController())) {
-            View *oldView = guardFrom->view();
-            oldView->hide();
-            if (self)
-                oldView->setFrame(self->contentFrame(guardFrom));
-        }
-        if (visible) {
-            if (guardFrom)
-                guardFrom->endAppearanceTransition();
-            if (guardTo)
-                guardTo->endAppearanceTransition();
-        }
-        for (const auto &screen : toRelease) {
-            if (screen && screen != guardTo) {
-                if (screen->isViewLoaded())
-                    screen->view()->hide();
-                screen->deleteLater();
-            }
-        }
-        if (self && self->isViewLoaded())
-            TouchGate::transitionEnded(self->view());
-        if (self && --self->m_transitions == 0 && self->isViewLoaded()) {
-            self->view()->setUserInteractionEnabled(true);
-            self->showOnlyTop();
-        }
-    };
+    return false;
+}
+
+void NavigationController::animate(View *fromView, View *toView, bool forward, bool animated,
+                                   const std::function<void(bool)> &finish)
+{
     // A second tap while screens slide (a double click on a button that
     // pushes) would push or pop once more.
     if (m_transitions++ == 0)
         view()->setUserInteractionEnabled(false);
     // The bar changes with the screens: the whole stack is on the move.
     TouchGate::transitionBegan(view());
-    if (animated && fromView && Animation::isEnabled()) {
-        const qreal w = view()->frame().width();
-        const QRectF target = toView->frame();
-        if (forward) {
-            toView->setFrame(target.translated(w, 0));
-            Animation::frame(fromView, fromView->frame().translated(-w / 3, 0), 300);
-        } else {
-            toView->setFrame(target.translated(-w / 3, 0));
-            Animation::frame(fromView, fromView->frame().translated(w, 0), 300);
-        }
-        Animation::frame(toView, target, 300, done);
+    if (!animated || !fromView || !Animation::isEnabled()) {
+        finish(true);
+        return;
+    }
+    const qreal w = view()->frame().width();
+    const QRectF target = toView->frame();
+    if (forward) {
+        toView->setFrame(target.translated(w, 0));
+        Animation::frame(fromView, fromView->frame().translated(-w / 3, 0), 300);
     } else {
-        done(true);
+        toView->setFrame(target.translated(-w / 3, 0));
+        Animation::frame(fromView, fromView->frame().translated(w, 0), 300);
+    }
+    Animation::frame(toView, target, 300, finish);
+}
+
+void NavigationController::finishShow(const QPointer<NavigationController> &self,
+                                      const QPointer<ViewController> &from,
+                                      const QPointer<ViewController> &to,
+                                      const QList<QPointer<ViewController>> &released,
+                                      bool endsAppearance)
+{
+    // The screen slid out may be on top again by now: a pop or a replacement
+    // that came during this slide (and cut it short) brought it back, and its
+    // view must stay.
+    if (from && from->isViewLoaded() && from != to &&
+        (!self || from != self->topViewController())) {
+        View *oldView = from->view();
+        oldView->hide();
+        if (self)
+            oldView->setFrame(self->contentFrame(from));
+    }
+    if (endsAppearance) {
+        if (from)
+            from->endAppearanceTransition();
+        if (to)
+            to->endAppearanceTransition();
+    }
+    for (const auto &screen : released) {
+        if (screen && screen != to) {
+            if (screen->isViewLoaded())
+                screen->view()->hide();
+            screen->deleteLater();
+        }
+    }
+    if (!self)
+        return;
+    if (self->isViewLoaded())
+        TouchGate::transitionEnded(self->view());
+    if (--self->m_transitions == 0 && self->isViewLoaded()) {
+        self->view()->setUserInteractionEnabled(true);
+        self->showOnlyTop();
     }
 }
 
 void NavigationController::showOnlyTop()
 {
-    // Slides that overlap finish in any order and each hides the screen it
-    // left; once the last is over, what shows is decided by the stack alone.
     ViewController *top = topViewController();
     for (ViewController *screen : viewControllers()) {
         if (screen != top && screen->isViewLoaded())

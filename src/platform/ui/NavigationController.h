@@ -86,6 +86,17 @@ private:
     void adopt(ViewController *screen);
     void show(ViewController *from, ViewController *to, bool forward, bool animated,
               const QList<ViewController *> &released);
+    View *place(ViewController *to, ViewController *from, bool forward);
+    // Begins the appearance events the change owes, as far as the stack's own
+    // appearance allows; true when `finishShow` must end them.
+    bool beginAppearance(ViewController *from, ViewController *to, bool animated);
+    void animate(View *fromView, View *toView, bool forward, bool animated,
+                 const std::function<void(bool)> &finish);
+    // Static: it runs after the slide, when the stack may have gone, and the
+    // screens it released must still go.
+    static void finishShow(const QPointer<NavigationController> &self,
+                           const QPointer<ViewController> &from, const QPointer<ViewController> &to,
+                           const QList<QPointer<ViewController>> &released, bool endsAppearance);
     QRectF contentFrame(ViewController *screen) const;
     void showOnlyTop();
     void updateBar();
