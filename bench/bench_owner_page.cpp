@@ -4,9 +4,9 @@
 // with the search cleared) and at 5,000.
 #include "AppTestWorld.h"
 
+#include "KMAccountArchive.h"
 #include "KMBaseParser.h"
 #include "KMCustomerModels.h"
-#include "KMLocalPathHelper.h"
 #include "KMMyCustomerVC.h"
 
 #include "NavigationController.h"
@@ -132,7 +132,7 @@ void BM_OwnerPage_ListReloadAndLayout(benchmark::State &state)
     spring.mId = u"12"_s;
     spring.fair_name = u"2026春季家博会"_s;
     spring.fairtype_id = u"1"_s;
-    KMActivityListModel::archiveList({spring}, KMLocalPathHelper::kmPath_activityLimitListPath());
+    KMActivityListModel::archiveList({spring}, KMAccountArchive::kmPath_activityLimitListPath());
     world.erp.answerOk(kActivities, QJsonArray{QJsonObject{{u"id"_s, 12},
                                                            {u"fair_name"_s, spring.fair_name},
                                                            {u"fairtype_id"_s, u"1"_s}}});

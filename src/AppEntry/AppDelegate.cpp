@@ -6,7 +6,6 @@
 #include "KMLoginVC.h"
 #include "KMMainVC.h"
 #include "KMNavigationController.h"
-#include "KMNewCustomerVC.h"
 #include "KMPayHelper.h"
 #include "KMRequestHelper.h"
 #include "KMUser.h"
@@ -225,9 +224,7 @@ void AppDelegate::showChangeOutcome(const QString &message, bool succeeded)
 
 ui::ViewController *AppDelegate::makeNewOwnerForm(const QString &ticketNumber)
 {
-    auto *form = new KMNewCustomerVC;
-    form->setQrScanCodeS(ticketNumber);
-    return form;
+    return KMMainVC::newOwnerForm(ticketNumber);
 }
 
 void AppDelegate::pushRequestSucceeded(const QString &operation, const QVariantMap &data)

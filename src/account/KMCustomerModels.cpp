@@ -1,6 +1,6 @@
 #include "KMCustomerModels.h"
 
-#include "KMLocalPathHelper.h"
+#include "KMAccountArchive.h"
 #include "KMRecordValues.h"
 #include "SettingsStore.h"
 
@@ -66,12 +66,12 @@ bool KMActivityListModel::archiveList(const QList<KMActivityListModel> &list, co
     QJsonArray array;
     for (const KMActivityListModel &record : list)
         array.append(record.archiveObject());
-    return KMLocalPathHelper::writeArchive(path, QJsonObject{{kArchiveListKey, array}});
+    return KMAccountArchive::writeArchive(path, QJsonObject{{kArchiveListKey, array}});
 }
 
 std::optional<QList<KMActivityListModel>> KMActivityListModel::unarchiveList(const QString &path)
 {
-    const std::optional<QJsonObject> archive = KMLocalPathHelper::readArchive(path);
+    const std::optional<QJsonObject> archive = KMAccountArchive::readArchive(path);
     if (!archive)
         return std::nullopt;
     if (!archive->value(kArchiveListKey).isArray()) {

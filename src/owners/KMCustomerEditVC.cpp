@@ -12,10 +12,10 @@
 #include "UIView+KMHUD.h"
 #include "UIView+ZRPlaceholderView.h"
 
+#include "KMAccountArchive.h"
 #include "KMCustomerReq.h"
 #include "KMDateHelper.h"
 #include "KMJsonText.h"
-#include "KMLocalPathHelper.h"
 #include "KMOwnerRecordChange.h"
 #include "KMRecordValues.h"
 
@@ -212,7 +212,7 @@ void KMCustomerEditVC::initData()
 void KMCustomerEditVC::reqForInfoConfig()
 {
     const std::optional<QJsonObject> archive =
-        KMLocalPathHelper::readArchive(KMLocalPathHelper::kmPath_CustomerDetailConfigPath());
+        KMAccountArchive::readArchive(KMAccountArchive::kmPath_CustomerDetailConfigPath());
     if (archive && !archive->isEmpty()) {
         m_ageList = texts(archive->value(QLatin1String("ageList")).toArray());
         m_houseTermList = texts(archive->value(QLatin1String("houseTermList")).toArray());
@@ -230,8 +230,8 @@ void KMCustomerEditVC::reqForInfoConfig()
             m_urgentList = texts(config.urgent);
             m_sexList = texts(config.sex);
             m_progressList = config.progress;
-            KMLocalPathHelper::writeArchive(
-                KMLocalPathHelper::kmPath_CustomerDetailConfigPath(),
+            KMAccountArchive::writeArchive(
+                KMAccountArchive::kmPath_CustomerDetailConfigPath(),
                 QJsonObject{{QStringLiteral("ageList"), config.ageGroup},
                             {QStringLiteral("houseTermList"), config.houseTerm},
                             {QStringLiteral("urgentList"), config.urgent},

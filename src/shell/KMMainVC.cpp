@@ -223,6 +223,13 @@ void KMMainVC::addRotationAnimation()
     ui::Animation::rotation(m_scanBtn, 0, 2 * M_PI, 3000, {}, options);
 }
 
+ui::ViewController *KMMainVC::newOwnerForm(const QString &ticketNumber)
+{
+    auto *form = new KMNewCustomerVC;
+    form->setQrScanCodeS(ticketNumber);
+    return form;
+}
+
 void KMMainVC::pushScreen(ui::ViewController *screen)
 {
     if (ui::NavigationController *navigation = navigationController())

@@ -3,8 +3,6 @@
 #include "KMCheckTicketModels.h"
 #include "KMPoiInfo.h"
 
-#include "KMCodeScanController.h"
-
 #include "Button.h"
 #include "Label.h"
 #include "ViewController.h"
@@ -18,6 +16,7 @@ namespace platform {
 class LocationService;
 }
 class KMMainBottomMenuView;
+enum class KMCodeScanFromType : qint64;
 
 // The signed-in home: the rotating scan button for a new outreach ticket, the
 // quick buttons under it ("业主检票" only while the owner gates are open) and
@@ -30,6 +29,10 @@ class KMMainVC : public ui::ViewController
 public:
     explicit KMMainVC(QObject *parent = nullptr);
     ~KMMainVC() override;
+
+    // The new-owner form that starts with `ticketNumber`: the scanner opened
+    // for a new ticket gives way to it, through the app shell.
+    static ui::ViewController *newOwnerForm(const QString &ticketNumber);
 
     ui::Button *scanBtn() const { return m_scanBtn; }
     ui::Label *scanTitleLabel() const { return m_scanTitleLabel; }

@@ -19,8 +19,8 @@
 #include "PlaceholderTextView.h"
 #include "UIView+KMHUD.h"
 
+#include "KMAccountArchive.h"
 #include "KMCustomerModels.h"
-#include "KMLocalPathHelper.h"
 #include "KMUser.h"
 #include "KMUserdefalutKeys.h"
 #include "KMVisitModels.h"
@@ -266,11 +266,11 @@ KMCustomerInputCell *formCell(KMNewCustomerVC *form, int section, int row)
 void registerTicket(ChangeWorld &w)
 {
     w.f.launch();
-    QFile::remove(KMLocalPathHelper::kmPath_activityListPath());
+    QFile::remove(KMAccountArchive::kmPath_activityListPath());
     KMActivityListModel expo;
     expo.mId = u"301"_s;
     expo.fair_name = u"春季家博会"_s;
-    KMActivityListModel::archiveList({expo}, KMLocalPathHelper::kmPath_activityListPath());
+    KMActivityListModel::archiveList({expo}, KMAccountArchive::kmPath_activityListPath());
     w.erp().answerOk(u"sorvan.erp.super.get_channel"_s,
                      QJsonObject{{u"activity"_s, QJsonArray()}, {u"channel"_s, QJsonArray()}});
     w.erp().answerOk(u"sorvan.erp.appticket.ticket_fair_info"_s,

@@ -1,12 +1,16 @@
 #include "ErpTestEnv.h"
+#include "KMAccountArchive.h"
+#include "KMLocalPathHelper.h"
 #include "KMUser.h"
 #include "KMUserdefalutKeys.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -54,6 +58,8 @@ private Q_SLOTS:
     void storedInfoThatIsNotADictionaryIsIgnored();
     void perAccountKey();
     void userAgentIsNotAppendedTwice();
+    void archivePaths_data();
+    void archivePaths();
 };
 
 void TestAccount::storedAndReadBackByAFreshProcess()
@@ -174,6 +180,44 @@ void TestAccount::userAgentIsNotAppendedTwice()
     user->setAccount(QStringLiteral("a7"));
     QVERIFY(user->getUserAgent().endsWith(QStringLiteral("/KMIOS/a7")));
     QCOMPARE(user->currentAgent().count(QStringLiteral("/KMIOS")), 1);
+}
+
+void TestAccount::archivePaths_data()
+{
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("phone number") << "13800000001"
+                                  << "13800000001";
+    QTest::newRow("letters, digits, _ and -") << "Staff_01-a"
+                                              << "Staff_01-a";
+    QTest::newRow("chinese") << "张三"
+                             << "e5bca0e4b889";
+    QTest::newRow("climbing out") << "../x"
+                                  << "2e2e2f78";
+    QTest::newRow("dot dot") << ".."
+                             << "2e2e";
+    QTest::newRow("slash") << "a/b"
+                           << "612f62";
+}
+
+void TestAccount::archivePaths()
+{
+    QFETCH(QString, account);
+    QFETCH(QString, folder);
+    ErpTestEnv env;
+    kemoUser()->setAccount(account);
+    const QString dir = KMLocalPathHelper::documentsPath() + u"/"_s + folder + u"/ArchiverPath"_s;
+    QDir(KMLocalPathHelper::documentsPath() + u"/"_s + folder).removeRecursively();
+
+    QCOMPARE(KMAccountArchive::kmPath_activityListPath(), dir + u"/ActivityList"_s);
+    QVERIFY(QDir(dir).exists());
+    QCOMPARE(KMAccountArchive::kmPath_activityLimitListPath(), dir + u"/LimitActivityList"_s);
+    QCOMPARE(KMAccountArchive::kmPath_CustomerDetailConfigPath(), dir + u"/CustomerDetailConfig"_s);
+    // Under the test's own home, never the developer's.
+    QVERIFY(KMLocalPathHelper::documentsPath().startsWith(qEnvironmentVariable("HOME")));
+    // Inside the app's own data folder, not among the user's documents.
+    QVERIFY(KMLocalPathHelper::documentsPath().startsWith(
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/"_s));
 }
 
 int main(int argc, char **argv)

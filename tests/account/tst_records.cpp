@@ -1,9 +1,9 @@
 #include "ErpTestEnv.h"
+#include "KMAccountArchive.h"
 #include "KMCheckTicketModels.h"
 #include "KMCustomerModels.h"
 #include "KMFairModels.h"
 #include "KMGiftModels.h"
-#include "KMLocalPathHelper.h"
 #include "KMUser.h"
 #include "KMVisitModels.h"
 
@@ -31,7 +31,7 @@ int readArchiveMain(const QString &account)
 {
     kemoUser()->setAccount(account);
     const auto list =
-        KMActivityListModel::unarchiveList(KMLocalPathHelper::kmPath_activityLimitListPath());
+        KMActivityListModel::unarchiveList(KMAccountArchive::kmPath_activityLimitListPath());
     if (!list) {
         std::printf("absent\n");
         return 0;
@@ -414,7 +414,7 @@ void TestRecords::activityArchiveReadByAFreshProcess()
     ErpTestEnv env;
     const QString account = QStringLiteral("13800000009");
     kemoUser()->setAccount(account);
-    const QString path = KMLocalPathHelper::kmPath_activityLimitListPath();
+    const QString path = KMAccountArchive::kmPath_activityLimitListPath();
     QFile::remove(path);
     QCOMPARE(readArchiveInFreshProcess(account), QByteArray("absent"));
 
@@ -438,14 +438,14 @@ void TestRecords::activityArchiveKeys()
 {
     ErpTestEnv env;
     kemoUser()->setAccount(QStringLiteral("13800000010"));
-    const QString path = KMLocalPathHelper::kmPath_activityListPath();
+    const QString path = KMAccountArchive::kmPath_activityListPath();
     KMActivityListModel fair;
     fair.mId = QStringLiteral("12");
     fair.fairtype_id = QStringLiteral("1");
     fair.fair_name = QStringLiteral("春季家博会");
     fair.adcodes = QStringLiteral("330100");
     QVERIFY(KMActivityListModel::archiveList({fair}, path));
-    const auto written = KMLocalPathHelper::readArchive(path);
+    const auto written = KMAccountArchive::readArchive(path);
     QVERIFY(written);
     const QJsonObject expected{{u"mId"_s, u"12"_s},
                                {u"fairtype_id"_s, u"1"_s},
@@ -458,7 +458,7 @@ void TestRecords::activityArchiveKeys()
                              {u"fairtype_id"_s, u"2"_s},
                              {u"fair_name"_s, u"秋季家博会"_s},
                              {u"adcodes"_s, u"330200"_s}};
-    QVERIFY(KMLocalPathHelper::writeArchive(path, {{u"activities"_s, QJsonArray{stored}}}));
+    QVERIFY(KMAccountArchive::writeArchive(path, {{u"activities"_s, QJsonArray{stored}}}));
     const auto read = KMActivityListModel::unarchiveList(path);
     QVERIFY(read);
     QCOMPARE(read->size(), 1);
@@ -484,7 +484,7 @@ void TestRecords::unreadableArchiveIsAbsent()
     ErpTestEnv env;
     const QString account = QStringLiteral("13800000008");
     kemoUser()->setAccount(account);
-    QFile file(KMLocalPathHelper::kmPath_activityLimitListPath());
+    QFile file(KMAccountArchive::kmPath_activityLimitListPath());
     // Written by the app, then spoilt.
     QVERIFY(KMActivityListModel::archiveList({}, file.fileName()));
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -505,9 +505,9 @@ void TestRecords::unreadableArchiveIsAbsent()
 void TestRecords::noAccountNoArchive()
 {
     ErpTestEnv env;
-    QVERIFY(KMLocalPathHelper::kmPath_activityListPath().isNull());
-    QVERIFY(!KMActivityListModel::archiveList({}, KMLocalPathHelper::kmPath_activityListPath()));
-    QVERIFY(!KMActivityListModel::unarchiveList(KMLocalPathHelper::kmPath_activityListPath()));
+    QVERIFY(KMAccountArchive::kmPath_activityListPath().isNull());
+    QVERIFY(!KMActivityListModel::archiveList({}, KMAccountArchive::kmPath_activityListPath()));
+    QVERIFY(!KMActivityListModel::unarchiveList(KMAccountArchive::kmPath_activityListPath()));
 }
 
 int main(int argc, char **argv)

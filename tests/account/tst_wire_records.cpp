@@ -1,7 +1,7 @@
 #include "ErpTestEnv.h"
+#include "KMAccountArchive.h"
 #include "KMActivityArchive.h"
 #include "KMCustomerModels.h"
-#include "KMLocalPathHelper.h"
 #include "KMOutreachTicket.h"
 #include "KMOwnerRecordChange.h"
 #include "KMRegisteredTicket.h"
@@ -345,8 +345,8 @@ void TestWireRecords::activityArchiveKeepsGoodAnswersOnly()
     QFETCH(bool, limited);
     ErpTestEnv env;
     kemoUser()->setAccount(u"13800000021"_s);
-    QFile::remove(KMLocalPathHelper::kmPath_activityLimitListPath());
-    QFile::remove(KMLocalPathHelper::kmPath_activityListPath());
+    QFile::remove(KMAccountArchive::kmPath_activityLimitListPath());
+    QFile::remove(KMAccountArchive::kmPath_activityListPath());
     QCOMPARE(namesOf(KMActivityArchive::stored(limited)), QStringList{u"<none>"_s});
 
     KMActivityArchive::keep(limited, fairsReply(true, {u"春季家博会"_s, u"秋季家博会"_s}));
@@ -373,10 +373,10 @@ void TestWireRecords::activityArchivesAreApart()
     QCOMPARE(namesOf(KMActivityArchive::stored(false)), (QStringList{u"全部"_s, u"第二"_s}));
     // The files the app has always read: a fresh start finds them there.
     QCOMPARE(namesOf(KMActivityListModel::unarchiveList(
-                 KMLocalPathHelper::kmPath_activityLimitListPath())),
+                 KMAccountArchive::kmPath_activityLimitListPath())),
              QStringList{u"限定"_s});
     QCOMPARE(
-        namesOf(KMActivityListModel::unarchiveList(KMLocalPathHelper::kmPath_activityListPath())),
+        namesOf(KMActivityListModel::unarchiveList(KMAccountArchive::kmPath_activityListPath())),
         (QStringList{u"全部"_s, u"第二"_s}));
 }
 

@@ -11,7 +11,7 @@
 #include "UIView+KMHUD.h"
 #include "UIView+ZRPlaceholderView.h"
 
-#include "KMLocalPathHelper.h"
+#include "KMAccountArchive.h"
 
 #include "Button.h"
 #include "Label.h"
@@ -922,7 +922,7 @@ void TestCustomerEdit::optionsArchivePerAccount()
     QFETCH(QStringList, sexRows);
     QFETCH(int, stages);
     EditWorld w(record(), serverAnswers);
-    const QString own = KMLocalPathHelper::kmPath_CustomerDetailConfigPath();
+    const QString own = KMAccountArchive::kmPath_CustomerDetailConfigPath();
     QVERIFY(!own.isEmpty());
     const QString other =
         QFileInfo(own).dir().absoluteFilePath(u"../../someone_else/ArchiverPath"_s);
@@ -936,9 +936,9 @@ void TestCustomerEdit::optionsArchivePerAccount()
                             {u"sexList"_s, QJsonArray{u"先生"_s, u"女士"_s, u"保密"_s}},
                             {u"progressDic"_s, QJsonArray{QJsonObject{{u"1"_s, u"开工"_s}}}}};
     if (archive == u"own"_s)
-        QVERIFY(KMLocalPathHelper::writeArchive(own, lists));
+        QVERIFY(KMAccountArchive::writeArchive(own, lists));
     else if (archive == u"other"_s)
-        QVERIFY(KMLocalPathHelper::writeArchive(other + u"/CustomerDetailConfig"_s, lists));
+        QVERIFY(KMAccountArchive::writeArchive(other + u"/CustomerDetailConfig"_s, lists));
     else if (archive == u"broken"_s) {
         QFile file(own);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -952,7 +952,7 @@ void TestCustomerEdit::optionsArchivePerAccount()
 
     if (serverAnswers) {
         // Rewritten whole, the stages in key order as a list.
-        const std::optional<QJsonObject> saved = KMLocalPathHelper::readArchive(own);
+        const std::optional<QJsonObject> saved = KMAccountArchive::readArchive(own);
         QVERIFY(saved);
         const QJsonObject expected{
             {u"ageList"_s, pubData().value(u"age_group"_s)},

@@ -1,11 +1,11 @@
 #include "ErpAnswers.h"
 #include "ShellFixture.h"
 
+#include "KMAccountArchive.h"
 #include "KMCodeScanController.h"
 #include "KMCustomerEditVC.h"
 #include "KMCustomerListCell.h"
 #include "KMCustomerSearchCell.h"
-#include "KMLocalPathHelper.h"
 #include "KMMyCustomerVC.h"
 #include "KMNewCustomerVC.h"
 #include "QVBOptionSelectView.h"
@@ -82,7 +82,7 @@ FakeErpTransport::Answer page(int first, int count, int pageSize = 8, qint64 del
 
 QString archivePath()
 {
-    return KMLocalPathHelper::kmPath_activityLimitListPath();
+    return KMAccountArchive::kmPath_activityLimitListPath();
 }
 
 // A signed-in app with the owner list pushed on its main screen.

@@ -12,8 +12,8 @@
 #include "ErpAnswers.h"
 #include "ScanTestRig.h"
 
+#include "KMAccountArchive.h"
 #include "KMCustomerModels.h"
-#include "KMLocalPathHelper.h"
 
 #include "Animation.h"
 #include "Button.h"
@@ -58,7 +58,7 @@ struct FormWorld
         f.launch();
         // The documents folder is looked up once per process: an archive of
         // an earlier case is still there.
-        QFile::remove(KMLocalPathHelper::kmPath_activityListPath());
+        QFile::remove(KMAccountArchive::kmPath_activityListPath());
         if (archived) {
             KMActivityListModel first;
             first.mId = u"301"_s;
@@ -67,7 +67,7 @@ struct FormWorld
             second.mId = u"302"_s;
             second.fair_name = u"秋季家博会"_s;
             KMActivityListModel::archiveList({first, second},
-                                             KMLocalPathHelper::kmPath_activityListPath());
+                                             KMAccountArchive::kmPath_activityListPath());
         }
         f.world.erp.answerOk(u"sorvan.erp.super.get_channel"_s,
                              QJsonObject{{u"activity"_s, gifts}, {u"channel"_s, QJsonArray()}});

@@ -1,7 +1,7 @@
 #include "ErpAnswers.h"
 #include "ShellFixture.h"
 
-#include "KMLocalPathHelper.h"
+#include "KMAccountArchive.h"
 #include "KMTurnCashCells.h"
 #include "KMTurnCashRecordController.h"
 #include "UIView+KMHUD.h"
@@ -66,7 +66,7 @@ FakeErpTransport::Answer refusal(const QString &msg)
 
 QString archivePath()
 {
-    return KMLocalPathHelper::kmPath_activityLimitListPath();
+    return KMAccountArchive::kmPath_activityLimitListPath();
 }
 
 // A signed-in app that opens the records from its main screen.

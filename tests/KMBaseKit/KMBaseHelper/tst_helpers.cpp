@@ -1,12 +1,7 @@
-#include "ErpTestEnv.h"
 #include "KMDateHelper.h"
-#include "KMLocalPathHelper.h"
 #include "KMRegularExpressionHelper.h"
-#include "KMUser.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <ctime>
@@ -18,8 +13,6 @@ class TestHelpers : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void archivePaths_data();
-    void archivePaths();
     void dateTexts_data();
     void dateTexts();
     void parsedDates_data();
@@ -31,45 +24,6 @@ private Q_SLOTS:
     void digitsRule_data();
     void digitsRule();
 };
-
-void TestHelpers::archivePaths_data()
-{
-    QTest::addColumn<QString>("account");
-    QTest::addColumn<QString>("folder");
-    QTest::newRow("phone number") << "13800000001"
-                                  << "13800000001";
-    QTest::newRow("letters, digits, _ and -") << "Staff_01-a"
-                                              << "Staff_01-a";
-    QTest::newRow("chinese") << "张三"
-                             << "e5bca0e4b889";
-    QTest::newRow("climbing out") << "../x"
-                                  << "2e2e2f78";
-    QTest::newRow("dot dot") << ".."
-                             << "2e2e";
-    QTest::newRow("slash") << "a/b"
-                           << "612f62";
-}
-
-void TestHelpers::archivePaths()
-{
-    QFETCH(QString, account);
-    QFETCH(QString, folder);
-    ErpTestEnv env;
-    kemoUser()->setAccount(account);
-    const QString dir = KMLocalPathHelper::documentsPath() + u"/"_s + folder + u"/ArchiverPath"_s;
-    QDir(KMLocalPathHelper::documentsPath() + u"/"_s + folder).removeRecursively();
-
-    QCOMPARE(KMLocalPathHelper::kmPath_activityListPath(), dir + u"/ActivityList"_s);
-    QVERIFY(QDir(dir).exists());
-    QCOMPARE(KMLocalPathHelper::kmPath_activityLimitListPath(), dir + u"/LimitActivityList"_s);
-    QCOMPARE(KMLocalPathHelper::kmPath_CustomerDetailConfigPath(),
-             dir + u"/CustomerDetailConfig"_s);
-    // Under the test's own home, never the developer's.
-    QVERIFY(KMLocalPathHelper::documentsPath().startsWith(qEnvironmentVariable("HOME")));
-    // Inside the app's own data folder, not among the user's documents.
-    QVERIFY(KMLocalPathHelper::documentsPath().startsWith(
-        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/"_s));
-}
 
 void TestHelpers::dateTexts_data()
 {

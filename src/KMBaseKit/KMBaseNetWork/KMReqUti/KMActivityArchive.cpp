@@ -1,7 +1,7 @@
 #include "KMActivityArchive.h"
 
+#include "KMAccountArchive.h"
 #include "KMCustomerReq.h"
-#include "KMLocalPathHelper.h"
 
 #include "AppRequestReceiver.h"
 #include "WhileAlive.h"
@@ -10,8 +10,8 @@ namespace {
 
 QString activityArchivePath(bool limited)
 {
-    return limited ? KMLocalPathHelper::kmPath_activityLimitListPath()
-                   : KMLocalPathHelper::kmPath_activityListPath();
+    return limited ? KMAccountArchive::kmPath_activityLimitListPath()
+                   : KMAccountArchive::kmPath_activityListPath();
 }
 
 } // namespace
