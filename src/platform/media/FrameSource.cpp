@@ -19,16 +19,16 @@ namespace platform {
 
 namespace {
 
-QString s_framesPath;
+QString g_framesPath;
 
 class DefaultFrameSourceFactory : public FrameSourceFactory
 {
 public:
     FrameSource *create(QObject *parent) override
     {
-        FrameSource *source = s_framesPath.isEmpty()
+        FrameSource *source = g_framesPath.isEmpty()
                                   ? static_cast<FrameSource *>(new CameraFrameSource(parent))
-                                  : new FileFrameSource(s_framesPath, parent);
+                                  : new FileFrameSource(g_framesPath, parent);
         if (source->isAvailable())
             return source;
         Logger::error(QStringLiteral("no frames to read from %1").arg(source->description()));
@@ -88,7 +88,7 @@ FrameSourceFactory &FrameSourceFactory::defaultInstance()
 
 void FrameSourceFactory::setFramesPath(const QString &path)
 {
-    s_framesPath = path;
+    g_framesPath = path;
 }
 
 CameraFrameSource::CameraFrameSource(QObject *parent)

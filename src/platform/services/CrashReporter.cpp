@@ -11,7 +11,7 @@
 namespace platform {
 
 namespace {
-UncaughtExceptionHandler s_handler;
+UncaughtExceptionHandler g_handler;
 
 QStringList callStack()
 {
@@ -59,7 +59,7 @@ void LoggingCrashReporter::reportException(const QString &type, const QString &r
 
 void installUncaughtExceptionHandler(UncaughtExceptionHandler handler)
 {
-    s_handler = std::move(handler);
+    g_handler = std::move(handler);
     std::set_terminate(onTerminate);
 }
 
@@ -82,8 +82,8 @@ void reportUncaughtException(std::exception_ptr exception)
         reason = QStringLiteral("terminate called without an exception");
     }
     const QStringList stack = callStack();
-    if (s_handler)
-        s_handler(type, reason, stack);
+    if (g_handler)
+        g_handler(type, reason, stack);
     CrashReporter::instance().reportException(type, reason, stack);
 }
 

@@ -8,7 +8,7 @@
 namespace platform {
 
 namespace {
-std::function<bool(const QUrl &)> s_appHandler;
+std::function<bool(const QUrl &)> g_appHandler;
 } // namespace
 
 bool UrlOpener::isAllowed(const QUrl &url)
@@ -54,14 +54,14 @@ bool DesktopUrlOpener::open(const QUrl &url)
 
 void AppUrls::setHandler(std::function<bool(const QUrl &)> handler)
 {
-    s_appHandler = std::move(handler);
+    g_appHandler = std::move(handler);
 }
 
 bool AppUrls::deliver(const QUrl &url)
 {
-    if (!s_appHandler)
+    if (!g_appHandler)
         return false;
-    auto handler = s_appHandler;
+    auto handler = g_appHandler;
     return handler(url);
 }
 

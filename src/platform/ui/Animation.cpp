@@ -25,9 +25,9 @@ struct Running
     platform::Scheduler::TaskId task = 0;
 };
 
-bool s_enabled = true;
-Animation::Id s_next = 1;
-std::map<Animation::Id, Running> s_running;
+bool g_enabled = true;
+Animation::Id g_next = 1;
+std::map<Animation::Id, Running> g_running;
 
 qreal curved(Animation::Curve curve, qreal t)
 {
@@ -70,8 +70,8 @@ void tick(Animation::Id id);
 
 void scheduleTick(Animation::Id id, qint64 delay)
 {
-    auto it = s_running.find(id);
-    if (it == s_running.end())
+    auto it = g_running.find(id);
+    if (it == g_running.end())
         return;
     it->second.task =
         platform::Scheduler::instance().schedule(delay, it->second.owner, [id] { tick(id); });
@@ -79,11 +79,11 @@ void scheduleTick(Animation::Id id, qint64 delay)
 
 void finish(Animation::Id id, bool finished)
 {
-    auto it = s_running.find(id);
-    if (it == s_running.end())
+    auto it = g_running.find(id);
+    if (it == g_running.end())
         return;
     Running done = std::move(it->second);
-    s_running.erase(it);
+    g_running.erase(it);
     if (done.task)
         platform::Scheduler::instance().cancel(done.task);
     // Before the completion, which may take the view away.
@@ -95,13 +95,13 @@ void finish(Animation::Id id, bool finished)
 
 void tick(Animation::Id id)
 {
-    auto it = s_running.find(id);
-    if (it == s_running.end())
+    auto it = g_running.find(id);
+    if (it == g_running.end())
         return;
     Running &run = it->second;
     run.task = 0;
     if (!run.owner) {
-        s_running.erase(it);
+        g_running.erase(it);
         return;
     }
     const qint64 elapsed = platform::Scheduler::instance().nowMs() - run.start;
@@ -132,9 +132,9 @@ Animation::Id Animation::run(QObject *owner, const QString &key, qint64 duration
 {
     // Animations whose owner went never tick again (the scheduler drops their
     // task); forget them here.
-    std::erase_if(s_running, [](const auto &entry) { return entry.second.owner.isNull(); });
+    std::erase_if(g_running, [](const auto &entry) { return entry.second.owner.isNull(); });
     if (owner && !key.isEmpty()) {
-        for (auto it = s_running.begin(); it != s_running.end(); ++it) {
+        for (auto it = g_running.begin(); it != g_running.end(); ++it) {
             if (it->second.owner == owner && it->second.key == key) {
                 finish(it->first, false);
                 break;
@@ -142,8 +142,8 @@ Animation::Id Animation::run(QObject *owner, const QString &key, qint64 duration
         }
     }
     auto *movedView = options.transition ? qobject_cast<View *>(owner) : nullptr;
-    if (!s_enabled || !owner || (durationMs <= 0 && options.delayMs <= 0)) {
-        if (options.repeatCount == 0 && (!s_enabled || !owner))
+    if (!g_enabled || !owner || (durationMs <= 0 && options.delayMs <= 0)) {
+        if (options.repeatCount == 0 && (!g_enabled || !owner))
             return 0;
         TouchGate::transitionBegan(movedView);
         step(options.autoreverses ? 0.0 : 1.0);
@@ -154,7 +154,7 @@ Animation::Id Animation::run(QObject *owner, const QString &key, qint64 duration
         return 0;
     }
     TouchGate::transitionBegan(movedView);
-    const Id id = s_next++;
+    const Id id = g_next++;
     Running running;
     running.owner = owner;
     running.key = key;
@@ -163,7 +163,7 @@ Animation::Id Animation::run(QObject *owner, const QString &key, qint64 duration
     running.options = options;
     running.step = std::move(step);
     running.completion = std::move(completion);
-    s_running.emplace(id, std::move(running));
+    g_running.emplace(id, std::move(running));
     scheduleTick(id, options.delayMs);
     return id;
 }
@@ -176,7 +176,7 @@ void Animation::cancel(Id id)
 void Animation::cancelAll(QObject *owner)
 {
     std::vector<Id> ids;
-    for (const auto &[id, running] : s_running) {
+    for (const auto &[id, running] : g_running) {
         if (running.owner == owner)
             ids.push_back(id);
     }
@@ -186,7 +186,7 @@ void Animation::cancelAll(QObject *owner)
 
 bool Animation::isRunning(QObject *owner, const QString &key)
 {
-    for (const auto &[id, running] : s_running) {
+    for (const auto &[id, running] : g_running) {
         if (running.owner == owner && running.key == key)
             return true;
     }
@@ -195,12 +195,12 @@ bool Animation::isRunning(QObject *owner, const QString &key)
 
 void Animation::setEnabled(bool enabled)
 {
-    s_enabled = enabled;
+    g_enabled = enabled;
 }
 
 bool Animation::isEnabled()
 {
-    return s_enabled;
+    return g_enabled;
 }
 
 Animation::Id Animation::frame(View *view, const QRectF &to, qint64 durationMs,

@@ -3,34 +3,34 @@
 namespace ui {
 
 namespace {
-bool s_idleTimerDisabled = false;
-StatusBarStyle s_statusBarStyle = StatusBarStyle::Default;
+bool g_idleTimerDisabled = false;
+StatusBarStyle g_statusBarStyle = StatusBarStyle::Default;
 } // namespace
 
 bool Application::isIdleTimerDisabled()
 {
-    return s_idleTimerDisabled;
+    return g_idleTimerDisabled;
 }
 
 void Application::setIdleTimerDisabled(bool disabled)
 {
-    s_idleTimerDisabled = disabled;
+    g_idleTimerDisabled = disabled;
 }
 
 StatusBarStyle Application::statusBarStyle()
 {
-    return s_statusBarStyle;
+    return g_statusBarStyle;
 }
 
 void Application::setStatusBarStyle(StatusBarStyle style)
 {
-    s_statusBarStyle = style;
+    g_statusBarStyle = style;
 }
 
 void Application::reset()
 {
-    s_idleTimerDisabled = false;
-    s_statusBarStyle = StatusBarStyle::Default;
+    g_idleTimerDisabled = false;
+    g_statusBarStyle = StatusBarStyle::Default;
 }
 
 } // namespace ui

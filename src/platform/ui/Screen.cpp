@@ -3,28 +3,28 @@
 namespace ui {
 
 namespace {
-QSizeF s_size(375, 667);
-qreal s_bottomInset = 0;
+QSizeF g_size(375, 667);
+qreal g_bottomInset = 0;
 } // namespace
 
 QSizeF Screen::size()
 {
-    return s_size;
+    return g_size;
 }
 
 void Screen::setSize(const QSizeF &size)
 {
-    s_size = size;
+    g_size = size;
 }
 
 qreal Screen::bottomSafeAreaInset()
 {
-    return s_bottomInset;
+    return g_bottomInset;
 }
 
 void Screen::setBottomSafeAreaInset(qreal inset)
 {
-    s_bottomInset = inset;
+    g_bottomInset = inset;
 }
 
 qreal Screen::topBarHeight()
@@ -39,8 +39,8 @@ qreal Screen::statusBarHeight()
 
 void Screen::reset()
 {
-    s_size = QSizeF(375, 667);
-    s_bottomInset = 0;
+    g_size = QSizeF(375, 667);
+    g_bottomInset = 0;
 }
 
 } // namespace ui

@@ -12,7 +12,7 @@
 namespace ui {
 
 namespace {
-QString s_language = QStringLiteral("en-US");
+QString g_language = QStringLiteral("en-US");
 } // namespace
 
 int characterCount(const QString &text)
@@ -47,12 +47,12 @@ Qt::InputMethodHints inputHints(KeyboardType type)
 
 QString InputMethod::primaryLanguage()
 {
-    return s_language;
+    return g_language;
 }
 
 void InputMethod::setPrimaryLanguage(const QString &language)
 {
-    s_language = language;
+    g_language = language;
 }
 
 QMenu *popupEditMenu(QWidget *editor, const QPoint &globalPos, const QList<EditMenuEntry> &entries)

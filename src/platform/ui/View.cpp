@@ -15,7 +15,7 @@
 namespace ui {
 
 namespace {
-QPointer<View> s_firstResponder;
+QPointer<View> g_firstResponder;
 } // namespace
 
 View::View(const QRectF &frame, View *superview) : QWidget(nullptr), m_frame(frame)
@@ -199,7 +199,7 @@ void View::removeFromSuperview()
 {
     if (!parentWidget())
         return;
-    if (View *responder = s_firstResponder;
+    if (View *responder = g_firstResponder;
         responder && (responder == this || responder->isDescendantOf(this)))
         responder->resignFirstResponder();
     if (!m_hidden && isScreenLevel())
@@ -460,39 +460,39 @@ bool View::becomeFirstResponder()
 {
     if (!canBecomeFirstResponder())
         return false;
-    if (s_firstResponder == this)
+    if (g_firstResponder == this)
         return true;
     if (!shouldBeginEditing())
         return false;
-    if (s_firstResponder && !s_firstResponder->resignFirstResponder())
+    if (g_firstResponder && !g_firstResponder->resignFirstResponder())
         return false;
-    s_firstResponder = this;
+    g_firstResponder = this;
     didBeginEditing();
     return true;
 }
 
 bool View::resignFirstResponder()
 {
-    if (s_firstResponder != this)
+    if (g_firstResponder != this)
         return false;
-    s_firstResponder = nullptr;
+    g_firstResponder = nullptr;
     didEndEditing();
     return true;
 }
 
 bool View::isFirstResponder() const
 {
-    return s_firstResponder == this;
+    return g_firstResponder == this;
 }
 
 View *View::firstResponder()
 {
-    return s_firstResponder;
+    return g_firstResponder;
 }
 
 bool View::endEditing()
 {
-    View *responder = s_firstResponder;
+    View *responder = g_firstResponder;
     if (responder && (responder == this || responder->isDescendantOf(this)))
         return responder->resignFirstResponder();
     return false;

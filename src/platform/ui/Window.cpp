@@ -9,7 +9,7 @@
 namespace ui {
 
 namespace {
-QPointer<Window> s_keyWindow;
+QPointer<Window> g_keyWindow;
 } // namespace
 
 Window::Window() : View(QRectF(QPointF(), Screen::size()))
@@ -29,12 +29,12 @@ Window::~Window()
 
 Window *Window::keyWindow()
 {
-    return s_keyWindow;
+    return g_keyWindow;
 }
 
 void Window::makeKeyAndVisible()
 {
-    s_keyWindow = this;
+    g_keyWindow = this;
     const bool wasVisible = isVisible();
     show();
     if (!wasVisible && m_root && m_root->appearance() == ViewController::Appearance::Disappeared) {

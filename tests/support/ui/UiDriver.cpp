@@ -31,11 +31,11 @@ namespace testsupport {
 
 namespace {
 
-QString s_lastError;
+QString g_lastError;
 
 bool fail(const QString &reason)
 {
-    s_lastError = reason;
+    g_lastError = reason;
     qWarning("ui driver: %s", qPrintable(reason));
     return false;
 }
@@ -605,7 +605,7 @@ QString renderToPng(QWidget *widget, const QString &name)
 
 QString lastError()
 {
-    return s_lastError;
+    return g_lastError;
 }
 
 } // namespace testsupport
