@@ -13,7 +13,6 @@
 #include "ErpWire.h"
 #include "KMCipher.h"
 #include "KMCustomerModels.h"
-#include "KMLocalPathHelper.h"
 #include "KMSecurityHelper.h"
 #include "MapService.h"
 #include "PaymentClient.h"
