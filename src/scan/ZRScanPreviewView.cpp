@@ -1,7 +1,7 @@
 #include "ZRScanPreviewView.h"
 
 #include "Font.h"
-#include "Label.h"
+#include "TextBlock.h"
 
 #include <QEvent>
 #include <QPaintEngine>

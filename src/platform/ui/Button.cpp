@@ -2,10 +2,11 @@
 
 #include "Font.h"
 #include "Images.h"
-#include "Label.h"
+#include "TextBlockLayout.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 
 namespace ui {
@@ -20,6 +21,8 @@ Button::Button(Type type, View *superview) : View({}, superview), m_type(type)
         m_titleColors.insert(Normal, Qt::white);
     }
 }
+
+Button::~Button() = default;
 
 template <typename T> T Button::lookup(const QHash<int, T> &values, State state) const
 {
@@ -231,7 +234,9 @@ void Button::draw(QPainter &painter)
         block.font = m_font;
         block.color = color;
         // A title too long for the button is cut with an ellipsis at its edge.
-        block.draw(painter, titleRect(bounds).intersected(bounds));
+        const QRectF rect = titleRect(bounds).intersected(bounds);
+        const qreal ratio = painter.paintEngine()->paintDevice()->devicePixelRatioF();
+        TextBlockLayout::reuse(m_titleLayout, block, rect.size(), ratio).draw(painter, rect);
     }
 }
 

@@ -5,7 +5,11 @@
 #include <QFont>
 #include <QHash>
 
+#include <memory>
+
 namespace ui {
+
+class TextBlockLayout;
 
 // A tappable control with a title, an image and a background image per state.
 // The tap action is whatever listens to tapped(); it runs when a
@@ -19,6 +23,7 @@ public:
     Q_DECLARE_FLAGS(State, StateFlag)
 
     explicit Button(Type type = Type::Custom, View *superview = nullptr);
+    ~Button() override;
 
     Type type() const { return m_type; }
 
@@ -85,6 +90,8 @@ private:
     EdgeInsets m_titleInsets;
     bool m_selected = false;
     bool m_highlighted = false;
+    // The title as last drawn, laid out again only when it changes.
+    std::unique_ptr<TextBlockLayout> m_titleLayout;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Button::State)

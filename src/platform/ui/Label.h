@@ -1,13 +1,16 @@
 #pragma once
 
+#include "TextBlock.h"
 #include "View.h"
 
 #include <QFont>
 #include <QStringList>
 
+#include <memory>
+
 namespace ui {
 
-struct TextBlock;
+class TextBlockLayout;
 
 // One or more lines of text. The text is always plain: markup in it is shown
 // as typed, never interpreted, since labels show what the server sends.
@@ -16,6 +19,7 @@ class Label : public View
     Q_OBJECT
 public:
     explicit Label(const QString &text = {}, View *superview = nullptr);
+    ~Label() override;
 
     QString text() const { return m_text; }
     // Also clears a highlighted range.
@@ -50,6 +54,9 @@ protected:
 
 private:
     TextBlock textBlock() const;
+    // Laid out for the frame's size at that ratio, kept from the last paint
+    // when nothing it depends on changed since.
+    const TextBlockLayout &layout(qreal pixelRatio) const;
 
     QString m_text;
     QFont m_font;
@@ -59,26 +66,7 @@ private:
     int m_highlightStart = 0;
     int m_highlightLength = 0;
     QColor m_highlightColor;
-};
-
-// Lays out and draws plain text with an optional coloured range; shared by
-// the labels and the controls that draw text themselves.
-struct TextBlock
-{
-    QString text;
-    QFont font;
-    QColor color = Qt::black;
-    Qt::Alignment alignment = Qt::AlignLeft;
-    int maxLines = 1;
-    int highlightStart = 0;
-    int highlightLength = 0;
-    QColor highlightColor;
-
-    QSizeF measure(qreal width) const;
-    // Vertically centred in rect.
-    void draw(QPainter &painter, const QRectF &rect) const;
-    // What draw() shows in a rectangle of that size, one entry per line.
-    QStringList drawnLines(const QSizeF &size) const;
+    mutable std::unique_ptr<TextBlockLayout> m_layout;
 };
 
 } // namespace ui

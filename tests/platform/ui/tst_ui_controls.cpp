@@ -14,6 +14,84 @@ using namespace Qt::StringLiterals;
 
 using namespace testsupport;
 
+namespace {
+
+// Everything a label's drawing depends on.
+struct LabelLook
+{
+    QString text = u"新密码长度至少8位，必须由大小写字母和数字组合"_s;
+    qreal fontSize = 13;
+    QColor color = Qt::black;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    int lines = 0;
+    int highlightStart = 0;
+    int highlightLength = 0;
+    QColor highlightColor = Qt::red;
+    QSizeF size{120, 80};
+};
+
+// Sets what `look` has that `from` has not (all of it without `from`),
+// each through its own setter.
+void applyLook(ui::Label &label, const LabelLook &look, const LabelLook *from = nullptr)
+{
+    if (!from || look.fontSize != from->fontSize)
+        label.setFont(ui::systemFont(look.fontSize));
+    if (!from || look.alignment != from->alignment)
+        label.setTextAlignment(look.alignment);
+    if (!from || look.lines != from->lines)
+        label.setNumberOfLines(look.lines);
+    if (!from || look.size != from->size)
+        label.setFrame(QRectF(QPointF(), look.size));
+    const bool highlightChanged = !from || look.highlightStart != from->highlightStart ||
+                                  look.highlightLength != from->highlightLength ||
+                                  look.highlightColor != from->highlightColor;
+    if (look.highlightLength > 0) {
+        if (highlightChanged || look.text != from->text || look.color != from->color)
+            label.setHighlightedText(look.text, look.color, look.highlightColor,
+                                     look.highlightStart, look.highlightLength);
+        return;
+    }
+    if (highlightChanged || look.text != from->text)
+        label.setText(look.text);
+    if (!from || look.color != from->color)
+        label.setTextColor(look.color);
+}
+
+template <typename Change> LabelLook changed(LabelLook look, Change change)
+{
+    change(look);
+    return look;
+}
+
+// Everything a button's title drawing depends on.
+struct TitleLook
+{
+    QString title = u"提交"_s;
+    qreal fontSize = 18;
+    QColor color = Qt::white;
+    qreal width = 120;
+    bool highlighted = false;
+};
+
+void applyTitleLook(ui::Button &button, const TitleLook &look, const TitleLook *from = nullptr)
+{
+    if (!from || look.title != from->title)
+        button.setTitle(look.title);
+    if (!from || look.fontSize != from->fontSize)
+        button.setTitleFont(ui::systemFont(look.fontSize));
+    if (!from || look.color != from->color)
+        button.setTitleColor(look.color);
+    if (!from || look.width != from->width)
+        button.setFrame(QRectF(0, 0, look.width, 44));
+    if (!from || look.highlighted != from->highlighted)
+        button.setHighlighted(look.highlighted);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(LabelLook)
+Q_DECLARE_METATYPE(TitleLook)
+
 class TestControls : public QObject
 {
     Q_OBJECT
@@ -24,11 +102,15 @@ private slots:
     void buttonValuesFallBackToTheNormalState();
     void buttonTapsOnlyWhenEnabledAndReleasedInside();
     void buttonReportsHighlightChanges();
+    void buttonTitleDrawsAsAFreshButtonAfterEachChange_data();
+    void buttonTitleDrawsAsAFreshButtonAfterEachChange();
     void labelShowsMarkupAsTyped();
     void labelHighlightsOneRange();
     void labelWrapsOnlyWhenAllowed();
     void labelDisplaysWhatFits_data();
     void labelDisplaysWhatFits();
+    void labelDrawsAsAFreshLabelAfterEachChange_data();
+    void labelDrawsAsAFreshLabelAfterEachChange();
     void fieldEndsALongTextInAnEllipsisUntilEdited_data();
     void fieldEndsALongTextInAnEllipsisUntilEdited();
     void imageViewKeepsTheNameOfAMissingPicture();
@@ -113,6 +195,45 @@ void TestControls::buttonReportsHighlightChanges()
                      [&changes](bool on) { changes.append(on); });
     QVERIFY(tap(button));
     QCOMPARE(changes, (QList<bool>{true, false}));
+}
+
+void TestControls::buttonTitleDrawsAsAFreshButtonAfterEachChange_data()
+{
+    QTest::addColumn<TitleLook>("first");
+    QTest::addColumn<TitleLook>("then");
+    const TitleLook plain;
+    auto with = [plain](auto change) {
+        TitleLook look = plain;
+        change(look);
+        return look;
+    };
+    QTest::newRow("title") << plain << with([](TitleLook &l) { l.title = u"提交中……"_s; });
+    QTest::newRow("font") << plain << with([](TitleLook &l) { l.fontSize = 14; });
+    QTest::newRow("colour") << plain << with([](TitleLook &l) { l.color = Qt::blue; });
+    QTest::newRow("narrower, the title cut")
+        << with([](TitleLook &l) { l.title = u"推广人代业主付款"_s; }) << with([](TitleLook &l) {
+               l.title = u"推广人代业主付款"_s;
+               l.width = 70;
+           });
+    QTest::newRow("pressed") << plain << with([](TitleLook &l) { l.highlighted = true; });
+}
+
+// The title is laid out once and kept between paints: whatever changes
+// after a paint shows as it does on a button made with it.
+void TestControls::buttonTitleDrawsAsAFreshButtonAfterEachChange()
+{
+    QFETCH(TitleLook, first);
+    QFETCH(TitleLook, then);
+
+    ui::Button button(ui::Button::Type::System);
+    applyTitleLook(button, first);
+    const QImage before = button.grab().toImage();
+    applyTitleLook(button, then, &first);
+    const QImage after = button.grab().toImage();
+    ui::Button fresh(ui::Button::Type::System);
+    applyTitleLook(fresh, then);
+    QVERIFY(after != before);
+    QCOMPARE(after, fresh.grab().toImage());
 }
 
 void TestControls::labelShowsMarkupAsTyped()
@@ -251,6 +372,79 @@ void TestControls::labelDisplaysWhatFits()
     const QString joined = drawn.join(QString()).chopped(cut ? 1 : 0);
     QVERIFY2(text.startsWith(joined), qPrintable(joined));
     QCOMPARE(joined.size() < text.size(), cut);
+}
+
+void TestControls::labelDrawsAsAFreshLabelAfterEachChange_data()
+{
+    QTest::addColumn<LabelLook>("first");
+    QTest::addColumn<LabelLook>("then");
+    // Whether `then` ends in "…".
+    QTest::addColumn<bool>("cut");
+
+    const LabelLook wrapped;
+    const LabelLook oneLine = changed(wrapped, [](LabelLook &l) {
+        l.text = u"王先生"_s;
+        l.lines = 1;
+        l.size = QSizeF(200, 20);
+    });
+    const LabelLook highlighted = changed(wrapped, [](LabelLook &l) {
+        l.highlightStart = 2;
+        l.highlightLength = 4;
+    });
+    QTest::newRow("text, now cut") << oneLine << changed(oneLine, [](LabelLook &l) {
+        l.text = u"2026春季杭州家博会检票口东门一号通道"_s;
+    }) << true;
+    QTest::newRow("text of wrapped lines") << wrapped << changed(wrapped, [](LabelLook &l) {
+        l.text = u"请输入业主手机号，或扫描门票上的二维码"_s;
+    }) << false;
+    QTest::newRow("font") << wrapped << changed(wrapped, [](LabelLook &l) { l.fontSize = 15; })
+                          << false;
+    QTest::newRow("colour") << wrapped << changed(wrapped, [](LabelLook &l) { l.color = Qt::blue; })
+                            << false;
+    QTest::newRow("left to centred")
+        << oneLine << changed(oneLine, [](LabelLook &l) { l.alignment = Qt::AlignHCenter; })
+        << false;
+    QTest::newRow("centred to right")
+        << changed(wrapped, [](LabelLook &l) { l.alignment = Qt::AlignHCenter; })
+        << changed(wrapped, [](LabelLook &l) { l.alignment = Qt::AlignRight; }) << false;
+    QTest::newRow("cut one line to any number")
+        << changed(wrapped, [](LabelLook &l) { l.lines = 1; }) << wrapped << false;
+    QTest::newRow("any number to two, now cut")
+        << wrapped << changed(wrapped, [](LabelLook &l) { l.lines = 2; }) << true;
+    QTest::newRow("highlight added") << wrapped << highlighted << false;
+    QTest::newRow("highlight moved")
+        << highlighted << changed(highlighted, [](LabelLook &l) { l.highlightStart = 9; }) << false;
+    QTest::newRow("highlight colour")
+        << highlighted << changed(highlighted, [](LabelLook &l) { l.highlightColor = Qt::green; })
+        << false;
+    QTest::newRow("highlight cleared by the same text") << highlighted << wrapped << false;
+    QTest::newRow("narrower, wrapped again")
+        << wrapped << changed(wrapped, [](LabelLook &l) { l.size.setWidth(90); }) << false;
+    QTest::newRow("lower, now cut")
+        << wrapped << changed(wrapped, [](LabelLook &l) { l.size.setHeight(34); }) << true;
+    QTest::newRow("narrower, one line now cut")
+        << oneLine << changed(oneLine, [](LabelLook &l) { l.size.setWidth(30); }) << true;
+}
+
+// A label lays its text out once and keeps it between paints: whatever
+// changes after a paint shows as it does on a label made with it.
+void TestControls::labelDrawsAsAFreshLabelAfterEachChange()
+{
+    QFETCH(LabelLook, first);
+    QFETCH(LabelLook, then);
+    QFETCH(bool, cut);
+
+    ui::Label label;
+    applyLook(label, first);
+    const QImage before = label.grab().toImage();
+    applyLook(label, then, &first);
+    const QImage after = label.grab().toImage();
+    ui::Label fresh;
+    applyLook(fresh, then);
+    QVERIFY(after != before);
+    QCOMPARE(after, fresh.grab().toImage());
+    QCOMPARE(label.displayedText(), fresh.displayedText());
+    QCOMPARE(fresh.displayedText().endsWith(u'…'), cut);
 }
 
 void TestControls::imageViewKeepsTheNameOfAMissingPicture()
