@@ -1,3 +1,4 @@
+#include "ImageHeaders.h"
 #include "ImageLoader.h"
 #include "PictureFixtures.h"
 #include "ProcessMeters.h"
@@ -22,6 +23,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <utility>
 
 #include <sys/inotify.h>
@@ -230,6 +232,19 @@ QByteArray jpeg(const QSize &size)
     return bytes;
 }
 
+// A whole PNG whose end chunk holds four bytes of data and claims `claimed`.
+QByteArray pngWithEndChunkClaiming(quint32 claimed)
+{
+    QByteArray bytes = png(picture());
+    bytes.truncate(bytes.lastIndexOf("IEND") - 4);
+    QByteArray field(4, '\0');
+    qToBigEndian(claimed, field.data());
+    const QByteArray typeAndData = QByteArray("IEND") + QByteArray(4, 'x');
+    QByteArray check(4, '\0');
+    qToBigEndian(crc32(typeAndData), check.data());
+    return bytes + field + typeAndData + check;
+}
+
 bool setAge(const QString &path, qint64 seconds)
 {
     QFile file(path);
@@ -359,6 +374,8 @@ private slots:
     void largePicturesAreRefusedOrScaledOffTheMainThread();
     void tilesAreOneSquareOf256_data();
     void tilesAreOneSquareOf256();
+    void chunkLengthsPastTheEndAreRefusedPromptly_data();
+    void chunkLengthsPastTheEndAreRefusedPromptly();
 
 private:
     std::unique_ptr<NetworkImageLoader> makeLoader(ImageCacheLimits limits = {});
@@ -1234,6 +1251,43 @@ void TestImageLoader::tilesAreOneSquareOf256()
         QCOMPARE(received.image.size(), size);
     waitForStores();
     QCOMPARE(QFileInfo::exists(cacheFile(address)), loaded);
+}
+
+void TestImageLoader::chunkLengthsPastTheEndAreRefusedPromptly_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("broken");
+    // Read as a signed number, the first is -12: the reader would step back
+    // onto the same chunk for ever; the second, far before the bytes.
+    QTest::newRow("text chunk claiming 0xFFFFFFF4 bytes")
+        << picturefixtures::pngWithLyingChunk(0xFFFFFFF4) << true;
+    QTest::newRow("text chunk claiming 0x80000000 bytes")
+        << picturefixtures::pngWithLyingChunk(0x80000000) << true;
+    QTest::newRow("text chunk claiming 0x7FFFFFF0 bytes")
+        << picturefixtures::pngWithLyingChunk(0x7FFFFFF0) << true;
+    QTest::newRow("end chunk claiming one byte more than remains")
+        << pngWithEndChunkClaiming(5) << true;
+    QTest::newRow("end chunk claiming what remains") << pngWithEndChunkClaiming(4) << false;
+}
+
+void TestImageLoader::chunkLengthsPastTheEndAreRefusedPromptly()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, broken);
+    // On a thread of its own, as on a decode worker: one that never ends
+    // is left behind when the deadline passes.
+    struct Outcome
+    {
+        std::atomic<bool> done = false;
+        std::atomic<bool> broken = false;
+    };
+    const auto outcome = std::make_shared<Outcome>();
+    std::thread([outcome, bytes] {
+        outcome->broken = platform::ImageHeaders::read(bytes).broken;
+        outcome->done = true;
+    }).detach();
+    QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 2000);
+    QCOMPARE(bool(outcome->broken), broken);
 }
 
 QTEST_MAIN(TestImageLoader)
