@@ -6,8 +6,6 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
-#include <QDateTime>
-#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QImageReader>
 #include <QNetworkAccessManager>
@@ -184,10 +182,9 @@ ImageLoader::Ticket NetworkImageLoader::load(const QUrl &url, QObject *receiver,
         return 0;
     }
     const bool underWay = m_downloads.contains(key);
-    const bool kept = !underWay && onDisk(key);
     // Rows are configured again and again as a list scrolls: a picture that
     // is missing on the server must not be asked for each time.
-    if (!underWay && !kept && (!m_manager || (kind == Kind::Picture && failedLately(key))))
+    if (!underWay && kind == Kind::Picture && failedLately(key))
         return 0;
 
     const Ticket ticket = m_nextTicket++;
@@ -205,11 +202,10 @@ ImageLoader::Ticket NetworkImageLoader::load(const QUrl &url, QObject *receiver,
     }
     download.kind = kind;
     download.url = url;
-    download.fromDisk = kept;
-    if (kept)
-        startDecode(key, download);
-    else
-        fetch(key, download);
+    // A worker looks for a fresh copy on disk first; without one, the
+    // picture is downloaded.
+    download.fromDisk = true;
+    startDecode(key, download);
     return ticket;
 }
 
@@ -347,7 +343,8 @@ void NetworkImageLoader::startDecode(const QString &key, Download &download)
     connect(watcher, &QFutureWatcherBase::finished, this,
             [this, key, watcher] { decoded(key, watcher); });
     watcher->setFuture(promise->future());
-    // The disk is read on the worker too: a cache folder may sit on a slow card.
+    // The disk is read on the worker too: a cache folder may sit on a slow
+    // card, and whether the copy is there and fresh is known only then.
     pool()->start([promise, job, kind = download.kind, answer = download.answer,
                    cache = download.fromDisk ? disk() : nullptr, name = fileNameOf(key)] {
         promise->start();
@@ -381,7 +378,7 @@ void NetworkImageLoader::decoded(const QString &key, QFutureWatcher<Decoded> *wa
     }
     const Decoded result = watcher->result();
     if (result.image.isNull() && found->fromDisk) {
-        // Gone or spoilt since it was seen: downloaded instead, if it can be.
+        // No fresh copy on disk, or a spoilt one: downloaded instead, if it can be.
         found->fromDisk = false;
         const bool paused = found->kind == Kind::Picture && failedLately(key);
         if (!found->tickets.isEmpty() && m_manager && !paused)
@@ -417,6 +414,16 @@ void NetworkImageLoader::keepOnDisk(const QString &key, const QByteArray &answer
         } else {
             cache->write(name, answer);
         }
+    });
+    if (std::exchange(m_diskIndexed, true))
+        return;
+    // The first store lists the folder, which with thousands of files takes
+    // longer than many decodes: the listing does not count as one of the
+    // pool's threads, so no decode or read waits for it.
+    pool()->start([cache = disk(), workers = pool()] {
+        workers->releaseThread();
+        cache->index();
+        workers->reserveThread();
     });
 }
 
@@ -493,14 +500,6 @@ void NetworkImageLoader::remember(const QString &key, const QImage &image)
         m_memory.erase(oldest);
         m_recent.pop_back();
     }
-}
-
-bool NetworkImageLoader::onDisk(const QString &key) const
-{
-    // One look at the file, no more: reading and decoding it is a worker's.
-    const QFileInfo file(cacheFolder() + QLatin1Char('/') + fileNameOf(key));
-    return file.isFile() &&
-           file.lastModified().secsTo(QDateTime::currentDateTime()) <= m_limits.maxAgeSeconds;
 }
 
 std::shared_ptr<ImageDiskCache> NetworkImageLoader::disk()

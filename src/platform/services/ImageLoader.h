@@ -39,11 +39,12 @@ public:
     virtual ~ImageLoader() = default;
 
     // `done` runs at most once, on the main thread, with the picture, or
-    // with a null image when the download failed or its answer was refused;
-    // never after `receiver` (if any) is destroyed or the ticket is
-    // cancelled: either ends the request, and a download nobody else waits
-    // for is stopped. A picture already in memory is handed over before
-    // this returns, and the ticket is then 0; it is 0 too, and `done` never
+    // with a null image when there is none to be had (the download failed
+    // or its answer was refused; without a network, no copy on disk); never
+    // after `receiver` (if any) is destroyed or the ticket is cancelled:
+    // either ends the request, and a download nobody else waits for is
+    // stopped. A picture already in memory is handed over before this
+    // returns, and the ticket is then 0; it is 0 too, and `done` never
     // runs, for a refused address.
     virtual Ticket load(const QUrl &url, QObject *receiver, Done done,
                         Kind kind = Kind::Picture) = 0;
@@ -72,9 +73,11 @@ struct ImageCacheLimits
 // Downloads on the app's network manager, with the app's TLS trust, and keeps
 // what it got in memory and in a folder on disk. Requests for the same
 // address share one download, and one decode. Whatever touches the disk or
-// decodes runs on a worker thread, never on the main one: a picture read
-// back from disk arrives like a downloaded one, just sooner, and a new
-// picture is shown before its copy is written.
+// decodes runs on a worker thread, never on the main one: whether a copy on
+// disk is there and fresh is found out by the worker that reads it, and
+// only then is the picture downloaded; a picture read back from disk
+// arrives like a downloaded one, just sooner, and a new picture is shown
+// before its copy is written.
 class NetworkImageLoader : public QObject, public ImageLoader
 {
     Q_OBJECT
@@ -156,7 +159,6 @@ private:
 
     QImage fromMemory(const QString &key);
     void remember(const QString &key, const QImage &image);
-    bool onDisk(const QString &key) const;
     std::shared_ptr<ImageDiskCache> disk();
     QThreadPool *pool() const;
     void fetch(const QString &key, Download &download);
@@ -179,6 +181,7 @@ private:
     // Shared with the workers that read and write it: it outlives the loader
     // while one of them still does.
     std::shared_ptr<ImageDiskCache> m_disk;
+    bool m_diskIndexed = false;
     Ticket m_nextTicket = 1;
     QHash<Ticket, Waiter> m_waiters;
     // Kept while a decode runs, even when nobody waits any more: a new

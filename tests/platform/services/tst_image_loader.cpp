@@ -21,13 +21,82 @@
 #include <QtTest>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 
+#include <dirent.h>
+#include <dlfcn.h>
 #include <sys/inotify.h>
 #include <unistd.h>
+
+// Test equipment: the C library's folder listing, taken over for this
+// program, so that a test can hold the listing of one folder at its first
+// entry for as long as it likes (a folder of thousands of files takes long
+// to list; here, as long as the test says).
+namespace {
+
+struct ListingHold
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::string folder; // empty: nothing is held
+    DIR *listing = nullptr;
+    bool waiting = false;
+};
+ListingHold g_listingHold;
+
+// From now on, the next listing of `folder` waits at its first entry until
+// letGoOfListing().
+void holdListingOf(const QString &folder)
+{
+    const std::lock_guard lock(g_listingHold.mutex);
+    g_listingHold.folder = QFile::encodeName(folder).toStdString();
+}
+
+bool listingWaits()
+{
+    const std::lock_guard lock(g_listingHold.mutex);
+    return g_listingHold.waiting;
+}
+
+void letGoOfListing()
+{
+    const std::lock_guard lock(g_listingHold.mutex);
+    g_listingHold.folder.clear();
+    g_listingHold.listing = nullptr;
+    g_listingHold.changed.notify_all();
+}
+
+} // namespace
+
+extern "C" DIR *opendir(const char *name)
+{
+    static const auto real = reinterpret_cast<DIR *(*)(const char *)>(dlsym(RTLD_NEXT, "opendir"));
+    DIR *dir = real(name);
+    const std::lock_guard lock(g_listingHold.mutex);
+    if (dir && !g_listingHold.folder.empty() && g_listingHold.folder == name)
+        g_listingHold.listing = dir;
+    return dir;
+}
+
+extern "C" dirent64 *readdir64(DIR *dir)
+{
+    static const auto real = reinterpret_cast<dirent64 *(*)(DIR *)>(dlsym(RTLD_NEXT, "readdir64"));
+    {
+        std::unique_lock lock(g_listingHold.mutex);
+        if (dir == g_listingHold.listing) {
+            g_listingHold.waiting = true;
+            g_listingHold.changed.wait(lock, [] { return g_listingHold.listing == nullptr; });
+            g_listingHold.waiting = false;
+        }
+    }
+    return real(dir);
+}
 
 using picturefixtures::JpegLayout;
 using platform::ImageCacheLimits;
@@ -264,23 +333,25 @@ void waitForStores(QThreadPool *pool = QThreadPool::globalInstance())
     pool->waitForDone();
 }
 
-// A decode pool whose one thread is held busy until the test lets it go
-// (at the latest when this goes): nothing queued on it runs before then.
+// A decode pool of one thread, which hold() keeps busy until the test lets
+// it go (at the latest when this goes): what was queued on it before the
+// hold runs first, nothing queued after it runs before then.
 class HeldPool
 {
 public:
+    HeldPool() { m_pool.setMaxThreadCount(1); }
+    ~HeldPool() { letGo(); }
+    QThreadPool *pool() { return &m_pool; }
     // `onLetGo`, if any, runs on the pool's thread the moment it is let go.
-    explicit HeldPool(std::function<void()> onLetGo = {})
+    void hold(std::function<void()> onLetGo = {})
     {
-        m_pool.setMaxThreadCount(1);
+        m_held = true;
         m_pool.start([this, onLetGo = std::move(onLetGo)] {
             m_busy.acquire();
             if (onLetGo)
                 onLetGo();
         });
     }
-    ~HeldPool() { letGo(); }
-    QThreadPool *pool() { return &m_pool; }
     void letGo()
     {
         if (std::exchange(m_held, false))
@@ -291,7 +362,7 @@ private:
     QSemaphore m_busy;
     // After the semaphore: it waits for its thread when it goes.
     QThreadPool m_pool;
-    bool m_held = true;
+    bool m_held = false;
 };
 
 // Watches a folder for being opened as a folder, which listing it takes.
@@ -374,6 +445,10 @@ private slots:
     void largePicturesAreRefusedOrScaledOffTheMainThread();
     void tilesAreOneSquareOf256_data();
     void tilesAreOneSquareOf256();
+    void freshnessIsDecidedWhenTheCopyIsRead_data();
+    void freshnessIsDecidedWhenTheCopyIsRead();
+    void readsAndDecodesGoOnWhileTheFolderIsListed();
+    void copyStoredWhileTheFolderIsListedCountsOnce();
     void chunkLengthsPastTheEndAreRefusedPromptly_data();
     void chunkLengthsPastTheEndAreRefusedPromptly();
 
@@ -408,6 +483,7 @@ void TestImageLoader::init()
 
 void TestImageLoader::cleanup()
 {
+    letGoOfListing();
     ImageLoader::setPlainHttpCheck({});
     m_network.reset();
     m_server.reset();
@@ -469,6 +545,7 @@ void TestImageLoader::pictureIsKeptInMemoryAndOnDisk()
     // A new loader, as after a restart, with no network at all. The file is
     // read and decoded by a worker: with the only one busy, nothing comes.
     HeldPool held;
+    held.hold();
     NetworkImageLoader restarted;
     restarted.setDecodePool(held.pool());
     Received fromDisk;
@@ -781,7 +858,10 @@ void TestImageLoader::addressAskedAgainWaitsForTheDecodeUnderWay()
     const QUrl address = url(QStringLiteral("/gifts/1.png"));
     QObject row;
     Received left, later;
+    // Held after the look for a copy on disk, before the download's decode.
     const ImageLoader::Ticket ticket = loader->load(address, &row, left.done());
+    held.hold();
+    QTRY_VERIFY(!m_network->replies.isEmpty());
     const QPointer<QNetworkReply> reply = m_network->replies.first();
     QTRY_VERIFY(!reply || reply->isFinished());
 
@@ -809,13 +889,16 @@ void TestImageLoader::decodeNobodyWantsAnyMoreDoesNotStart()
     // between them, the decode ran or did not.
     std::atomic<qint64> letGoAt = 0;
     std::atomic<qint64> nextAt = 0;
-    HeldPool held([&letGoAt] { letGoAt = threadCpuNs(); });
+    HeldPool held;
     auto loader = makeLoader();
     loader->setDecodePool(held.pool());
     const QUrl address = url(QStringLiteral("/gifts/large.png"));
     QObject row;
     Received left;
+    // Held after the look for a copy on disk, before the download's decode.
     const ImageLoader::Ticket ticket = loader->load(address, &row, left.done());
+    held.hold([&letGoAt] { letGoAt = threadCpuNs(); });
+    QTRY_VERIFY(!m_network->replies.isEmpty());
     const QPointer<QNetworkReply> reply = m_network->replies.first();
     QTRY_VERIFY(!reply || reply->isFinished());
     loader->cancel(ticket);
@@ -867,7 +950,7 @@ void TestImageLoader::requestEndsWithItsReceiverOrTicket()
         loader->load(address, &otherRow, other.done());
     if (!othersWait)
         QTRY_COMPARE(m_server->requests().size(), 1); // under way
-    QCOMPARE(m_network->replies.size(), 1);
+    QTRY_COMPARE(m_network->replies.size(), 1);
     const QPointer<QNetworkReply> reply = m_network->replies.first();
 
     if (byReceiver)
@@ -912,6 +995,7 @@ void TestImageLoader::failedAnswersAreNotKept()
     QObject receiver;
     Received failed;
     QVERIFY(loader->load(address, &receiver, failed.done()) != 0);
+    QTRY_VERIFY(!m_network->replies.isEmpty());
     const QPointer<QNetworkReply> reply = m_network->replies.first();
     QTRY_VERIFY(!reply || reply->isFinished());
     // Told, with no picture.
@@ -1101,6 +1185,7 @@ void TestImageLoader::drippingHostIsStoppedByTheTimeLimit()
     QObject row;
     Received received;
     QVERIFY(loader->load(url(QStringLiteral("/slow.png")), &row, received.done(), kind) != 0);
+    QTRY_VERIFY(!m_network->replies.isEmpty());
     QNetworkReply *reply = m_network->replies.first();
     QTRY_VERIFY(reply->bytesAvailable() > 3);
 
@@ -1189,7 +1274,10 @@ void TestImageLoader::largePicturesAreRefusedOrScaledOffTheMainThread()
     QVERIFY(resetPeakMemory());
     const qint64 before = peakMemoryBytes();
     QVERIFY(before > 0);
+    // Held after the look for a copy on disk, before the download's decode.
     QVERIFY(loader->load(address, &row, received.done()) != 0);
+    held.hold();
+    QTRY_VERIFY(!m_network->replies.isEmpty());
     const QPointer<QNetworkReply> reply = m_network->replies.first();
     QTRY_VERIFY(!reply || reply->isFinished());
     QTest::qWait(20);
@@ -1251,6 +1339,142 @@ void TestImageLoader::tilesAreOneSquareOf256()
         QCOMPARE(received.image.size(), size);
     waitForStores();
     QCOMPARE(QFileInfo::exists(cacheFile(address)), loaded);
+}
+
+void TestImageLoader::freshnessIsDecidedWhenTheCopyIsRead_data()
+{
+    QTest::addColumn<qint64>("ageWhenAsked");
+    QTest::addColumn<qint64>("ageWhenRead");
+    QTest::addColumn<bool>("downloaded");
+    const qint64 week = ImageCacheLimits().maxAgeSeconds;
+    const qint64 day = 24 * 3600;
+    QTest::newRow("stale when asked for, fresh when read") << week + 60 << day << false;
+    QTest::newRow("fresh when asked for, stale when read") << day << week + 60 << true;
+}
+
+void TestImageLoader::freshnessIsDecidedWhenTheCopyIsRead()
+{
+    QFETCH(qint64, ageWhenAsked);
+    QFETCH(qint64, ageWhenRead);
+    QFETCH(bool, downloaded);
+    const QUrl address = url(QStringLiteral("/gifts/1.png"));
+    QObject receiver;
+    {
+        auto loader = makeLoader();
+        Received received;
+        loader->load(address, &receiver, received.done());
+        QTRY_COMPARE(received.calls, 1);
+    }
+    waitForStores();
+    QVERIFY(setAge(cacheFile(address), ageWhenAsked));
+
+    // The main thread never looks at the copy: until a worker reads it,
+    // its age may change.
+    HeldPool held;
+    held.hold();
+    auto loader = makeLoader();
+    loader->setDecodePool(held.pool());
+    Received received;
+    QVERIFY(loader->load(address, &receiver, received.done()) != 0);
+    QCoreApplication::processEvents();
+    QVERIFY(setAge(cacheFile(address), ageWhenRead));
+    held.letGo();
+    QTRY_COMPARE(received.calls, 1);
+    QVERIFY(!received.image.isNull());
+    QCOMPARE(m_server->requests().size(), downloaded ? 2 : 1);
+}
+
+void TestImageLoader::readsAndDecodesGoOnWhileTheFolderIsListed()
+{
+    // An earlier run left a copy of one picture, and files of others.
+    const QString folder = NetworkImageLoader::defaultCacheFolder();
+    const QUrl kept = url(QStringLiteral("/gifts/kept.png"));
+    QObject row;
+    {
+        auto earlier = makeLoader();
+        Received received;
+        earlier->load(kept, &row, received.done());
+        QTRY_COMPARE(received.calls, 1);
+        waitForStores();
+    }
+    for (int i = 0; i < 50; ++i) {
+        QFile other(folder + QStringLiteral("/other%1").arg(i));
+        QVERIFY(other.open(QIODevice::WriteOnly) && other.write(m_png) == m_png.size());
+    }
+    // One worker: were the listing to take it, nothing else would run.
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    auto loader = makeLoader();
+    loader->setDecodePool(&pool);
+    holdListingOf(folder);
+    // Before the pool waits for its workers, should the test end early.
+    const auto letGo = qScopeGuard([] { letGoOfListing(); });
+
+    // The first store lists the folder, which takes as long as the test says.
+    Received first;
+    loader->load(url(QStringLiteral("/gifts/1.png")), &row, first.done());
+    QTRY_COMPARE(first.calls, 1);
+    QTRY_VERIFY(listingWaits());
+
+    // Meanwhile a download is decoded and stored; then, with the worker
+    // free again, a copy is read back.
+    const QUrl later = url(QStringLiteral("/gifts/2.png"));
+    Received downloaded, fromDisk;
+    loader->load(later, &row, downloaded.done());
+    QTRY_COMPARE(downloaded.calls, 1);
+    QCOMPARE(downloaded.image.size(), QSize(8, 6));
+    QTRY_VERIFY(QFileInfo::exists(cacheFile(later)));
+    loader->load(kept, &row, fromDisk.done());
+    QTRY_COMPARE(fromDisk.calls, 1);
+    QCOMPARE(fromDisk.image.size(), QSize(8, 6));
+    QVERIFY(listingWaits());
+    QCOMPARE(m_server->requests().size(), 3);
+
+    letGoOfListing();
+    pool.waitForDone();
+    QVERIFY(QFileInfo::exists(cacheFile(later)));
+    QVERIFY(QFileInfo::exists(cacheFile(kept)));
+}
+
+void TestImageLoader::copyStoredWhileTheFolderIsListedCountsOnce()
+{
+    // Room for three copies.
+    ImageCacheLimits limits;
+    limits.diskBytes = m_png.size() * 3 + m_png.size() / 2;
+    const QString folder = NetworkImageLoader::defaultCacheFolder();
+    const QUrl earlier = url(QStringLiteral("/gifts/earlier.png"));
+    QObject row;
+    {
+        auto before = makeLoader(limits);
+        Received received;
+        before->load(earlier, &row, received.done());
+        QTRY_COMPARE(received.calls, 1);
+        waitForStores();
+    }
+    QVERIFY(setAge(cacheFile(earlier), 10));
+    auto loader = makeLoader(limits);
+    holdListingOf(folder);
+    const auto letGo = qScopeGuard([] { letGoOfListing(); });
+    const QUrl first = url(QStringLiteral("/gifts/1.png"));
+    Received shown;
+    loader->load(first, &row, shown.done());
+    QTRY_COMPARE(shown.calls, 1);
+    QTRY_VERIFY(listingWaits());
+    // The listing finds the second picture's copy half-written.
+    const QUrl second = url(QStringLiteral("/gifts/2.png"));
+    QFile half(cacheFile(second) + QStringLiteral(".part"));
+    QVERIFY(half.open(QIODevice::WriteOnly) && half.write(m_png) == m_png.size());
+    half.close();
+    letGoOfListing();
+    waitForStores();
+
+    // Stored whole, it is one copy, not two: nothing goes.
+    Received later;
+    loader->load(second, &row, later.done());
+    QTRY_COMPARE(later.calls, 1);
+    waitForStores();
+    for (const QUrl &address : {earlier, first, second})
+        QVERIFY2(QFileInfo::exists(cacheFile(address)), qPrintable(address.path()));
 }
 
 void TestImageLoader::chunkLengthsPastTheEndAreRefusedPromptly_data()
