@@ -301,6 +301,15 @@ QByteArray jpeg(const QSize &size)
     return bytes;
 }
 
+// A whole PNG of 16 bits a channel, of one colour: a few kilobytes sent,
+// 8 bytes a pixel once decoded.
+QByteArray deepPng(const QSize &size, const QColor &color)
+{
+    QImage image(size, QImage::Format_RGBA64);
+    image.fill(color);
+    return png(image);
+}
+
 // A whole PNG whose end chunk holds four bytes of data and claims `claimed`.
 QByteArray pngWithEndChunkClaiming(quint32 claimed)
 {
@@ -445,6 +454,9 @@ private slots:
     void largePicturesAreRefusedOrScaledOffTheMainThread();
     void tilesAreOneSquareOf256_data();
     void tilesAreOneSquareOf256();
+    void pictureIsHandedAndKeptAtTheLargestSizeShown_data();
+    void pictureIsHandedAndKeptAtTheLargestSizeShown();
+    void decodesUnderWayShareOneBudget();
     void freshnessIsDecidedWhenTheCopyIsRead_data();
     void freshnessIsDecidedWhenTheCopyIsRead();
     void readsAndDecodesGoOnWhileTheFolderIsListed();
@@ -1339,6 +1351,97 @@ void TestImageLoader::tilesAreOneSquareOf256()
         QCOMPARE(received.image.size(), size);
     waitForStores();
     QCOMPARE(QFileInfo::exists(cacheFile(address)), loaded);
+}
+
+void TestImageLoader::pictureIsHandedAndKeptAtTheLargestSizeShown_data()
+{
+    // The sizes asked for in turn (empty: the picture as it is), what each
+    // request got, and whether it got it at once, from memory.
+    QTest::addColumn<QList<QSize>>("asked");
+    QTest::addColumn<QList<QSize>>("handed");
+    QTest::addColumn<QList<bool>>("fromMemory");
+    // The picture is 1200 x 900.
+    QTest::newRow("smaller after larger")
+        << QList<QSize>{{400, 300}, {60, 45}} << QList<QSize>{{400, 300}, {400, 300}}
+        << QList<bool>{false, true};
+    QTest::newRow("larger after smaller: read again from disk, and kept")
+        << QList<QSize>{{60, 45}, {400, 300}, {60, 45}}
+        << QList<QSize>{{60, 45}, {400, 300}, {400, 300}} << QList<bool>{false, false, true};
+    QTest::newRow("as it is after smaller")
+        << QList<QSize>{{60, 45}, {}, {400, 300}}
+        << QList<QSize>{{60, 45}, {1200, 900}, {1200, 900}} << QList<bool>{false, false, true};
+    QTest::newRow("larger than the picture: as it is")
+        << QList<QSize>{{2000, 2000}, {100, 100}} << QList<QSize>{{1200, 900}, {1200, 900}}
+        << QList<bool>{false, true};
+    QTest::newRow("another shape: covered both ways")
+        << QList<QSize>{{100, 100}, {134, 100}} << QList<QSize>{{133, 100}, {134, 100}}
+        << QList<bool>{false, false};
+}
+
+void TestImageLoader::pictureIsHandedAndKeptAtTheLargestSizeShown()
+{
+    QFETCH(QList<QSize>, asked);
+    QFETCH(QList<QSize>, handed);
+    QFETCH(QList<bool>, fromMemory);
+    const QColor green(20, 160, 40);
+    const QByteArray body = png(picture(QSize(1200, 900), green));
+    m_server->setHandler([&](const TestTlsServer::Request &) {
+        return TestTlsServer::Answer{200, "image/png", body, false};
+    });
+    auto loader = makeLoader();
+    const QUrl address = url(QStringLiteral("/icons/spring.png"));
+    QObject row;
+    for (int i = 0; i < asked.size(); ++i) {
+        Received received;
+        const ImageLoader::Ticket ticket =
+            loader->load(address, &row, received.done(), Kind::Picture, asked[i]);
+        QCOMPARE(ticket == 0, fromMemory[i]);
+        QTRY_COMPARE(received.calls, 1);
+        QCOMPARE(received.image.size(), handed[i]);
+        QCOMPARE(received.image.pixelColor(received.image.rect().center()), green);
+        waitForStores();
+    }
+    // Downloaded once; kept on disk as it came.
+    QCOMPARE(m_server->requests().size(), 1);
+    QCOMPARE(QImageReader(cacheFile(address)).size(), QSize(1200, 900));
+}
+
+void TestImageLoader::decodesUnderWayShareOneBudget()
+{
+    // As large as a whole decode may be, at 16 bits a channel: 24 MB each
+    // once decoded, a few kilobytes sent.
+    constexpr int kPictures = 6;
+    QHash<QByteArray, QByteArray> bodies;
+    for (int i = 0; i < kPictures; ++i)
+        bodies.insert("/deep/" + QByteArray::number(i) + ".png",
+                      deepPng(QSize(1732, 1732), QColor::fromHsv(i * 50, 200, 200)));
+    m_server->setHandler([&](const TestTlsServer::Request &request) {
+        return TestTlsServer::Answer{200, "image/png", bodies.value(request.path), false};
+    });
+    // A worker for each, and nothing kept in memory: only what the decodes
+    // hold counts.
+    QThreadPool pool;
+    pool.setMaxThreadCount(kPictures);
+    ImageCacheLimits limits;
+    limits.memoryCount = 0;
+    auto loader = makeLoader(limits);
+    loader->setDecodePool(&pool);
+    QObject row;
+    QList<QSize> sizes(kPictures);
+    int arrived = 0;
+    QVERIFY(resetPeakMemory());
+    const qint64 before = peakMemoryBytes();
+    for (int i = 0; i < kPictures; ++i)
+        loader->load(url(QStringLiteral("/deep/%1.png").arg(i)), &row,
+                     [&sizes, &arrived, i](const QImage &image) {
+                         sizes[i] = image.size();
+                         ++arrived;
+                     });
+    QTRY_COMPARE_WITH_TIMEOUT(arrived, kPictures, 30000);
+    pool.waitForDone();
+    const qint64 grown = peakMemoryBytes() - before;
+    QVERIFY2(grown <= 64 * 1024 * 1024, qPrintable(QString::number(grown)));
+    QCOMPARE(sizes, QList<QSize>(kPictures, QSize(1200, 1200)));
 }
 
 void TestImageLoader::freshnessIsDecidedWhenTheCopyIsRead_data()
