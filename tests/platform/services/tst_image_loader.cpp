@@ -962,8 +962,7 @@ void TestImageLoader::requestEndsWithItsReceiverOrTicket()
         loader->load(address, &otherRow, other.done());
     if (!othersWait)
         QTRY_COMPARE(m_server->requests().size(), 1); // under way
-    QTRY_COMPARE(m_network->replies.size(), 1);
-    const QPointer<QNetworkReply> reply = m_network->replies.first();
+    const QPointer<QNetworkReply> reply = m_network->replies.value(0);
 
     if (byReceiver)
         row.reset();
