@@ -6,7 +6,9 @@
 //   phone that has been in use for a while.
 // - Four large pictures read back from the disk cache, as after a restart.
 // And how long a downloaded picture larger than a screen takes to show,
-// against decoding it alone, its floor.
+// against decoding it alone, its floor; and how long the fifty icons take to
+// show with 0, 5,000 or 20,000 files in the cache folder, against the same
+// with an empty folder, run alternately with it (goal: at most 1.5 times).
 //
 // The pictures come over TLS from a server on 127.0.0.1 in a thread of its
 // own, so that only the loader's work counts on the main thread.
@@ -35,6 +37,8 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
+
 #include <unistd.h>
 
 using platform::NetworkImageLoader;
@@ -202,7 +206,8 @@ private:
     qint64 m_longestBusy = 0;
 };
 
-// Files of other pictures, as many as asked, of a few kilobytes each.
+// Files of other pictures, as many as asked, of a few kilobytes each (20,000
+// of them are more than the cache holds: the first store trims it).
 bool fillCache(const QString &folder, int files)
 {
     if (!QDir().mkpath(folder))
@@ -287,6 +292,77 @@ BENCHMARK(BM_GuiStall_FiftyIcons)
     ->Arg(1000)
     ->Arg(5000)
     ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Time from the fifty requests until every icon shows, with `cachedFiles` in
+// the cache folder (written before, and flushed to the disk).
+qint64 fiftyIconsShownNs(PictureHost &host, const QHash<QByteArray, QByteArray> &icons,
+                         int cachedFiles)
+{
+    QTemporaryDir cache;
+    const QString folder = cache.path() + QStringLiteral("/images");
+    if (!fillCache(folder, cachedFiles))
+        return -1;
+    sync();
+    QThreadPool pool;
+    auto loader = host.makeLoader(folder, &pool);
+    QObject row;
+    int shown = 0;
+    QElapsedTimer clock;
+    QEventLoop loop;
+    clock.start();
+    for (auto it = icons.cbegin(); it != icons.cend(); ++it)
+        loader->load(host.url(it.key()), &row, [&](const QImage &image) {
+            shown += image.isNull() ? 0 : 1;
+            if (shown == kIcons)
+                loop.quit();
+        });
+    if (shown < kIcons)
+        loop.exec();
+    const qint64 elapsed = clock.nsecsElapsed();
+    pool.waitForDone();
+    return elapsed;
+}
+
+void BM_FiftyIconsShown(benchmark::State &state)
+{
+    const int cachedFiles = int(state.range(0));
+    QHash<QByteArray, QByteArray> icons;
+    for (int i = 0; i < kIcons; ++i)
+        icons.insert("/icons/" + QByteArray::number(i) + ".png", icon(i));
+    PictureHost host(icons);
+    if (!host.started()) {
+        state.SkipWithError("no picture server");
+        return;
+    }
+    std::vector<double> ratios;
+    qint64 emptyTotal = 0;
+    qint64 filledTotal = 0;
+    for (auto _ : state) {
+        const qint64 empty = fiftyIconsShownNs(host, icons, 0);
+        const qint64 filled = fiftyIconsShownNs(host, icons, cachedFiles);
+        if (empty <= 0 || filled <= 0) {
+            state.SkipWithError("cannot fill the cache folder");
+            return;
+        }
+        state.SetIterationTime(double(filled) / 1e9);
+        emptyTotal += empty;
+        filledTotal += filled;
+        ratios.push_back(double(filled) / double(empty));
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["empty_ms"] = double(emptyTotal) / 1e6 / double(state.iterations());
+    state.counters["shown_ms"] = double(filledTotal) / 1e6 / double(state.iterations());
+    state.counters["vsEmpty_min"] = ratios.front();
+    state.counters["vsEmpty_median"] = ratios[ratios.size() / 2];
+    state.counters["vsEmpty_max"] = ratios.back();
+}
+BENCHMARK(BM_FiftyIconsShown)
+    ->Arg(0)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Iterations(7)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -6,20 +6,39 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <tuple>
+#include <vector>
+
 namespace platform {
+
+namespace {
+
+// A file being written, renamed to its name once whole.
+const QString kPartSuffix = QStringLiteral(".part");
+
+} // namespace
 
 ImageDiskCache::ImageDiskCache(const QString &folder, qint64 maxBytes, qint64 maxAgeSeconds)
     : m_folder(folder), m_maxBytes(maxBytes), m_maxAgeMs(maxAgeSeconds * 1000)
 {}
 
+bool ImageDiskCache::isFresh(qint64 writtenMs, qint64 nowMs) const
+{
+    return nowMs - writtenMs <= m_maxAgeMs;
+}
+
+QString ImageDiskCache::pathOf(const QString &name) const
+{
+    return m_folder + QLatin1Char('/') + name;
+}
+
 QByteArray ImageDiskCache::read(const QString &name)
 {
-    const QString path = m_folder + QLatin1Char('/') + name;
-    QFile file(path);
+    QFile file(pathOf(name));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const qint64 written = file.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch();
-    if (QDateTime::currentMSecsSinceEpoch() - written > m_maxAgeMs) {
+    if (!isFresh(written, QDateTime::currentMSecsSinceEpoch())) {
         file.close();
         remove(name);
         return {};
@@ -29,17 +48,15 @@ QByteArray ImageDiskCache::read(const QString &name)
 
 void ImageDiskCache::write(const QString &name, const QByteArray &bytes)
 {
-    const QMutexLocker lock(&m_mutex);
-    if (!m_indexed)
-        indexFolder();
+    // The files outside the lock: the loader stores each name from one place
+    // at a time, and nobody should wait for a disk.
     if (!QDir().mkpath(m_folder))
         return;
     QFile::setPermissions(m_folder,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString path = m_folder + QLatin1Char('/') + name;
-    const QString part = path + QStringLiteral(".part");
-    QFile::remove(part);
-    QFile file(part);
+    const QString path = pathOf(name);
+    QFile file(path + kPartSuffix);
+    file.remove();
     // Created owner-only from the start, never readable by others for a moment.
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
                    QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
@@ -49,35 +66,76 @@ void ImageDiskCache::write(const QString &name, const QByteArray &bytes)
     }
     file.close();
     QFile::remove(path);
-    forget(name);
-    if (!file.rename(path)) {
+    const bool kept = file.rename(path);
+    if (!kept)
         file.remove();
-        return;
+    QStringList dropped;
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_removedWhileIndexing.remove(name);
+        forget(name);
+        // The listing may have seen it half-written.
+        forget(name + kPartSuffix);
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (kept)
+            add(name, bytes.size(), now);
+        // Until the folder is listed, its total is not known.
+        if (m_indexed)
+            dropped = takeOldest(now);
     }
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    add(name, bytes.size(), now);
-    trim(now);
+    for (const QString &oldest : std::as_const(dropped))
+        QFile::remove(pathOf(oldest));
 }
 
 void ImageDiskCache::remove(const QString &name)
 {
+    QFile::remove(pathOf(name));
     const QMutexLocker lock(&m_mutex);
-    QFile::remove(m_folder + QLatin1Char('/') + name);
     forget(name);
+    if (m_indexing)
+        m_removedWhileIndexing.insert(name);
 }
 
-void ImageDiskCache::indexFolder()
+void ImageDiskCache::index()
 {
-    m_indexed = true;
+    {
+        const QMutexLocker lock(&m_mutex);
+        if (m_indexing || m_indexed)
+            return;
+        m_indexing = true;
+    }
+    // Without the lock: a listing of thousands of files takes long.
     // Files left by an earlier run, half-written ones included: they count
     // towards the size, and go by their age like the others.
+    std::vector<std::tuple<QString, qint64, qint64>> found;
     QDirIterator files(m_folder, QDir::Files | QDir::Hidden);
     while (files.hasNext()) {
         files.next();
         const QFileInfo file = files.fileInfo();
-        add(file.fileName(), file.size(), file.lastModified().toMSecsSinceEpoch());
+        found.emplace_back(file.fileName(), file.size(), file.lastModified().toMSecsSinceEpoch());
     }
-    trim(QDateTime::currentMSecsSinceEpoch());
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QStringList dropped;
+    {
+        const QMutexLocker lock(&m_mutex);
+        // What was stored or removed meanwhile is known better than the
+        // listing, which may also have seen a store half-way.
+        for (const auto &[name, bytes, writtenMs] : found) {
+            const bool storedMeanwhile =
+                m_entries.contains(name) || (name.endsWith(kPartSuffix) &&
+                                             m_entries.contains(name.chopped(kPartSuffix.size())));
+            if (!storedMeanwhile && !m_removedWhileIndexing.contains(name))
+                add(name, bytes, writtenMs);
+        }
+        m_removedWhileIndexing.clear();
+        m_indexing = false;
+        m_indexed = true;
+        dropped = takeOldest(now);
+    }
+    // A folder left far over the limit has thousands to go: the files go
+    // outside the lock, so that stores never wait for them.
+    for (const QString &oldest : std::as_const(dropped))
+        QFile::remove(pathOf(oldest));
 }
 
 void ImageDiskCache::add(const QString &name, qint64 bytes, qint64 writtenMs)
@@ -97,14 +155,15 @@ void ImageDiskCache::forget(const QString &name)
     m_entries.erase(found);
 }
 
-void ImageDiskCache::trim(qint64 nowMs)
+QStringList ImageDiskCache::takeOldest(qint64 nowMs)
 {
+    QStringList oldest;
     while (!m_byAge.empty() &&
-           (m_totalBytes > m_maxBytes || nowMs - m_byAge.begin()->first > m_maxAgeMs)) {
-        const QString oldest = m_byAge.begin()->second;
-        QFile::remove(m_folder + QLatin1Char('/') + oldest);
-        forget(oldest);
+           (m_totalBytes > m_maxBytes || !isFresh(m_byAge.begin()->first, nowMs))) {
+        oldest.append(m_byAge.begin()->second);
+        forget(oldest.last());
     }
+    return oldest;
 }
 
 } // namespace platform

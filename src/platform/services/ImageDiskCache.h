@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <map>
 
@@ -11,10 +13,10 @@ namespace platform {
 
 // The picture cache's files: one per address in an owner-only folder, the
 // oldest going past a total size or a maximum age. The sizes and ages are
-// kept in memory, from one listing of the folder at the first store: a
-// store never lists the folder again (with thousands of files a listing
-// takes longer than a frame). Every call touches the disk, so it belongs on
-// a worker thread; any number of them may call at once.
+// kept in memory, from one listing of the folder (index()): a store never
+// lists the folder again. Every call touches the disk, so it belongs on a
+// worker thread; any number of them may call at once, and none waits for
+// another's disk: the lock covers the sizes and ages only.
 class ImageDiskCache
 {
 public:
@@ -22,11 +24,17 @@ public:
     ImageDiskCache(const ImageDiskCache &) = delete;
     ImageDiskCache &operator=(const ImageDiskCache &) = delete;
 
-    // The bytes kept as `name`, or none; bytes past the maximum age go.
+    // The bytes kept as `name` while they are fresh, or none; a stale copy goes.
     QByteArray read(const QString &name);
-    // Kept whole or not at all: a reader never sees half a file.
+    // Kept whole or not at all: a reader never sees half a file. A name is
+    // written by one caller at a time.
     void write(const QString &name, const QByteArray &bytes);
     void remove(const QString &name);
+    // Lists the folder once, for the files an earlier run left, and drops
+    // what is then past the size or the age. With thousands of files this
+    // takes longer than many decodes: stores and reads go on meanwhile, and
+    // the size is kept from the end of the listing on. Later calls do nothing.
+    void index();
 
 private:
     struct Entry
@@ -35,16 +43,23 @@ private:
         std::multimap<qint64, QString>::iterator byAge;
     };
 
-    void indexFolder();
+    // The one age rule, for a copy read and for the folder's oldest.
+    bool isFresh(qint64 writtenMs, qint64 nowMs) const;
+    QString pathOf(const QString &name) const;
     void add(const QString &name, qint64 bytes, qint64 writtenMs);
     void forget(const QString &name);
-    void trim(qint64 nowMs);
+    // Locked: forgets the oldest past the size or the age, and names them
+    // for the caller to remove once the lock is let go.
+    QStringList takeOldest(qint64 nowMs);
 
     const QString m_folder;
     const qint64 m_maxBytes;
     const qint64 m_maxAgeMs;
     QMutex m_mutex;
+    bool m_indexing = false;
     bool m_indexed = false;
+    // Removed while the folder was listed: the listing may still have seen them.
+    QSet<QString> m_removedWhileIndexing;
     QHash<QString, Entry> m_entries;
     // By the time each was written; of the same time, in the order written.
     std::multimap<qint64, QString> m_byAge;

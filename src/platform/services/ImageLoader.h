@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
@@ -38,14 +39,20 @@ public:
     virtual ~ImageLoader() = default;
 
     // `done` runs at most once, on the main thread, with the picture, or
-    // with a null image when the download failed or its answer was refused;
-    // never after `receiver` (if any) is destroyed or the ticket is
-    // cancelled: either ends the request, and a download nobody else waits
-    // for is stopped. A picture already in memory is handed over before
-    // this returns, and the ticket is then 0; it is 0 too, and `done` never
+    // with a null image when there is none to be had (the download failed
+    // or its answer was refused; without a network, no copy on disk); never
+    // after `receiver` (if any) is destroyed or the ticket is cancelled:
+    // either ends the request, and a download nobody else waits for is
+    // stopped. A picture already in memory is handed over before this
+    // returns, and the ticket is then 0; it is 0 too, and `done` never
     // runs, for a refused address.
-    virtual Ticket load(const QUrl &url, QObject *receiver, Done done,
-                        Kind kind = Kind::Picture) = 0;
+    // `shownSize`: the most device pixels the picture takes on screen,
+    // across and down. A picture larger than that comes scaled down,
+    // keeping its shape, to the smallest size that still covers it, and is
+    // kept in memory at the largest size asked for. Empty: the picture as
+    // it is (within the limits of `kind`).
+    virtual Ticket load(const QUrl &url, QObject *receiver, Done done, Kind kind = Kind::Picture,
+                        const QSize &shownSize = {}) = 0;
     // Unknown or finished tickets are ignored.
     virtual void cancel(Ticket ticket) = 0;
 
@@ -71,9 +78,11 @@ struct ImageCacheLimits
 // Downloads on the app's network manager, with the app's TLS trust, and keeps
 // what it got in memory and in a folder on disk. Requests for the same
 // address share one download, and one decode. Whatever touches the disk or
-// decodes runs on a worker thread, never on the main one: a picture read
-// back from disk arrives like a downloaded one, just sooner, and a new
-// picture is shown before its copy is written.
+// decodes runs on a worker thread, never on the main one: whether a copy on
+// disk is there and fresh is found out by the worker that reads it, and
+// only then is the picture downloaded; a picture read back from disk
+// arrives like a downloaded one, just sooner, and a new picture is shown
+// before its copy is written. Decodes under way share one memory budget.
 class NetworkImageLoader : public QObject, public ImageLoader
 {
     Q_OBJECT
@@ -89,8 +98,16 @@ public:
     // A picture address that failed is not asked again for this long (map
     // tiles are retried by the map, on its own back-off).
     static constexpr qint64 kFailedPicturePauseMs = 60 * 1000;
+    // What the decodes under way may hold together, by what their headers
+    // say they will: a decode that would go past it waits until others end
+    // (one alone may take more). It counts a picture too until its copy is
+    // written to disk.
+    static constexpr qint64 kDecodeBudgetBytes = 48 * 1024 * 1024;
 
-    // An empty folder means defaultCacheFolder(), read on first use.
+    // An empty folder means defaultCacheFolder(), read on first use. The
+    // first one made sets the C library, for the whole process, to hand
+    // blocks of 4 MB and more back to the system as soon as they are freed
+    // (the .cpp says why).
     explicit NetworkImageLoader(const QString &cacheFolder = {}, ImageCacheLimits limits = {});
     ~NetworkImageLoader() override;
 
@@ -102,7 +119,8 @@ public:
     // owned. Default: the global pool.
     void setDecodePool(QThreadPool *pool);
 
-    Ticket load(const QUrl &url, QObject *receiver, Done done, Kind kind = Kind::Picture) override;
+    Ticket load(const QUrl &url, QObject *receiver, Done done, Kind kind = Kind::Picture,
+                const QSize &shownSize = {}) override;
     void cancel(Ticket ticket) override;
 
     QString cacheFolder() const;
@@ -113,25 +131,39 @@ public:
 
     struct Decoded
     {
+        // Within the limits of `kind`, and no larger than covers the size
+        // asked for.
         QImage image;
-        // Scaled down from what was sent: it is kept on disk re-encoded, at
-        // this size, so that reading it back stays small too.
-        bool scaled = false;
+        // `image` is the whole picture, not made smaller for the size asked for.
+        bool whole = true;
+        // When what was sent is larger than the limits: the picture at its
+        // largest allowed size, kept on disk re-encoded instead, so that
+        // reading it back stays small too.
+        QImage stored;
         QString refusal; // why there is no picture
     };
     // Reads the size from the header first and never holds more than the
     // limits of `kind` in memory. Safe on any thread.
-    static Decoded decode(const QByteArray &bytes, Kind kind);
+    static Decoded decode(const QByteArray &bytes, Kind kind, const QSize &shownSize = {});
 
 private:
     struct Waiter
     {
         QString key;
+        QSize shownSize;
         Done done;
         // Cancels the ticket when the receiver goes.
         QMetaObject::Connection receiverGone;
     };
     struct DecodeJob;
+    struct DecodeBudget;
+    // What a decode hands back: the picture, and while a picture to store
+    // waits to be written, its share of the budget.
+    struct JobResult
+    {
+        Decoded decoded;
+        std::shared_ptr<void> share;
+    };
     struct Download
     {
         Kind kind = Kind::Picture;
@@ -139,32 +171,36 @@ private:
         QPointer<QNetworkReply> reply;
         // Read from the disk cache rather than downloaded.
         bool fromDisk = false;
+        // Its copy is on the way to the disk.
+        bool stored = false;
         // What was downloaded, until it is decoded and kept.
         QByteArray answer;
         std::shared_ptr<DecodeJob> job;
-        QPointer<QFutureWatcher<Decoded>> decoding;
+        QPointer<QFutureWatcher<JobResult>> decoding;
         QList<Ticket> tickets;
     };
     struct Remembered
     {
         QImage image;
+        bool whole = true;
         qint64 bytes = 0;
         std::list<QString>::iterator position;
     };
 
-    QImage fromMemory(const QString &key);
-    void remember(const QString &key, const QImage &image);
-    bool onDisk(const QString &key) const;
+    QImage fromMemory(const QString &key, const QSize &shownSize);
+    void remember(const QString &key, const QImage &image, bool whole);
     std::shared_ptr<ImageDiskCache> disk();
     QThreadPool *pool() const;
+    QSize shownSizeFor(const Download &download) const;
     void fetch(const QString &key, Download &download);
     void startDecode(const QString &key, Download &download);
-    void decoded(const QString &key, QFutureWatcher<Decoded> *watcher);
-    void keepOnDisk(const QString &key, const QByteArray &answer, const QImage &scaled);
+    void decoded(const QString &key, QFutureWatcher<JobResult> *watcher);
+    void keepOnDisk(const QString &key, const JobResult &result, const QByteArray &answer);
     bool failedLately(const QString &key);
     void finished(const QString &key, QNetworkReply *reply);
     void fail(const QString &key, const QUrl &url, const QString &reason);
     void settle(const QString &key, const QImage &image);
+    void hand(Ticket ticket, const QImage &image);
     void stop(Download &download);
     void abort(QNetworkReply *reply);
 
@@ -176,6 +212,8 @@ private:
     // Shared with the workers that read and write it: it outlives the loader
     // while one of them still does.
     std::shared_ptr<ImageDiskCache> m_disk;
+    bool m_diskIndexed = false;
+    std::shared_ptr<DecodeBudget> m_budget;
     Ticket m_nextTicket = 1;
     QHash<Ticket, Waiter> m_waiters;
     // Kept while a decode runs, even when nobody waits any more: a new

@@ -3,6 +3,7 @@
 #include "Images.h"
 
 #include <QPainter>
+#include <QtMath>
 
 #include <utility>
 
@@ -40,20 +41,44 @@ void ImageView::setImageWithURL(const QUrl &url, const QString &placeholderName)
 {
     setImageName(placeholderName);
     m_url = url;
+    askForImage();
+}
+
+void ImageView::layoutSubviews()
+{
+    askForImage();
+}
+
+void ImageView::askForImage()
+{
+    const qreal scale = devicePixelRatioF();
+    const QSize shown(qCeil(frame().width() * scale), qCeil(frame().height() * scale));
+    if (m_url.isEmpty() || shown.isEmpty() || m_askedSize.expandedTo(shown) == m_askedSize)
+        return;
+    m_askedSize = shown;
+    // The request it replaces goes after this one is made: a download they
+    // share goes on.
+    const platform::ImageLoader::Ticket previous = std::exchange(m_imageTicket, 0);
     // A picture at hand arrives inside load(), which then returns 0.
-    m_imageTicket = platform::ImageLoader::instance().load(url, this, [this](const QImage &image) {
-        m_imageTicket = 0;
-        if (image.isNull())
-            return;
-        m_name.clear();
-        m_image = image;
-        update();
-    });
+    m_imageTicket = platform::ImageLoader::instance().load(
+        m_url, this,
+        [this](const QImage &image) {
+            m_imageTicket = 0;
+            if (image.isNull())
+                return;
+            m_name.clear();
+            m_image = image;
+            update();
+        },
+        platform::ImageLoader::Kind::Picture, shown);
+    if (previous)
+        platform::ImageLoader::instance().cancel(previous);
 }
 
 void ImageView::dropImageRequest()
 {
     m_url.clear();
+    m_askedSize = QSize();
     if (m_imageTicket)
         platform::ImageLoader::instance().cancel(std::exchange(m_imageTicket, 0));
 }

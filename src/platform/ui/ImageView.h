@@ -31,6 +31,8 @@ public:
     // has come; an address that cannot be loaded keeps the placeholder. A
     // new image of any kind drops the request for the previous address, so a
     // reused view never shows a late picture meant for its earlier content.
+    // The picture is asked for at the size the view takes on screen, in
+    // device pixels: once the view has a size, and again when it grows.
     void setImageWithURL(const QUrl &url, const QString &placeholderName);
     // The address last given to setImageWithURL; empty once another image is set.
     QUrl imageURL() const { return m_url; }
@@ -53,14 +55,17 @@ public:
 
 protected:
     void draw(QPainter &painter) override;
+    void layoutSubviews() override;
 
 private:
     void nextFrame();
+    void askForImage();
     void dropImageRequest();
 
     QString m_name;
     QImage m_image;
     QUrl m_url;
+    QSize m_askedSize;
     platform::ImageLoader::Ticket m_imageTicket = 0;
     ContentMode m_mode = ContentMode::ScaleToFill;
     QStringList m_frames;

@@ -1,3 +1,4 @@
+#include "ImageHeaders.h"
 #include "ImageLoader.h"
 #include "PictureFixtures.h"
 #include "ProcessMeters.h"
@@ -20,12 +21,82 @@
 #include <QtTest>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <utility>
 
+#include <dirent.h>
+#include <dlfcn.h>
 #include <sys/inotify.h>
 #include <unistd.h>
+
+// Test equipment: the C library's folder listing, taken over for this
+// program, so that a test can hold the listing of one folder at its first
+// entry for as long as it likes (a folder of thousands of files takes long
+// to list; here, as long as the test says).
+namespace {
+
+struct ListingHold
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::string folder; // empty: nothing is held
+    DIR *listing = nullptr;
+    bool waiting = false;
+};
+ListingHold g_listingHold;
+
+// From now on, the next listing of `folder` waits at its first entry until
+// letGoOfListing().
+void holdListingOf(const QString &folder)
+{
+    const std::lock_guard lock(g_listingHold.mutex);
+    g_listingHold.folder = QFile::encodeName(folder).toStdString();
+}
+
+bool listingWaits()
+{
+    const std::lock_guard lock(g_listingHold.mutex);
+    return g_listingHold.waiting;
+}
+
+void letGoOfListing()
+{
+    const std::lock_guard lock(g_listingHold.mutex);
+    g_listingHold.folder.clear();
+    g_listingHold.listing = nullptr;
+    g_listingHold.changed.notify_all();
+}
+
+} // namespace
+
+extern "C" DIR *opendir(const char *name)
+{
+    static const auto real = reinterpret_cast<DIR *(*)(const char *)>(dlsym(RTLD_NEXT, "opendir"));
+    DIR *dir = real(name);
+    const std::lock_guard lock(g_listingHold.mutex);
+    if (dir && !g_listingHold.folder.empty() && g_listingHold.folder == name)
+        g_listingHold.listing = dir;
+    return dir;
+}
+
+extern "C" dirent64 *readdir64(DIR *dir)
+{
+    static const auto real = reinterpret_cast<dirent64 *(*)(DIR *)>(dlsym(RTLD_NEXT, "readdir64"));
+    {
+        std::unique_lock lock(g_listingHold.mutex);
+        if (dir == g_listingHold.listing) {
+            g_listingHold.waiting = true;
+            g_listingHold.changed.wait(lock, [] { return g_listingHold.listing == nullptr; });
+            g_listingHold.waiting = false;
+        }
+    }
+    return real(dir);
+}
 
 using picturefixtures::JpegLayout;
 using platform::ImageCacheLimits;
@@ -230,6 +301,28 @@ QByteArray jpeg(const QSize &size)
     return bytes;
 }
 
+// A whole PNG of 16 bits a channel, of one colour: a few kilobytes sent,
+// 8 bytes a pixel once decoded.
+QByteArray deepPng(const QSize &size, const QColor &color)
+{
+    QImage image(size, QImage::Format_RGBA64);
+    image.fill(color);
+    return png(image);
+}
+
+// A whole PNG whose end chunk holds four bytes of data and claims `claimed`.
+QByteArray pngWithEndChunkClaiming(quint32 claimed)
+{
+    QByteArray bytes = png(picture());
+    bytes.truncate(bytes.lastIndexOf("IEND") - 4);
+    QByteArray field(4, '\0');
+    qToBigEndian(claimed, field.data());
+    const QByteArray typeAndData = QByteArray("IEND") + QByteArray(4, 'x');
+    QByteArray check(4, '\0');
+    qToBigEndian(crc32(typeAndData), check.data());
+    return bytes + field + typeAndData + check;
+}
+
 bool setAge(const QString &path, qint64 seconds)
 {
     QFile file(path);
@@ -249,23 +342,25 @@ void waitForStores(QThreadPool *pool = QThreadPool::globalInstance())
     pool->waitForDone();
 }
 
-// A decode pool whose one thread is held busy until the test lets it go
-// (at the latest when this goes): nothing queued on it runs before then.
+// A decode pool of one thread, which hold() keeps busy until the test lets
+// it go (at the latest when this goes): what was queued on it before the
+// hold runs first, nothing queued after it runs before then.
 class HeldPool
 {
 public:
+    HeldPool() { m_pool.setMaxThreadCount(1); }
+    ~HeldPool() { letGo(); }
+    QThreadPool *pool() { return &m_pool; }
     // `onLetGo`, if any, runs on the pool's thread the moment it is let go.
-    explicit HeldPool(std::function<void()> onLetGo = {})
+    void hold(std::function<void()> onLetGo = {})
     {
-        m_pool.setMaxThreadCount(1);
+        m_held = true;
         m_pool.start([this, onLetGo = std::move(onLetGo)] {
             m_busy.acquire();
             if (onLetGo)
                 onLetGo();
         });
     }
-    ~HeldPool() { letGo(); }
-    QThreadPool *pool() { return &m_pool; }
     void letGo()
     {
         if (std::exchange(m_held, false))
@@ -276,7 +371,7 @@ private:
     QSemaphore m_busy;
     // After the semaphore: it waits for its thread when it goes.
     QThreadPool m_pool;
-    bool m_held = true;
+    bool m_held = false;
 };
 
 // Watches a folder for being opened as a folder, which listing it takes.
@@ -359,6 +454,15 @@ private slots:
     void largePicturesAreRefusedOrScaledOffTheMainThread();
     void tilesAreOneSquareOf256_data();
     void tilesAreOneSquareOf256();
+    void pictureIsHandedAndKeptAtTheLargestSizeShown_data();
+    void pictureIsHandedAndKeptAtTheLargestSizeShown();
+    void decodesUnderWayShareOneBudget();
+    void freshnessIsDecidedWhenTheCopyIsRead_data();
+    void freshnessIsDecidedWhenTheCopyIsRead();
+    void readsAndDecodesGoOnWhileTheFolderIsListed();
+    void copyStoredWhileTheFolderIsListedCountsOnce();
+    void chunkLengthsPastTheEndAreRefusedPromptly_data();
+    void chunkLengthsPastTheEndAreRefusedPromptly();
 
 private:
     std::unique_ptr<NetworkImageLoader> makeLoader(ImageCacheLimits limits = {});
@@ -391,6 +495,7 @@ void TestImageLoader::init()
 
 void TestImageLoader::cleanup()
 {
+    letGoOfListing();
     ImageLoader::setPlainHttpCheck({});
     m_network.reset();
     m_server.reset();
@@ -452,6 +557,7 @@ void TestImageLoader::pictureIsKeptInMemoryAndOnDisk()
     // A new loader, as after a restart, with no network at all. The file is
     // read and decoded by a worker: with the only one busy, nothing comes.
     HeldPool held;
+    held.hold();
     NetworkImageLoader restarted;
     restarted.setDecodePool(held.pool());
     Received fromDisk;
@@ -764,7 +870,10 @@ void TestImageLoader::addressAskedAgainWaitsForTheDecodeUnderWay()
     const QUrl address = url(QStringLiteral("/gifts/1.png"));
     QObject row;
     Received left, later;
+    // Held after the look for a copy on disk, before the download's decode.
     const ImageLoader::Ticket ticket = loader->load(address, &row, left.done());
+    held.hold();
+    QTRY_VERIFY(!m_network->replies.isEmpty());
     const QPointer<QNetworkReply> reply = m_network->replies.first();
     QTRY_VERIFY(!reply || reply->isFinished());
 
@@ -792,13 +901,16 @@ void TestImageLoader::decodeNobodyWantsAnyMoreDoesNotStart()
     // between them, the decode ran or did not.
     std::atomic<qint64> letGoAt = 0;
     std::atomic<qint64> nextAt = 0;
-    HeldPool held([&letGoAt] { letGoAt = threadCpuNs(); });
+    HeldPool held;
     auto loader = makeLoader();
     loader->setDecodePool(held.pool());
     const QUrl address = url(QStringLiteral("/gifts/large.png"));
     QObject row;
     Received left;
+    // Held after the look for a copy on disk, before the download's decode.
     const ImageLoader::Ticket ticket = loader->load(address, &row, left.done());
+    held.hold([&letGoAt] { letGoAt = threadCpuNs(); });
+    QTRY_VERIFY(!m_network->replies.isEmpty());
     const QPointer<QNetworkReply> reply = m_network->replies.first();
     QTRY_VERIFY(!reply || reply->isFinished());
     loader->cancel(ticket);
@@ -850,8 +962,7 @@ void TestImageLoader::requestEndsWithItsReceiverOrTicket()
         loader->load(address, &otherRow, other.done());
     if (!othersWait)
         QTRY_COMPARE(m_server->requests().size(), 1); // under way
-    QCOMPARE(m_network->replies.size(), 1);
-    const QPointer<QNetworkReply> reply = m_network->replies.first();
+    const QPointer<QNetworkReply> reply = m_network->replies.value(0);
 
     if (byReceiver)
         row.reset();
@@ -895,6 +1006,7 @@ void TestImageLoader::failedAnswersAreNotKept()
     QObject receiver;
     Received failed;
     QVERIFY(loader->load(address, &receiver, failed.done()) != 0);
+    QTRY_VERIFY(!m_network->replies.isEmpty());
     const QPointer<QNetworkReply> reply = m_network->replies.first();
     QTRY_VERIFY(!reply || reply->isFinished());
     // Told, with no picture.
@@ -1084,6 +1196,7 @@ void TestImageLoader::drippingHostIsStoppedByTheTimeLimit()
     QObject row;
     Received received;
     QVERIFY(loader->load(url(QStringLiteral("/slow.png")), &row, received.done(), kind) != 0);
+    QTRY_VERIFY(!m_network->replies.isEmpty());
     QNetworkReply *reply = m_network->replies.first();
     QTRY_VERIFY(reply->bytesAvailable() > 3);
 
@@ -1172,7 +1285,10 @@ void TestImageLoader::largePicturesAreRefusedOrScaledOffTheMainThread()
     QVERIFY(resetPeakMemory());
     const qint64 before = peakMemoryBytes();
     QVERIFY(before > 0);
+    // Held after the look for a copy on disk, before the download's decode.
     QVERIFY(loader->load(address, &row, received.done()) != 0);
+    held.hold();
+    QTRY_VERIFY(!m_network->replies.isEmpty());
     const QPointer<QNetworkReply> reply = m_network->replies.first();
     QTRY_VERIFY(!reply || reply->isFinished());
     QTest::qWait(20);
@@ -1234,6 +1350,270 @@ void TestImageLoader::tilesAreOneSquareOf256()
         QCOMPARE(received.image.size(), size);
     waitForStores();
     QCOMPARE(QFileInfo::exists(cacheFile(address)), loaded);
+}
+
+void TestImageLoader::pictureIsHandedAndKeptAtTheLargestSizeShown_data()
+{
+    // The sizes asked for in turn (empty: the picture as it is), what each
+    // request got, and whether it got it at once, from memory.
+    QTest::addColumn<QList<QSize>>("asked");
+    QTest::addColumn<QList<QSize>>("handed");
+    QTest::addColumn<QList<bool>>("fromMemory");
+    // The picture is 1200 x 900.
+    QTest::newRow("smaller after larger")
+        << QList<QSize>{{400, 300}, {60, 45}} << QList<QSize>{{400, 300}, {400, 300}}
+        << QList<bool>{false, true};
+    QTest::newRow("larger after smaller: read again from disk, and kept")
+        << QList<QSize>{{60, 45}, {400, 300}, {60, 45}}
+        << QList<QSize>{{60, 45}, {400, 300}, {400, 300}} << QList<bool>{false, false, true};
+    QTest::newRow("as it is after smaller")
+        << QList<QSize>{{60, 45}, {}, {400, 300}}
+        << QList<QSize>{{60, 45}, {1200, 900}, {1200, 900}} << QList<bool>{false, false, true};
+    QTest::newRow("larger than the picture: as it is")
+        << QList<QSize>{{2000, 2000}, {100, 100}} << QList<QSize>{{1200, 900}, {1200, 900}}
+        << QList<bool>{false, true};
+    QTest::newRow("another shape: covered both ways")
+        << QList<QSize>{{100, 100}, {134, 100}} << QList<QSize>{{133, 100}, {134, 100}}
+        << QList<bool>{false, false};
+}
+
+void TestImageLoader::pictureIsHandedAndKeptAtTheLargestSizeShown()
+{
+    QFETCH(QList<QSize>, asked);
+    QFETCH(QList<QSize>, handed);
+    QFETCH(QList<bool>, fromMemory);
+    const QColor green(20, 160, 40);
+    const QByteArray body = png(picture(QSize(1200, 900), green));
+    m_server->setHandler([&](const TestTlsServer::Request &) {
+        return TestTlsServer::Answer{200, "image/png", body, false};
+    });
+    auto loader = makeLoader();
+    const QUrl address = url(QStringLiteral("/icons/spring.png"));
+    QObject row;
+    for (int i = 0; i < asked.size(); ++i) {
+        Received received;
+        const ImageLoader::Ticket ticket =
+            loader->load(address, &row, received.done(), Kind::Picture, asked[i]);
+        QCOMPARE(ticket == 0, fromMemory[i]);
+        QTRY_COMPARE(received.calls, 1);
+        QCOMPARE(received.image.size(), handed[i]);
+        QCOMPARE(received.image.pixelColor(received.image.rect().center()), green);
+        waitForStores();
+    }
+    // Downloaded once; kept on disk as it came.
+    QCOMPARE(m_server->requests().size(), 1);
+    QCOMPARE(QImageReader(cacheFile(address)).size(), QSize(1200, 900));
+}
+
+void TestImageLoader::decodesUnderWayShareOneBudget()
+{
+    // As large as a whole decode may be, at 16 bits a channel: 24 MB each
+    // once decoded, a few kilobytes sent.
+    constexpr int kPictures = 6;
+    QHash<QByteArray, QByteArray> bodies;
+    for (int i = 0; i < kPictures; ++i)
+        bodies.insert("/deep/" + QByteArray::number(i) + ".png",
+                      deepPng(QSize(1732, 1732), QColor::fromHsv(i * 50, 200, 200)));
+    m_server->setHandler([&](const TestTlsServer::Request &request) {
+        return TestTlsServer::Answer{200, "image/png", bodies.value(request.path), false};
+    });
+    // A worker for each, and nothing kept in memory: only what the decodes
+    // hold counts.
+    QThreadPool pool;
+    pool.setMaxThreadCount(kPictures);
+    ImageCacheLimits limits;
+    limits.memoryCount = 0;
+    auto loader = makeLoader(limits);
+    loader->setDecodePool(&pool);
+    QObject row;
+    QList<QSize> sizes(kPictures);
+    int arrived = 0;
+    QVERIFY(resetPeakMemory());
+    const qint64 before = peakMemoryBytes();
+    for (int i = 0; i < kPictures; ++i)
+        loader->load(url(QStringLiteral("/deep/%1.png").arg(i)), &row,
+                     [&sizes, &arrived, i](const QImage &image) {
+                         sizes[i] = image.size();
+                         ++arrived;
+                     });
+    QTRY_COMPARE_WITH_TIMEOUT(arrived, kPictures, 30000);
+    pool.waitForDone();
+    const qint64 grown = peakMemoryBytes() - before;
+    QVERIFY2(grown <= 64 * 1024 * 1024, qPrintable(QString::number(grown)));
+    QCOMPARE(sizes, QList<QSize>(kPictures, QSize(1200, 1200)));
+}
+
+void TestImageLoader::freshnessIsDecidedWhenTheCopyIsRead_data()
+{
+    QTest::addColumn<qint64>("ageWhenAsked");
+    QTest::addColumn<qint64>("ageWhenRead");
+    QTest::addColumn<bool>("downloaded");
+    const qint64 week = ImageCacheLimits().maxAgeSeconds;
+    const qint64 day = 24 * 3600;
+    QTest::newRow("stale when asked for, fresh when read") << week + 60 << day << false;
+    QTest::newRow("fresh when asked for, stale when read") << day << week + 60 << true;
+}
+
+void TestImageLoader::freshnessIsDecidedWhenTheCopyIsRead()
+{
+    QFETCH(qint64, ageWhenAsked);
+    QFETCH(qint64, ageWhenRead);
+    QFETCH(bool, downloaded);
+    const QUrl address = url(QStringLiteral("/gifts/1.png"));
+    QObject receiver;
+    {
+        auto loader = makeLoader();
+        Received received;
+        loader->load(address, &receiver, received.done());
+        QTRY_COMPARE(received.calls, 1);
+    }
+    waitForStores();
+    QVERIFY(setAge(cacheFile(address), ageWhenAsked));
+
+    // The main thread never looks at the copy: until a worker reads it,
+    // its age may change.
+    HeldPool held;
+    held.hold();
+    auto loader = makeLoader();
+    loader->setDecodePool(held.pool());
+    Received received;
+    QVERIFY(loader->load(address, &receiver, received.done()) != 0);
+    QCoreApplication::processEvents();
+    QVERIFY(setAge(cacheFile(address), ageWhenRead));
+    held.letGo();
+    QTRY_COMPARE(received.calls, 1);
+    QVERIFY(!received.image.isNull());
+    QCOMPARE(m_server->requests().size(), downloaded ? 2 : 1);
+}
+
+void TestImageLoader::readsAndDecodesGoOnWhileTheFolderIsListed()
+{
+    // An earlier run left a copy of one picture, and files of others.
+    const QString folder = NetworkImageLoader::defaultCacheFolder();
+    const QUrl kept = url(QStringLiteral("/gifts/kept.png"));
+    QObject row;
+    {
+        auto earlier = makeLoader();
+        Received received;
+        earlier->load(kept, &row, received.done());
+        QTRY_COMPARE(received.calls, 1);
+        waitForStores();
+    }
+    for (int i = 0; i < 50; ++i) {
+        QFile other(folder + QStringLiteral("/other%1").arg(i));
+        QVERIFY(other.open(QIODevice::WriteOnly) && other.write(m_png) == m_png.size());
+    }
+    // One worker: were the listing to take it, nothing else would run.
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    auto loader = makeLoader();
+    loader->setDecodePool(&pool);
+    holdListingOf(folder);
+    // Before the pool waits for its workers, should the test end early.
+    const auto letGo = qScopeGuard([] { letGoOfListing(); });
+
+    // The first store lists the folder, which takes as long as the test says.
+    Received first;
+    loader->load(url(QStringLiteral("/gifts/1.png")), &row, first.done());
+    QTRY_COMPARE(first.calls, 1);
+    QTRY_VERIFY(listingWaits());
+
+    // Meanwhile a download is decoded and stored; then, with the worker
+    // free again, a copy is read back.
+    const QUrl later = url(QStringLiteral("/gifts/2.png"));
+    Received downloaded, fromDisk;
+    loader->load(later, &row, downloaded.done());
+    QTRY_COMPARE(downloaded.calls, 1);
+    QCOMPARE(downloaded.image.size(), QSize(8, 6));
+    QTRY_VERIFY(QFileInfo::exists(cacheFile(later)));
+    loader->load(kept, &row, fromDisk.done());
+    QTRY_COMPARE(fromDisk.calls, 1);
+    QCOMPARE(fromDisk.image.size(), QSize(8, 6));
+    QVERIFY(listingWaits());
+    QCOMPARE(m_server->requests().size(), 3);
+
+    letGoOfListing();
+    pool.waitForDone();
+    QVERIFY(QFileInfo::exists(cacheFile(later)));
+    QVERIFY(QFileInfo::exists(cacheFile(kept)));
+}
+
+void TestImageLoader::copyStoredWhileTheFolderIsListedCountsOnce()
+{
+    // Room for three copies.
+    ImageCacheLimits limits;
+    limits.diskBytes = m_png.size() * 3 + m_png.size() / 2;
+    const QString folder = NetworkImageLoader::defaultCacheFolder();
+    const QUrl earlier = url(QStringLiteral("/gifts/earlier.png"));
+    QObject row;
+    {
+        auto before = makeLoader(limits);
+        Received received;
+        before->load(earlier, &row, received.done());
+        QTRY_COMPARE(received.calls, 1);
+        waitForStores();
+    }
+    QVERIFY(setAge(cacheFile(earlier), 10));
+    auto loader = makeLoader(limits);
+    holdListingOf(folder);
+    const auto letGo = qScopeGuard([] { letGoOfListing(); });
+    const QUrl first = url(QStringLiteral("/gifts/1.png"));
+    Received shown;
+    loader->load(first, &row, shown.done());
+    QTRY_COMPARE(shown.calls, 1);
+    QTRY_VERIFY(listingWaits());
+    // The listing finds the second picture's copy half-written.
+    const QUrl second = url(QStringLiteral("/gifts/2.png"));
+    QFile half(cacheFile(second) + QStringLiteral(".part"));
+    QVERIFY(half.open(QIODevice::WriteOnly) && half.write(m_png) == m_png.size());
+    half.close();
+    letGoOfListing();
+    waitForStores();
+
+    // Stored whole, it is one copy, not two: nothing goes.
+    Received later;
+    loader->load(second, &row, later.done());
+    QTRY_COMPARE(later.calls, 1);
+    waitForStores();
+    for (const QUrl &address : {earlier, first, second})
+        QVERIFY2(QFileInfo::exists(cacheFile(address)), qPrintable(address.path()));
+}
+
+void TestImageLoader::chunkLengthsPastTheEndAreRefusedPromptly_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("broken");
+    // Read as a signed number, the first is -12: the reader would step back
+    // onto the same chunk for ever; the second, far before the bytes.
+    QTest::newRow("text chunk claiming 0xFFFFFFF4 bytes")
+        << picturefixtures::pngWithLyingChunk(0xFFFFFFF4) << true;
+    QTest::newRow("text chunk claiming 0x80000000 bytes")
+        << picturefixtures::pngWithLyingChunk(0x80000000) << true;
+    QTest::newRow("text chunk claiming 0x7FFFFFF0 bytes")
+        << picturefixtures::pngWithLyingChunk(0x7FFFFFF0) << true;
+    QTest::newRow("end chunk claiming one byte more than remains")
+        << pngWithEndChunkClaiming(5) << true;
+    QTest::newRow("end chunk claiming what remains") << pngWithEndChunkClaiming(4) << false;
+}
+
+void TestImageLoader::chunkLengthsPastTheEndAreRefusedPromptly()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, broken);
+    // On a thread of its own, as on a decode worker: one that never ends
+    // is left behind when the deadline passes.
+    struct Outcome
+    {
+        std::atomic<bool> done = false;
+        std::atomic<bool> broken = false;
+    };
+    const auto outcome = std::make_shared<Outcome>();
+    std::thread([outcome, bytes] {
+        outcome->broken = platform::ImageHeaders::read(bytes).broken;
+        outcome->done = true;
+    }).detach();
+    QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 2000);
+    QCOMPARE(bool(outcome->broken), broken);
 }
 
 QTEST_MAIN(TestImageLoader)

@@ -30,6 +30,8 @@ private slots:
     void failedAddressKeepsThePlaceholder();
     void reusedImageViewShowsOnlyItsNewContent_data();
     void reusedImageViewShowsOnlyItsNewContent();
+    void pictureIsAskedForAtTheSizeTheViewTakes_data();
+    void pictureIsAskedForAtTheSizeTheViewTakes();
 };
 
 void TestView::frameIsKeptExactAndAppliedRounded_data()
@@ -247,6 +249,7 @@ void TestView::pictureFromAnAddressReplacesThePlaceholder()
 {
     UiHarness ui;
     ui::ImageView view;
+    view.setFrame(QRectF(0, 0, 60, 40));
     const QUrl url(QStringLiteral("https://127.0.0.1/gifts/1.png"));
     view.setImageWithURL(url, kPlaceholder);
     QCOMPARE(view.imageName(), kPlaceholder);
@@ -265,6 +268,7 @@ void TestView::failedAddressKeepsThePlaceholder()
     const QString placeholder = QStringLiteral("test_placeholder");
     ui::Images::registerImage(placeholder, filled(Qt::green));
     ui::ImageView view;
+    view.setFrame(QRectF(0, 0, 60, 40));
     const QUrl url(QStringLiteral("https://127.0.0.1/gifts/1.png"));
     view.setImageWithURL(url, placeholder);
     QCOMPARE(ui.images().fail(url), 1);
@@ -290,6 +294,7 @@ void TestView::reusedImageViewShowsOnlyItsNewContent()
     QFETCH(QString, expectedName);
     UiHarness ui;
     ui::ImageView view;
+    view.setFrame(QRectF(0, 0, 60, 40));
     const QUrl first(QStringLiteral("https://127.0.0.1/gifts/1.png"));
     view.setImageWithURL(first, kPlaceholder);
     if (next.isEmpty())
@@ -306,6 +311,48 @@ void TestView::reusedImageViewShowsOnlyItsNewContent()
         return;
     QCOMPARE(ui.images().answer(QUrl(next), filled(Qt::blue)), 1);
     QCOMPARE(view.image(), filled(Qt::blue));
+}
+
+void TestView::pictureIsAskedForAtTheSizeTheViewTakes_data()
+{
+    // The view's size when it is given the address (empty: none yet), then
+    // the sizes it takes after.
+    QTest::addColumn<QSizeF>("sizeFirst");
+    QTest::addColumn<QList<QSizeF>>("sizesAfter");
+    // What it asked for, in order, in pixels (one pixel a point offscreen).
+    QTest::addColumn<QList<QSize>>("asked");
+    QTest::newRow("sized before the address")
+        << QSizeF(23, 18) << QList<QSizeF>() << QList<QSize>{{23, 18}};
+    QTest::newRow("sized after it, as a new list row is laid out")
+        << QSizeF() << QList<QSizeF>{{23, 18}} << QList<QSize>{{23, 18}};
+    QTest::newRow("a part of a pixel counts whole")
+        << QSizeF(22.5, 17.2) << QList<QSizeF>() << QList<QSize>{{23, 18}};
+    QTest::newRow("shrunk: what it asked for still does")
+        << QSizeF(46, 36) << QList<QSizeF>{{23, 18}} << QList<QSize>{{46, 36}};
+    QTest::newRow("grown: asked again")
+        << QSizeF(23, 18) << QList<QSizeF>{{46, 36}, {40, 30}, {46, 40}}
+        << QList<QSize>{{23, 18}, {46, 36}, {46, 40}};
+}
+
+void TestView::pictureIsAskedForAtTheSizeTheViewTakes()
+{
+    QFETCH(QSizeF, sizeFirst);
+    QFETCH(QList<QSizeF>, sizesAfter);
+    QFETCH(QList<QSize>, asked);
+    UiHarness ui;
+    ui::ImageView view;
+    view.setContentMode(ui::ImageView::ContentMode::Center);
+    view.setFrame(QRectF(QPointF(), sizeFirst));
+    const QUrl url(QStringLiteral("https://127.0.0.1/icons/spring.png"));
+    view.setImageWithURL(url, QString());
+    for (const QSizeF &size : sizesAfter)
+        view.setFrame(QRectF(QPointF(), size));
+    QCOMPARE(ui.images().requestedSizes(), asked);
+    // Each request replaces the one before, which goes after it was made:
+    // one waits, and it gives the view its picture.
+    QCOMPARE(ui.images().cancelled().size(), asked.size() - 1);
+    QCOMPARE(ui.images().answer(url, filled(Qt::red)), 1);
+    QCOMPARE(view.image(), filled(Qt::red));
 }
 
 QTEST_MAIN(TestView)

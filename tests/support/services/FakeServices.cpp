@@ -67,12 +67,13 @@ bool FakeLocationService::hasListener() const
 }
 
 platform::ImageLoader::Ticket FakeImageLoader::load(const QUrl &url, QObject *receiver, Done done,
-                                                    Kind kind)
+                                                    Kind kind, const QSize &shownSize)
 {
     if (!isLoadable(url))
         return 0;
     m_requested.append(url);
     m_kinds.append(kind);
+    m_shownSizes.append(shownSize);
     const Ticket ticket = m_next++;
     m_open.insert(ticket, Request{url, receiver, receiver != nullptr, std::move(done)});
     return ticket;

@@ -133,7 +133,8 @@ private:
 class FakeImageLoader : public platform::ImageLoader
 {
 public:
-    Ticket load(const QUrl &url, QObject *receiver, Done done, Kind kind = Kind::Picture) override;
+    Ticket load(const QUrl &url, QObject *receiver, Done done, Kind kind = Kind::Picture,
+                const QSize &shownSize = {}) override;
     void cancel(Ticket ticket) override;
 
     // Hands `image` to every live request for `url`; returns how many got it.
@@ -143,6 +144,7 @@ public:
     // Every accepted request, in order, and what each was for.
     QList<QUrl> requested() const { return m_requested; }
     QList<Kind> requestedKinds() const { return m_kinds; }
+    QList<QSize> requestedSizes() const { return m_shownSizes; }
     // The addresses of requests neither answered, cancelled nor left by their receiver.
     QList<QUrl> waiting() const;
     QList<QUrl> cancelled() const { return m_cancelled; }
@@ -161,6 +163,7 @@ private:
     QMap<Ticket, Request> m_open;
     QList<QUrl> m_requested;
     QList<Kind> m_kinds;
+    QList<QSize> m_shownSizes;
     QList<QUrl> m_cancelled;
 };
 
