@@ -11,9 +11,9 @@
 #include "AppTestWorld.h"
 
 #include "ImageLoader.h"
+#include "KMAccountArchive.h"
 #include "KMCustomerListCell.h"
 #include "KMCustomerModels.h"
-#include "KMLocalPathHelper.h"
 #include "KMMyCustomerVC.h"
 #include "ProcessMeters.h"
 #include "TestTlsServer.h"
@@ -177,7 +177,7 @@ int main(int argc, char **argv)
     spring.mId = u"12"_s;
     spring.fair_name = u"2026春季家博会"_s;
     spring.fairtype_id = u"1"_s;
-    KMActivityListModel::archiveList({spring}, KMLocalPathHelper::kmPath_activityLimitListPath());
+    KMActivityListModel::archiveList({spring}, KMAccountArchive::kmPath_activityLimitListPath());
     world.erp.answerOk(u"sorvan.erp.appticket.get_fair"_s,
                        QJsonArray{QJsonObject{{u"id"_s, 12},
                                               {u"fair_name"_s, spring.fair_name},
