@@ -1439,8 +1439,14 @@ void TestImageLoader::decodesUnderWayShareOneBudget()
     QTRY_COMPARE_WITH_TIMEOUT(arrived, kPictures, 30000);
     pool.waitForDone();
     const qint64 grown = peakMemoryBytes() - before;
-    QVERIFY2(grown <= 64 * 1024 * 1024, qPrintable(QString::number(grown)));
     QCOMPARE(sizes, QList<QSize>(kPictures, QSize(1200, 1200)));
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer holds freed blocks in quarantine and pads every
+    // allocation, so the process's peak is not the loader's.
+    QSKIP(qPrintable(
+        QStringLiteral("peak not comparable under the address sanitizer (%1 bytes)").arg(grown)));
+#endif
+    QVERIFY2(grown <= 64 * 1024 * 1024, qPrintable(QString::number(grown)));
 }
 
 void TestImageLoader::freshnessIsDecidedWhenTheCopyIsRead_data()
