@@ -14,6 +14,7 @@
 #include "KMPayTicketMoneyVC.h"
 #include "KMTopSearchView.h"
 #include "KMVerifyCodeVC.h"
+#include "SandboxApp.h"
 #include "SandboxProcess.h"
 #include "ScanTestRig.h"
 #include "ZRScanner.h"
@@ -21,7 +22,6 @@
 #include "DialogPaymentClient.h"
 #include "PushClient.h"
 
-#include "IDNetWorking.h"
 #include "ImageLoader.h"
 #include "KMAppConfig.h"
 #include "KMCustomerReq.h"
@@ -33,7 +33,6 @@
 #include "TextField.h"
 #include "UiDriver.h"
 
-#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -104,32 +103,6 @@ void TestAppEndToEnd::signIn(AppTestWorld &world, AppDelegate &app)
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<KMMainVC *>(world.topScreen()), kWaitMs);
     settle();
 }
-
-namespace {
-
-// One app over real HTTPS to the sandbox, requests cancelled at the end.
-struct SandboxApp
-{
-    explicit SandboxApp(const SandboxProcess &sandbox)
-    {
-        IDNetWorking::setNetworkAccessManager(&network);
-        KMAppConfig config;
-        config.erpHost = sandbox.host();
-        config.caBundlePath = sandbox.caPath();
-        config.crashAppId = QStringLiteral("0a1b2c3d4e");
-        KMAppConfig::setCurrent(config);
-    }
-    ~SandboxApp()
-    {
-        IDNetWorking::cancelAllRequest();
-        IDNetWorking::setNetworkAccessManager(nullptr);
-    }
-
-    QNetworkAccessManager network;
-    AppTestWorld world;
-};
-
-} // namespace
 
 void TestAppEndToEnd::signInWithSmsCodeToTheMainScreen()
 {

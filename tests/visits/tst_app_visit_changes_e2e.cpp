@@ -8,17 +8,16 @@
 #include "KMVisitResultToggleView.h"
 #include "KMVisitSurveyController.h"
 #include "PlaceholderTextView.h"
+#include "SandboxApp.h"
 #include "SandboxProcess.h"
 
 #include "IDNetWorking.h"
-#include "KMAppConfig.h"
 
 #include "Button.h"
 #include "NavigationController.h"
 #include "TextField.h"
 #include "UiDriver.h"
 
-#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -28,28 +27,6 @@ using namespace testsupport;
 namespace {
 
 constexpr int kWaitMs = 10000;
-
-// One app over real HTTPS to the sandbox, requests cancelled at the end.
-struct SandboxApp
-{
-    explicit SandboxApp(const SandboxProcess &sandbox)
-    {
-        IDNetWorking::setNetworkAccessManager(&network);
-        KMAppConfig config;
-        config.erpHost = sandbox.host();
-        config.caBundlePath = sandbox.caPath();
-        config.crashAppId = QStringLiteral("0a1b2c3d4e");
-        KMAppConfig::setCurrent(config);
-    }
-    ~SandboxApp()
-    {
-        IDNetWorking::cancelAllRequest();
-        IDNetWorking::setNetworkAccessManager(nullptr);
-    }
-
-    QNetworkAccessManager network;
-    AppTestWorld world;
-};
 
 } // namespace
 
