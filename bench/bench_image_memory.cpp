@@ -6,10 +6,11 @@
 // icons), run one after the other, so that both see the same machine.
 // Goals: at the peak at most 64 MB above the list without icons, after
 // leaving at most 16 MB.
+#include "ProcessMeters.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -20,6 +21,7 @@
 namespace {
 
 constexpr int kIcons = 8;
+constexpr int kProbeLimitMs = 120000;
 // 1732 x 1732: just under the 3 million pixels a picture may have when its
 // decoder holds all of it.
 constexpr int kSide = 1732;
@@ -54,28 +56,6 @@ QString iconFolder()
     return folder.path();
 }
 
-QStringList runProbe(const QString &folder)
-{
-    QProcess probe;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    // A home of its own: no settings nor cached pictures of an earlier run.
-    QTemporaryDir home;
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local"));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/.cache"));
-    probe.setProcessEnvironment(environment);
-    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    probe.start(QStringLiteral(KEMO_IMAGE_MEMORY_PROBE), {folder});
-    if (!probe.waitForFinished(120000) || probe.exitCode() != 0)
-        return {};
-    return QString::fromLatin1(probe.readAllStandardOutput())
-        .trimmed()
-        .split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
-
 struct Spread
 {
     double min = 0;
@@ -106,8 +86,10 @@ void BM_EightDeepIcons(benchmark::State &state)
     double peakWithout = 0;
     double afterWithout = 0;
     for (auto _ : state) {
-        const QStringList without = runProbe(QString());
-        const QStringList with = runProbe(folder);
+        const QStringList without = testsupport::runProbe(QStringLiteral(KEMO_IMAGE_MEMORY_PROBE),
+                                                          {QString()}, kProbeLimitMs);
+        const QStringList with =
+            testsupport::runProbe(QStringLiteral(KEMO_IMAGE_MEMORY_PROBE), {folder}, kProbeLimitMs);
         if (without.size() != 5 || with.size() != 5) {
             state.SkipWithError("a probe did not report");
             return;

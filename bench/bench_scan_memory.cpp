@@ -9,13 +9,13 @@
 // screen), of the preview's own paints and of the recognizer's thread while
 // the screen is open, and per frame the preview's (per frame shown) against
 // the recognizer's (per frame decoded): below 1.
+#include "ProcessMeters.h"
 #include "SyntheticFrames.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -24,6 +24,7 @@
 namespace {
 
 constexpr int kPictures = 21;
+constexpr int kProbeLimitMs = 60000;
 
 QString framesFolder()
 {
@@ -56,33 +57,13 @@ QString framesFolder()
     return folder.path();
 }
 
-QStringList runProbe(const QString &program, const QStringList &arguments = {})
-{
-    QProcess probe;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    // A home of its own: no settings of an earlier run.
-    QTemporaryDir home;
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local"));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/.cache"));
-    probe.setProcessEnvironment(environment);
-    probe.setProcessChannelMode(QProcess::SeparateChannels);
-    probe.start(program, arguments);
-    if (!probe.waitForFinished(60000) || probe.exitCode() != 0)
-        return {};
-    return QString::fromLatin1(probe.readAllStandardOutput())
-        .trimmed()
-        .split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
-
 double bareWindowKb()
 {
     static double kb = 0;
     if (kb == 0)
-        kb = runProbe(QStringLiteral(KEMO_SCAN_MEMORY_BARE)).value(0).toDouble();
+        kb = testsupport::runProbe(QStringLiteral(KEMO_SCAN_MEMORY_BARE), {}, kProbeLimitMs)
+                 .value(0)
+                 .toDouble();
     return kb;
 }
 
@@ -90,7 +71,9 @@ void BM_BareWindow(benchmark::State &state)
 {
     double kb = 0;
     for (auto _ : state) {
-        kb = runProbe(QStringLiteral(KEMO_SCAN_MEMORY_BARE)).value(0).toDouble();
+        kb = testsupport::runProbe(QStringLiteral(KEMO_SCAN_MEMORY_BARE), {}, kProbeLimitMs)
+                 .value(0)
+                 .toDouble();
         if (kb <= 0) {
             state.SkipWithError("the bare window did not report");
             return;
@@ -105,7 +88,8 @@ void BM_CardGateScanScreen(benchmark::State &state)
     const double bare = bareWindowKb();
     QStringList figures;
     for (auto _ : state) {
-        figures = runProbe(QStringLiteral(KEMO_SCAN_MEMORY_PROBE), {folder});
+        figures =
+            testsupport::runProbe(QStringLiteral(KEMO_SCAN_MEMORY_PROBE), {folder}, kProbeLimitMs);
         if (figures.size() != 9) {
             state.SkipWithError("the probe did not report");
             return;

@@ -49,17 +49,6 @@ constexpr int kSettleMs = 1000;
 constexpr int kShowLimitMs = 30000;
 constexpr int kAfterMs = 2500;
 
-long residentKb()
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
 void runFor(int ms)
 {
     QEventLoop loop;
@@ -185,7 +174,7 @@ int main(int argc, char **argv)
     world.erp.once(u"sorvan.erp.appticket.my_ticket_list"_s,
                    testsupport::FakeErpTransport::json(ownerPage(icons)));
     runFor(kSettleMs);
-    const long before = residentKb();
+    const long before = long(testsupport::residentMemoryBytes() / 1024);
     if (!testsupport::resetPeakMemory()) {
         std::fprintf(stderr, "cannot reset the peak\n");
         return 1;
@@ -203,13 +192,13 @@ int main(int argc, char **argv)
         return 1;
     }
     runFor(kSettleMs);
-    const long open = residentKb();
+    const long open = long(testsupport::residentMemoryBytes() / 1024);
     const long peak = long(testsupport::peakMemoryBytes() / 1024);
     const int requests = int(server->requests().size());
 
     world.navigation()->popViewController(false);
     runFor(kAfterMs);
-    const long after = residentKb();
+    const long after = long(testsupport::residentMemoryBytes() / 1024);
     std::printf("%ld %ld %ld %ld %d\n", before, peak, open, after, requests);
     std::fflush(stdout);
     platform::ImageLoader::setInstance(nullptr);

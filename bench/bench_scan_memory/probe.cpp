@@ -7,6 +7,7 @@
 // The main thread's figure also holds the decoding of the picture files; the
 // preview's is the time it spends on its own work alone: its paints and the
 // calls queued to it, in which it makes its pictures.
+#include "ProcessMeters.h"
 #include "ScanScreenWorld.h"
 
 #include "ZRCameraPreviewView.h"
@@ -18,7 +19,6 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QFile>
 #include <QTimer>
 
 #include <cstdio>
@@ -32,17 +32,6 @@ namespace {
 constexpr int kSettleMs = 1500;
 constexpr int kOpenMs = 6000;
 constexpr int kAfterMs = 2500;
-
-long residentKb()
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
 
 void runFor(int ms)
 {
@@ -116,7 +105,7 @@ int main(int argc, char **argv)
     const QString review = u"sorvan.erp.scene.tickets_review"_s;
     world.erp.refuse(review, 5, u"票号不存在"_s);
     runFor(kSettleMs);
-    const long before = residentKb();
+    const long before = long(testsupport::residentMemoryBytes() / 1024);
 
     KMCodeScanController *screen = scan.open(KMCodeScanFromType::KMCodeScanFromTypeCardGate);
     if (!screen->scanner() || !screen->scanner()->frameSource()) {
@@ -139,12 +128,12 @@ int main(int argc, char **argv)
     const qint64 decoded = recognizer->stats().decoded - decodedBefore;
     const double previewMs = previewClock.spentMs();
     preview->removeEventFilter(&previewClock);
-    const long open = residentKb();
+    const long open = long(testsupport::residentMemoryBytes() / 1024);
     const int requests = world.erp.callCount(review);
 
     world.navigation()->popViewController(false);
     runFor(kAfterMs);
-    const long after = residentKb();
+    const long after = long(testsupport::residentMemoryBytes() / 1024);
     std::printf("%ld %ld %ld %.1f %.1f %d %.1f %d %lld\n", before, open, after, mainMs,
                 recognizerMs, requests, previewMs, shown, static_cast<long long>(decoded));
     std::fflush(stdout);

@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <ctime>
@@ -9,16 +12,32 @@
 
 namespace testsupport {
 
-qint64 peakMemoryBytes()
+namespace {
+
+// A size line of /proc/self/status ("VmHWM:  1234 kB"), in bytes.
+qint64 statusBytes(const char *field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
     }
     return -1;
+}
+
+} // namespace
+
+qint64 peakMemoryBytes()
+{
+    return statusBytes("VmHWM");
+}
+
+qint64 residentMemoryBytes()
+{
+    return statusBytes("VmRSS");
 }
 
 bool resetPeakMemory()
@@ -61,6 +80,27 @@ ThreadCpuMeter::ThreadCpuMeter(QThread *thread)
 qint64 ThreadCpuMeter::ns() const
 {
     return m_valid ? clockNs(m_clock) : -1;
+}
+
+QStringList runProbe(const QString &program, const QStringList &arguments, int limitMs)
+{
+    QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QTemporaryDir home;
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/.cache"));
+    probe.setProcessEnvironment(environment);
+    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    probe.start(program, arguments);
+    if (!probe.waitForFinished(limitMs) || probe.exitCode() != 0)
+        return {};
+    return QString::fromLatin1(probe.readAllStandardOutput())
+        .trimmed()
+        .split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
 } // namespace testsupport

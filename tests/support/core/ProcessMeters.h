@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QtGlobal>
 
 #include <ctime>
@@ -13,6 +14,8 @@ namespace testsupport {
 // The most memory the process has held since it started or since the last
 // resetPeakMemory(), in bytes; -1 when the kernel does not tell.
 qint64 peakMemoryBytes();
+// The memory the process holds now, in bytes; -1 when the kernel does not tell.
+qint64 residentMemoryBytes();
 // Starts the peak again from what the process holds now; false when the
 // kernel does not allow it.
 bool resetPeakMemory();
@@ -33,5 +36,11 @@ private:
     clockid_t m_clock{};
     bool m_valid = false;
 };
+
+// Runs `program` as a benchmark's probe, in a home of its own (no settings
+// nor cached pictures of an earlier run) and offscreen unless the caller's
+// environment names a platform, and returns the words it printed; empty
+// when it failed or took longer than `limitMs`. Its errors go to ours.
+QStringList runProbe(const QString &program, const QStringList &arguments, int limitMs);
 
 } // namespace testsupport
