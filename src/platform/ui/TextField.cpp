@@ -3,6 +3,7 @@
 #include "Button.h"
 #include "Font.h"
 #include "ScrollView.h"
+#include "TapEditor.h"
 
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
@@ -18,10 +19,11 @@ namespace {
 
 // The widget shows the text; what a key, a tap or the input method does to
 // it is the editing core's.
-class LineEditor : public QLineEdit
+class LineEditor : public TapEditor<QLineEdit>
 {
 public:
-    explicit LineEditor(TextField *owner) : QLineEdit(owner), m_owner(owner)
+    explicit LineEditor(TextField *owner)
+        : TapEditor<QLineEdit>(owner, owner->editing()), m_owner(owner)
     {
         setFrame(false);
         // Focus (and with it the caret) comes only when editing begins: a
@@ -37,59 +39,6 @@ public:
     void baseInputMethod(QInputMethodEvent *event) { QLineEdit::inputMethodEvent(event); }
 
 protected:
-    // Editing begins with a tap, on the release, as in a phone's field: a
-    // press that becomes a drag belongs to the list under the field. While
-    // editing, the press places the caret.
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        if (!m_touch.press(event)) {
-            event->ignore();
-            return;
-        }
-        if (m_owner->isFirstResponder())
-            QLineEdit::mousePressEvent(event);
-    }
-
-    // Qt's second press of a double click: a word is chosen while editing.
-    void mouseDoubleClickEvent(QMouseEvent *event) override
-    {
-        if (m_owner->isFirstResponder() && m_touch.press(event))
-            QLineEdit::mouseDoubleClickEvent(event);
-        else
-            mousePressEvent(event);
-    }
-
-    void mouseMoveEvent(QMouseEvent *event) override
-    {
-        if (!m_touch.move(event))
-            event->ignore();
-        else if (m_owner->isFirstResponder())
-            QLineEdit::mouseMoveEvent(event);
-    }
-
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (!m_touch.isTracking()) {
-            event->ignore();
-            return;
-        }
-        if (!m_touch.release(event, rect()))
-            return;
-        if (m_owner->isFirstResponder()) {
-            QLineEdit::mouseReleaseEvent(event);
-            return;
-        }
-        QPointer<LineEditor> self(this);
-        if (!m_owner->editing().mousePress() || !self)
-            return;
-        // The caret goes where the finger was lifted.
-        QMouseEvent press(QEvent::MouseButtonPress, event->position(), event->scenePosition(),
-                          event->globalPosition(), Qt::LeftButton, Qt::LeftButton,
-                          event->modifiers());
-        QLineEdit::mousePressEvent(&press);
-        QLineEdit::mouseReleaseEvent(event);
-    }
-
     void keyPressEvent(QKeyEvent *event) override { m_owner->editing().keyPress(event); }
 
     bool focusNextPrevChild(bool next) override
@@ -139,7 +88,6 @@ private:
     static constexpr int kLineEditMargin = 2;
 
     TextField *m_owner;
-    Touch m_touch;
 };
 
 } // namespace

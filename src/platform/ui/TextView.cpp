@@ -2,6 +2,7 @@
 
 #include "Font.h"
 #include "ScrollView.h"
+#include "TapEditor.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -22,10 +23,11 @@ namespace {
 
 // The widget shows the text; what a key, a tap or the input method does to
 // it is the editing core's.
-class PlainEditor : public QPlainTextEdit
+class PlainEditor : public TapEditor<QPlainTextEdit>
 {
 public:
-    explicit PlainEditor(TextView *owner) : QPlainTextEdit(owner), m_owner(owner)
+    explicit PlainEditor(TextView *owner)
+        : TapEditor<QPlainTextEdit>(owner, owner->editing()), m_owner(owner)
     {
         setFrameShape(QFrame::NoFrame);
         // Focus (and with it the caret) comes only when editing begins: a
@@ -45,56 +47,8 @@ public:
     void baseInputMethod(QInputMethodEvent *event) { QPlainTextEdit::inputMethodEvent(event); }
 
 protected:
-    // As a one-line field: editing begins on a tap's release, and a press
-    // that becomes a drag belongs to the list under the view.
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        if (!m_touch.press(event)) {
-            event->ignore();
-            return;
-        }
-        if (m_owner->isFirstResponder())
-            QPlainTextEdit::mousePressEvent(event);
-    }
-
-    // Qt's second press of a double click: a word is chosen while editing.
-    void mouseDoubleClickEvent(QMouseEvent *event) override
-    {
-        if (m_owner->isFirstResponder() && m_touch.press(event))
-            QPlainTextEdit::mouseDoubleClickEvent(event);
-        else
-            mousePressEvent(event);
-    }
-
-    void mouseMoveEvent(QMouseEvent *event) override
-    {
-        if (!m_touch.move(event))
-            event->ignore();
-        else if (m_owner->isFirstResponder())
-            QPlainTextEdit::mouseMoveEvent(event);
-    }
-
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (!m_touch.isTracking()) {
-            event->ignore();
-            return;
-        }
-        if (!m_touch.release(event, viewport()->rect()))
-            return;
-        if (m_owner->isFirstResponder()) {
-            QPlainTextEdit::mouseReleaseEvent(event);
-            return;
-        }
-        QPointer<PlainEditor> self(this);
-        if (!m_owner->editing().mousePress() || !self)
-            return;
-        QMouseEvent press(QEvent::MouseButtonPress, event->position(), event->scenePosition(),
-                          event->globalPosition(), Qt::LeftButton, Qt::LeftButton,
-                          event->modifiers());
-        QPlainTextEdit::mousePressEvent(&press);
-        QPlainTextEdit::mouseReleaseEvent(event);
-    }
+    // The editor's mouse events come in its viewport's coordinates.
+    QRect tapArea() const override { return viewport()->rect(); }
 
     void keyPressEvent(QKeyEvent *event) override { m_owner->editing().keyPress(event); }
 
@@ -126,7 +80,6 @@ protected:
 
 private:
     TextView *m_owner;
-    Touch m_touch;
 };
 
 } // namespace
