@@ -121,12 +121,7 @@ void BM_OwnerPage_ListReloadAndLayout(benchmark::State &state)
 {
     const int rows = int(state.range(0));
     AppTestWorld world;
-    world.storeSession(AppTestWorld::kAccount, u"SID-BENCH"_s, u"SKEY-BENCH"_s);
-    world.erp.answerOk(u"sorvan.erp.scene.is_open"_s, QJsonObject{{u"is_open"_s, 1}});
-    world.erp.answerOk(u"sorvan.erp.appticket.lastest_version"_s,
-                       QJsonObject{{u"client_version"_s, u"0.9.0"_s}});
-    world.launch();
-    world.advance(0);
+    world.launchOnMainScreen(u"SID-BENCH"_s, u"SKEY-BENCH"_s);
 
     KMActivityListModel spring;
     spring.mId = u"12"_s;

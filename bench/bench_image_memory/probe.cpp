@@ -111,13 +111,7 @@ int main(int argc, char **argv)
     ui::Screen::setSize(QSizeF(375, 1800));
 
     AppTestWorld world;
-    world.storeSession(AppTestWorld::kAccount, u"SID-BENCH"_s, u"SKEY-BENCH"_s);
-    world.erp.answerOk(u"sorvan.erp.scene.is_open"_s, QJsonObject{{u"is_open"_s, 1}});
-    world.erp.answerOk(u"sorvan.erp.appticket.lastest_version"_s,
-                       QJsonObject{{u"client_version"_s, u"0.9.0"_s}});
-    world.launch();
-    world.advance(0);
-    world.advance(0);
+    world.launchOnMainScreen(u"SID-BENCH"_s, u"SKEY-BENCH"_s);
 
     // The icons, served as they are from the folder.
     QHash<QByteArray, QByteArray> files;

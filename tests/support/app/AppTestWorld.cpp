@@ -78,6 +78,20 @@ AppDelegate &AppTestWorld::launch()
     return *app;
 }
 
+AppDelegate &AppTestWorld::launchOnMainScreen(const QString &sid, const QString &skey)
+{
+    storeSession(kAccount, sid, skey);
+    erp.answerOk(QStringLiteral("sorvan.erp.scene.is_open"),
+                 QJsonObject{{QStringLiteral("is_open"), 1}});
+    erp.answerOk(QStringLiteral("sorvan.erp.appticket.lastest_version"),
+                 QJsonObject{{QStringLiteral("client_version"), QStringLiteral("0.9.0")}});
+    launch();
+    // The main screen's own two requests, answered.
+    advance(0);
+    advance(0);
+    return *app;
+}
+
 ui::NavigationController *AppTestWorld::navigation() const
 {
     if (!app || !app->window())

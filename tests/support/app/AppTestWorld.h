@@ -58,6 +58,9 @@ public:
     // non-empty sid, its stored session.
     void storeSession(const QString &account, const QString &sid, const QString &skey = {});
     AppDelegate &launch();
+    // Launched with a stored session onto a settled main screen: the gates
+    // open and no newer version, so nothing but the main screen shows.
+    AppDelegate &launchOnMainScreen(const QString &sid, const QString &skey);
 
     // Runs queued answers and due timers, `ms` of virtual time later.
     void advance(qint64 ms = 0) { ui.advance(ms); }

@@ -2,21 +2,13 @@
 
 #include "NavigationController.h"
 
-#include <QJsonObject>
-
 using namespace Qt::StringLiterals;
 
 namespace testsupport {
 
 ScanScreenWorld::ScanScreenWorld()
 {
-    world.storeSession(AppTestWorld::kAccount, u"SID-SCAN"_s, u"SKEY-SCAN"_s);
-    world.erp.answerOk(u"sorvan.erp.scene.is_open"_s, QJsonObject{{u"is_open"_s, 1}});
-    world.erp.answerOk(u"sorvan.erp.appticket.lastest_version"_s,
-                       QJsonObject{{u"client_version"_s, u"0.9.0"_s}});
-    world.launch();
-    world.advance(0);
-    world.advance(0);
+    world.launchOnMainScreen(u"SID-SCAN"_s, u"SKEY-SCAN"_s);
 }
 
 KMCodeScanController *ScanScreenWorld::open(KMCodeScanFromType mode,
