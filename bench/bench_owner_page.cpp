@@ -34,10 +34,11 @@ const QString kActivities = u"sorvan.erp.appticket.get_fair"_s;
 platform::MemorySettingsStore g_settings;
 
 // Mixed as the ERP sends them: ids and times sometimes numbers, sometimes texts.
-QJsonObject ownerPageAnswer(int rows)
+// Owners `first` to `first + rows - 1`.
+QJsonObject ownerPageAnswer(int rows, int first = 0)
 {
     QJsonArray list;
-    for (int i = 0; i < rows; ++i) {
+    for (int i = first; i < first + rows; ++i) {
         QJsonObject owner{
             {u"id"_s, i % 2 ? QJsonValue(100000 + i) : QJsonValue(QString::number(100000 + i))},
             {u"fair_id"_s, u"12"_s},
@@ -114,9 +115,10 @@ void BM_OwnerPage_MaskedMobiles(benchmark::State &state)
 }
 BENCHMARK(BM_OwnerPage_MaskedMobiles)->Unit(benchmark::kMicrosecond);
 
-// The owner list screen holding that many owners, as a page of them arrived
-// through its own request: its table reloads (row heights of every owner,
-// the cells of the rows in sight bound anew) and lays itself out again.
+// The owner list screen holding that many owners, arrived through its own
+// requests in pages of 500 (a page of 5,000 would pass the size the app takes
+// of an answer): its table reloads (row heights of every owner, the cells of
+// the rows in sight bound anew) and lays itself out again.
 void BM_OwnerPage_ListReloadAndLayout(benchmark::State &state)
 {
     const int rows = int(state.range(0));
@@ -131,11 +133,17 @@ void BM_OwnerPage_ListReloadAndLayout(benchmark::State &state)
     world.erp.answerOk(kActivities, QJsonArray{QJsonObject{{u"id"_s, 12},
                                                            {u"fair_name"_s, spring.fair_name},
                                                            {u"fairtype_id"_s, u"1"_s}}});
-    world.erp.once(kOwners, testsupport::FakeErpTransport::json(ownerPageAnswer(rows)));
+    world.erp.once(kOwners, testsupport::FakeErpTransport::json(ownerPageAnswer(kPageRows)));
     QPointer<KMMyCustomerVC> screen = new KMMyCustomerVC;
     world.navigation()->pushViewController(screen, false);
     world.advance(400);
     ui::TableView *list = screen ? screen->bottomTableView() : nullptr;
+    for (int first = kPageRows; list && first < rows; first += kPageRows) {
+        world.erp.once(kOwners,
+                       testsupport::FakeErpTransport::json(ownerPageAnswer(kPageRows, first)));
+        emit list->loadMoreTriggered();
+        world.advance(400);
+    }
     if (!list || screen->bottomDataSource().size() != rows || list->numberOfRows(0) != rows) {
         state.SkipWithError("the owner page did not reach the list");
         return;
