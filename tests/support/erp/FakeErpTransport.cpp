@@ -34,10 +34,8 @@ FakeErpTransport::~FakeErpTransport()
 {
     // Replies are children of the manager; none may report into a half-gone one.
     for (const QPointer<FakeErpReply> &reply : std::as_const(m_replies)) {
-        if (reply) {
+        if (reply)
             reply->disconnect();
-            reply->abortedKeys = nullptr;
-        }
     }
 }
 
@@ -202,8 +200,10 @@ QNetworkReply *FakeErpTransport::createRequest(Operation op, const QNetworkReque
     emit callRecorded(m_calls.constLast());
 
     auto *reply = new FakeErpReply(op, request, this);
-    reply->key = call.method().isEmpty() ? call.endpoint : call.method();
-    reply->abortedKeys = &m_aborted;
+    connect(reply, &FakeErpReply::aborted, this,
+            [this, key = call.method().isEmpty() ? call.endpoint : call.method()] {
+                m_aborted.append(key);
+            });
     m_replies.removeIf([](const QPointer<FakeErpReply> &r) { return r.isNull(); });
     m_replies.append(reply);
     reply->deliver(answer, delay);
@@ -286,8 +286,7 @@ void FakeErpReply::abort()
         platform::Scheduler::instance().cancel(m_task);
         m_task = 0;
     }
-    if (abortedKeys)
-        abortedKeys->append(key);
+    emit aborted();
     // Like a real reply: the error and finished arrive before abort() returns.
     setError(OperationCanceledError, QStringLiteral("Operation canceled"));
     setFinished(true);

@@ -149,10 +149,11 @@ public:
 
     void abort() override;
     qint64 bytesAvailable() const override;
-    // The call's method name, else its URL path; noted when it is aborted.
-    QString key;
-    QStringList *abortedKeys = nullptr;
     bool isSequential() const override { return true; }
+
+signals:
+    // Aborted before its answer came.
+    void aborted();
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override;
