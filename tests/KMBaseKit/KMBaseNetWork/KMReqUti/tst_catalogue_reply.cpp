@@ -141,25 +141,26 @@ void TestCatalogueReply::receiverGoingStopsOnlyItsReads_data()
     const QByteArray ok = R"({"code":0,"msg":"ok","data":{}})";
     const QByteArray refused = R"({"code":3,"msg":"no"})";
     const QStringList none;
+    // Late answers come well inside the whole-request time limit (60 s).
     QTest::newRow("read: result, answer queued")
         << "is_open"
         << "" << ok << qint64(0) << false << none << 0 << 0;
     QTest::newRow("read: transport failure queued")
         << "member"
         << "138" << QByteArray("!transport") << qint64(0) << false << none << 0 << 1;
-    QTest::newRow("read: map, answer a minute away")
+    QTest::newRow("read: map, answer 50 s away")
         << "search"
-        << "杭州" << QByteArray(R"({"status":0,"results":[]})") << qint64(60000) << false << none
+        << "杭州" << QByteArray(R"({"status":0,"results":[]})") << qint64(50000) << false << none
         << 0 << 0;
     QTest::newRow("read: turn-to-cash look-up")
         << "turn_lookup"
-        << "T1" << ok << qint64(60000) << false << none << 0 << 0;
-    QTest::newRow("change: command, answer a minute away")
+        << "T1" << ok << qint64(50000) << false << none << 0 << 0;
+    QTest::newRow("change: command, answer 50 s away")
         << "categorize"
-        << "T1" << ok << qint64(60000) << true << none << 0 << 0;
+        << "T1" << ok << qint64(50000) << true << none << 0 << 0;
     QTest::newRow("change: refused, told wherever the staff member is")
         << "categorize"
-        << "T1" << refused << qint64(60000) << true << QStringList{u"-no"_s} << 0 << 0;
+        << "T1" << refused << qint64(50000) << true << QStringList{u"-no"_s} << 0 << 0;
     QTest::newRow("change: transport failure, told")
         << "categorize"
         << "T1" << QByteArray("!transport") << qint64(0) << true
@@ -168,25 +169,25 @@ void TestCatalogueReply::receiverGoingStopsOnlyItsReads_data()
         << "categorize"
         << "T1&x=1" << ok << qint64(0) << true << QStringList{u"-不能包含字符&"_s} << 0 << 0;
     QTest::newRow("change: turn to cash") << "turn"
-                                          << "T1" << ok << qint64(60000) << true << none << 0 << 0;
+                                          << "T1" << ok << qint64(50000) << true << none << 0 << 0;
     QTest::newRow("change: hand-over the answer keeps, told")
         << "unassign"
-        << "9" << QByteArray(R"({"code":0,"msg":"仍有待回访","data":{"ret":0}})") << qint64(60000)
+        << "9" << QByteArray(R"({"code":0,"msg":"仍有待回访","data":{"ret":0}})") << qint64(50000)
         << true << QStringList{u"-仍有待回访"_s} << 0 << 0;
     QTest::newRow("change: hand-over deleted")
         << "unassign"
-        << "9" << QByteArray(R"({"code":0,"msg":"ok","data":{"ret":1}})") << qint64(60000) << true
+        << "9" << QByteArray(R"({"code":0,"msg":"ok","data":{"ret":1}})") << qint64(50000) << true
         << none << 0 << 0;
     QTest::newRow("change: password, back to sign-in")
         << "password"
-        << "old" << ok << qint64(60000) << true << QStringList{u"+密码已修改，请重新登录"_s} << 1
+        << "old" << ok << qint64(50000) << true << QStringList{u"+密码已修改，请重新登录"_s} << 1
         << 0;
     QTest::newRow("change: password refused, told")
         << "password"
-        << "old" << refused << qint64(60000) << true << QStringList{u"-no"_s} << 0 << 0;
+        << "old" << refused << qint64(50000) << true << QStringList{u"-no"_s} << 0 << 0;
     QTest::newRow("change nobody asked for: push id, nothing told")
         << "regid"
-        << "R" << refused << qint64(60000) << true << none << 0 << 0;
+        << "R" << refused << qint64(50000) << true << none << 0 << 0;
 }
 
 // A screen that goes stops its reads at once; its changes run to their end,
