@@ -52,8 +52,7 @@ void logUncaughtException(const QString &type, const QString &reason, const QStr
 
 } // namespace
 
-AppDelegate::AppDelegate(platform::Logger *logSink, QObject *parent)
-    : QObject(parent), m_logSink(logSink)
+AppDelegate::AppDelegate(QObject *parent) : QObject(parent)
 {}
 
 AppDelegate::~AppDelegate()
@@ -101,9 +100,6 @@ bool AppDelegate::application(const LaunchOptions &)
     const QString knownRegid = platform::PushClient::instance().registrationId();
     if (!knownRegid.isEmpty())
         kemoUser()->setRegid(knownRegid);
-
-    if (m_logSink)
-        platform::Logger::setSink(m_logSink);
 
     bool signedIn = false;
     const QVariant stored =
