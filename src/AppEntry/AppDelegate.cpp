@@ -52,8 +52,7 @@ void logUncaughtException(const QString &type, const QString &reason, const QStr
 
 } // namespace
 
-AppDelegate::AppDelegate(platform::Logger *logSink, QObject *parent)
-    : QObject(parent), m_logSink(logSink)
+AppDelegate::AppDelegate(QObject *parent) : QObject(parent)
 {}
 
 AppDelegate::~AppDelegate()
@@ -63,6 +62,10 @@ AppDelegate::~AppDelegate()
     if (appShell() == this)
         setAppShell(nullptr);
     platform::AppUrls::setHandler({});
+    // Gone while this delegate is whole, and null meanwhile: an outcome
+    // waiting for a window HUD to go (showChangeOutcome) is called as the
+    // window deletes that HUD.
+    m_window.reset();
 }
 
 bool AppDelegate::application(const LaunchOptions &)
@@ -97,9 +100,6 @@ bool AppDelegate::application(const LaunchOptions &)
     const QString knownRegid = platform::PushClient::instance().registrationId();
     if (!knownRegid.isEmpty())
         kemoUser()->setRegid(knownRegid);
-
-    if (m_logSink)
-        platform::Logger::setSink(m_logSink);
 
     bool signedIn = false;
     const QVariant stored =
@@ -211,15 +211,19 @@ void AppDelegate::showChangeOutcome(const QString &message, bool succeeded)
     if (!m_window)
         return;
     // A spinner on the window holds the staff member on a screen until its
-    // own answer: a toast there would take its place and end it early.
-    ui::View *host = m_window.get();
-    const KMHUDView *held = currentHUD(host);
-    if (held && held->mode() == KMHUDView::Mode::Indeterminate && m_window->rootViewController())
-        host = m_window->rootViewController()->view();
+    // own answer: a toast there would take its place and end it early, and
+    // one on a view below would lie under it, unread. The outcome waits for
+    // that HUD to go (the spinner, or the toast of its own answer).
+    if (KMHUDView *held = currentHUD(m_window.get());
+        held && held->mode() == KMHUDView::Mode::Indeterminate) {
+        connect(held, &QObject::destroyed, this,
+                [this, message, succeeded] { showChangeOutcome(message, succeeded); });
+        return;
+    }
     if (succeeded)
-        sv_showSuccess(host, message, kToastSeconds);
+        sv_showSuccess(m_window.get(), message, kToastSeconds);
     else
-        sv_showError(host, message, kToastSeconds);
+        sv_showError(m_window.get(), message, kToastSeconds);
 }
 
 ui::ViewController *AppDelegate::makeNewOwnerForm(const QString &ticketNumber)

@@ -14,10 +14,6 @@
 #include <functional>
 #include <memory>
 
-namespace platform {
-class Logger;
-}
-
 // Owns the app's one window and is the only place that switches between the
 // sign-in stack and the signed-in stack. It also receives what the system and
 // the push and payment clients hand the app. The services themselves (push,
@@ -39,9 +35,7 @@ public:
         bool pushTrigger = true; // false: a local notification
     };
 
-    // `logSink` is added as the log's sink during start-up (the system log
-    // and the console); nullptr keeps the sink already installed.
-    explicit AppDelegate(platform::Logger *logSink = nullptr, QObject *parent = nullptr);
+    explicit AppDelegate(QObject *parent = nullptr);
     ~AppDelegate() override;
 
     // Start-up; returns true.
@@ -81,7 +75,6 @@ private:
     std::unique_ptr<ui::Window> m_window;
     QPointer<ui::AlertView> m_currentAlertView;
     bool m_isLoginState = false;
-    platform::Logger *m_logSink;
 };
 
 // Logs an exception nothing caught, with its name, reason and call stack.

@@ -82,7 +82,7 @@ int main(int argc, char *argv[])
 
     int status = 0;
     {
-        AppDelegate delegate(&log);
+        AppDelegate delegate;
         delegate.application(AppDelegate::LaunchOptions{});
         status = app.exec();
     }

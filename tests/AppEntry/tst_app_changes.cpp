@@ -369,6 +369,7 @@ private slots:
     void confirmedChangeOutlivesItsScreen_data();
     void confirmedChangeOutlivesItsScreen();
     void outcomeLeavesAWindowSpinnerAlone();
+    void outcomeStillWaitingWhenTheAppEnds();
 };
 
 void TestAppChanges::confirmedChangeOutlivesItsScreen_data()
@@ -495,9 +496,23 @@ void TestAppChanges::outcomeLeavesAWindowSpinnerAlone()
 
     sv_hideHUD(window);
     w.f.world.advance(1000);
+    // Told once the spinner has gone: under it nobody could read it.
+    QCOMPARE(w.f.world.hudText(window), u"该业主已回访"_s);
+    QCOMPARE(w.f.world.hudImage(window), u"icon_hud_failed"_s);
     w.f.world.app->showChangeOutcome(u"该业主已回访"_s, false);
     QCOMPARE(w.f.world.hudText(window), u"该业主已回访"_s);
     QCOMPARE(w.f.world.hudImage(window), u"icon_hud_failed"_s);
+}
+
+// The window takes the spinner with it: the outcome that waited for it goes
+// too, and the app ends cleanly.
+void TestAppChanges::outcomeStillWaitingWhenTheAppEnds()
+{
+    ChangeWorld w;
+    w.f.launch();
+    sv_showActivityMessage(w.f.world.app->window(), u"正在请求，请稍后"_s);
+    w.f.world.app->showChangeOutcome(u"该业主已回访"_s, false);
+    w.f.world.advance(100);
 }
 
 QTEST_MAIN(TestAppChanges)
