@@ -1,8 +1,10 @@
 #include "KMBusTransferController.h"
 
 #include "IDConstStrings.h"
+#include "KMAppDelegate.h"
 #include "KMBusTransferCell.h"
 #include "KMPhoneCall.h"
+#include "KMUser.h"
 #include "KMVisitReq.h"
 #include "KMVisitStyle.h"
 #include "UIView+KMHUD.h"
@@ -381,10 +383,15 @@ void KMBusTransferController::chooseDate(int row)
 void KMBusTransferController::callCustomer(const KMBusCustomer &customer)
 {
     // The call is still offered when the staff member has left the screen
-    // meanwhile; only the message needs the screen.
-    auto tell = platform::whileAlive(requestReceiver(), [this](const QString &message) {
-        sv_showError(view(), message, kToastSeconds);
-    });
+    // meanwhile; why there is none is told on the screen, or on the window
+    // once the screen has gone.
+    auto tell = platform::whileAlive(
+        requestReceiver(),
+        [this](const QString &message) { sv_showError(view(), message, kToastSeconds); },
+        [](const QString &message) {
+            if (KMAppDelegate *delegate = kemoDelegate())
+                delegate->showChangeOutcome(message, false);
+        });
     KMBaseReq::getCustomerVirtualNumWithParamer(
         {{QStringLiteral("contacts_id"), customer.contactsId}}, platform::appRequestReceiver(),
         [tell](const KMReply<QString> &reply) {

@@ -228,6 +228,8 @@ private slots:
     void call_data();
     void call();
     void callAnsweredAfterLeavingStillDials();
+    void callFailingAfterLeavingIsToldOnTheWindow_data();
+    void callFailingAfterLeavingIsToldOnTheWindow();
 };
 
 void TestBusTransfer::firstExpoAndDateChosenWhenTheExposArrive()
@@ -970,6 +972,47 @@ void TestBusTransfer::callAnsweredAfterLeavingStillDials()
     settle();
     QVERIFY(!b.screen);
     QCOMPARE(b.f.world.ui.urls().requested(), QList<QUrl>{QUrl(u"tel:17000005678"_s)});
+    QCOMPARE(b.f.topClass(), u"KMMainVC"_s);
+}
+
+void TestBusTransfer::callFailingAfterLeavingIsToldOnTheWindow_data()
+{
+    QTest::addColumn<QString>("answer"); // "refused", "transport", or the number
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("refused") << "refused"
+                             << "业主不存在";
+    QTest::newRow("no answer") << "transport"
+                               << "请求超时，请稍后重试";
+    QTest::newRow("dial code") << "*21#"
+                               << "无法拨打该号码";
+}
+
+// The staff member went back before the number came: why no call goes out
+// is still said, wherever they now are.
+void TestBusTransfer::callFailingAfterLeavingIsToldOnTheWindow()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, toast);
+    Bus b;
+    b.f.world.erp.answer(kOwners, ok(page(7, 1)));
+    if (answer == u"refused"_s)
+        b.f.world.erp.refuse(kVirtualNum, 1, toast);
+    else if (answer == u"transport"_s)
+        b.f.world.erp.failTransport(kVirtualNum);
+    else
+        b.f.world.erp.answerOk(kVirtualNum, QJsonObject{{u"virtualNum"_s, answer}});
+    b.f.world.erp.setDelay(kVirtualNum, 3000);
+    b.open();
+    QVERIFY(tap(b.cell(0)->callBtn()));
+    b.f.world.advance(100);
+    QVERIFY(tap(findByImageName(u"KM_Navbar_back_normal"_s, b.f.world.app->window())));
+    b.f.world.advance(1000);
+    settle();
+    QVERIFY(!b.screen);
+    QVERIFY(b.f.world.hudText(b.f.world.app->window()).isEmpty());
+    b.f.world.advance(2000);
+    QCOMPARE(b.f.world.hudText(b.f.world.app->window()), toast);
+    QVERIFY(b.f.world.ui.urls().requested().isEmpty());
     QCOMPARE(b.f.topClass(), u"KMMainVC"_s);
 }
 

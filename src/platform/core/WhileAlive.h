@@ -27,4 +27,21 @@ template <class Call> auto whileAlive(QObject *context, Call call)
     };
 }
 
+// The same, with `otherwise` given the answer instead once `context` has gone:
+// what the staff member must still learn after leaving (a failure told on the
+// window rather than on the screen).
+template <class Call, class Otherwise>
+auto whileAlive(QObject *context, Call call, Otherwise otherwise)
+{
+    return [context = QPointer<QObject>(context), handed = std::make_shared<bool>(false),
+            call = std::move(call), otherwise = std::move(otherwise)](auto &&...answer) {
+        if (std::exchange(*handed, true))
+            return;
+        if (context)
+            call(std::forward<decltype(answer)>(answer)...);
+        else
+            otherwise(std::forward<decltype(answer)>(answer)...);
+    };
+}
+
 } // namespace platform
