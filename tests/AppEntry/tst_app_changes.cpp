@@ -234,7 +234,7 @@ KMAssignOtherController *openAssign(ChangeWorld &w)
 void assignAdd(ChangeWorld &w)
 {
     KMAssignOtherController *screen = openAssign(w);
-    screen->searchField()->setText(u"1003"_s);
+    QVERIFY(typeText(screen->searchField(), u"1003"_s));
     QVERIFY(tap(screen->addButton()));
 }
 
@@ -347,7 +347,7 @@ void createCommunity(ChangeWorld &w)
     };
     w.push(search);
     ui::TextField *field = search->topSearchView()->searchBar()->textField();
-    field->setText(u"zz"_s);
+    QVERIFY(typeText(field, u"zz"_s));
     QVERIFY(pressReturn(field));
     w.f.world.advance(0);
     w.f.world.advance(0);
