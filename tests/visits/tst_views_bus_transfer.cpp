@@ -456,8 +456,8 @@ void TestBusTransfer::optionListsShowTheirChoicesWhole()
     b.f.world.erp.answerOk(kFairs, fairs);
     b.f.world.erp.answer(kOwners, ok(page(1, 2)));
     b.open();
-    const auto problem = [&b](ui::TextField *field, QVBOptionSelectView *list,
-                              const QStringList &texts, bool expectWhole) -> QString {
+    const auto problem = [](ui::TextField *field, QVBOptionSelectView *list,
+                            const QStringList &texts, bool expectWhole) -> QString {
         if (!list || !list->isShowing())
             return u"no list"_s;
         const QRectF from = field->superview()->convertToWindow(field->frame());
