@@ -38,6 +38,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -69,7 +70,8 @@ struct ChangeWorld
 {
     ShellFixture f;
     QPointer<ui::View> back;
-    std::unique_ptr<QSignalSpy> communities;
+    // What the row's screen goes on to do after the answer, where it tells.
+    std::function<QString()> afterAnswer;
 
     FakeErpTransport &erp() { return f.world.erp; }
     void push(ui::ViewController *screen)
@@ -100,6 +102,9 @@ void fillPassword(KMUpdatePwVC *screen)
                          cell == screen->oldPassCell() ? AppTestWorld::kPassword : u"Kemo2025b"_s));
 }
 
+// The steps of a row up to its confirmed change, with `back` found.
+using Steps = void (*)(ChangeWorld &);
+
 void changePassword(ChangeWorld &w, uint fromType)
 {
     if (fromType == 1) {
@@ -109,7 +114,6 @@ void changePassword(ChangeWorld &w, uint fromType)
         screen->setFromType(1);
         w.push(screen);
     } else {
-        // The sign-in demands the change.
         w.f.world.ui.settings().remove(KMUserDefaultsKeyOfUserInfo + u'_' + AppTestWorld::kAccount);
         w.f.launch();
         w.f.world.signInToMain(u"1"_s);
@@ -120,6 +124,17 @@ void changePassword(ChangeWorld &w, uint fromType)
     fillPassword(screen);
     w.back = w.navigationBack();
     QVERIFY(tapText(u"完成"_s));
+}
+
+void changePasswordInSettings(ChangeWorld &w)
+{
+    changePassword(w, 1);
+}
+
+// The sign-in demands the change.
+void changePasswordAtSignIn(ChangeWorld &w)
+{
+    changePassword(w, 0);
 }
 
 void categorize(ChangeWorld &w)
@@ -165,6 +180,7 @@ void submitSurvey(ChangeWorld &w)
                                  {u"count"_s, QJsonArray{0, 0, 1, 2}}},
                      u"下一位"_s);
     w.f.launch();
+    w.afterAnswer = [&w] { return u"next owners asked: %1"_s.arg(w.erp().callCount(kNextOwner)); };
     auto *screen =
         new KMVisitSurveyController(KMVisitItemInfo::fromJson(visitOwner(u"V1"_s)), false);
     w.push(screen);
@@ -184,6 +200,9 @@ void submitWinner(ChangeWorld &w)
 {
     w.erp().answerOk(kNextWinner, QJsonObject{{u"win_id"_s, u"W2"_s}}, u"下一位中奖者"_s);
     w.f.launch();
+    w.afterAnswer = [&w] {
+        return u"next winners asked: %1"_s.arg(w.erp().callCount(kNextWinner));
+    };
     const QJsonObject first{{u"contacts_name"_s, u"张三"_s},
                             {u"contacts_mobile"_s, u"139"_s},
                             {u"id"_s, u"I1"_s},
@@ -215,7 +234,7 @@ KMAssignOtherController *openAssign(ChangeWorld &w)
 void assignAdd(ChangeWorld &w)
 {
     KMAssignOtherController *screen = openAssign(w);
-    screen->searchField()->setText(u"1003"_s);
+    QVERIFY(typeText(screen->searchField(), u"1003"_s));
     QVERIFY(tap(screen->addButton()));
 }
 
@@ -230,6 +249,7 @@ void assignDelete(ChangeWorld &w)
 KMVirtualCallController *openVirtualCall(ChangeWorld &w)
 {
     w.f.launch();
+    w.afterAnswer = [&w] { return u"dialled: %1"_s.arg(w.f.world.ui.urls().requested().size()); };
     if (!tap(findByText(u"  虚拟拨号"_s)))
         return nullptr;
     w.f.world.advance(400);
@@ -321,10 +341,13 @@ void createCommunity(ChangeWorld &w)
     w.erp().answerOk(kGardenAdd, QJsonObject{{u"id"_s, u"X9"_s}});
     w.f.launch();
     auto *search = new KMGardenSearchVC;
-    w.communities = std::make_unique<QSignalSpy>(search, &KMGardenSearchVC::didChooseGarden);
+    auto communities = std::make_shared<QSignalSpy>(search, &KMGardenSearchVC::didChooseGarden);
+    w.afterAnswer = [communities] {
+        return u"communities handed back: %1"_s.arg(communities->size());
+    };
     w.push(search);
     ui::TextField *field = search->topSearchView()->searchBar()->textField();
-    field->setText(u"zz"_s);
+    QVERIFY(typeText(field, u"zz"_s));
     QVERIFY(pressReturn(field));
     w.f.world.advance(0);
     w.f.world.advance(0);
@@ -342,21 +365,17 @@ void createCommunity(ChangeWorld &w)
 
 // What the staff member sees once the answer has come, and what the row's
 // screen would have gone on to do.
-QString seen(ChangeWorld &w, const QString &scenario)
+QString seen(ChangeWorld &w)
 {
     QString text = w.f.topClass() + u" | "_s + w.toast();
-    if (scenario.startsWith(u"回访调查"_s))
-        text += u" | next owners asked: %1"_s.arg(w.erp().callCount(kNextOwner));
-    else if (scenario.startsWith(u"中奖"_s))
-        text += u" | next winners asked: %1"_s.arg(w.erp().callCount(kNextWinner));
-    else if (scenario.startsWith(u"虚拟拨号"_s))
-        text += u" | dialled: %1"_s.arg(w.f.world.ui.urls().requested().size());
-    else if (scenario.startsWith(u"新增小区"_s))
-        text += u" | communities handed back: %1"_s.arg(w.communities ? w.communities->size() : 0);
+    if (w.afterAnswer)
+        text += u" | "_s + w.afterAnswer();
     return text;
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Steps)
 
 // A change the staff member confirmed runs to its end when they leave its
 // screen: the ERP's answer is held, the staff member goes back through the
@@ -374,46 +393,52 @@ private slots:
 
 void TestAppChanges::confirmedChangeOutlivesItsScreen_data()
 {
+    QTest::addColumn<Steps>("steps");
     QTest::addColumn<QString>("method");
     QTest::addColumn<QString>("answer"); // "ok", "refused: MSG", "ok, kept: MSG", "timeout"
     QTest::addColumn<bool>("canLeave");  // false: an overlay holds the staff member
     QTest::addColumn<QString>("sees");
 
-    QTest::newRow("修改密码 from the settings")
-        << kReset << "ok" << true << "KMLoginVC | 密码已修改，请重新登录";
-    QTest::newRow("修改密码 demanded at sign-in")
-        << kReset << "ok" << true << "KMLoginVC | 密码已修改，请重新登录";
+    QTest::newRow("修改密码 from the settings") << &changePasswordInSettings << kReset << "ok"
+                                                << true << "KMLoginVC | 密码已修改，请重新登录";
+    QTest::newRow("修改密码 demanded at sign-in") << &changePasswordAtSignIn << kReset << "ok"
+                                                  << true << "KMLoginVC | 密码已修改，请重新登录";
     QTest::newRow("修改密码 from the settings, refused")
-        << kReset << "refused: 原密码错误" << true << "KMMainVC | 原密码错误";
-    QTest::newRow("继续检票 with a count") << kCategorize << "ok" << true << "KMMainVC | ";
+        << &changePasswordInSettings << kReset << "refused: 原密码错误" << true
+        << "KMMainVC | 原密码错误";
+    QTest::newRow("继续检票 with a count")
+        << &categorize << kCategorize << "ok" << true << "KMMainVC | ";
     QTest::newRow("继续检票 with a count, no answer")
-        << kCategorize << "timeout" << true << "KMMainVC | 请求超时，请稍后重试";
+        << &categorize << kCategorize << "timeout" << true << "KMMainVC | 请求超时，请稍后重试";
     QTest::newRow("回访调查 不参加 with a note")
-        << kVisitAdd << "ok" << true << "KMMainVC |  | next owners asked: 0";
+        << &submitSurvey << kVisitAdd << "ok" << true << "KMMainVC |  | next owners asked: 0";
     QTest::newRow("回访调查 不参加 with a note, refused")
-        << kVisitAdd << "refused: 该业主已回访" << true
+        << &submitSurvey << kVisitAdd << "refused: 该业主已回访" << true
         << "KMMainVC | 该业主已回访 | next owners asked: 0";
     QTest::newRow("中奖 回访结果 提交")
-        << kWinSet << "ok" << true << "KMMainVC |  | next winners asked: 0";
-    QTest::newRow("分配其他人 新增") << kAssignAdd << "ok" << true << "KMMainVC | ";
-    QTest::newRow("分配其他人 删除") << kAssignDelete << "ok" << true << "KMMainVC | ";
+        << &submitWinner << kWinSet << "ok" << true << "KMMainVC |  | next winners asked: 0";
+    QTest::newRow("分配其他人 新增") << &assignAdd << kAssignAdd << "ok" << true << "KMMainVC | ";
+    QTest::newRow("分配其他人 删除")
+        << &assignDelete << kAssignDelete << "ok" << true << "KMMainVC | ";
     QTest::newRow("分配其他人 删除, kept by the ERP")
-        << kAssignDelete << "ok, kept: 该同事仍有待回访业主" << true
+        << &assignDelete << kAssignDelete << "ok, kept: 该同事仍有待回访业主" << true
         << "KMMainVC | 该同事仍有待回访业主";
-    QTest::newRow("虚拟拨号 bind") << kBind << "ok" << true << "KMMainVC |  | dialled: 0";
-    QTest::newRow("虚拟拨号 release") << kUnbind << "ok" << true << "KMMainVC |  | dialled: 1";
-    QTest::newRow("新增外推票 确认") << kTicketAdd << "ok" << false << "KMPayTicketMoneyVC | ";
-    QTest::newRow("新增小区 确定")
-        << kGardenAdd << "ok" << false << "KMMainVC |  | communities handed back: 1";
+    QTest::newRow("虚拟拨号 bind") << &bind << kBind << "ok" << true << "KMMainVC |  | dialled: 0";
+    QTest::newRow("虚拟拨号 release")
+        << &unbind << kUnbind << "ok" << true << "KMMainVC |  | dialled: 1";
+    QTest::newRow("新增外推票 确认")
+        << &registerTicket << kTicketAdd << "ok" << false << "KMPayTicketMoneyVC | ";
+    QTest::newRow("新增小区 确定") << &createCommunity << kGardenAdd << "ok" << false
+                                   << "KMMainVC |  | communities handed back: 1";
 }
 
 void TestAppChanges::confirmedChangeOutlivesItsScreen()
 {
+    QFETCH(Steps, steps);
     QFETCH(QString, method);
     QFETCH(QString, answer);
     QFETCH(bool, canLeave);
     QFETCH(QString, sees);
-    const QString scenario = QString::fromUtf8(QTest::currentDataTag());
 
     ChangeWorld w;
     if (answer == u"timeout"_s) {
@@ -438,26 +463,7 @@ void TestAppChanges::confirmedChangeOutlivesItsScreen()
     }
     w.erp().setDelay(method, kHoldMs);
 
-    if (scenario.startsWith(u"修改密码"_s))
-        changePassword(w, scenario.contains(u"sign-in"_s) ? 0 : 1);
-    else if (scenario.startsWith(u"继续检票"_s))
-        categorize(w);
-    else if (scenario.startsWith(u"回访调查"_s))
-        submitSurvey(w);
-    else if (scenario.startsWith(u"中奖"_s))
-        submitWinner(w);
-    else if (scenario.startsWith(u"分配其他人 新增"_s))
-        assignAdd(w);
-    else if (scenario.startsWith(u"分配其他人 删除"_s))
-        assignDelete(w);
-    else if (scenario.startsWith(u"虚拟拨号 bind"_s))
-        bind(w);
-    else if (scenario.startsWith(u"虚拟拨号 release"_s))
-        unbind(w);
-    else if (scenario.startsWith(u"新增外推票"_s))
-        registerTicket(w);
-    else if (scenario.startsWith(u"新增小区"_s))
-        createCommunity(w);
+    steps(w);
     if (QTest::currentTestFailed())
         return;
     w.f.world.advance(100);
@@ -477,7 +483,7 @@ void TestAppChanges::confirmedChangeOutlivesItsScreen()
     w.f.world.advance(400);
     QCOMPARE(w.erp().callCount(method), 1);
     QCOMPARE(w.erp().abortCount(method), 0);
-    QCOMPARE(seen(w, scenario), sees);
+    QCOMPARE(seen(w), sees);
 }
 
 // A spinner on the window holds the staff member until its own answer (a

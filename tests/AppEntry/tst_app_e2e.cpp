@@ -8,12 +8,10 @@
 #include "KMGiftInputPhoneView.h"
 #include "KMGiftMultiSelectView.h"
 #include "KMLocationChooseVC.h"
-#include "KMLoginVC.h"
 #include "KMMainVC.h"
 #include "KMNewCustomerVC.h"
 #include "KMPayTicketMoneyVC.h"
 #include "KMTopSearchView.h"
-#include "KMVerifyCodeVC.h"
 #include "SandboxApp.h"
 #include "SandboxProcess.h"
 #include "ScanTestRig.h"
@@ -64,7 +62,6 @@ private slots:
     void newOwnerFromTheMainScreenPaysTheDeposit();
 
 private:
-    void signIn(AppTestWorld &world, AppDelegate &app);
     KMPayTicketMoneyVC *openDepositScreen(AppTestWorld &world, const QString &ticketNumber);
 
     QTemporaryDir m_state;
@@ -85,32 +82,13 @@ void TestAppEndToEnd::cleanupTestCase()
     QCOMPARE(m_sandbox.stop(), 0);
 }
 
-// Signs the demo staff member in through the sign-in and code screens.
-void TestAppEndToEnd::signIn(AppTestWorld &world, AppDelegate &app)
-{
-    QVERIFY(qobject_cast<KMLoginVC *>(world.topScreen()));
-    const qsizetype mark = m_sandbox.logMark();
-    world.submitSignIn(AppTestWorld::kAccount, AppTestWorld::kPassword);
-    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<KMVerifyCodeVC *>(world.topScreen()), kWaitMs);
-    settle();
-    renderToPng(app.window(), QStringLiteral("e2e_code_entry"));
-
-    const QString sms = m_sandbox.smsCode(AppTestWorld::kAccount, mark);
-    QVERIFY(!sms.isEmpty());
-    auto *code = qobject_cast<ui::TextField *>(findByName(u"codeTextField"_s));
-    QVERIFY(typeText(code, sms));
-    QVERIFY(tapText(QStringLiteral("确认登录")));
-    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<KMMainVC *>(world.topScreen()), kWaitMs);
-    settle();
-}
-
 void TestAppEndToEnd::signInWithSmsCodeToTheMainScreen()
 {
     SandboxApp session(m_sandbox);
     AppTestWorld &world = session.world;
 
     AppDelegate &app = world.launch();
-    signIn(world, app);
+    session.signIn(QStringLiteral("e2e_code_entry"));
     if (QTest::currentTestFailed())
         return;
     renderToPng(app.window(), QStringLiteral("e2e_main"));
@@ -133,7 +111,7 @@ void TestAppEndToEnd::ownerGateCheckFromACameraFrame()
     AppTestWorld &world = session.world;
 
     AppDelegate &app = world.launch();
-    signIn(world, app);
+    session.signIn();
     if (QTest::currentTestFailed())
         return;
     QTRY_VERIFY_WITH_TIMEOUT(findByText(QStringLiteral("业主检票")) &&
@@ -176,7 +154,7 @@ void TestAppEndToEnd::giftHandedOutOnThePhoneRoad()
     AppTestWorld &world = session.world;
 
     AppDelegate &app = world.launch();
-    signIn(world, app);
+    session.signIn();
     if (QTest::currentTestFailed())
         return;
     QTRY_VERIFY_WITH_TIMEOUT(findByText(QStringLiteral("发放礼品")), kWaitMs);
@@ -311,7 +289,7 @@ void TestAppEndToEnd::depositPaidByQrCodeArrivesAsAPush()
     const auto restore = qScopeGuard([&] { platform::PushClient::setInstance(&world.ui.push()); });
 
     AppDelegate &app = world.launch();
-    signIn(world, app);
+    session.signIn();
     if (QTest::currentTestFailed())
         return;
     QPointer<KMPayTicketMoneyVC> screen = openDepositScreen(world, u"KM26038801"_s);
@@ -345,7 +323,7 @@ void TestAppEndToEnd::depositPaidOnTheOwnersBehalf()
         qScopeGuard([&] { platform::PaymentClient::setInstance(&world.ui.payment()); });
 
     AppDelegate &app = world.launch();
-    signIn(world, app);
+    session.signIn();
     if (QTest::currentTestFailed())
         return;
     QPointer<KMPayTicketMoneyVC> screen = openDepositScreen(world, u"KM26038802"_s);
@@ -381,7 +359,7 @@ void TestAppEndToEnd::newOwnerFromTheMainScreenPaysTheDeposit()
     const auto restore = qScopeGuard([&] { platform::PushClient::setInstance(&world.ui.push()); });
 
     AppDelegate &app = world.launch();
-    signIn(world, app);
+    session.signIn();
     if (QTest::currentTestFailed())
         return;
     QTRY_VERIFY_WITH_TIMEOUT(findByText(u"  新增"_s) && findByText(u"  新增"_s)->isVisible(),

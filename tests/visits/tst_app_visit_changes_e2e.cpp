@@ -1,9 +1,6 @@
 #include "AppTestWorld.h"
 
 #include "KMDataVisitController.h"
-#include "KMLoginVC.h"
-#include "KMMainVC.h"
-#include "KMVerifyCodeVC.h"
 #include "KMVisitResultForms.h"
 #include "KMVisitResultToggleView.h"
 #include "KMVisitSurveyController.h"
@@ -14,8 +11,6 @@
 #include "IDNetWorking.h"
 
 #include "Button.h"
-#include "NavigationController.h"
-#include "TextField.h"
 #include "UiDriver.h"
 
 #include <QTemporaryDir>
@@ -42,7 +37,7 @@ private slots:
     void resultLeftAtOnceIsRecorded();
 
 private:
-    void openHub(AppTestWorld &world, KMDataVisitController *&hub);
+    void openHub(SandboxApp &session, KMDataVisitController *&hub);
 
     QTemporaryDir m_home;
     QTemporaryDir m_state;
@@ -62,21 +57,14 @@ void TestVisitChangesEndToEnd::cleanupTestCase()
     QCOMPARE(m_sandbox.stop(), 0);
 }
 
-void TestVisitChangesEndToEnd::openHub(AppTestWorld &world, KMDataVisitController *&hub)
+void TestVisitChangesEndToEnd::openHub(SandboxApp &session, KMDataVisitController *&hub)
 {
     hub = nullptr;
+    AppTestWorld &world = session.world;
     world.launch();
-    QVERIFY(qobject_cast<KMLoginVC *>(world.topScreen()));
-    const qsizetype mark = m_sandbox.logMark();
-    world.submitSignIn(AppTestWorld::kAccount, AppTestWorld::kPassword);
-    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<KMVerifyCodeVC *>(world.topScreen()), kWaitMs);
-    settle();
-    const QString sms = m_sandbox.smsCode(AppTestWorld::kAccount, mark);
-    QVERIFY(!sms.isEmpty());
-    QVERIFY(typeText(findByName(u"codeTextField"_s), sms));
-    QVERIFY(tapText(u"确认登录"_s));
-    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<KMMainVC *>(world.topScreen()), kWaitMs);
-    settle();
+    session.signIn();
+    if (QTest::currentTestFailed())
+        return;
     QTRY_VERIFY_WITH_TIMEOUT(findByText(u"数据回访"_s), kWaitMs);
     QVERIFY(tapText(u"数据回访"_s));
     world.advance(500);
@@ -94,7 +82,7 @@ void TestVisitChangesEndToEnd::resultLeftAtOnceIsRecorded()
     SandboxApp session(m_sandbox);
     AppTestWorld &world = session.world;
     KMDataVisitController *hub = nullptr;
-    openHub(world, hub);
+    openHub(session, hub);
     QVERIFY(hub);
 
     QVERIFY(tap(hub->visitOwnBtn()));

@@ -4,10 +4,7 @@
 #include "KMAssignOtherController.h"
 #include "KMBusTransferController.h"
 #include "KMDataVisitController.h"
-#include "KMLoginVC.h"
-#include "KMMainVC.h"
 #include "KMUnAttendController.h"
-#include "KMVerifyCodeVC.h"
 #include "KMVisitSurveyController.h"
 #include "KMVisitWinDataController.h"
 #include "SandboxApp.h"
@@ -86,9 +83,8 @@ private slots:
     void prizeWinnerSubmittedAgainstTheSandbox();
 
 private:
-    void signIn(AppTestWorld &world);
     // Signs in and opens the hub with its first expo chosen; null on failure.
-    void openHub(AppTestWorld &world, KMDataVisitController *&hub);
+    void openHub(SandboxApp &session, KMDataVisitController *&hub);
     void chooseBusFairAndDate(AppTestWorld &world, KMBusTransferController *bus, int fair,
                               int date);
 
@@ -110,26 +106,12 @@ void TestVisitHubEndToEnd::cleanupTestCase()
     QCOMPARE(m_sandbox.stop(), 0);
 }
 
-void TestVisitHubEndToEnd::signIn(AppTestWorld &world)
-{
-    QVERIFY(qobject_cast<KMLoginVC *>(world.topScreen()));
-    const qsizetype mark = m_sandbox.logMark();
-    world.submitSignIn(AppTestWorld::kAccount, AppTestWorld::kPassword);
-    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<KMVerifyCodeVC *>(world.topScreen()), kWaitMs);
-    settle();
-    const QString sms = m_sandbox.smsCode(AppTestWorld::kAccount, mark);
-    QVERIFY(!sms.isEmpty());
-    QVERIFY(typeText(findByName(u"codeTextField"_s), sms));
-    QVERIFY(tapText(u"确认登录"_s));
-    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<KMMainVC *>(world.topScreen()), kWaitMs);
-    settle();
-}
-
-void TestVisitHubEndToEnd::openHub(AppTestWorld &world, KMDataVisitController *&hub)
+void TestVisitHubEndToEnd::openHub(SandboxApp &session, KMDataVisitController *&hub)
 {
     hub = nullptr;
+    AppTestWorld &world = session.world;
     world.launch();
-    signIn(world);
+    session.signIn();
     if (QTest::currentTestFailed())
         return;
     QTRY_VERIFY_WITH_TIMEOUT(findByText(u"数据回访"_s), kWaitMs);
@@ -166,7 +148,7 @@ void TestVisitHubEndToEnd::followUpsOfTheDemoExpo()
     SandboxApp session(m_sandbox);
     AppTestWorld &world = session.world;
     world.launch();
-    signIn(world);
+    session.signIn();
     if (QTest::currentTestFailed())
         return;
     ui::NavigationController *navigation = world.navigation();
@@ -243,7 +225,7 @@ void TestVisitHubEndToEnd::surveySubmittedAgainstTheSandbox()
     SandboxApp session(m_sandbox);
     AppTestWorld &world = session.world;
     KMDataVisitController *hub = nullptr;
-    openHub(world, hub);
+    openHub(session, hub);
     QVERIFY(hub);
     QCOMPARE(hub->selectedActivity()->mId, u"301"_s);
 
@@ -317,7 +299,7 @@ void TestVisitHubEndToEnd::prizeWinnerSubmittedAgainstTheSandbox()
     SandboxApp session(m_sandbox);
     AppTestWorld &world = session.world;
     KMDataVisitController *hub = nullptr;
-    openHub(world, hub);
+    openHub(session, hub);
     QVERIFY(hub);
 
     QVERIFY(tap(hub->visitWinningBtn()));

@@ -29,22 +29,40 @@ const QString kVirtualNum = u"sorvan.erp.appmypickcar.getPhoneVirtualNum"_s;
 const QColor kGreen(0x0f, 0xaa, 0x3f);
 const QColor kRed(0xc4, 0x11, 0x43);
 
+// A pick-up date: `key` is what the list shows, `value` what is sent.
+QJsonObject pickUpDate(const QString &key, const QString &value)
+{
+    return QJsonObject{{u"key"_s, key}, {u"value"_s, value}};
+}
+
+// Dates that are sent as they show.
+QJsonArray pickUpDates(const QStringList &keys)
+{
+    QJsonArray dates;
+    for (const QString &key : keys)
+        dates.append(pickUpDate(key, key));
+    return dates;
+}
+
+// An expo of the bus list; a null id is not sent.
+QJsonObject busFair(const QJsonValue &id, const QString &name, const QJsonValue &dates)
+{
+    QJsonObject fair{{u"fair_name"_s, name}, {u"fair_date"_s, dates}};
+    if (!id.isNull())
+        fair.insert(u"id"_s, id);
+    return fair;
+}
+
 // Spring with two pick-up dates, summer with one, autumn without any; the
 // server sends ids as numbers.
 QJsonArray fairsJson()
 {
-    auto date = [](const QString &key, const QString &value) {
-        return QJsonObject{{u"key"_s, key}, {u"value"_s, value}};
-    };
     return QJsonArray{
-        QJsonObject{{u"id"_s, 301},
-                    {u"fair_name"_s, u"春季家博会"_s},
-                    {u"fair_date"_s, QJsonArray{date(u"3月20日"_s, u"2026-03-20"_s),
-                                                date(u"3月21日"_s, u"2026-03-21"_s)}}},
-        QJsonObject{{u"id"_s, 302},
-                    {u"fair_name"_s, u"夏季家博会"_s},
-                    {u"fair_date"_s, QJsonArray{date(u"6月19日"_s, u"2026-06-19"_s)}}},
-        QJsonObject{{u"id"_s, 303}, {u"fair_name"_s, u"秋季婚博会"_s}, {u"fair_date"_s, {}}}};
+        busFair(301, u"春季家博会"_s,
+                QJsonArray{pickUpDate(u"3月20日"_s, u"2026-03-20"_s),
+                           pickUpDate(u"3月21日"_s, u"2026-03-21"_s)}),
+        busFair(302, u"夏季家博会"_s, QJsonArray{pickUpDate(u"6月19日"_s, u"2026-06-19"_s)}),
+        busFair(303, u"秋季婚博会"_s, QJsonValue())};
 }
 
 // `count` owners numbered from `first`, none arrived yet.
@@ -307,15 +325,10 @@ void TestBusTransfer::choosing()
 void TestBusTransfer::longChoicesReadFromTheirStartClearOfTheArrow()
 {
     Bus b(false);
-    auto date = [](const QString &key, const QString &value) {
-        return QJsonObject{{u"key"_s, key}, {u"value"_s, value}};
-    };
     b.f.world.erp.answerOk(
-        kFairs, QJsonArray{QJsonObject{
-                    {u"id"_s, 301},
-                    {u"fair_name"_s, u"2026春季杭州国际家居建材博览会暨家装节"_s},
-                    {u"fair_date"_s, QJsonArray{date(u"3月20日（周五）"_s, u"2026-03-20"_s),
-                                                date(u"3月21日（周六）"_s, u"2026-03-21"_s)}}}});
+        kFairs, QJsonArray{busFair(301, u"2026春季杭州国际家居建材博览会暨家装节"_s,
+                                   QJsonArray{pickUpDate(u"3月20日（周五）"_s, u"2026-03-20"_s),
+                                              pickUpDate(u"3月21日（周六）"_s, u"2026-03-21"_s)})});
     b.f.world.erp.answer(kOwners, ok(page(1, 2)));
     b.open();
     auto check = [](ui::TextField *field) {
@@ -365,21 +378,11 @@ void TestBusTransfer::datesShowWhole()
     QFETCH(QStringList, springDates);
     QFETCH(QStringList, summerDates);
     QFETCH(bool, whole);
-    const auto dates = [](const QStringList &keys) {
-        QJsonArray array;
-        for (const QString &key : keys)
-            array.append(QJsonObject{{u"key"_s, key}, {u"value"_s, key}});
-        return array;
-    };
     Bus b(false);
-    b.f.world.erp.answerOk(
-        kFairs,
-        QJsonArray{QJsonObject{{u"id"_s, 301},
-                               {u"fair_name"_s, u"2026春季杭州国际家居建材博览会暨家装节"_s},
-                               {u"fair_date"_s, dates(springDates)}},
-                   QJsonObject{{u"id"_s, 302},
-                               {u"fair_name"_s, u"夏季家博会"_s},
-                               {u"fair_date"_s, dates(summerDates)}}});
+    b.f.world.erp.answerOk(kFairs,
+                           QJsonArray{busFair(301, u"2026春季杭州国际家居建材博览会暨家装节"_s,
+                                              pickUpDates(springDates)),
+                                      busFair(302, u"夏季家博会"_s, pickUpDates(summerDates))});
     b.f.world.erp.answer(kOwners, ok(page(1, 2)));
     b.open();
     ui::TextField *field = b.screen->dateField();
@@ -447,19 +450,14 @@ void TestBusTransfer::optionListsShowTheirChoicesWhole()
     QFETCH(QStringList, dates);
     QFETCH(bool, whole);
     QJsonArray fairs;
-    for (const QString &name : names) {
-        QJsonArray days;
-        for (const QString &date : dates)
-            days.append(QJsonObject{{u"key"_s, date}, {u"value"_s, date}});
-        fairs.append(QJsonObject{
-            {u"id"_s, 301 + int(fairs.size())}, {u"fair_name"_s, name}, {u"fair_date"_s, days}});
-    }
+    for (const QString &name : names)
+        fairs.append(busFair(301 + int(fairs.size()), name, pickUpDates(dates)));
     Bus b(false);
     b.f.world.erp.answerOk(kFairs, fairs);
     b.f.world.erp.answer(kOwners, ok(page(1, 2)));
     b.open();
-    const auto problem = [&b](ui::TextField *field, QVBOptionSelectView *list,
-                              const QStringList &texts, bool expectWhole) -> QString {
+    const auto problem = [](ui::TextField *field, QVBOptionSelectView *list,
+                            const QStringList &texts, bool expectWhole) -> QString {
         if (!list || !list->isShowing())
             return u"no list"_s;
         const QRectF from = field->superview()->convertToWindow(field->frame());
@@ -724,10 +722,8 @@ void TestBusTransfer::expoWithoutAnIdAsksForNoOwners()
 {
     Bus b(false);
     b.f.world.erp.answerOk(
-        kFairs, QJsonArray{QJsonObject{
-                    {u"fair_name"_s, u"无编号展会"_s},
-                    {u"fair_date"_s, QJsonArray{QJsonObject{{u"key"_s, u"3月20日"_s},
-                                                            {u"value"_s, u"2026-03-20"_s}}}}}});
+        kFairs, QJsonArray{busFair(QJsonValue(), u"无编号展会"_s,
+                                   QJsonArray{pickUpDate(u"3月20日"_s, u"2026-03-20"_s)})});
     b.open();
     QCOMPARE(b.screen->activityField()->text(), u"无编号展会"_s);
     QCOMPARE(b.hud(), QString());

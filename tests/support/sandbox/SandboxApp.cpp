@@ -2,9 +2,23 @@
 
 #include "IDNetWorking.h"
 #include "KMAppConfig.h"
+#include "KMLoginVC.h"
+#include "KMMainVC.h"
+#include "KMVerifyCodeVC.h"
 #include "SandboxProcess.h"
 
-SandboxApp::SandboxApp(const SandboxProcess &sandbox)
+#include "UiDriver.h"
+
+#include <QtTest>
+
+namespace {
+
+// Real HTTPS to a process on a loaded machine.
+constexpr int kSignInWaitMs = 10000;
+
+} // namespace
+
+SandboxApp::SandboxApp(SandboxProcess &sandbox) : m_sandbox(sandbox)
 {
     IDNetWorking::setNetworkAccessManager(&network);
     KMAppConfig config;
@@ -18,4 +32,23 @@ SandboxApp::~SandboxApp()
 {
     IDNetWorking::cancelAllRequest();
     IDNetWorking::setNetworkAccessManager(nullptr);
+}
+
+void SandboxApp::signIn(const QString &codeScreenPng)
+{
+    using namespace testsupport;
+    QVERIFY(qobject_cast<KMLoginVC *>(world.topScreen()));
+    const qsizetype mark = m_sandbox.logMark();
+    world.submitSignIn(AppTestWorld::kAccount, AppTestWorld::kPassword);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<KMVerifyCodeVC *>(world.topScreen()), kSignInWaitMs);
+    settle();
+    if (!codeScreenPng.isEmpty())
+        renderToPng(world.app->window(), codeScreenPng);
+
+    const QString sms = m_sandbox.smsCode(AppTestWorld::kAccount, mark);
+    QVERIFY(!sms.isEmpty());
+    QVERIFY(typeText(findByName(QStringLiteral("codeTextField")), sms));
+    QVERIFY(tapText(QStringLiteral("确认登录")));
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<KMMainVC *>(world.topScreen()), kSignInWaitMs);
+    settle();
 }

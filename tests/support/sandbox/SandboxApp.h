@@ -3,17 +3,27 @@
 #include "AppTestWorld.h"
 
 #include <QNetworkAccessManager>
+#include <QString>
 
 class SandboxProcess;
 
 // The whole app talking real HTTPS to a sandbox process: the ERP host and the
 // sandbox's CA in the configuration, the app's own network manager. Every
 // request still out is cancelled when it goes.
-struct SandboxApp
+class SandboxApp
 {
-    explicit SandboxApp(const SandboxProcess &sandbox);
+public:
+    explicit SandboxApp(SandboxProcess &sandbox);
     ~SandboxApp();
+
+    // From the sign-in screen of a launched app to the main screen as the
+    // demo staff member, with the code the sandbox logs for him. The code
+    // screen is rendered under `codeScreenPng` when one is named.
+    void signIn(const QString &codeScreenPng = {});
 
     QNetworkAccessManager network;
     AppTestWorld world;
+
+private:
+    SandboxProcess &m_sandbox;
 };
