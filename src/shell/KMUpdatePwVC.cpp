@@ -12,7 +12,6 @@
 #include "Font.h"
 #include "NavigationController.h"
 #include "NotificationCenter.h"
-#include "Window.h"
 
 namespace {
 constexpr double kRuleToastSeconds = 1.0;
@@ -195,10 +194,10 @@ void KMUpdatePwVC::changeSucceeded()
     sv_hideHUD(view());
     platform::NotificationCenter::instance().post(KMUserNotificationKeyForFreshLogin);
     if (m_fromType == 1) {
-        if (KMAppDelegate *delegate = kemoDelegate())
+        if (KMAppDelegate *delegate = kemoDelegate()) {
             delegate->setupLoginViewController();
-        if (ui::Window *window = ui::Window::keyWindow())
-            sv_showSuccess(window, QStringLiteral("密码已修改，请重新登录"), kToastSeconds);
+            delegate->showChangeOutcome(QStringLiteral("密码已修改，请重新登录"), true);
+        }
         return;
     }
     // The sign-in screen drops the unstored session of the sign-in that
