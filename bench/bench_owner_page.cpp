@@ -3,6 +3,7 @@
 // reload and layout), at 500 rows (the biggest page a promoter scrolls to
 // with the search cleared) and at 5,000.
 #include "AppTestWorld.h"
+#include "ErpAnswers.h"
 
 #include "KMAccountArchive.h"
 #include "KMBaseParser.h"
@@ -130,9 +131,7 @@ void BM_OwnerPage_ListReloadAndLayout(benchmark::State &state)
     spring.fair_name = u"2026春季家博会"_s;
     spring.fairtype_id = u"1"_s;
     KMActivityListModel::archiveList({spring}, KMAccountArchive::kmPath_activityLimitListPath());
-    world.erp.answerOk(kActivities, QJsonArray{QJsonObject{{u"id"_s, 12},
-                                                           {u"fair_name"_s, spring.fair_name},
-                                                           {u"fairtype_id"_s, u"1"_s}}});
+    world.erp.answerOk(kActivities, testsupport::activityListJson({spring}));
     world.erp.once(kOwners, testsupport::FakeErpTransport::json(ownerPageAnswer(kPageRows)));
     QPointer<KMMyCustomerVC> screen = new KMMyCustomerVC;
     world.navigation()->pushViewController(screen, false);

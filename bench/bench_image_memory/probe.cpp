@@ -9,6 +9,7 @@
 // each the resident memory: before the list opens, at the most while it
 // shows, when it has settled and after leaving it.
 #include "AppTestWorld.h"
+#include "ErpAnswers.h"
 
 #include "ImageLoader.h"
 #include "KMAccountArchive.h"
@@ -161,10 +162,7 @@ int main(int argc, char **argv)
     spring.fair_name = u"2026春季家博会"_s;
     spring.fairtype_id = u"1"_s;
     KMActivityListModel::archiveList({spring}, KMAccountArchive::kmPath_activityLimitListPath());
-    world.erp.answerOk(u"sorvan.erp.appticket.get_fair"_s,
-                       QJsonArray{QJsonObject{{u"id"_s, 12},
-                                              {u"fair_name"_s, spring.fair_name},
-                                              {u"fairtype_id"_s, u"1"_s}}});
+    world.erp.answerOk(u"sorvan.erp.appticket.get_fair"_s, testsupport::activityListJson({spring}));
     world.erp.once(u"sorvan.erp.appticket.my_ticket_list"_s,
                    testsupport::FakeErpTransport::json(ownerPage(icons)));
     runFor(kSettleMs);
