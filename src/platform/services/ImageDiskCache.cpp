@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <tuple>
 #include <vector>
@@ -48,8 +49,19 @@ QByteArray ImageDiskCache::read(const QString &name)
 
 void ImageDiskCache::write(const QString &name, const QByteArray &bytes)
 {
-    // The files outside the lock: the loader stores each name from one place
-    // at a time, and nobody should wait for a disk.
+    // The files outside the lock, so that nobody waits for another's disk;
+    // but one name is written by one store at a time, or each would take
+    // the other's half-written file. The store under way keeps the picture.
+    {
+        const QMutexLocker lock(&m_mutex);
+        if (m_writing.contains(name))
+            return;
+        m_writing.insert(name);
+    }
+    const auto written = qScopeGuard([this, &name] {
+        const QMutexLocker lock(&m_mutex);
+        m_writing.remove(name);
+    });
     if (!QDir().mkpath(m_folder))
         return;
     QFile::setPermissions(m_folder,

@@ -26,8 +26,8 @@ public:
 
     // The bytes kept as `name` while they are fresh, or none; a stale copy goes.
     QByteArray read(const QString &name);
-    // Kept whole or not at all: a reader never sees half a file. A name is
-    // written by one caller at a time.
+    // Kept whole or not at all: a reader never sees half a file. While a
+    // name is being written, another write of it does nothing.
     void write(const QString &name, const QByteArray &bytes);
     void remove(const QString &name);
     // Lists the folder once, for the files an earlier run left, and drops
@@ -58,6 +58,8 @@ private:
     QMutex m_mutex;
     bool m_indexing = false;
     bool m_indexed = false;
+    // Names whose files are being written.
+    QSet<QString> m_writing;
     // Removed while the folder was listed: the listing may still have seen them.
     QSet<QString> m_removedWhileIndexing;
     QHash<QString, Entry> m_entries;

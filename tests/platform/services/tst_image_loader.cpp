@@ -1,3 +1,4 @@
+#include "ImageDiskCache.h"
 #include "ImageHeaders.h"
 #include "ImageLoader.h"
 #include "PictureFixtures.h"
@@ -26,6 +27,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -72,7 +74,55 @@ void letGoOfListing()
     g_listingHold.changed.notify_all();
 }
 
+// The same for renames: the next file put in place in a folder (written
+// whole under its temporary name) waits until letGoOfRename(); renames
+// meanwhile go on.
+struct RenameHold
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::string folder; // empty: nothing is held
+    bool waiting = false;
+};
+RenameHold g_renameHold;
+
+void holdRenameInto(const QString &folder)
+{
+    const std::lock_guard lock(g_renameHold.mutex);
+    g_renameHold.folder = QFile::encodeName(folder).toStdString() + '/';
+}
+
+bool renameWaits()
+{
+    const std::lock_guard lock(g_renameHold.mutex);
+    return g_renameHold.waiting;
+}
+
+void letGoOfRename()
+{
+    const std::lock_guard lock(g_renameHold.mutex);
+    g_renameHold.folder.clear();
+    g_renameHold.changed.notify_all();
+}
+
 } // namespace
+
+extern "C" int renameat2(int fromFolder, const char *from, int toFolder, const char *to,
+                         unsigned int flags) noexcept
+{
+    using Rename = int (*)(int, const char *, int, const char *, unsigned int);
+    static const auto real = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "renameat2"));
+    {
+        std::unique_lock lock(g_renameHold.mutex);
+        if (!g_renameHold.folder.empty() && !g_renameHold.waiting &&
+            std::string_view(to).starts_with(g_renameHold.folder)) {
+            g_renameHold.waiting = true;
+            g_renameHold.changed.wait(lock, [] { return g_renameHold.folder.empty(); });
+            g_renameHold.waiting = false;
+        }
+    }
+    return real(fromFolder, from, toFolder, to, flags);
+}
 
 extern "C" DIR *opendir(const char *name)
 {
@@ -461,6 +511,7 @@ private slots:
     void freshnessIsDecidedWhenTheCopyIsRead();
     void readsAndDecodesGoOnWhileTheFolderIsListed();
     void copyStoredWhileTheFolderIsListedCountsOnce();
+    void copyStoredTwiceAtOnceCountsOnce();
     void chunkLengthsPastTheEndAreRefusedPromptly_data();
     void chunkLengthsPastTheEndAreRefusedPromptly();
 
@@ -496,6 +547,7 @@ void TestImageLoader::init()
 void TestImageLoader::cleanup()
 {
     letGoOfListing();
+    letGoOfRename();
     ImageLoader::setPlainHttpCheck({});
     m_network.reset();
     m_server.reset();
@@ -1583,6 +1635,31 @@ void TestImageLoader::copyStoredWhileTheFolderIsListedCountsOnce()
     waitForStores();
     for (const QUrl &address : {earlier, first, second})
         QVERIFY2(QFileInfo::exists(cacheFile(address)), qPrintable(address.path()));
+}
+
+void TestImageLoader::copyStoredTwiceAtOnceCountsOnce()
+{
+    // Room for two copies; the same picture asked for again while its copy
+    // is still being written is stored a second time meanwhile.
+    const QString folder = NetworkImageLoader::defaultCacheFolder();
+    platform::ImageDiskCache cache(folder, m_png.size() * 2 + m_png.size() / 2,
+                                   ImageCacheLimits().maxAgeSeconds);
+    cache.index();
+    holdRenameInto(folder);
+    std::jthread first([&cache, this] { cache.write(QStringLiteral("first"), m_png); });
+    // Before the thread is joined, should the test end early.
+    const auto letGo = qScopeGuard([] { letGoOfRename(); });
+    QTRY_VERIFY(renameWaits());
+    cache.write(QStringLiteral("first"), m_png);
+    letGoOfRename();
+    first.join();
+    QCOMPARE(cache.read(QStringLiteral("first")), m_png);
+
+    // Counted once, as the oldest: two more push it out.
+    cache.write(QStringLiteral("second"), m_png);
+    cache.write(QStringLiteral("third"), m_png);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             QStringList({QStringLiteral("second"), QStringLiteral("third")}));
 }
 
 void TestImageLoader::chunkLengthsPastTheEndAreRefusedPromptly_data()
