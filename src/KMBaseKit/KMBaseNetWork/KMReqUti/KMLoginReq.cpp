@@ -2,6 +2,7 @@
 
 #include "IDConstStrings.h"
 #include "KMBaseReqSupport.h"
+#include "KMChangeOutcome.h"
 #include "KMInterface.h"
 #include "KMJsonText.h"
 #include "KMSecurityHelper.h"
@@ -18,17 +19,12 @@ const QString KMApiSetRegid = QStringLiteral("sorvan.erp.appticket.setregid");
 // A password changed after its screen had gone: the session ends, as after a
 // change from the settings, and the staff member is told why they are asked
 // to sign in again.
-void passwordChangedAfterScreen(const kmreq::Answer &answer)
+void passwordChangedAfterScreen(const kmreq::Answer &answer, const QString &change)
 {
-    if (answer.state != KMParserStateSuccess) {
-        kmreq::Effect::tellFailure(answer);
-        return;
-    }
-    KMAppDelegate *delegate = kemoDelegate();
-    if (!delegate)
-        return;
-    delegate->setupLoginViewController();
-    delegate->showChangeOutcome(QStringLiteral("密码已修改，请重新登录"), true);
+    if (answer.state == KMParserStateSuccess)
+        kmreq::signInAgainWithNewPassword();
+    else
+        kmreq::Effect::tellFailure(answer, change);
 }
 
 QJsonObject dataOf(const QJsonObject &json)
