@@ -1,8 +1,8 @@
 #include "AppDelegate.h"
 
-#include "IDNetWorking.h"
 #include "KMAlertView.h"
 #include "KMAppConfig.h"
+#include "KMErpState.h"
 #include "KMLoginVC.h"
 #include "KMMainVC.h"
 #include "KMNavigationController.h"
@@ -159,8 +159,7 @@ void AppDelegate::paymentFinished(const QVariantMap &result)
 void AppDelegate::setupLoginViewController()
 {
     m_isLoginState = false;
-    IDNetWorking::cancelAllRequest();
-    kemoUser()->kemoAccountRemove();
+    endErpSession();
     if (!m_window)
         return;
     m_window->removeSubviewsTaggedAbove(KMOverlayViewTag - 1);
@@ -213,11 +212,15 @@ void AppDelegate::showChangeOutcome(const QString &message, bool succeeded)
     // A spinner on the window holds the staff member on a screen until its
     // own answer: a toast there would take its place and end it early, and
     // one on a view below would lie under it, unread. The outcome waits for
-    // that HUD to go (the spinner, or the toast of its own answer).
+    // that HUD to go (the spinner, or the toast of its own answer), unless
+    // the session ends meanwhile: "注销中" goes as the sign-in screen comes.
     if (KMHUDView *held = currentHUD(m_window.get());
         held && held->mode() == KMHUDView::Mode::Indeterminate) {
         connect(held, &QObject::destroyed, this,
-                [this, message, succeeded] { showChangeOutcome(message, succeeded); });
+                [this, message, succeeded, session = erpSession()] {
+                    if (session == erpSession())
+                        showChangeOutcome(message, succeeded);
+                });
         return;
     }
     if (succeeded)

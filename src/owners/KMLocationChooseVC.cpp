@@ -27,7 +27,6 @@ namespace {
 
 const QString kCellId = QStringLiteral("cellId");
 const QString kPinImage = QStringLiteral("KM_LocChoose_mark");
-constexpr double kErrorSeconds = 1.2;
 
 platform::LocationService &locationService()
 {
@@ -358,7 +357,7 @@ void KMLocationChooseVC::reqForAddGarden()
                                        [this](const KMReply<KMGardenModel> &reply) {
                                            ui::Window *window = ui::Window::keyWindow();
                                            if (!reply.ok) {
-                                               sv_showError(window, reply.message, kErrorSeconds);
+                                               sv_showError(window, reply.message, kToastSeconds);
                                                return;
                                            }
                                            sv_hideHUD(window);

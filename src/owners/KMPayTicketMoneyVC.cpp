@@ -171,7 +171,7 @@ void KMPayTicketMoneyVC::requestForTicketCode()
                 return;
             if (!reply.ok) {
                 showCode(QString(), 0);
-                sv_showError(hudView(), reply.message, 1.2);
+                sv_showError(hudView(), reply.message, kToastSeconds);
                 return;
             }
             setOderId(reply.value.second);
@@ -195,7 +195,7 @@ void KMPayTicketMoneyVC::requestForTicketCodeRefresh()
                 return;
             if (!reply.ok) {
                 showCode(QString(), 0);
-                sv_showError(hudView(), reply.message, 1.2);
+                sv_showError(hudView(), reply.message, kToastSeconds);
                 return;
             }
             setOderId(reply.value.second);
@@ -294,7 +294,7 @@ void KMPayTicketMoneyVC::didAgreePayOnBehalf()
             if (m_paid)
                 return;
             if (!reply.ok) {
-                sv_showError(hudView(), reply.message, 1.2);
+                sv_showError(hudView(), reply.message, kToastSeconds);
                 return;
             }
             sv_hideHUD(hudView());
@@ -325,7 +325,7 @@ void KMPayTicketMoneyVC::payResultArrived(const QVariantMap &result)
                  memo.isEmpty() || status == platform::PaymentClient::kNetworkFailure
                      ? QStringLiteral("付款失败")
                      : memo,
-                 1.2);
+                 kToastSeconds);
 }
 
 void KMPayTicketMoneyVC::payOrderSuccess()
@@ -375,7 +375,7 @@ void KMPayTicketMoneyVC::cancelTicket()
             if (m_paid)
                 return;
             if (!reply.ok) {
-                sv_showError(hudView(), reply.message, 1.2);
+                sv_showError(hudView(), reply.message, kToastSeconds);
                 return;
             }
             sv_hideHUD(hudView());

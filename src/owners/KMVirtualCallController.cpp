@@ -71,7 +71,7 @@ void KMVirtualCallController::callBtnClicked()
     }
     const QString phone = m_textField->text();
     if (phone.isEmpty()) {
-        sv_showMessage(view(), QStringLiteral("请输入业主真实手机号"), 1.2);
+        sv_showMessage(view(), QStringLiteral("请输入业主真实手机号"), kToastSeconds);
         return;
     }
     getVirtualNumberForPhone(phone);
@@ -83,7 +83,7 @@ void KMVirtualCallController::getVirtualNumberForPhone(const QString &phone)
     KMBaseReq::getVirtualNumForPhone(phone, requestReceiver(),
                                      [this](const KMReply<KMTextTriple> &reply) {
                                          if (!reply.ok) {
-                                             sv_showError(view(), reply.message, 1.2);
+                                             sv_showError(view(), reply.message, kToastSeconds);
                                              return;
                                          }
                                          m_bindPlatform = reply.value.third;
@@ -104,7 +104,7 @@ void KMVirtualCallController::unBindCurrentVirturalNum()
     KMBaseReq::unBindVirtualNumForId(m_currentBindId, m_bindPlatform, requestReceiver(),
                                      [this](const KMReply<bool> &reply) {
                                          if (!reply.ok || !reply.value) {
-                                             sv_showError(view(), reply.message, 1.2);
+                                             sv_showError(view(), reply.message, kToastSeconds);
                                              return;
                                          }
                                          setBound(QString());

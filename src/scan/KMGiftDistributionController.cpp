@@ -88,7 +88,7 @@ void KMGiftDistributionController::sureClicked()
             // The owner hears the outcome first.
             emit distributeResultHandle(reply.ok);
             if (!reply.ok) {
-                sv_showError(view(), reply.message, 1.2);
+                sv_showError(view(), reply.message, kToastSeconds);
                 return;
             }
             // The toast is on this screen's view: its end comes only while

@@ -325,7 +325,7 @@ void KMMainVC::loadEntranceListForType(KMCodeScanFromType type)
     KMBaseReq::ticketEntranceListRequest(
         requestReceiver(), [this, type](const KMReply<QList<KMTicketEntrance>> &reply) {
             if (!reply.ok) {
-                sv_showMessage(view(), reply.message, 1.2);
+                sv_showMessage(view(), reply.message, kToastSeconds);
                 return;
             }
             sv_hideHUD(view());

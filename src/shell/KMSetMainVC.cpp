@@ -174,11 +174,11 @@ void KMSetMainVC::checkVersion()
         requestReceiver(), [this](const KMReply<KMTextTriple> &reply) {
             // A failed check knows no version: it must not claim the app is current.
             if (!reply.ok) {
-                sv_showError(view(), reply.message, 1.2);
+                sv_showError(view(), reply.message, kToastSeconds);
                 return;
             }
             if (km_isLocalVersionCurrent(km_localVersion(), reply.value.first)) {
-                sv_showSuccess(view(), QStringLiteral("已是最新版本"), 1.2);
+                sv_showSuccess(view(), QStringLiteral("已是最新版本"), kToastSeconds);
                 return;
             }
             sv_hideHUD(view());
@@ -207,7 +207,7 @@ void KMSetMainVC::existAccount()
             if (KMAppDelegate *delegate = kemoDelegate())
                 delegate->setupLoginViewController();
         } else {
-            sv_showError(ui::Window::keyWindow(), reply.message, 1.2);
+            sv_showError(ui::Window::keyWindow(), reply.message, kToastSeconds);
         }
     });
 }

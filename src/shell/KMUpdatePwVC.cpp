@@ -4,10 +4,10 @@
 #include "UIView+KMHUD.h"
 
 #include "IDConstStrings.h"
+#include "KMChangeOutcome.h"
 #include "KMLoginReq.h"
 #include "KMRegularExpressionHelper.h"
 #include "KMSecurityHelper.h"
-#include "KMUser.h"
 
 #include "Font.h"
 #include "NavigationController.h"
@@ -194,10 +194,7 @@ void KMUpdatePwVC::changeSucceeded()
     sv_hideHUD(view());
     platform::NotificationCenter::instance().post(KMUserNotificationKeyForFreshLogin);
     if (m_fromType == 1) {
-        if (KMAppDelegate *delegate = kemoDelegate()) {
-            delegate->setupLoginViewController();
-            delegate->showChangeOutcome(QStringLiteral("密码已修改，请重新登录"), true);
-        }
+        kmreq::signInAgainWithNewPassword();
         return;
     }
     // The sign-in screen drops the unstored session of the sign-in that

@@ -21,7 +21,7 @@ void openDownloadLink(const QString &downloadUrl)
         platform::UrlOpener::instance().open(target))
         return;
     if (ui::Window *window = ui::Window::keyWindow())
-        sv_showError(window, QStringLiteral("无法打开下载链接"), 1.2);
+        sv_showError(window, QStringLiteral("无法打开下载链接"), kToastSeconds);
 }
 
 } // namespace

@@ -15,8 +15,13 @@ inline constexpr qint64 KMOverlayViewTag = 201708030;
 
 // What the screens and shared views need of the app shell: the switch to the
 // signed-in stack, the one app alert shown at a time and the screens a
-// feature opens above its own folder. The app delegate implements it;
-// screens never reach the delegate itself.
+// feature opens above its own folder. The app delegate implements it.
+// The delegate has one other door, KMAppDelegate through kemoDelegate(): the
+// ERP client's, for a session's end and a change's outcome told after its
+// screen has gone. A screen uses that door only where it ends the session
+// itself, as the settings' sign-out does (setupLoginViewController); what
+// the client already says, a screen asks of the client (KMChangeOutcome.h:
+// a failure on the window, the sign-in again after a password change).
 class KMAppShell
 {
 public:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UIView+KMHUD.h"
+
 #include <QString>
 
 namespace ui {
@@ -10,7 +12,7 @@ class View;
 // number (an optional "+" and digits) leaves the app; anything else, or no
 // handler, dials nothing and says "无法拨打该号码" on `view`. Returns whether
 // the link was handed over.
-bool km_callNumber(ui::View *view, const QString &number, double toastSeconds = 1.2);
+bool km_callNumber(ui::View *view, const QString &number, double toastSeconds = kToastSeconds);
 // What km_callNumber says when it dials nothing.
 QString kmCannotDialText();
 

@@ -1,10 +1,9 @@
 #include "KMBusTransferController.h"
 
 #include "IDConstStrings.h"
-#include "KMAppDelegate.h"
 #include "KMBusTransferCell.h"
+#include "KMChangeOutcome.h"
 #include "KMPhoneCall.h"
-#include "KMUser.h"
 #include "KMVisitReq.h"
 #include "KMVisitStyle.h"
 #include "UIView+KMHUD.h"
@@ -383,15 +382,12 @@ void KMBusTransferController::chooseDate(int row)
 void KMBusTransferController::callCustomer(const KMBusCustomer &customer)
 {
     // The call is still offered when the staff member has left the screen
-    // meanwhile; why there is none is told on the screen, or on the window
-    // once the screen has gone.
+    // meanwhile; why there is none is told on the screen, or on the window by
+    // the call's name once the screen has gone.
     auto tell = platform::whileAlive(
         requestReceiver(),
         [this](const QString &message) { sv_showError(view(), message, kToastSeconds); },
-        [](const QString &message) {
-            if (KMAppDelegate *delegate = kemoDelegate())
-                delegate->showChangeOutcome(message, false);
-        });
+        kmreq::failureOnWindow(QStringLiteral("呼叫业主失败")));
     KMBaseReq::getCustomerVirtualNumWithParamer(
         {{QStringLiteral("contacts_id"), customer.contactsId}}, platform::appRequestReceiver(),
         [tell](const KMReply<QString> &reply) {

@@ -20,6 +20,7 @@
 #include "UIView+KMHUD.h"
 
 #include "KMAccountArchive.h"
+#include "KMCheckTicketReq.h"
 #include "KMCustomerModels.h"
 #include "KMUser.h"
 #include "KMUserdefalutKeys.h"
@@ -363,6 +364,18 @@ void createCommunity(ChangeWorld &w)
     QVERIFY(tap(chooser->createGardenView()->doneBtn()));
 }
 
+// "退出" on the settings screen, confirmed: "注销中" holds the window until
+// the sign-out's answer.
+void signOut(ChangeWorld &w)
+{
+    QVERIFY(tap(findByImageName(u"KM_Navbar_set_normal"_s, w.f.world.app->window())));
+    w.f.world.advance(400);
+    QVERIFY(tapText(u"退出"_s));
+    w.f.world.advance(100);
+    QVERIFY(answerAlert(u"退出"_s));
+    QCOMPARE(w.f.world.hudText(w.f.world.app->window()), u"注销中，请稍后"_s);
+}
+
 // What the staff member sees once the answer has come, and what the row's
 // screen would have gone on to do.
 QString seen(ChangeWorld &w)
@@ -387,6 +400,8 @@ class TestAppChanges : public QObject
 private slots:
     void confirmedChangeOutlivesItsScreen_data();
     void confirmedChangeOutlivesItsScreen();
+    void endedSessionTellsNothing_data();
+    void endedSessionTellsNothing();
     void outcomeLeavesAWindowSpinnerAlone();
     void outcomeStillWaitingWhenTheAppEnds();
 };
@@ -405,27 +420,39 @@ void TestAppChanges::confirmedChangeOutlivesItsScreen_data()
                                                   << true << "KMLoginVC | 密码已修改，请重新登录";
     QTest::newRow("修改密码 from the settings, refused")
         << &changePasswordInSettings << kReset << "refused: 原密码错误" << true
-        << "KMMainVC | 原密码错误";
+        << "KMMainVC | 修改密码失败：原密码错误";
     QTest::newRow("继续检票 with a count")
         << &categorize << kCategorize << "ok" << true << "KMMainVC | ";
     QTest::newRow("继续检票 with a count, no answer")
-        << &categorize << kCategorize << "timeout" << true << "KMMainVC | 请求超时，请稍后重试";
+        << &categorize << kCategorize << "timeout" << true
+        << "KMMainVC | 备注信息提交失败：请求超时，请稍后重试";
     QTest::newRow("回访调查 不参加 with a note")
         << &submitSurvey << kVisitAdd << "ok" << true << "KMMainVC |  | next owners asked: 0";
     QTest::newRow("回访调查 不参加 with a note, refused")
         << &submitSurvey << kVisitAdd << "refused: 该业主已回访" << true
-        << "KMMainVC | 该业主已回访 | next owners asked: 0";
+        << "KMMainVC | 回访结果提交失败：该业主已回访 | next owners asked: 0";
     QTest::newRow("中奖 回访结果 提交")
         << &submitWinner << kWinSet << "ok" << true << "KMMainVC |  | next winners asked: 0";
+    QTest::newRow("中奖 回访结果 提交, no answer")
+        << &submitWinner << kWinSet << "timeout" << true
+        << "KMMainVC | 中奖回访结果提交失败：请求超时，请稍后重试 | next winners asked: 0";
     QTest::newRow("分配其他人 新增") << &assignAdd << kAssignAdd << "ok" << true << "KMMainVC | ";
+    QTest::newRow("分配其他人 新增, refused") << &assignAdd << kAssignAdd << "refused: 未找到该工号"
+                                              << true << "KMMainVC | 分配失败：未找到该工号";
     QTest::newRow("分配其他人 删除")
         << &assignDelete << kAssignDelete << "ok" << true << "KMMainVC | ";
     QTest::newRow("分配其他人 删除, kept by the ERP")
         << &assignDelete << kAssignDelete << "ok, kept: 该同事仍有待回访业主" << true
-        << "KMMainVC | 该同事仍有待回访业主";
+        << "KMMainVC | 取消分配失败：该同事仍有待回访业主";
     QTest::newRow("虚拟拨号 bind") << &bind << kBind << "ok" << true << "KMMainVC |  | dialled: 0";
+    QTest::newRow("虚拟拨号 bind, refused")
+        << &bind << kBind << "refused: 号码格式不正确" << true
+        << "KMMainVC | 虚拟号码获取失败：号码格式不正确 | dialled: 0";
     QTest::newRow("虚拟拨号 release")
         << &unbind << kUnbind << "ok" << true << "KMMainVC |  | dialled: 1";
+    QTest::newRow("虚拟拨号 release, no answer")
+        << &unbind << kUnbind << "timeout" << true
+        << "KMMainVC | 虚拟号码解绑失败：请求超时，请稍后重试 | dialled: 1";
     QTest::newRow("新增外推票 确认")
         << &registerTicket << kTicketAdd << "ok" << false << "KMPayTicketMoneyVC | ";
     QTest::newRow("新增小区 确定") << &createCommunity << kGardenAdd << "ok" << false
@@ -441,16 +468,22 @@ void TestAppChanges::confirmedChangeOutlivesItsScreen()
     QFETCH(QString, sees);
 
     ChangeWorld w;
+    // Released only once it is bound.
+    if (method == kUnbind)
+        w.erp().answerOk(kBind, QJsonObject{{u"virtualNum"_s, u"17000000001"_s},
+                                            {u"bindId"_s, u"B1"_s},
+                                            {u"platform"_s, u"ax"_s}});
     if (answer == u"timeout"_s) {
         w.erp().failTransport(method);
     } else if (answer.startsWith(u"refused: "_s)) {
         w.erp().refuse(method, 3, answer.section(u": "_s, 1));
     } else if (answer.startsWith(u"ok, kept: "_s)) {
         w.erp().answerOk(method, QJsonObject{{u"ret"_s, 0}}, answer.section(u": "_s, 1));
-    } else if (method == kBind || method == kUnbind) {
+    } else if (method == kBind) {
         w.erp().answerOk(kBind, QJsonObject{{u"virtualNum"_s, u"17000000001"_s},
                                             {u"bindId"_s, u"B1"_s},
                                             {u"platform"_s, u"ax"_s}});
+    } else if (method == kUnbind) {
         w.erp().answerOk(kUnbind);
     } else if (method == kAssignDelete) {
         w.erp().answerOk(method, QJsonObject{{u"ret"_s, 1}});
@@ -484,6 +517,92 @@ void TestAppChanges::confirmedChangeOutlivesItsScreen()
     QCOMPARE(w.erp().callCount(method), 1);
     QCOMPARE(w.erp().abortCount(method), 0);
     QCOMPARE(seen(w), sees);
+}
+
+void TestAppChanges::endedSessionTellsNothing_data()
+{
+    QTest::addColumn<Steps>("steps");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("answer");  // "refused: MSG" or "timeout"
+    QTest::addColumn<QString>("end");     // "sign-out", "sign-out, ended" or "session end"
+    QTest::addColumn<qint64>("answerAt"); // ms after the change was sent
+
+    // The sign-out is confirmed about 1.5 s after the change and answered
+    // 5 s later: an answer at 3 s comes while "注销中" is on the window, one
+    // at 20 s after the sign-out has ended the session.
+    const QList<std::tuple<const char *, Steps, QString, QString>> changes{
+        {"分配其他人 新增", &assignAdd, kAssignAdd, u"refused: 未找到该工号"_s},
+        {"分配其他人 新增", &assignAdd, kAssignAdd, u"timeout"_s},
+        {"回访调查 提交", &submitSurvey, kVisitAdd, u"refused: 该业主已回访"_s},
+        {"回访调查 提交", &submitSurvey, kVisitAdd, u"timeout"_s}};
+    for (const auto &[name, steps, method, answer] : changes) {
+        const QString what = QString::fromUtf8(name) + u", "_s + answer.section(u':', 0, 0);
+        QTest::addRow("%s, while signing out", qPrintable(what))
+            << steps << method << answer << u"sign-out"_s << qint64(3000);
+        QTest::addRow("%s, after signing out", qPrintable(what))
+            << steps << method << answer << u"sign-out"_s << qint64(20000);
+        QTest::addRow("%s, while signing out, session ended by the ERP", qPrintable(what))
+            << steps << method << answer << u"sign-out, ended"_s << qint64(3000);
+        QTest::addRow("%s, after a session end", qPrintable(what))
+            << steps << method << answer << u"session end"_s << qint64(20000);
+    }
+}
+
+// A change whose session has ended, by a sign-out or by the ERP, says
+// nothing on the sign-in screen: neither its refusal nor its time-out.
+void TestAppChanges::endedSessionTellsNothing()
+{
+    QFETCH(Steps, steps);
+    QFETCH(QString, method);
+    QFETCH(QString, answer);
+    QFETCH(QString, end);
+    QFETCH(qint64, answerAt);
+
+    const QString signOutEndpoint = u"/kmapi/login_out"_s;
+    const QString blacklist = u"sorvan.erp.scene.blacklist_type"_s;
+    ChangeWorld w;
+    if (answer == u"timeout"_s)
+        w.erp().failTransport(method);
+    else
+        w.erp().refuse(method, 3, answer.section(u": "_s, 1));
+    w.erp().setDelay(method, answerAt);
+    if (end == u"sign-out, ended"_s)
+        w.erp().endSession(signOutEndpoint, 1005, u"登录已过期，请重新登录"_s);
+    else
+        w.erp().answerOk(signOutEndpoint);
+    w.erp().setDelay(signOutEndpoint, 5000);
+    w.erp().endSession(blacklist, 1005, u"登录已过期，请重新登录"_s);
+
+    steps(w);
+    if (QTest::currentTestFailed())
+        return;
+    w.f.world.advance(100);
+    QVERIFY(w.back);
+    QVERIFY(tapAt(w.back->mapTo(w.f.world.app->window(), w.back->rect().center())));
+    w.f.world.advance(600);
+    QCOMPARE(w.f.topClass(), u"KMMainVC"_s);
+    if (end.startsWith(u"sign-out"_s)) {
+        signOut(w);
+    } else {
+        // Another request learns that the ERP has ended the session.
+        KMBaseReq::checkTicketReqForBlackListFinishRequest(
+            w.f.mainScreen()->requestReceiver(),
+            [](const KMReply<QList<KMCheckTicketBlackListModel>> &) {});
+        w.f.world.advance(100);
+        QCOMPARE(currentAlert() ? currentAlert()->title() : QString(), u"登录已过期，请重新登录"_s);
+    }
+    if (QTest::currentTestFailed())
+        return;
+
+    for (int waited = 0; waited < 25000; waited += 500) {
+        w.f.world.advance(500);
+        if (w.f.topClass() == u"KMLoginVC"_s)
+            QCOMPARE(w.toast(), QString());
+    }
+    QCOMPARE(w.erp().callCount(method), 1);
+    QCOMPARE(w.f.topClass(), u"KMLoginVC"_s);
+    QCOMPARE(w.toast(), QString());
+    QVERIFY(kemoUser()->sid().isEmpty());
 }
 
 // A spinner on the window holds the staff member until its own answer (a

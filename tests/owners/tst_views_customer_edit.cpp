@@ -12,6 +12,7 @@
 #include "UIView+ZRPlaceholderView.h"
 
 #include "KMAccountArchive.h"
+#include "KMCheckTicketReq.h"
 
 #include "Button.h"
 #include "Label.h"
@@ -224,6 +225,8 @@ private slots:
     void marriageChangeMovesTheLoverRow();
     void placeResend_data();
     void placeResend();
+    void sessionEndingMeanwhileTellsNothing_data();
+    void sessionEndingMeanwhileTellsNothing();
     void communityWithoutIdIsNotSent();
     void emptyNameSendsNothingAndPhoneIsReadOnly();
     void nameKeepsWholeCharacters_data();
@@ -767,6 +770,40 @@ void TestCustomerEdit::placeResend()
     QCOMPARE(w.sent(), (resend ? QStringList{keys, keys} : QStringList{keys}));
     QCOMPARE(w.screen->item(Row(row))->contentS, content);
     QVERIFY(!w.screen->pendingGarden());
+}
+
+void TestCustomerEdit::sessionEndingMeanwhileTellsNothing_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("input");
+    QTest::newRow("community, whose refusal offers to send it again") << int(Row::Garden) << "502";
+    QTest::newRow("marriage") << int(Row::Marry) << "未婚";
+}
+
+// The ERP ends the session while a change of the record is out: the sign-in
+// screen shows the session-end alert alone, nothing of the change it cut off.
+void TestCustomerEdit::sessionEndingMeanwhileTellsNothing()
+{
+    QFETCH(int, row);
+    QFETCH(QString, input);
+    const QString blacklist = u"sorvan.erp.scene.blacklist_type"_s;
+    EditWorld w;
+    w.open();
+    w.f.world.erp.refuse(kSet, 3, u"小区不存在"_s);
+    w.f.world.erp.setDelay(kSet, 5000);
+    w.f.world.erp.endSession(blacklist, 1005, u"登录已过期，请重新登录"_s);
+    w.change(Row(row), input);
+    QCOMPARE(w.sent().size(), 1);
+    // Another request of the form learns that the session has ended.
+    KMBaseReq::checkTicketReqForBlackListFinishRequest(
+        w.screen->requestReceiver(), [](const KMReply<QList<KMCheckTicketBlackListModel>> &) {});
+    for (int waited = 0; waited < 8000; waited += 500) {
+        w.f.world.advance(500);
+        QCOMPARE(w.f.topClass(), u"KMLoginVC"_s);
+        QCOMPARE(w.windowHud(), QString());
+        QCOMPARE(ui::SystemAlert::visibleAlerts().size(), 1);
+        QCOMPARE(currentAlert()->title(), u"登录已过期，请重新登录"_s);
+    }
 }
 
 // A community the search lists without an id would reach the server as an

@@ -14,6 +14,8 @@
 #include "TextField.h"
 #include "UiDriver.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QtTest>
@@ -46,6 +48,8 @@ private slots:
     void signInGoesWhereTheAnswerSays_data();
     void signInGoesWhereTheAnswerSays();
     void refusedSignInKeepsTheScreen();
+    void unusableSignInAnswerIsAFailedSignIn_data();
+    void unusableSignInAnswerIsAFailedSignIn();
     void resendRestartsTheCountdown();
     void refusedResendKeepsTheButtonReady();
     void noSecretReachesTheLog();
@@ -221,6 +225,51 @@ void TestAppVerify::refusedSignInKeepsTheScreen()
     QCOMPARE(screen->verifyInputView()->timeCountBtn()->currentTitle(), QStringLiteral("57S"));
     world.advance(1000);
     QCOMPARE(screen->verifyInputView()->timeCountBtn()->currentTitle(), QStringLiteral("56S"));
+}
+
+void TestAppVerify::unusableSignInAnswerIsAFailedSignIn_data()
+{
+    QTest::addColumn<QByteArray>("data"); // of a code-0 answer
+
+    QTest::newRow("session id a list") << QByteArray(R"({"sid":[1],"user_info":{"skey":"K"}})");
+    QTest::newRow("session id an object")
+        << QByteArray(R"({"sid":{"id":"S1"},"user_info":{"skey":"K"}})");
+    QTest::newRow("session id empty") << QByteArray(R"({"sid":"","user_info":{"skey":"K"}})");
+    QTest::newRow("user_info a text") << QByteArray(R"({"sid":"S1","user_info":"x"})");
+    QTest::newRow("no user_info") << QByteArray(R"({"sid":"S1","device":"d"})");
+    QTest::newRow("no signing key") << QByteArray(R"({"sid":"S1","user_info":{"job":"1"}})");
+    QTest::newRow("signing key a list") << QByteArray(R"({"sid":"S1","user_info":{"skey":[2]}})");
+    QTest::newRow("data a list") << QByteArray(R"([{"sid":"S1","user_info":{"skey":"K"}}])");
+    QTest::newRow("data a text") << QByteArray(R"("S1")");
+}
+
+// A code-0 answer that brings no session the app could use (an id and the
+// key every later request is signed with) is a failed sign-in: nothing is
+// stored, and the code-entry screen says so as for any failure.
+void TestAppVerify::unusableSignInAnswerIsAFailedSignIn()
+{
+    QFETCH(QByteArray, data);
+    AppTestWorld world;
+    AppDelegate &app = world.launch();
+    world.erp.answerOk(kCodeEndpoint, QJsonObject{{QStringLiteral("life"), 300}});
+    world.erp.answerOk(kLoginEndpoint, QJsonDocument::fromJson("[" + data + "]").array().first(),
+                       QStringLiteral("登录成功"));
+    world.submitSignIn(AppTestWorld::kAccount, AppTestWorld::kPassword);
+    QPointer<KMVerifyCodeVC> screen = qobject_cast<KMVerifyCodeVC *>(world.topScreen());
+    QVERIFY(screen);
+    QVERIFY(typeText(screen->verifyInputView()->codeTextField(), QStringLiteral("482913")));
+    QVERIFY(tapText(QStringLiteral("确认登录")));
+    world.advance();
+
+    QCOMPARE(world.erp.callCount(kLoginEndpoint), 1);
+    QVERIFY(!app.isLoginState());
+    QVERIFY(screen && world.topScreen() == screen);
+    QCOMPARE(world.hudText(screen->view()), QStringLiteral("请求失败，请稍后重试"));
+    QCOMPARE(world.hudImage(screen->view()), QStringLiteral("icon_hud_failed"));
+    QVERIFY(kemoUser()->sid().isEmpty());
+    QVERIFY(kemoUser()->skey().isEmpty());
+    QVERIFY(!world.ui.settings().contains(KMUserDefaultsKeyOfUserInfo + QLatin1Char('_') +
+                                          AppTestWorld::kAccount));
 }
 
 void TestAppVerify::resendRestartsTheCountdown()

@@ -976,11 +976,11 @@ void TestBusTransfer::callFailingAfterLeavingIsToldOnTheWindow_data()
     QTest::addColumn<QString>("answer"); // "refused", "transport", or the number
     QTest::addColumn<QString>("toast");
     QTest::newRow("refused") << "refused"
-                             << "业主不存在";
+                             << "呼叫业主失败：业主不存在";
     QTest::newRow("no answer") << "transport"
-                               << "请求超时，请稍后重试";
+                               << "呼叫业主失败：请求超时，请稍后重试";
     QTest::newRow("dial code") << "*21#"
-                               << "无法拨打该号码";
+                               << "呼叫业主失败：无法拨打该号码";
 }
 
 // The staff member went back before the number came: why no call goes out
@@ -992,7 +992,7 @@ void TestBusTransfer::callFailingAfterLeavingIsToldOnTheWindow()
     Bus b;
     b.f.world.erp.answer(kOwners, ok(page(7, 1)));
     if (answer == u"refused"_s)
-        b.f.world.erp.refuse(kVirtualNum, 1, toast);
+        b.f.world.erp.refuse(kVirtualNum, 1, toast.section(u'：', 1));
     else if (answer == u"transport"_s)
         b.f.world.erp.failTransport(kVirtualNum);
     else

@@ -9,7 +9,8 @@ namespace platform {
 // out, an archive that is still written. A child of the application, made on
 // first use; what only the screen does with such an answer goes through
 // whileAlive() (WhileAlive.h). Deleting it drops and stops every such
-// request, as a test does when its app ends.
+// request, as the end of the session they were sent in does (the next one
+// gets a new receiver), and a test when its app ends.
 QObject *appRequestReceiver();
 
 } // namespace platform

@@ -7,8 +7,7 @@
 void FakeAppDelegate::setupLoginViewController()
 {
     ++loginSwitches;
-    IDNetWorking::cancelAllRequest();
-    kemoUser()->kemoAccountRemove();
+    endErpSession();
 }
 
 ErpTestEnv::ErpTestEnv() : m_settings(std::make_unique<platform::JsonSettingsStore>(settingsPath()))

@@ -2,6 +2,8 @@
 
 #include "IDConstStrings.h"
 #include "IDNetWorking.h"
+#include "KMChangeOutcome.h"
+#include "KMErpState.h"
 #include "KMInterface.h"
 #include "KMReplyReceiver.h"
 #include "KMRequestContext.h"
@@ -103,18 +105,16 @@ Effect Effect::changes(Aftermath aftermath)
     return Effect(true, std::move(aftermath));
 }
 
-void Effect::afterScreen(const Answer &answer) const
+void Effect::afterScreen(const Answer &answer, const QString &change) const
 {
     if (m_aftermath)
-        m_aftermath(answer);
+        m_aftermath(answer, change);
 }
 
-void Effect::tellFailure(const Answer &answer)
+void Effect::tellFailure(const Answer &answer, const QString &change)
 {
-    if (answer.state != KMParserStateRefused)
-        return;
-    if (KMAppDelegate *delegate = kemoDelegate())
-        delegate->showChangeOutcome(answer.message, false);
+    if (answer.state == KMParserStateRefused)
+        tellFailureOnWindow(change, answer.message);
 }
 
 QNetworkReply *postTo(const QString &url, const QVariantMap &params, QObject *context,
@@ -124,27 +124,34 @@ QNetworkReply *postTo(const QString &url, const QVariantMap &params, QObject *co
     Q_ASSERT(context);
     const KMReplyReceiver receiver(context);
     const KMRequestContext request = KMRequestContext::erp(url);
+    // What a change's answer does once its receiver has gone, within the
+    // session it was sent in.
+    auto afterScreen = [effect, change = effect.isChange() ? changeName(url, params) : QString(),
+                        session = erpSession()](const Answer &judged) {
+        if (effect.isChange() && session == erpSession())
+            effect.afterScreen(judged, change);
+    };
     QNetworkReply *reply = IDNetWorking::postWithUrl(
         request, false, params,
-        [answer, receiver, effect, reportSessionEnd, sid = request.sid](const QByteArray &body,
-                                                                        const QString &) {
+        [answer, receiver, afterScreen, reportSessionEnd, sid = request.sid](const QByteArray &body,
+                                                                             const QString &) {
             const Answer judged = judge(body, sid);
             const bool lives = receiver.take();
             if (judged.state == KMParserStateSessionEnded && !reportSessionEnd)
                 return;
             if (lives)
                 answer(judged);
-            else if (effect.isChange())
-                effect.afterScreen(judged);
+            else
+                afterScreen(judged);
         },
-        [failed, receiver, effect](const IDNetWorkingError &error) {
+        [failed, receiver, afterScreen](const IDNetWorkingError &error) {
             const QString message = error.kind == IDNetWorkingError::InvalidParameter
                                         ? IDConstStringIllegalParameter
                                         : IDConstStringRequestTimeout;
             if (receiver.take())
                 failed(message);
-            else if (effect.isChange())
-                effect.afterScreen({KMParserStateRefused, -1, {}, message});
+            else
+                afterScreen({KMParserStateRefused, -1, {}, message});
         });
     // Only a read stops with its receiver.
     if (!effect.isChange())

@@ -49,24 +49,33 @@ using FailureHandler = std::function<void(const QString &msg)>;
 // did (and, before a connection is open, stop a change the staff member
 // confirmed). When the answer of a change finds its receiver gone, it goes to
 // the change's aftermath instead: by default a refusal or failure is told
-// wherever the staff member now is, and a change that went through says
-// nothing.
+// wherever the staff member now is, by the change's name (KMChangeOutcome.h),
+// and a change that went through says nothing. Once the session the change
+// was sent in has ended (a sign-out, the ERP ending it), its aftermath never
+// runs: the staff member is on the sign-in screen, where it would read as the
+// sign-in's own outcome.
+// A change sent under platform::appRequestReceiver() leaves its whole outcome
+// to its caller: that receiver outlives every screen, so the answer always
+// reaches the caller, which says itself what a screen that has gone tells
+// (platform::whileAlive() with kmreq::failureOnWindow()). It goes only when
+// the session ends, and with it everything the caller would have told.
 class Effect
 {
 public:
-    using Aftermath = std::function<void(const Answer &answer)>;
+    // `change` is the change's name, to tell a failure by (changeName()).
+    using Aftermath = std::function<void(const Answer &answer, const QString &change)>;
 
     static Effect reads() { return Effect(false, {}); }
     static Effect changes(Aftermath aftermath = tellFailure);
 
     bool isChange() const { return m_change; }
-    void afterScreen(const Answer &answer) const;
+    void afterScreen(const Answer &answer, const QString &change) const;
 
     // The default aftermath: a refusal's message, or the failure's, as an
-    // error on the window (KMAppDelegate::showChangeOutcome).
-    static void tellFailure(const Answer &answer);
+    // error on the window, named by the change (tellFailureOnWindow()).
+    static void tellFailure(const Answer &answer, const QString &change);
     // Says nothing: a change the staff member never asked for.
-    static void tellNothing(const Answer &) {}
+    static void tellNothing(const Answer &, const QString &) {}
 
 private:
     Effect(bool change, Aftermath aftermath) : m_change(change), m_aftermath(std::move(aftermath))

@@ -2,6 +2,7 @@
 
 #include "IDConstStrings.h"
 #include "KMBaseReqSupport.h"
+#include "KMChangeOutcome.h"
 #include "KMInterface.h"
 #include "KMJsonText.h"
 #include "KMSecurityHelper.h"
@@ -18,17 +19,12 @@ const QString KMApiSetRegid = QStringLiteral("sorvan.erp.appticket.setregid");
 // A password changed after its screen had gone: the session ends, as after a
 // change from the settings, and the staff member is told why they are asked
 // to sign in again.
-void passwordChangedAfterScreen(const kmreq::Answer &answer)
+void passwordChangedAfterScreen(const kmreq::Answer &answer, const QString &change)
 {
-    if (answer.state != KMParserStateSuccess) {
-        kmreq::Effect::tellFailure(answer);
-        return;
-    }
-    KMAppDelegate *delegate = kemoDelegate();
-    if (!delegate)
-        return;
-    delegate->setupLoginViewController();
-    delegate->showChangeOutcome(QStringLiteral("密码已修改，请重新登录"), true);
+    if (answer.state == KMParserStateSuccess)
+        kmreq::signInAgainWithNewPassword();
+    else
+        kmreq::Effect::tellFailure(answer, change);
 }
 
 QJsonObject dataOf(const QJsonObject &json)
@@ -36,7 +32,22 @@ QJsonObject dataOf(const QJsonObject &json)
     return json.value(QStringLiteral("data")).toObject();
 }
 
-// The sign-in answer fills the shared account and returns what to store.
+// An id or a key as the answer may give it: a text or a number, not empty.
+bool isSessionText(const QJsonValue &value)
+{
+    return (value.isString() || value.isDouble()) && !kmRawText(value).isEmpty();
+}
+
+bool bringsUsableSession(const QJsonObject &json)
+{
+    const QJsonValue data = json.value(QStringLiteral("data"));
+    const QJsonValue userInfo = data.toObject().value(QStringLiteral("user_info"));
+    return data.isObject() && isSessionText(data.toObject().value(QStringLiteral("sid"))) &&
+           userInfo.isObject() && isSessionText(userInfo.toObject().value(QStringLiteral("skey")));
+}
+
+// A sign-in answer that brings a usable session fills the shared account and
+// returns what to store.
 QVariantMap fillAccount(const QJsonObject &data)
 {
     KMUser *user = kemoUser();
@@ -57,27 +68,24 @@ QVariantMap fillAccount(const QJsonObject &data)
     keep(QStringLiteral("client_download"), user->client_download());
     keep(QStringLiteral("client_upremark"), user->client_upremark());
 
-    const QJsonValue userInfo = data.value(QStringLiteral("user_info"));
-    if (userInfo.isObject()) {
-        const QJsonObject u = userInfo.toObject();
-        auto raw = [&u](const char *key) { return kmRawText(u.value(QLatin1String(key))); };
-        user->setEmployee_name(raw("employee_name"));
-        user->setCity_name(raw("city_name"));
-        user->setAdcodes(raw("adcodes"));
-        user->setCompany_id(raw("company_id"));
-        user->setCompany_name(raw("company_name"));
-        user->setDepartment_id(raw("department_id"));
-        user->setDepartment_name(raw("department_name"));
-        user->setLast_login_time(raw("last_login_time"));
-        user->setSkey(raw("skey"));
-        user->setJob(raw("job"));
-        user->setMust_chpwd(raw("must_chpwd"));
-        user->setStart_order(raw("start_order"));
-        user->setChkey(kmText(u.value(QStringLiteral("chkey"))));
-        for (auto it = u.begin(); it != u.end(); ++it) {
-            if (!it.value().isNull() && !it.value().isUndefined())
-                info.insert(it.key(), it.value().toVariant());
-        }
+    const QJsonObject u = data.value(QStringLiteral("user_info")).toObject();
+    auto raw = [&u](const char *key) { return kmRawText(u.value(QLatin1String(key))); };
+    user->setEmployee_name(raw("employee_name"));
+    user->setCity_name(raw("city_name"));
+    user->setAdcodes(raw("adcodes"));
+    user->setCompany_id(raw("company_id"));
+    user->setCompany_name(raw("company_name"));
+    user->setDepartment_id(raw("department_id"));
+    user->setDepartment_name(raw("department_name"));
+    user->setLast_login_time(raw("last_login_time"));
+    user->setSkey(raw("skey"));
+    user->setJob(raw("job"));
+    user->setMust_chpwd(raw("must_chpwd"));
+    user->setStart_order(raw("start_order"));
+    user->setChkey(kmText(u.value(QStringLiteral("chkey"))));
+    for (auto it = u.begin(); it != u.end(); ++it) {
+        if (!it.value().isNull() && !it.value().isUndefined())
+            info.insert(it.key(), it.value().toVariant());
     }
     return info;
 }
@@ -121,14 +129,14 @@ void KMBaseReq::loginReqForLoginWithParamer(const QVariantMap &params, QObject *
                 finishRequest({false, a.code, a.message, QString()});
                 return;
             }
-            const QJsonObject data = dataOf(a.json);
-            // Without a session id nothing after this could be signed or
-            // accepted: that is a failed sign-in, not a successful one.
-            if (kmRawText(data.value(QStringLiteral("sid"))).isEmpty()) {
+            // Without a session id and the key to sign with, nothing after
+            // this could be accepted (every later request would end the
+            // session): that is a failed sign-in, not a successful one.
+            if (!bringsUsableSession(a.json)) {
                 finishRequest({false, a.code, IDConstStringRequestFailed, QString()});
                 return;
             }
-            const QVariantMap info = fillAccount(data);
+            const QVariantMap info = fillAccount(dataOf(a.json));
             KMUser *user = kemoUser();
             // By its text: the number 1 forces the change as "1" does.
             const bool mustChange = user->must_chpwd() == QLatin1String("1");

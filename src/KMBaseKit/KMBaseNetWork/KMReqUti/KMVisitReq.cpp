@@ -45,12 +45,13 @@ QList<KMAssignMember> memberRows(const QJsonObject &json)
 
 // An answer that says the hand-over was not deleted is a refusal, though its
 // code is 0.
-void deletionAfterScreen(const Answer &answer)
+void deletionAfterScreen(const Answer &answer, const QString &change)
 {
     if (answer.state == KMParserStateSuccess && !kmFieldFlag(dataAt(answer.json, "ret")))
-        Effect::tellFailure({KMParserStateRefused, answer.code, answer.json, answer.message});
+        Effect::tellFailure({KMParserStateRefused, answer.code, answer.json, answer.message},
+                            change);
     else
-        Effect::tellFailure(answer);
+        Effect::tellFailure(answer, change);
 }
 
 } // namespace

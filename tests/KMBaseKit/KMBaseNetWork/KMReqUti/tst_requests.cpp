@@ -213,20 +213,23 @@ void TestRequests::signInWithoutUserInfo()
     QCOMPARE(r.msg, QStringLiteral("请求失败，请稍后重试"));
     QVERIFY(kemoUser()->sid().isEmpty());
 
-    // With a session id but no user_info the session fields are still kept.
+    // A session id without user_info brings no key to sign with: nothing
+    // after it would be accepted, so it is no sign-in either.
     answerWith(R"({"code":0,"data":{"sid":"S2","user_info":"nope"}})");
     kemoUser()->setAccount(QStringLiteral("a"));
     r = {};
     KMBaseReq::loginReqForLoginWithParamer({{u"account"_s, u"a"_s}}, qApp, [&r](const auto &reply) {
         ++r.calls;
         r.ok = reply.ok;
+        r.msg = reply.message;
         r.result = reply.value;
     });
     QTRY_COMPARE_WITH_TIMEOUT(r.calls, 1, 10000);
-    QVERIFY(r.ok);
-    QCOMPARE(kemoUser()->sid(), QStringLiteral("S2"));
-    QCOMPARE(kemoUser()->device(), QStringLiteral("(null)"));
+    QVERIFY(!r.ok);
+    QCOMPARE(r.msg, QStringLiteral("请求失败，请稍后重试"));
+    QVERIFY(kemoUser()->sid().isEmpty());
     QVERIFY(r.result.isEmpty());
+    QVERIFY(!m_env->settings().contains(QStringLiteral("KMUserDefaultsKeyOfUserInfo_a")));
 }
 
 void TestRequests::resetPassword()

@@ -102,7 +102,8 @@ QByteArray paddedAnswer(bool map, qint64 size)
 {
     const QByteArray head = map ? R"({"status":0,"message":"ok","results":[{"name":"翠苑一区",)"
                                   R"("address":"文一路","location":{"lat":30.28,"lng":120.12}}])"
-                                : R"({"code":0,"msg":"成功","data":{"sid":"SID-9","device":"d"})";
+                                : R"({"code":0,"msg":"成功","data":{"sid":"SID-9","device":"d",)"
+                                  R"("user_info":{"skey":"SKEY-9"}})";
     return head + QByteArray(size - head.size() - 1, ' ') + '}';
 }
 
