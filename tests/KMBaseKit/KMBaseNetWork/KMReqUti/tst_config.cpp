@@ -12,6 +12,7 @@ class TestConfig : public QObject
 private Q_SLOTS:
     void readsEverySettingAndResolvesPaths();
     void missingFileLeavesEverythingEmpty();
+    void filesOfOneSizeReadInTurnGiveEachItsOwn();
     void mapAddressesAreHttpsUnlessTheirHostIsNamed_data();
     void mapAddressesAreHttpsUnlessTheirHostIsNamed();
 };
@@ -53,6 +54,19 @@ void TestConfig::missingFileLeavesEverythingEmpty()
     QVERIFY(config.erpHost.isEmpty());
     QVERIFY(config.clientCertificatePath.isEmpty());
     QVERIFY(config.clientCertificatePassphrase.isEmpty());
+}
+
+void TestConfig::filesOfOneSizeReadInTurnGiveEachItsOwn()
+{
+    QTemporaryDir dir;
+    for (const char *host : {"erp-1.example", "erp-2.example", "erp-1.example"}) {
+        const QString path = dir.filePath(QStringLiteral("kemo.ini"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("[erp]\nhost=") + host + '\n');
+        file.close();
+        QCOMPARE(KMAppConfig::load(path).erpHost, QString::fromLatin1(host));
+    }
 }
 
 void TestConfig::mapAddressesAreHttpsUnlessTheirHostIsNamed_data()
