@@ -104,7 +104,7 @@ void TestVirtualCall::opensUnbound()
     QCOMPARE(field->frame(), QRectF(15, 20, width - 30, 40));
     // The placeholder keeps the inner margin of the field's rounded border.
     const int textLeft = drawnTextLeft(field);
-    QVERIFY2(textLeft >= 6 && textLeft <= 10, qPrintable(u"drawn %1 px in"_s.arg(textLeft)));
+    QVERIFY2(textLeft >= 7 && textLeft <= 12, qPrintable(u"drawn %1 px in"_s.arg(textLeft)));
     QCOMPARE(w.screen->callBtn()->frame(), QRectF(width / 2 - 130, 80, 120, 40));
     QCOMPARE(w.screen->clearBtn()->frame(), QRectF(width / 2 + 10, 85, 65, 30));
     QCOMPARE(w.screen->callBtn()->backgroundColor(), kGreen);

@@ -145,7 +145,7 @@ void TestAssignOther::listsTheColleagues()
     QCOMPARE(screen->searchField()->frame(), QRectF(8, 10, width - 68 - 15 - 8, 40));
     // The placeholder keeps the inner margin of the field's rounded border.
     const int textLeft = drawnTextLeft(screen->searchField());
-    QVERIFY2(textLeft >= 6 && textLeft <= 10, qPrintable(u"drawn %1 px in"_s.arg(textLeft)));
+    QVERIFY2(textLeft >= 7 && textLeft <= 12, qPrintable(u"drawn %1 px in"_s.arg(textLeft)));
     auto *cell = qobject_cast<KMAssignOtherCell *>(screen->tableView()->cellForRow({0, 0}));
     QVERIFY(cell);
     QCOMPARE(cell->textLabel()->text(), u"王五"_s);

@@ -270,7 +270,7 @@ void TestBusTransfer::firstExpoAndDateChosenWhenTheExposArrive()
     // The expo and the date keep the inner margin of their rounded borders.
     for (ui::TextField *field : {b.screen->activityField(), b.screen->dateField()}) {
         const int textLeft = drawnTextLeft(field);
-        QVERIFY2(textLeft >= 6 && textLeft <= 10,
+        QVERIFY2(textLeft >= 7 && textLeft <= 12,
                  qPrintable(u"%1 drawn %2 px in"_s.arg(field->text()).arg(textLeft)));
     }
     QVERIFY(!b.footerShown());

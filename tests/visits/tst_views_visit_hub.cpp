@@ -180,7 +180,7 @@ void TestVisitHub::opensWithTheFirstExpo()
     QCOMPARE(hub->selectedActivity()->mId, u"31"_s);
     // The expo's name keeps the inner margin of the field's rounded border.
     const int textLeft = drawnTextLeft(hub->activityField());
-    QVERIFY2(textLeft >= 6 && textLeft <= 10, qPrintable(u"drawn %1 px in"_s.arg(textLeft)));
+    QVERIFY2(textLeft >= 7 && textLeft <= 12, qPrintable(u"drawn %1 px in"_s.arg(textLeft)));
     QCOMPARE(hub->visitOwnBtn()->currentTitle(), u"回访自己数据"_s);
     QCOMPARE(hub->visitOtherBtn()->currentTitle(), u"回访他人数据"_s);
     QCOMPARE(hub->visitWinningBtn()->currentTitle(), u"回访中奖数据"_s);

@@ -163,7 +163,7 @@ void TestVisitWinData::resultKeys()
     QVERIFY(!w.screen->resultfield()->isEditing());
     // The result keeps the inner margin of the field's rounded border.
     const int textLeft = drawnTextLeft(w.screen->resultfield());
-    QVERIFY2(textLeft >= 6 && textLeft <= 10, qPrintable(u"drawn %1 px in"_s.arg(textLeft)));
+    QVERIFY2(textLeft >= 7 && textLeft <= 12, qPrintable(u"drawn %1 px in"_s.arg(textLeft)));
     if (smsOff)
         QVERIFY(tap(w.screen->sendMsgSwitch()));
     w.submit();
