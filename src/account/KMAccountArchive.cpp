@@ -3,13 +3,14 @@
 #include "KMLocalPathHelper.h"
 #include "KMUser.h"
 #include "SettingsStore.h"
-
-#include <QDir>
+#include "StoredFiles.h"
 
 namespace {
 
 const QLatin1String kFormatKey("kemoArchive");
 const QLatin1String kRootKey("root");
+// An archive holds one list answer of the ERP, itself at most 2 MB.
+constexpr qint64 kArchiveMaxBytes = 4 * 1024 * 1024;
 
 QString archiveFilePath(const QString &fileName)
 {
@@ -18,8 +19,9 @@ QString archiveFilePath(const QString &fileName)
         return QString();
     const QString dir = KMLocalPathHelper::documentsPath() + QLatin1Char('/') + folder +
                         QStringLiteral("/ArchiverPath");
+    // The folder is named after the account, so it is the owner's alone.
     // Errors are not reported here: writing or reading then fails in the caller.
-    QDir().mkpath(dir);
+    platform::makeOwnerOnlyFolder(dir);
     return dir + QLatin1Char('/') + fileName;
 }
 
@@ -72,7 +74,8 @@ std::optional<QJsonObject> KMAccountArchive::readArchive(const QString &path)
 {
     if (path.isEmpty())
         return std::nullopt;
-    const QJsonObject archive = QJsonObject::fromVariantMap(platform::readJsonObjectFile(path));
+    const QJsonObject archive =
+        QJsonObject::fromVariantMap(platform::readJsonObjectFile(path, kArchiveMaxBytes));
     if (archive.value(kFormatKey).toInt() != 1 || !archive.value(kRootKey).isObject()) {
         // Empty: missing, or already reported.
         if (!archive.isEmpty())

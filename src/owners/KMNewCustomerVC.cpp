@@ -93,6 +93,9 @@ void KMNewCustomerVC::createUI()
     m_segmentCtl->setAutoresizing(ui::View::FlexibleLeftMargin | ui::View::FlexibleRightMargin);
     m_segmentCtl->setBackgroundColor(Qt::white);
     m_segmentCtl->setTintColor(kTint);
+    m_segmentCtl->setTitleFont(ui::systemFont(16));
+    m_segmentCtl->setTitleColor(Qt::white, true);
+    m_segmentCtl->setTitleColor(Qt::black, false);
     m_segmentCtl->setSelectedIndex(0);
     connect(m_segmentCtl, &ui::SegmentedControl::valueChanged, this,
             &KMNewCustomerVC::segmentChangeHandle);

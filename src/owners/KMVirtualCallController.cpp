@@ -34,8 +34,7 @@ void KMVirtualCallController::setupViews()
     m_textField = new ui::TextField(view());
     m_textField->setFrame(QRectF(15, 20, width - 30, 40));
     m_textField->setAutoresizing(ui::View::FlexibleWidth);
-    m_textField->setBorder(0.5, QColor(0xCC, 0xCC, 0xCC));
-    m_textField->setCornerRadius(5);
+    m_textField->setBorderStyle(ui::TextField::BorderStyle::RoundedRect);
     m_textField->setKeyboardType(ui::KeyboardType::PhonePad);
     m_textField->setPlaceholder(QStringLiteral("请输入业主真实号码"));
     m_textField->setMaximumLength(kPhoneMaxLength);

@@ -31,8 +31,7 @@ void KMAssignOtherController::viewDidLoad()
 void KMAssignOtherController::setupViews()
 {
     m_searchField = new ui::TextField(view());
-    m_searchField->setBorder(0.5, QColor(0xCC, 0xCC, 0xCC));
-    m_searchField->setCornerRadius(5);
+    m_searchField->setBorderStyle(ui::TextField::BorderStyle::RoundedRect);
     m_searchField->setKeyboardType(ui::KeyboardType::NumberPad);
     m_searchField->setPlaceholder(QStringLiteral("请输入要搜索的ID号"));
     // The number pad is only a hint to the keyboard; an ID number is digits.

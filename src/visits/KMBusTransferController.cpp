@@ -52,8 +52,7 @@ void KMBusTransferController::viewDidLoad()
 ui::TextField *KMBusTransferController::makeDropDownField(ui::ImageView *&arrow)
 {
     auto *field = new ui::TextField(view());
-    field->setBorder(0.5, QColor(204, 204, 204));
-    field->setCornerRadius(5);
+    field->setBorderStyle(ui::TextField::BorderStyle::RoundedRect);
     field->setTextColor(kFieldText);
     arrow = new ui::ImageView(kArrowImage, field);
     arrow->setObjectName(QStringLiteral("arrow"));
@@ -121,7 +120,9 @@ qreal KMBusTransferController::dateFieldWidth(qreal rowWidth) const
             widest = qMax(widest, metrics.horizontalAdvance(date.key));
     }
     const qreal arrowBox = m_dateArrow->sizeThatFits({}).width() + kArrowBoxExtra;
-    const qreal needed = std::ceil(widest) + 2 * kLineEditTextInset + arrowBox;
+    // The border's inner margin at the left, the arrow's box at the right.
+    const qreal needed = std::ceil(widest) + m_dateField->editor()->textMargins().left() +
+                         2 * kLineEditTextInset + arrowBox;
     return qBound(kDateWidth, needed, qMax(kDateWidth, rowWidth - kFieldGap - kDateWidth));
 }
 

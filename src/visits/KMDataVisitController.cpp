@@ -51,8 +51,7 @@ void KMDataVisitController::viewDidLoad()
 void KMDataVisitController::setupViews()
 {
     m_activityField = new ui::TextField(view());
-    m_activityField->setBorder(0.5, QColor(0xCC, 0xCC, 0xCC));
-    m_activityField->setCornerRadius(5);
+    m_activityField->setBorderStyle(ui::TextField::BorderStyle::RoundedRect);
     m_activityField->setShouldBeginEditingHook([this] {
         displayActivityListIfNeeded();
         return false;

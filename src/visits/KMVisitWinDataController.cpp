@@ -75,8 +75,7 @@ void KMVisitWinDataController::generateContent()
     m_resultTitle->setTextColor(colorWithHexString(QStringLiteral("#333333")));
 
     m_resultfield = new ui::TextField(m_contentView);
-    m_resultfield->setBorder(0.5, QColor(0xCC, 0xCC, 0xCC));
-    m_resultfield->setCornerRadius(5);
+    m_resultfield->setBorderStyle(ui::TextField::BorderStyle::RoundedRect);
     // A choice, never typed: the tap opens the sheet and no keyboard.
     m_resultfield->setShouldBeginEditingHook([this] {
         showResultSheet();

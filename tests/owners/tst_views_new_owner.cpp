@@ -1,3 +1,4 @@
+#include "DrawnPixels.h"
 #include "ShellFixture.h"
 
 #include "KMCodeScanController.h"
@@ -191,6 +192,8 @@ class TestNewOwner : public QObject
 
 private slots:
     void opensWithArchivedActivity();
+    void ticketKindTitles_data();
+    void ticketKindTitles();
     void checks_data();
     void checks();
     void registrationKeys_data();
@@ -231,6 +234,35 @@ void TestNewOwner::opensWithArchivedActivity()
     QCOMPARE(w.form->mTableView()->numberOfRows(0), 1);
     // Nothing typed: no look-up.
     QCOMPARE(w.f.world.erp.callCount(kTicketInfo), 0);
+}
+
+void TestNewOwner::ticketKindTitles_data()
+{
+    QTest::addColumn<bool>("electronic");
+    QTest::newRow("paper, as the form opens") << false;
+    QTest::newRow("electronic chosen") << true;
+}
+
+// 16-pt titles, white on the chosen kind's tint and black on white beside it.
+void TestNewOwner::ticketKindTitles()
+{
+    QFETCH(bool, electronic);
+    FormWorld w;
+    if (electronic)
+        w.electronic();
+    const QList<ui::Button *> segments = w.form->segmentCtl()->segments();
+    QCOMPARE(segments.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        ui::Button *segment = segments.at(i);
+        const bool chosen = (i == 1) == electronic;
+        QCOMPARE(textOf(segment), i == 0 ? u"纸质票"_s : u"电子票"_s);
+        QCOMPARE(QFontInfo(segment->titleFont()).pixelSize(), 16);
+        QCOMPARE(segment->titleColor(segment->state()),
+                 chosen ? QColor(Qt::white) : QColor(Qt::black));
+        // As drawn beside the chosen one: black, where the tint's own grey is 140.
+        if (!chosen)
+            QVERIFY2(darkestGrey(segment) < 64, qPrintable(QString::number(darkestGrey(segment))));
+    }
 }
 
 void TestNewOwner::checks_data()

@@ -1,3 +1,4 @@
+#include "DrawnPixels.h"
 #include "ShellFixture.h"
 
 #include "KMVirtualCallController.h"
@@ -101,6 +102,9 @@ void TestVirtualCall::opensUnbound()
     QCOMPARE(field->keyboardType(), ui::KeyboardType::PhonePad);
     const qreal width = w.screen->view()->bounds().width();
     QCOMPARE(field->frame(), QRectF(15, 20, width - 30, 40));
+    // The placeholder keeps the inner margin of the field's rounded border.
+    const int textLeft = drawnTextLeft(field);
+    QVERIFY2(textLeft >= 7 && textLeft <= 12, qPrintable(u"drawn %1 px in"_s.arg(textLeft)));
     QCOMPARE(w.screen->callBtn()->frame(), QRectF(width / 2 - 130, 80, 120, 40));
     QCOMPARE(w.screen->clearBtn()->frame(), QRectF(width / 2 + 10, 85, 65, 30));
     QCOMPARE(w.screen->callBtn()->backgroundColor(), kGreen);

@@ -1,3 +1,4 @@
+#include "DrawnPixels.h"
 #include "ShellFixture.h"
 
 #include "KMAssignOtherCell.h"
@@ -142,6 +143,9 @@ void TestAssignOther::listsTheColleagues()
     const qreal width = screen->view()->bounds().width();
     QCOMPARE(screen->addButton()->frame(), QRectF(width - 68, 10, 60, 40));
     QCOMPARE(screen->searchField()->frame(), QRectF(8, 10, width - 68 - 15 - 8, 40));
+    // The placeholder keeps the inner margin of the field's rounded border.
+    const int textLeft = drawnTextLeft(screen->searchField());
+    QVERIFY2(textLeft >= 7 && textLeft <= 12, qPrintable(u"drawn %1 px in"_s.arg(textLeft)));
     auto *cell = qobject_cast<KMAssignOtherCell *>(screen->tableView()->cellForRow({0, 0}));
     QVERIFY(cell);
     QCOMPARE(cell->textLabel()->text(), u"王五"_s);

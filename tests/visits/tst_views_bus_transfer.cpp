@@ -1,3 +1,4 @@
+#include "DrawnPixels.h"
 #include "ShellFixture.h"
 
 #include "KMBusTransferCell.h"
@@ -266,6 +267,12 @@ void TestBusTransfer::firstExpoAndDateChosenWhenTheExposArrive()
     QCOMPARE(b.hud(), QString());
     QCOMPARE(b.rows(), 2);
     QCOMPARE(b.screen->tipLabel()->text(), u"您负责的大巴车：1号线"_s);
+    // The expo and the date keep the inner margin of their rounded borders.
+    for (ui::TextField *field : {b.screen->activityField(), b.screen->dateField()}) {
+        const int textLeft = drawnTextLeft(field);
+        QVERIFY2(textLeft >= 7 && textLeft <= 12,
+                 qPrintable(u"%1 drawn %2 px in"_s.arg(field->text()).arg(textLeft)));
+    }
     QVERIFY(!b.footerShown());
     QCOMPARE(b.overlay(), QString());
 }

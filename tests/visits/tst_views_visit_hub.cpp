@@ -1,3 +1,4 @@
+#include "DrawnPixels.h"
 #include "ErpAnswers.h"
 #include "ShellFixture.h"
 
@@ -177,6 +178,9 @@ void TestVisitHub::opensWithTheFirstExpo()
     QVERIFY(!call.hasParam(u"limit_num"_s));
     QCOMPARE(hub->activityField()->text(), u"春季家博会"_s);
     QCOMPARE(hub->selectedActivity()->mId, u"31"_s);
+    // The expo's name keeps the inner margin of the field's rounded border.
+    const int textLeft = drawnTextLeft(hub->activityField());
+    QVERIFY2(textLeft >= 7 && textLeft <= 12, qPrintable(u"drawn %1 px in"_s.arg(textLeft)));
     QCOMPARE(hub->visitOwnBtn()->currentTitle(), u"回访自己数据"_s);
     QCOMPARE(hub->visitOtherBtn()->currentTitle(), u"回访他人数据"_s);
     QCOMPARE(hub->visitWinningBtn()->currentTitle(), u"回访中奖数据"_s);
@@ -234,10 +238,11 @@ void TestVisitHub::expoNameEndsBeforeTheArrow()
     ui::TextField probe;
     const QFontMetricsF metrics(probe.font());
     // The field spans the screen less 15 pt on either side; the arrow's box
-    // at its right is 15 pt wider than the arrow; the text starts 2 pt in.
+    // at its right is 15 pt wider than the arrow; the text starts 7 pt in,
+    // the inner margin of the field's rounded border.
     const qreal arrowBox =
         ui::Images::named(u"KM_MyCustomer_Arrow_Normal"_s).deviceIndependentSize().width() + 15;
-    while (toTheArrow && 2 + metrics.horizontalAdvance(name) <= ui::Screen::width() - 30 - arrowBox)
+    while (toTheArrow && 7 + metrics.horizontalAdvance(name) <= ui::Screen::width() - 30 - arrowBox)
         name += u'会';
     const QJsonArray fairs{activityJson(31, name), activityJson(32, u"春季家博会"_s)};
     Hub h(FakeErpTransport::json({{u"code"_s, 0}, {u"msg"_s, u"成功"_s}, {u"data"_s, fairs}}));

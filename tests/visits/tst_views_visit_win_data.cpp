@@ -1,3 +1,4 @@
+#include "DrawnPixels.h"
 #include "ShellFixture.h"
 
 #include "KMVisitUserInfoView.h"
@@ -160,6 +161,9 @@ void TestVisitWinData::resultKeys()
     QVERIFY(w.choose(choice));
     QCOMPARE(w.screen->resultfield()->text(), choice);
     QVERIFY(!w.screen->resultfield()->isEditing());
+    // The result keeps the inner margin of the field's rounded border.
+    const int textLeft = drawnTextLeft(w.screen->resultfield());
+    QVERIFY2(textLeft >= 7 && textLeft <= 12, qPrintable(u"drawn %1 px in"_s.arg(textLeft)));
     if (smsOff)
         QVERIFY(tap(w.screen->sendMsgSwitch()));
     w.submit();

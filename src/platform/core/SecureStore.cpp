@@ -21,7 +21,7 @@ SecureStore &SecureStore::defaultInstance()
 }
 
 FileSecureStore::FileSecureStore(const QString &path)
-    : m_path(path), m_items(readJsonObjectFile(path))
+    : m_path(path), m_items(readJsonObjectFile(path, kSettingsFileMaxBytes))
 {}
 
 QString FileSecureStore::read(const QString &service, const QString &account) const

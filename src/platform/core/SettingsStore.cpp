@@ -1,9 +1,8 @@
 #include "SettingsStore.h"
 
 #include "Logger.h"
+#include "StoredFiles.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -36,17 +35,18 @@ QString SettingsStore::defaultPath()
            QStringLiteral("/defaults.json");
 }
 
-QVariantMap readJsonObjectFile(const QString &path)
+QVariantMap readJsonObjectFile(const QString &path, qint64 maxBytes)
 {
-    QFile file(path);
-    if (!file.exists())
+    narrowOwnerOnlyFolder(QFileInfo(path).absolutePath());
+    const FileContent file = readRegularFile(path, maxBytes, FileAccess::OwnerOnly);
+    if (file.outcome == FileContent::Outcome::Missing)
         return {};
-    if (!file.open(QIODevice::ReadOnly)) {
-        reportUnreadableStoredFile(path, QStringLiteral("cannot be opened"));
+    if (!file.isRead()) {
+        reportUnreadableStoredFile(path, file.why);
         return {};
     }
     QJsonParseError parse;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parse);
+    const QJsonDocument doc = QJsonDocument::fromJson(file.bytes, &parse);
     if (!doc.isObject()) {
         reportUnreadableStoredFile(path, parse.error != QJsonParseError::NoError
                                              ? QStringLiteral("not JSON")
@@ -71,7 +71,8 @@ void reportUnreadableStoredFile(const QString &path, const QString &why)
 
 bool writeJsonObjectFileOwnerOnly(const QString &path, const QVariantMap &values)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!makeOwnerOnlyFolder(QFileInfo(path).absolutePath()))
+        return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -87,7 +88,7 @@ bool writeJsonObjectFileOwnerOnly(const QString &path, const QVariantMap &values
 }
 
 JsonSettingsStore::JsonSettingsStore(const QString &path)
-    : m_path(path), m_values(readJsonObjectFile(path))
+    : m_path(path), m_values(readJsonObjectFile(path, kSettingsFileMaxBytes))
 {}
 
 QVariant JsonSettingsStore::value(const QString &key) const

@@ -56,10 +56,17 @@ private:
     QVariantMap m_values;
 };
 
-// Reads a JSON object file, or an empty map when it is missing or unreadable
-// (which is then reported).
-QVariantMap readJsonObjectFile(const QString &path);
-// Writes atomically, owner-only. Returns false when the file could not be written.
+// The settings and the secure store hold an account, a session and a device
+// id: a few kilobytes.
+constexpr qint64 kSettingsFileMaxBytes = 1024 * 1024;
+
+// Reads a JSON object file of the app's, or an empty map when it is missing
+// or cannot be read (which is then reported): only a regular file of at most
+// maxBytes (readRegularFile()). The file, and its folders in the app's data
+// folder, are put back to owner-only when found open to others.
+QVariantMap readJsonObjectFile(const QString &path, qint64 maxBytes);
+// Writes atomically, owner-only, in an owner-only folder (made when
+// missing). Returns false when the file could not be written.
 bool writeJsonObjectFileOwnerOnly(const QString &path, const QVariantMap &values);
 // Logs that a stored file is there but cannot be read, so that what it held
 // is lost when it is next written: once, until it is written again. By the

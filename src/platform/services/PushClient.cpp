@@ -3,6 +3,7 @@
 #include "Logger.h"
 #include "Scheduler.h"
 #include "SettingsStore.h"
+#include "StoredFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,8 @@ namespace platform {
 
 namespace {
 const QString kRegistrationKey = QStringLiteral("push.registrationId");
+// A payment push is a hundred bytes; a push service carries a few kilobytes.
+constexpr qint64 kPushMessageMaxBytes = 64 * 1024;
 } // namespace
 
 PushClient &PushClient::defaultInstance()
@@ -49,7 +52,7 @@ void LocalPushClient::registerApp()
             m_registrationId += QStringLiteral("%1").arg(word, 8, 16, QLatin1Char('0'));
         SettingsStore::instance().setValue(kRegistrationKey, m_registrationId);
     }
-    if (!m_inbox.isEmpty() && QDir().mkpath(m_inbox))
+    if (!m_inbox.isEmpty() && makeOwnerOnlyFolder(m_inbox))
         m_watcher.addPath(m_inbox);
     Scheduler::instance().schedule(0, this, [this] {
         emit requestSucceeded(QStringLiteral("registerApp"),
@@ -70,15 +73,24 @@ void LocalPushClient::deliverMessage(const QVariantMap &message)
 int LocalPushClient::checkInbox()
 {
     QDir inbox(m_inbox);
-    const QStringList files = inbox.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    // Whatever stands under a message's name is taken, and what is not a
+    // message is said and dropped.
+    const QStringList files =
+        inbox.entryList({QStringLiteral("*.json")}, QDir::Files | QDir::System, QDir::Name);
     int delivered = 0;
     for (const QString &name : files) {
-        QFile file(inbox.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
+        const QString path = inbox.filePath(name);
+        const FileContent file = readRegularFile(path, kPushMessageMaxBytes);
+        if (file.outcome == FileContent::Outcome::Missing)
             continue;
-        const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-        file.close();
-        file.remove();
+        // A message is taken once, whatever it holds: one that cannot be
+        // read would otherwise be tried again at every change of the folder.
+        QFile::remove(path);
+        if (!file.isRead()) {
+            Logger::error(QStringLiteral("push inbox: %1 cannot be read (%2)").arg(name, file.why));
+            continue;
+        }
+        const QJsonDocument document = QJsonDocument::fromJson(file.bytes);
         if (!document.isObject()) {
             Logger::error(QStringLiteral("push inbox: %1 is not a JSON object").arg(name));
             continue;

@@ -10,7 +10,8 @@
 
 namespace ui {
 
-SegmentedControl::SegmentedControl(const QStringList &titles, View *superview) : View({}, superview)
+SegmentedControl::SegmentedControl(const QStringList &titles, View *superview)
+    : View({}, superview), m_titleFont(systemFont(13))
 {
     setCornerRadius(4);
     setClipsToBounds(true);
@@ -35,7 +36,7 @@ void SegmentedControl::rebuild()
     for (int i = 0; i < m_titles.size(); ++i) {
         auto *segment = new Button(Button::Type::Custom, this);
         segment->setTitle(m_titles.at(i));
-        segment->setTitleFont(systemFont(13));
+        segment->setTitleFont(m_titleFont);
         connect(segment, &View::tapped, this, [this, i] {
             if (m_selected == i)
                 return;
@@ -60,16 +61,33 @@ void SegmentedControl::setTintColor(const QColor &color)
     restyle();
 }
 
+void SegmentedControl::setTitleFont(const QFont &font)
+{
+    m_titleFont = font;
+    for (Button *segment : std::as_const(m_segments))
+        segment->setTitleFont(font);
+}
+
+void SegmentedControl::setTitleColor(const QColor &color, bool selected)
+{
+    (selected ? m_selectedTitleColor : m_normalTitleColor) = color;
+    restyle();
+}
+
 void SegmentedControl::restyle()
 {
     setBorder(1, m_tint);
+    const QColor normalTitle = m_normalTitleColor.isValid() ? m_normalTitleColor : m_tint;
+    const QColor selectedTitle =
+        m_selectedTitleColor.isValid() ? m_selectedTitleColor : QColor(Qt::white);
     for (int i = 0; i < m_segments.size(); ++i) {
         Button *segment = m_segments.at(i);
         const bool selected = i == m_selected;
+        const QColor title = selected ? selectedTitle : normalTitle;
         segment->setSelected(selected);
         segment->setBackgroundColor(selected ? m_tint : QColor(Qt::white));
-        segment->setTitleColor(selected ? QColor(Qt::white) : m_tint);
-        segment->setTitleColor(selected ? QColor(Qt::white) : m_tint, Button::Selected);
+        segment->setTitleColor(title);
+        segment->setTitleColor(title, Button::Selected);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "View.h"
 
+#include <QFont>
 #include <QStringList>
 
 #include <functional>
@@ -25,6 +26,10 @@ public:
     void setSelectedIndex(int index);
     QColor tintColor() const { return m_tint; }
     void setTintColor(const QColor &color);
+    // The titles' font (13 pt unless set) and colours: a colour not set is
+    // white on the tint when selected, the tint itself when not.
+    void setTitleFont(const QFont &font);
+    void setTitleColor(const QColor &color, bool selected);
     QList<Button *> segments() const { return m_segments; }
 
 signals:
@@ -41,6 +46,9 @@ private:
     QList<Button *> m_segments;
     int m_selected = -1;
     QColor m_tint = QColor(0x00, 0x7a, 0xff);
+    QFont m_titleFont;
+    QColor m_normalTitleColor;
+    QColor m_selectedTitleColor;
 };
 
 // An on/off switch; a tap flips it and reports valueChanged().

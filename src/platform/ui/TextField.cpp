@@ -84,11 +84,14 @@ public:
             .adjusted(kLineEditMargin, 0, -kLineEditMargin, 0);
     }
 
-private:
     static constexpr int kLineEditMargin = 2;
 
+private:
     TextField *m_owner;
 };
+
+// From a rounded border to the text, on either side.
+constexpr int kRoundedRectTextInset = 7;
 
 } // namespace
 
@@ -189,6 +192,17 @@ void TextField::setClearButtonMode(ClearButtonMode mode)
 {
     m_clearMode = mode;
     updateClearButton();
+}
+
+void TextField::setBorderStyle(BorderStyle style)
+{
+    m_borderStyle = style;
+    const bool rounded = style == BorderStyle::RoundedRect;
+    setBorder(rounded ? 0.5 : 0, QColor(0xCC, 0xCC, 0xCC));
+    setCornerRadius(rounded ? 5 : 0);
+    const int side = rounded ? kRoundedRectTextInset - LineEditor::kLineEditMargin : 0;
+    const QMargins margins = m_editor->textMargins();
+    m_editor->setTextMargins(side, margins.top(), side, margins.bottom());
 }
 
 TextRange TextField::selectedRange() const

@@ -26,6 +26,10 @@ class TextField : public View, private TextSurface
     Q_OBJECT
 public:
     enum class ClearButtonMode { Never, WhileEditing, Always };
+    // RoundedRect: a thin light-grey border with rounded corners, and the
+    // text an inner margin in from it on either side. A right view laid
+    // over the field sets the editor's right text margin itself.
+    enum class BorderStyle { None, RoundedRect };
 
     explicit TextField(View *superview = nullptr);
 
@@ -44,6 +48,8 @@ public:
     void setKeyboardType(KeyboardType type);
     ClearButtonMode clearButtonMode() const { return m_clearMode; }
     void setClearButtonMode(ClearButtonMode mode);
+    BorderStyle borderStyle() const { return m_borderStyle; }
+    void setBorderStyle(BorderStyle style);
     bool isEditing() const { return isFirstResponder(); }
     // What the field draws: while it is not being edited, a text too long
     // for it ends in "…", as a phone's field shows it; while editing, the
@@ -131,6 +137,7 @@ private:
     bool m_secure = false;
     KeyboardType m_keyboard = KeyboardType::Default;
     ClearButtonMode m_clearMode = ClearButtonMode::Never;
+    BorderStyle m_borderStyle = BorderStyle::None;
     std::function<bool()> m_shouldReturn;
     TextEditingCore m_editing{this, this, false};
 };

@@ -65,6 +65,8 @@ private slots:
     void idleSessionExpires();
     void passwordChange();
     void forcedChangeGatesOtherMethods();
+    void codeSentBeforeAForcedChangeSignsInAfterIt_data();
+    void codeSentBeforeAForcedChangeSignsInAfterIt();
     void regidIsKept();
     void keptStateSurvivesARestart();
     void keptStateTimeCounts_data();
@@ -499,6 +501,68 @@ void TestErpService::forcedChangeGatesOtherMethods()
     QCOMPARE(changed.value(u"code"_s).toInt(), 0);
     const WireTestClient later = signIn(kNewcomer, QStringLiteral("Changed2024b"));
     QVERIFY(!later.sid.isEmpty());
+}
+
+void TestErpService::codeSentBeforeAForcedChangeSignsInAfterIt_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("code");
+
+    // Each row: what happens between the sign-in that demands the change
+    // and the next sign-in with the code sent before it.
+    QTest::newRow("password changed") << QStringList{u"change"_s} << 0;
+    QTest::newRow("not changed yet") << QStringList{} << 0;
+    QTest::newRow("changed, then signed in with it already")
+        << QStringList{u"change"_s, u"sign in"_s} << 1004;
+    QTest::newRow("changed, then a newer code") << QStringList{u"change"_s, u"newer"_s} << 1004;
+    QTest::newRow("changed, then expired") << QStringList{u"change"_s, u"wait 60000"_s} << 1004;
+    QTest::newRow("changed, then three wrong tries")
+        << QStringList{u"change"_s, u"wrong"_s, u"wrong"_s, u"wrong"_s} << 1004;
+}
+
+void TestErpService::codeSentBeforeAForcedChangeSignsInAfterIt()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, code);
+    const QString sent = requestCode(kNewcomer, kNewcomerPassword);
+    QVERIFY(!sent.isEmpty());
+    QString password = kNewcomerPassword;
+    WireTestClient client;
+    auto signInWith = [&](const QString &sms) {
+        const QJsonObject answer = call(client, kSignIn,
+                                        {{u"account"_s, kNewcomer},
+                                         {u"password"_s, MD5Hash(password)},
+                                         {u"smscode"_s, sms},
+                                         {u"ip"_s, u""_s}});
+        const QJsonObject data = answer.value(u"data"_s).toObject();
+        client.sid = data.value(u"sid"_s).toString();
+        client.skey = data.value(u"user_info"_s).toObject().value(u"skey"_s).toString();
+        return answer.value(u"code"_s).toInt();
+    };
+    QCOMPARE(signInWith(sent), 0);
+    for (const QString &step : std::as_const(steps)) {
+        if (step == QLatin1String("change")) {
+            const QString changed = u"Changed2024b"_s;
+            QCOMPARE(call(client, kCommon,
+                          {{u"method"_s, u"sorvan.erp.appticket.reset_pwd"_s},
+                           {u"oldpwd"_s, MD5Hash(password)},
+                           {u"newpwd"_s, MD5Hash(changed)}})
+                         .value(u"code"_s)
+                         .toInt(),
+                     0);
+            password = changed;
+        } else if (step == QLatin1String("sign in")) {
+            QCOMPARE(signInWith(sent), 0);
+        } else if (step == QLatin1String("newer")) {
+            if (requestCode(kNewcomer, password) == sent)
+                QSKIP("the two random codes happened to be equal");
+        } else if (step == QLatin1String("wrong")) {
+            QCOMPARE(signInWith(sent == QLatin1String("000000") ? u"000001"_s : u"000000"_s), 1004);
+        } else {
+            m_clock->advance(step.section(u' ', 1).toLongLong());
+        }
+    }
+    QCOMPARE(signInWith(sent), code);
 }
 
 void TestErpService::regidIsKept()

@@ -129,7 +129,13 @@ HttpReply ErpService::signIn(const erpwire::DecodedCall &call)
     const QString account = call.params.value(QStringLiteral("account"));
     if (!passwordMatches(account, call.params.value(QStringLiteral("password"))))
         return reply({}, erpcode::kBadAccount, QStringLiteral("账号或密码错误"));
-    switch (m_sessions.useCode(account, call.params.value(QStringLiteral("smscode")))) {
+    const QJsonObject row =
+        *m_store.find(QStringLiteral("accounts"), QStringLiteral("account"), account);
+    // A sign-in that must change its password first leads only to the
+    // change, after which the staff member signs in again: within the minute
+    // the app asks for no new code, so the one sent before is kept for it.
+    const bool mustChange = jsonText(row.value(QStringLiteral("must_chpwd"))) == QLatin1String("1");
+    switch (m_sessions.useCode(account, call.params.value(QStringLiteral("smscode")), mustChange)) {
     case SessionBook::CodeCheck::Accepted:
         break;
     case SessionBook::CodeCheck::Expired:
@@ -139,8 +145,6 @@ HttpReply ErpService::signIn(const erpwire::DecodedCall &call)
     case SessionBook::CodeCheck::Wrong:
         return reply({}, erpcode::kBadSmsCode, QStringLiteral("验证码错误"));
     }
-    const QJsonObject row =
-        *m_store.find(QStringLiteral("accounts"), QStringLiteral("account"), account);
     const SessionBook::Session &session = m_sessions.open(account, call.devid());
     if (!call.regid().isEmpty()) {
         SessionBook::Session *held = nullptr;

@@ -3,6 +3,7 @@
 #include "ErpMethods.h"
 
 #include "Scheduler.h"
+#include "StoredFiles.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -88,7 +89,8 @@ void PaymentDesk::announce(const QJsonObject &order)
     const QJsonObject message{
         {u"title"_s, u"支付结果"_s},
         {u"payload"_s, QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact))}};
-    QDir().mkpath(m_pushInbox);
+    // The inbox lies in the app's data folder, which is the owner's alone.
+    platform::makeOwnerOnlyFolder(m_pushInbox);
     QSaveFile file(QDir(m_pushInbox).filePath(u"order-%1.json"_s.arg(id)));
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(QJsonDocument(message).toJson(QJsonDocument::Compact)) < 0 || !file.commit()) {

@@ -47,7 +47,7 @@ QString SessionBook::issueCode(const QString &account)
     return code;
 }
 
-SessionBook::CodeCheck SessionBook::useCode(const QString &account, const QString &code)
+SessionBook::CodeCheck SessionBook::useCode(const QString &account, const QString &code, bool keep)
 {
     auto it = m_codes.find(account);
     if (it == m_codes.end())
@@ -62,7 +62,8 @@ SessionBook::CodeCheck SessionBook::useCode(const QString &account, const QStrin
             m_codes.erase(it);
         return CodeCheck::Wrong;
     }
-    m_codes.erase(it);
+    if (!keep)
+        m_codes.erase(it);
     return CodeCheck::Accepted;
 }
 

@@ -41,8 +41,9 @@ public:
 
     // A fresh six-digit code for the account; an earlier unused one is dropped.
     QString issueCode(const QString &account);
-    // A code works once; a wrong try counts, and too many drop the code.
-    CodeCheck useCode(const QString &account, const QString &code);
+    // A code works once, unless kept: a wrong try counts, and too many drop
+    // the code.
+    CodeCheck useCode(const QString &account, const QString &code, bool keep = false);
 
     // Ends the account's earlier session: its sid then answers 1007.
     Session &open(const QString &account, const QString &devid);

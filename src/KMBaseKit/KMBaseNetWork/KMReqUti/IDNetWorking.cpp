@@ -5,9 +5,10 @@
 #include "KMRequestContext.h"
 #include "KMSecurityHelper.h"
 #include "Logger.h"
+#include "StoredFiles.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
-#include <QFile>
 #include <QMetaEnum>
 #include <QMutex>
 #include <QMutexLocker>
@@ -40,6 +41,9 @@ const char kSslErrorsProperty[] = "kemoSslErrors";
 // did, and that limit for the log.
 const char kOverrunProperty[] = "kemoOverrun";
 const char kOverrunCauseProperty[] = "kemoOverrunCause";
+// The system's whole CA bundle is about 200 KB; a client certificate a few.
+constexpr qint64 kCaBundleMaxBytes = 4 * 1024 * 1024;
+constexpr qint64 kClientCertificateMaxBytes = 1024 * 1024;
 
 QNetworkAccessManager *manager()
 {
@@ -386,8 +390,15 @@ QSslConfiguration IDNetWorking::sslConfiguration(const KMAppConfig &config,
         QList<QSslCertificate> trusted =
             g_systemCaSource ? g_systemCaSource() : QSslConfiguration::systemCaCertificates();
         if (!config.caBundlePath.isEmpty()) {
-            const QList<QSslCertificate> extra = QSslCertificate::fromPath(config.caBundlePath);
-            if (extra.isEmpty())
+            const platform::FileContent bundle =
+                platform::readRegularFile(config.caBundlePath, kCaBundleMaxBytes);
+            const QList<QSslCertificate> extra =
+                bundle.isRead() ? QSslCertificate::fromData(bundle.bytes, QSsl::Pem)
+                                : QList<QSslCertificate>();
+            if (!bundle.isRead() && !bundle.why.isEmpty())
+                platform::Logger::error(
+                    QStringLiteral("the configured CA bundle cannot be read (%1)").arg(bundle.why));
+            else if (extra.isEmpty())
                 platform::Logger::error(
                     QStringLiteral("no CA certificate in the configured bundle"));
             trusted += extra;
@@ -396,17 +407,22 @@ QSslConfiguration IDNetWorking::sslConfiguration(const KMAppConfig &config,
         QSslConfiguration client = base;
         if (!config.clientCertificatePath.isEmpty()) {
             loadOpenSslProviders();
-            QFile file(config.clientCertificatePath);
+            platform::FileContent file =
+                platform::readRegularFile(config.clientCertificatePath, kClientCertificateMaxBytes);
+            QBuffer bytes(&file.bytes);
             QSslKey key;
             QSslCertificate certificate;
             QList<QSslCertificate> chain;
-            if (file.open(QIODevice::ReadOnly) &&
-                QSslCertificate::importPkcs12(&file, &key, &certificate, &chain,
+            if (file.isRead() && bytes.open(QIODevice::ReadOnly) &&
+                QSslCertificate::importPkcs12(&bytes, &key, &certificate, &chain,
                                               config.clientCertificatePassphrase.toUtf8())) {
                 client.setPrivateKey(key);
                 client.setLocalCertificate(certificate);
             } else {
-                platform::Logger::error(QStringLiteral("client certificate could not be loaded"));
+                platform::Logger::error(QStringLiteral("client certificate could not be loaded%1")
+                                            .arg(file.why.isEmpty()
+                                                     ? QString()
+                                                     : QStringLiteral(" (%1)").arg(file.why)));
             }
         }
         cache = {g_caSourceGeneration,

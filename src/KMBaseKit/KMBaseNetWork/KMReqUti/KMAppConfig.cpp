@@ -1,27 +1,85 @@
 #include "KMAppConfig.h"
 
 #include "Logger.h"
+#include "StoredFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <atomic>
+#include <cerrno>
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
+
+// A handful of lines.
+constexpr qint64 kConfigFileMaxBytes = 1024 * 1024;
+std::atomic<qint64> g_configLoads{0};
+
 KMAppConfig &currentConfig()
 {
     static KMAppConfig config;
     return config;
 }
+
+bool writeWhole(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return false;
+        done += wrote;
+    }
+    return true;
+}
+
+void reportUnreadableConfig(const QString &path, const QString &why)
+{
+    platform::Logger::error(
+        QStringLiteral("configuration %1 cannot be read (%2): none of it is used")
+            .arg(QFileInfo(path).fileName(), why));
+}
+
 } // namespace
 
 KMAppConfig KMAppConfig::load(const QString &path)
 {
     KMAppConfig config;
-    if (!QFileInfo::exists(path))
+    const platform::FileContent file = platform::readRegularFile(path, kConfigFileMaxBytes);
+    if (file.outcome == platform::FileContent::Outcome::Missing)
         return config;
-    QSettings ini(path, QSettings::IniFormat);
+    if (!file.isRead()) {
+        reportUnreadableConfig(path, file.why);
+        return config;
+    }
+    // QSettings reads only from a path, and would open whatever stands
+    // under the name by then. It is handed the bytes that were read,
+    // through a file in memory: it parses what was checked, and the
+    // passphrase lands on no disk.
+    const int memory = ::memfd_create("kemo-config", MFD_CLOEXEC);
+    const auto closing = qScopeGuard([memory] {
+        if (memory >= 0)
+            ::close(memory);
+    });
+    // QSettings keeps what it read under a path while the file's size and
+    // time stay the same, and a descriptor's number comes back: each file
+    // in memory has a time of its own.
+    const timespec times[2] = {{0, UTIME_OMIT}, {time_t(++g_configLoads), 0}};
+    if (memory < 0 || !writeWhole(memory, file.bytes) || ::futimens(memory, times) != 0) {
+        reportUnreadableConfig(path, QStringLiteral("no memory file"));
+        return config;
+    }
+    QSettings ini(QStringLiteral("/proc/self/fd/%1").arg(memory), QSettings::IniFormat);
     const QDir base = QFileInfo(path).absoluteDir();
     auto filePath = [&](const char *key) {
         const QString value = ini.value(QLatin1String(key)).toString();

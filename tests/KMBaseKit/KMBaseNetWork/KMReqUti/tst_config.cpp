@@ -12,6 +12,7 @@ class TestConfig : public QObject
 private Q_SLOTS:
     void readsEverySettingAndResolvesPaths();
     void missingFileLeavesEverythingEmpty();
+    void filesOfOneSizeReadInTurnGiveEachItsOwn();
     void mapAddressesAreHttpsUnlessTheirHostIsNamed_data();
     void mapAddressesAreHttpsUnlessTheirHostIsNamed();
 };
@@ -53,6 +54,23 @@ void TestConfig::missingFileLeavesEverythingEmpty()
     QVERIFY(config.erpHost.isEmpty());
     QVERIFY(config.clientCertificatePath.isEmpty());
     QVERIFY(config.clientCertificatePassphrase.isEmpty());
+}
+
+// Two files of one size read in turn, as fast as they come: each load gives
+// what its own file holds, never what an earlier one held.
+void TestConfig::filesOfOneSizeReadInTurnGiveEachItsOwn()
+{
+    QTemporaryDir dir;
+    const QStringList hosts{QStringLiteral("erp-1.example"), QStringLiteral("erp-2.example")};
+    QStringList paths;
+    for (const QString &host : hosts) {
+        paths << dir.filePath(host + QStringLiteral(".ini"));
+        QFile file(paths.last());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[erp]\nhost=" + host.toUtf8() + '\n');
+    }
+    for (int i = 0; i < 40; ++i)
+        QCOMPARE(KMAppConfig::load(paths.at(i % 2)).erpHost, hosts.at(i % 2));
 }
 
 void TestConfig::mapAddressesAreHttpsUnlessTheirHostIsNamed_data()
