@@ -651,8 +651,8 @@ void TestAppControls::pasteSendsWhatTheFieldTakes_data()
                                   << password;
     QTest::newRow("password, CRLF")
         << &pasteSignInPassword << AppTestWorld::kPassword + u"\r\n"_s << password;
-    QTest::newRow("account, CRLF")
-        << &pasteSignInAccount << u"13800000001\r\n"_s << u"13800000001"_s;
+    QTest::newRow("account in groups, CRLF")
+        << &pasteSignInAccount << u"138 0000 0001\r\n"_s << u"13800000001"_s;
     QTest::newRow("phone number") << &pasteGiftPhone << u"13900000001"_s << u"13900000001"_s;
     QTest::newRow("phone number in groups")
         << &pasteGiftPhone << u"139 0000 0001"_s << u"13900000001"_s;
