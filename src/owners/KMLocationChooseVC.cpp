@@ -85,7 +85,8 @@ void KMLocationChooseVC::createUI()
     m_mapView->setZoomEnabled(true);
     m_mapView->setAnnotationImageName(kPinImage);
 
-    m_relocationBtn = new ui::Button(ui::Button::Type::System, view());
+    // On the map: a drag that begins on the button pans the map.
+    m_relocationBtn = new ui::Button(ui::Button::Type::System, m_mapView);
     m_relocationBtn->setImage(QStringLiteral("KM_locChoose_reloc"));
     m_relocationBtn->setImage(QStringLiteral("KM_locChoose_reloc_high"), ui::Button::Highlighted);
     connect(m_relocationBtn, &ui::View::tapped, this, &KMLocationChooseVC::didClickRelocationBtn);
@@ -123,8 +124,8 @@ void KMLocationChooseVC::viewDidLayoutSubviews()
     m_topSearchView->setFrame(QRectF(0, 0, bounds.width(), 50));
     const QRectF below(0, 50, bounds.width(), qMax<qreal>(0, bounds.height() - 50));
     m_mapView->setFrame(below);
-    m_relocationBtn->setFrame(
-        QRectF(15, bounds.height() - ui::Screen::topBarHeight() - 50, 50, 50));
+    const QRectF relocation(15, bounds.height() - ui::Screen::topBarHeight() - 50, 50, 50);
+    m_relocationBtn->setFrame(relocation.translated(-below.topLeft()));
     if (m_searchBgView) {
         m_searchBgView->setFrame(below);
         m_searchResultTable->setFrame(m_searchBgView->bounds());

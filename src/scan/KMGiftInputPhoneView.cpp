@@ -49,14 +49,13 @@ void KMGiftInputPhoneView::setupViews()
     m_phoneField->setKeyboardType(ui::KeyboardType::NumberPad);
     m_phoneField->setPlaceholder(QStringLiteral("请输入手机号"));
     m_phoneField->setMaximumLength(kPhoneLength);
-    m_phoneField->setShouldChangeHook([](ui::TextRange, const QString &replacement) {
-        return KMRegularExpressionHelper::detectionIsDigitsOnly(replacement);
-    });
+    m_phoneField->setEditFilter(&KMRegularExpressionHelper::digitsOfNumber);
 
     m_codeBox = borderedBox(this);
     m_codeField = new ui::TextField(m_codeBox);
     m_codeField->setKeyboardType(ui::KeyboardType::NumberPad);
     m_codeField->setPlaceholder(QStringLiteral("请输入验证码"));
+    m_codeField->setEditFilter(&KMRegularExpressionHelper::digitsOfNumber);
 
     m_sendBtn = new ui::Button(ui::Button::Type::System, m_codeBox);
     m_sendBtn->setTitle(QStringLiteral("发送验证码"));

@@ -30,6 +30,9 @@ void KMLoginCountInputView::createUI(const QRectF &frame)
     m_accountField->setKeyboardType(ui::KeyboardType::NumberPad);
     m_accountField->setClearButtonMode(ui::TextField::ClearButtonMode::WhileEditing);
     m_accountField->setMaximumLength(kAccountMaxLength);
+    // The account is an employee number: its digits, typed or pasted (the
+    // field holds it to 11 of them).
+    m_accountField->setEditFilter(&KMRegularExpressionHelper::digitsOfNumber);
 
     addSubview(initLineViewWithFrame(QRectF(0, 42, frame.width(), 0.5)));
 
@@ -40,12 +43,6 @@ void KMLoginCountInputView::createUI(const QRectF &frame)
     m_passwordField->setPlaceholder(QStringLiteral("密码"));
     m_passwordField->setFont(ui::systemFont(15));
     m_passwordField->setSecureEntry(true);
-
-    for (ui::TextField *field : {m_accountField, m_passwordField}) {
-        field->setShouldChangeHook([this, field](ui::TextRange range, const QString &replacement) {
-            return textField(field, range, replacement);
-        });
-    }
 }
 
 void KMLoginCountInputView::readLoginRecord()
@@ -64,12 +61,4 @@ QString KMLoginCountInputView::getUsercount() const
 QString KMLoginCountInputView::getPassword() const
 {
     return m_passwordField->text();
-}
-
-// The account is an employee number: ASCII digits only, typed or pasted (the
-// field itself holds it to 11 of them).
-bool KMLoginCountInputView::textField(ui::TextField *field, ui::TextRange,
-                                      const QString &replacement)
-{
-    return field->tag() != 100 || KMRegularExpressionHelper::detectionIsDigitsOnly(replacement);
 }

@@ -23,8 +23,6 @@ public:
     QString getUsercount() const;
     QString getPassword() const;
 
-    bool textField(ui::TextField *field, ui::TextRange range, const QString &replacement);
-
 private:
     ui::TextField *m_accountField = nullptr;
     ui::TextField *m_passwordField = nullptr;

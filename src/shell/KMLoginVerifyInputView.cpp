@@ -3,6 +3,8 @@
 #include "UIColor+QLKit.h"
 #include "UIView+QLKit.h"
 
+#include "KMRegularExpressionHelper.h"
+
 #include "Font.h"
 #include "Screen.h"
 
@@ -49,6 +51,9 @@ void KMLoginVerifyInputView::createUI()
     m_codeTextField->setKeyboardType(ui::KeyboardType::NumberPad);
     m_codeTextField->setClearButtonMode(ui::TextField::ClearButtonMode::WhileEditing);
     m_codeTextField->setMaximumLength(kCodeMaxLength);
+    // A code is digits: one copied from a message keeps them, without the
+    // spaces or the line break around them.
+    m_codeTextField->setEditFilter(&KMRegularExpressionHelper::digitsOfNumber);
 
     m_timeCountBtn = new ui::Button(ui::Button::Type::Custom, m_topView);
     m_timeCountBtn->setObjectName(QStringLiteral("timeCountBtn"));

@@ -35,9 +35,7 @@ void KMAssignOtherController::setupViews()
     m_searchField->setKeyboardType(ui::KeyboardType::NumberPad);
     m_searchField->setPlaceholder(QStringLiteral("请输入要搜索的ID号"));
     // The number pad is only a hint to the keyboard; an ID number is digits.
-    m_searchField->setShouldChangeHook([](ui::TextRange, const QString &replacement) {
-        return KMRegularExpressionHelper::detectionIsDigitsOnly(replacement);
-    });
+    m_searchField->setEditFilter(&KMRegularExpressionHelper::digitsOfNumber);
 
     m_addButton = new ui::Button(ui::Button::Type::System, view());
     m_addButton->setBackgroundColor(colorWithHexString(QStringLiteral("#18b4ed")));

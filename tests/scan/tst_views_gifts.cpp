@@ -520,8 +520,9 @@ void TestGiftViews::phoneIsCutToElevenCharacters_data()
     QTest::newRow("Chinese typed") << u"zh-Hans"_s << u"138"_s << u"type"_s << u"一"_s << u"138"_s;
     QTest::newRow("paste with a letter")
         << u"en-US"_s << u"138"_s << u"paste"_s << u"0000123x"_s << u"138"_s;
+    // Copied in groups, a number keeps its digits.
     QTest::newRow("paste with blanks")
-        << u"en-US"_s << QString() << u"paste"_s << u"138 0000 1234"_s << QString();
+        << u"en-US"_s << QString() << u"paste"_s << u"138 0000 1234"_s << u"13800001234"_s;
 }
 
 void TestGiftViews::phoneIsCutToElevenCharacters()

@@ -146,7 +146,10 @@ void TestAppSignIn::accountFieldTakesElevenDigits_data()
         << "13800000001" << 11 << 0 << "5" << false << "13800000001";
     QTest::newRow("15 digits pasted") << "" << 0 << 0 << "123456789012345" << true << "12345678901";
     QTest::newRow("letters refused") << "138" << 3 << 0 << "a" << false << "138";
-    QTest::newRow("paste with a space refused") << "" << 0 << 0 << "138 0000" << true << "";
+    // A number copied in groups keeps its digits; anything else is refused whole.
+    QTest::newRow("paste in groups keeps the digits")
+        << "" << 0 << 0 << "138 0000" << true << "1380000";
+    QTest::newRow("paste with a letter refused") << "" << 0 << 0 << "138 0000a" << true << "";
     QTest::newRow("full-width digits refused") << "" << 0 << 0 << "１３８" << true << "";
     QTest::newRow("paste over a selection")
         << "13800000001" << 0 << 11 << "13900000002" << true << "13900000002";

@@ -425,12 +425,18 @@ void TestFormCells::typingSurvivesScrollingAndReloads_data()
     QTest::newRow("note, scrolled away") << int(Form::kNoteRow) << "scroll" << false << "ab中cd";
     QTest::newRow("note, scrolled away while composing")
         << int(Form::kNoteRow) << "scroll" << true << "ab中cd";
-    // A reload ends the editing: what was typed (a composition as it stood)
-    // is in the model and shows again; later keys reach no row.
-    QTest::newRow("field, reloaded") << 0 << "reload" << false << "ab";
-    QTest::newRow("field, reloaded while composing") << 0 << "reload" << true << "abzhong";
+    // A reload that keeps the row keeps its editing, composition and all.
+    QTest::newRow("field, reloaded") << 0 << "reload" << false << "ab中cd";
+    QTest::newRow("field, reloaded while composing") << 0 << "reload" << true << "ab中cd";
     QTest::newRow("note, reloaded while composing")
-        << int(Form::kNoteRow) << "reload" << true << "abzhong";
+        << int(Form::kNoteRow) << "reload" << true << "ab中cd";
+    QTest::newRow("field, its section reloaded while composing")
+        << 0 << "reload section" << true << "ab中cd";
+    QTest::newRow("field, its row reloaded") << 0 << "reload row" << false << "ab中cd";
+    // A reload that takes the row away ends the editing: what was typed (a
+    // composition as it stood) is in the model; later keys reach no row.
+    QTest::newRow("note, reloaded without its row while composing")
+        << int(Form::kNoteRow) << "reload without the row" << true << "abzhong";
 }
 
 void TestFormCells::typingSurvivesScrollingAndReloads()
@@ -451,16 +457,24 @@ void TestFormCells::typingSurvivesScrollingAndReloads()
     table->setContentOffset(QPointF(0, atEnd ? 10000 : 0));
     settle();
 
+    const KMCustomerInputModelPtr model = form.models.at(row);
     QPointer<ui::View> input = inputOf(table->cellForRow({0, row}));
     QVERIFY(input);
     QVERIFY(typeText(input, QStringLiteral("ab")));
     if (composing)
         QVERIFY(composeText(input, QStringLiteral("zhong")));
-    if (event == QLatin1String("scroll"))
+    if (event == QLatin1String("scroll")) {
         // Far enough for the cell to be handed to the rows now in sight.
         QVERIFY(dragScroll(table, atEnd ? 500 : -500) && dragScroll(table, atEnd ? 500 : -500));
-    else
+    } else if (event == QLatin1String("reload section")) {
+        table->reloadSections({0});
+    } else if (event == QLatin1String("reload row")) {
+        table->reloadRows({{0, row}});
+    } else {
+        if (event == QLatin1String("reload without the row"))
+            form.models.removeAt(row);
         table->reloadData();
+    }
     settle();
     if (input->isFirstResponder()) {
         QVERIFY(commitText(input, QStringLiteral("中")));
@@ -477,9 +491,9 @@ void TestFormCells::typingSurvivesScrollingAndReloads()
     if (ui::View *responder = ui::View::firstResponder())
         responder->resignFirstResponder();
 
-    QCOMPARE(form.models.at(row)->text(), expected);
+    QCOMPARE(model->text(), expected);
     for (int other = 0; other < form.models.size(); ++other) {
-        if (other != row)
+        if (form.models.at(other) != model)
             QVERIFY2(form.models.at(other)->text().isEmpty(), qPrintable(QString::number(other)));
     }
     // Every row in sight shows its own model; back at the row, so does it.
@@ -492,9 +506,11 @@ void TestFormCells::typingSurvivesScrollingAndReloads()
                                   : static_cast<PlaceholderTextView *>(field)->text();
         QCOMPARE(shown, form.models.at(shownRow)->text());
     }
-    table->scrollToRow({0, row}, ui::TableView::ScrollPosition::Middle, false);
-    settle();
-    QVERIFY(findByText(expected, table));
+    if (row < form.models.size()) {
+        table->scrollToRow({0, row}, ui::TableView::ScrollPosition::Middle, false);
+        settle();
+        QVERIFY(findByText(expected, table));
+    }
     table->setSource(nullptr);
 }
 

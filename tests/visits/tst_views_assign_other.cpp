@@ -222,10 +222,11 @@ void TestAssignOther::idFieldTakesDigitsOnly_data()
                                     << "paste"
                                     << "abc"
                                     << "10";
+    // Digits copied in groups keep the digits.
     QTest::newRow("digits and a blank pasted") << "10"
                                                << "paste"
                                                << "01 03"
-                                               << "10";
+                                               << "100103";
     QTest::newRow("full-width digits pasted") << ""
                                               << "paste"
                                               << "１００１"

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class KMRegularExpressionHelper
 {
 public:
@@ -14,4 +16,10 @@ public:
     // from a person's edit, typed or pasted. Full-width and other scripts'
     // digits are not numbers to the server.
     static bool detectionIsDigitsOnly(const QString &text);
+    // What a field for a number takes from a person's edit: the digits, when
+    // the rest is only spaces, tabs, line breaks or dashes that group them
+    // ("139 0000 0001", "139-0000-0001", a copied "123456\r\n"); nothing when
+    // anything else is in it or no digit is left. A deletion (an empty edit)
+    // stays empty.
+    static std::optional<QString> digitsOfNumber(const QString &text);
 };

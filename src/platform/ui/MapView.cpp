@@ -284,8 +284,15 @@ void MapView::mousePressEvent(QMouseEvent *event)
 void MapView::mouseMoveEvent(QMouseEvent *event)
 {
     if (!m_dragging) {
-        View::mouseMoveEvent(event);
-        return;
+        // A control on the map let go of a press that became a drag: the map
+        // pans, all the way from where the finger came down.
+        const std::optional<QPointF> from = TouchGate::pressPosition(event);
+        if (!m_scrollEnabled || !from || !(event->buttons() & Qt::LeftButton)) {
+            View::mouseMoveEvent(event);
+            return;
+        }
+        m_dragging = true;
+        m_lastDragPoint = mapFrom(window(), *from);
     }
     const QPointF delta = event->position() - m_lastDragPoint;
     m_lastDragPoint = event->position();

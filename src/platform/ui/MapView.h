@@ -46,7 +46,8 @@ public:
     double centerLongitude() const { return m_longitude; }
     void setCenterCoordinate(double latitude, double longitude);
 
-    // Dragging pans the map; the wheel changes the zoom level.
+    // Dragging pans the map, also a drag that begins on a control laid on
+    // it; the wheel changes the zoom level.
     bool isScrollEnabled() const { return m_scrollEnabled; }
     void setScrollEnabled(bool enabled) { m_scrollEnabled = enabled; }
     bool isZoomEnabled() const { return m_zoomEnabled; }

@@ -69,13 +69,14 @@ void PickerView::draw(QPainter &painter)
     if (m_selected < 0)
         return;
     painter.setFont(m_font);
-    const int around = int(mid / m_rowHeight) + 1;
-    for (int offset = -around; offset <= around; ++offset) {
-        const int row = m_selected + offset;
+    const qreal position = m_dragging ? m_dragPosition : m_selected;
+    const int nearest = qRound(position);
+    const int around = int(mid / m_rowHeight) + 2;
+    for (int row = nearest - around; row <= nearest + around; ++row) {
         if (row < 0 || row >= m_rows.size())
             continue;
-        const QRectF rect = band.translated(0, offset * m_rowHeight);
-        painter.setPen(offset == 0 ? QColor(Qt::black) : QColor(0xa0, 0xa0, 0xa0));
+        const QRectF rect = band.translated(0, (row - position) * m_rowHeight);
+        painter.setPen(row == nearest ? QColor(Qt::black) : QColor(0xa0, 0xa0, 0xa0));
         painter.drawText(rect, Qt::AlignCenter, m_rows.at(row));
     }
 }
@@ -97,12 +98,43 @@ void PickerView::wheelEvent(QWheelEvent *event)
 
 void PickerView::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton || !m_touch.press(event))
+    m_dragging = false;
+    if (event->button() != Qt::LeftButton || !m_touch.press(event)) {
         event->ignore();
+        return;
+    }
+    m_pressAt = event->position();
+}
+
+void PickerView::mouseMoveEvent(QMouseEvent *event)
+{
+    // Turning is what a wheel is for: a press that becomes a drag stays
+    // here rather than moving the list or sheet under it.
+    if (!m_dragging) {
+        if (!m_touch.isTracking()) {
+            event->ignore();
+            return;
+        }
+        if (m_touch.move(event) || m_selected < 0)
+            return;
+        m_dragging = true;
+    }
+    const qreal rows = (event->position().y() - m_pressAt.y()) / m_rowHeight;
+    m_dragPosition = qBound<qreal>(0, m_selected - rows, qreal(m_rows.size() - 1));
+    update();
 }
 
 void PickerView::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (m_dragging) {
+        m_dragging = false;
+        const int row = qRound(m_dragPosition);
+        if (row != m_selected)
+            turnToRow(row);
+        else
+            update();
+        return;
+    }
     if (!m_touch.isTracking()) {
         event->ignore();
         return;

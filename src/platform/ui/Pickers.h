@@ -11,8 +11,9 @@
 
 namespace ui {
 
-// One wheel of rows with the chosen row in the middle band. Turning it (the
-// mouse wheel, a tap on a row above or below the band, or turnToRow())
+// One wheel of rows with the chosen row in the middle band. Turning it (a
+// drag, which the rows follow and which settles on the row nearest the band,
+// the mouse wheel, a tap on a row above or below the band, or turnToRow())
 // selects a row and runs the handler; selectRow() from code does not.
 class PickerView : public View
 {
@@ -36,11 +37,17 @@ protected:
     void draw(QPainter &painter) override;
     void wheelEvent(QWheelEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     QStringList m_rows;
     int m_selected = -1;
+    // A drag turning the wheel: where it began, and the row (a fraction of
+    // one on the way) it has brought into the band.
+    bool m_dragging = false;
+    QPointF m_pressAt;
+    qreal m_dragPosition = 0;
     qreal m_rowHeight = 36;
     // Wheel and touchpad movement short of a whole row, kept for the next event.
     qreal m_wheelRows = 0;

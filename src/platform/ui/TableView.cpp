@@ -455,13 +455,6 @@ void TableView::recycle(TableViewCell *cell)
     m_pool[cell->reuseIdentifier()].append(cell);
 }
 
-void TableView::recycleAll()
-{
-    for (TableViewCell *cell : std::as_const(m_visible))
-        recycle(cell);
-    m_visible.clear();
-}
-
 void TableView::dropSupplementaryViews()
 {
     for (auto *views : {&m_headers, &m_footers}) {
@@ -496,19 +489,44 @@ std::optional<IndexPath> TableView::editingRow() const
     return std::nullopt;
 }
 
-void TableView::endEditingInRows(const std::function<bool(const IndexPath &)> &affected)
+std::optional<IndexPath>
+TableView::keepEditingRow(const std::function<bool(const IndexPath &)> &affected)
 {
-    // A cell that is handed to another row is emptied and rebound: what was
-    // typed must reach its own row's model first.
-    if (const std::optional<IndexPath> path = editingRow(); path && affected(*path))
-        View::firstResponder()->resignFirstResponder();
+    const std::optional<IndexPath> path = editingRow();
+    if (!path || !affected(*path))
+        return std::nullopt;
+    const bool stays = m_source && path->section < m_source->numberOfSections(this) &&
+                       path->row < m_source->numberOfRows(this, path->section);
+    if (stays)
+        return path;
+    // The row goes: what was typed must reach its own row's model before its
+    // cell is emptied and handed to another row.
+    View::firstResponder()->resignFirstResponder();
+    return std::nullopt;
+}
+
+void TableView::recycleVisible(const std::function<bool(const IndexPath &)> &affected)
+{
+    // The row being edited keeps its cell as it is, so the typing goes on
+    // into it (text, caret, selection, a composition): its source would make
+    // it again from the row's model, which gets the text only when editing
+    // ends. An answer that reloads the list while a person types then loses
+    // nothing.
+    const std::optional<IndexPath> editing = keepEditingRow(affected);
+    for (auto it = m_visible.begin(); it != m_visible.end();) {
+        if (affected(it.key()) && it.key() != editing) {
+            recycle(it.value());
+            it = m_visible.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void TableView::reloadData()
 {
-    endEditingInRows([](const IndexPath &) { return true; });
+    recycleVisible([](const IndexPath &) { return true; });
     m_reloading = true;
-    recycleAll();
     dropSupplementaryViews();
     m_selected.reset();
     finishReload();
@@ -516,17 +534,8 @@ void TableView::reloadData()
 
 void TableView::reloadSections(const QList<int> &sections)
 {
-    endEditingInRows(
-        [&sections](const IndexPath &path) { return sections.contains(path.section); });
+    recycleVisible([&sections](const IndexPath &path) { return sections.contains(path.section); });
     m_reloading = true;
-    for (auto it = m_visible.begin(); it != m_visible.end();) {
-        if (sections.contains(it.key().section)) {
-            recycle(it.value());
-            it = m_visible.erase(it);
-        } else {
-            ++it;
-        }
-    }
     for (int section : sections) {
         for (auto *views : {&m_headers, &m_footers}) {
             if (QPointer<View> view = views->take(section)) {
@@ -542,12 +551,8 @@ void TableView::reloadSections(const QList<int> &sections)
 
 void TableView::reloadRows(const QList<IndexPath> &paths)
 {
-    endEditingInRows([&paths](const IndexPath &path) { return paths.contains(path); });
+    recycleVisible([&paths](const IndexPath &path) { return paths.contains(path); });
     m_reloading = true;
-    for (const IndexPath &path : paths) {
-        if (TableViewCell *cell = m_visible.take(path))
-            recycle(cell);
-    }
     finishReload();
 }
 

@@ -213,9 +213,12 @@ private:
     void placeSupplementary(bool header, int section, qreal top, qreal height, bool visible);
     // The row whose cell holds the field being edited.
     std::optional<IndexPath> editingRow() const;
-    void endEditingInRows(const std::function<bool(const IndexPath &)> &affected);
+    // The row being edited, when a reload of the `affected` rows keeps it; a
+    // row the reload takes away ends its editing first.
+    std::optional<IndexPath> keepEditingRow(const std::function<bool(const IndexPath &)> &affected);
+    // Takes back the cells of the `affected` rows, but the one being edited.
+    void recycleVisible(const std::function<bool(const IndexPath &)> &affected);
     void recycle(TableViewCell *cell);
-    void recycleAll();
     void dropSupplementaryViews();
     void checkLoadMore();
     void updateRefreshText();

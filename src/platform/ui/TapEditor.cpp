@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 
+#include <utility>
+
 namespace ui {
 
 template <class Editor>
@@ -17,32 +19,63 @@ TapEditor<Editor>::TapEditor(View *owner, TextEditingCore &editing)
 
 template <class Editor> void TapEditor<Editor>::mousePressEvent(QMouseEvent *event)
 {
+    m_drag = Drag::None;
     if (!m_touch.press(event)) {
         event->ignore();
         return;
     }
-    if (m_owner->isFirstResponder())
+    m_pressAt = event->position();
+    if (m_owner->isFirstResponder()) {
+        m_drag = Drag::Selects;
         Editor::mousePressEvent(event);
+    }
 }
 
 template <class Editor> void TapEditor<Editor>::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (m_owner->isFirstResponder() && m_touch.press(event))
+    if (m_owner->isFirstResponder() && m_touch.press(event)) {
+        m_drag = Drag::Selects;
+        m_pressAt = event->position();
         Editor::mouseDoubleClickEvent(event);
-    else
+    } else {
         mousePressEvent(event);
+    }
 }
 
 template <class Editor> void TapEditor<Editor>::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!m_touch.move(event))
-        event->ignore();
-    else if (m_owner->isFirstResponder())
+    switch (m_drag) {
+    case Drag::Selects:
         Editor::mouseMoveEvent(event);
+        return;
+    case Drag::Scrolls:
+        dragText(event->position() - m_pressAt, false);
+        return;
+    case Drag::None:
+        break;
+    }
+    if (!m_touch.isTracking()) {
+        event->ignore();
+        return;
+    }
+    if (m_touch.move(event))
+        return;
+    if (dragText(event->position() - m_pressAt, true))
+        m_drag = Drag::Scrolls;
+    else
+        event->ignore();
 }
 
 template <class Editor> void TapEditor<Editor>::mouseReleaseEvent(QMouseEvent *event)
 {
+    const Drag drag = std::exchange(m_drag, Drag::None);
+    if (drag == Drag::Selects) {
+        m_touch.release(event, tapArea());
+        Editor::mouseReleaseEvent(event);
+        return;
+    }
+    if (drag == Drag::Scrolls)
+        return;
     if (!m_touch.isTracking()) {
         event->ignore();
         return;

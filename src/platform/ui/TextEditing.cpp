@@ -59,7 +59,14 @@ TextEditingCore::TextEditingCore(View *owner, TextSurface *surface, bool multiLi
 
 bool TextEditingCore::replace(TextRange range, const QString &replacement)
 {
-    const QString shown = m_multiLine ? replacement : oneLineText(replacement);
+    std::optional<QString> given = replacement;
+    if (m_filter)
+        given = m_filter(replacement);
+    if (!given) {
+        m_surface->surfaceRefused();
+        return false;
+    }
+    const QString shown = m_multiLine ? *given : oneLineText(*given);
     const QString before = m_surface->surfaceText();
     range = clamped(range, int(before.size()));
     // The hook sees the change as it will land, counted as it will show.
@@ -147,7 +154,13 @@ void TextEditingCore::copy()
 
 void TextEditingCore::paste()
 {
-    const QString pasted = QGuiApplication::clipboard()->text();
+    QString pasted = QGuiApplication::clipboard()->text();
+    // A copied line ends in its line break: a one-line input would keep it as
+    // a trailing space, and a code or password would be sent with it.
+    if (!m_multiLine) {
+        while (pasted.endsWith(u'\n') || pasted.endsWith(u'\r'))
+            pasted.chop(1);
+    }
     if (m_surface->surfaceEditable() && !pasted.isEmpty())
         replace(m_surface->surfaceSelection(), pasted);
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QInputMethodEvent;
 class QKeyEvent;
@@ -50,8 +51,9 @@ public:
 QString oneLineText(QString text);
 
 // The editing behaviour every text input shares: every change a person makes
-// goes through replace() (made one line in a one-line input, held to the
-// maximum length, then offered to the should-change hook), the composition
+// goes through replace() (passed through the edit filter, made one line in a
+// one-line input, held to the maximum length, then offered to the
+// should-change hook), the composition
 // of an input method (marked text), undo, the clipboard, the edit keys and
 // menu, and committing a composition when editing ends.
 class TextEditingCore
@@ -65,6 +67,14 @@ public:
     }
     void setShouldBeginEditingHook(std::function<bool()> hook) { m_shouldBegin = std::move(hook); }
     bool shouldBeginEditing() const { return !m_shouldBegin || m_shouldBegin(); }
+    // What a person's change becomes before the maximum length and the hook
+    // see it (a number typed or pasted with spaces keeps its digits); no
+    // value refuses the change. It runs before the length cut, which would
+    // otherwise count the spaces of "139 0000 0001" and cut digits off.
+    void setEditFilter(std::function<std::optional<QString>(const QString &)> filter)
+    {
+        m_filter = std::move(filter);
+    }
 
     // In whole characters (see characterCount()); 0: no limit. A change keeps
     // as much of its new text as fits in what the change leaves of the old
@@ -113,6 +123,7 @@ private:
     QString m_marked;
     TextHistory m_history;
     std::function<bool()> m_shouldBegin;
+    std::function<std::optional<QString>(const QString &)> m_filter;
     std::function<bool(TextRange, const QString &)> m_shouldChange;
 };
 

@@ -7,6 +7,7 @@
 #include <QFont>
 
 #include <functional>
+#include <optional>
 
 class QLineEdit;
 
@@ -18,7 +19,8 @@ class Button;
 // pasting, committing a composition) is offered first to the should-change
 // hook with the range it replaces; setText() from code is not. A control
 // character (a line break, a tab), whoever brings it, becomes the space the
-// field shows (oneLineText()).
+// field shows (oneLineText()), except the line break that ends a paste,
+// which is dropped.
 // Editing begins on a tap or becomeFirstResponder() (asking the should-begin
 // hook) and ends on resignFirstResponder() or endEditing() of a view above it.
 class TextField : public View, private TextSurface
@@ -69,6 +71,12 @@ public:
     void setShouldChangeHook(std::function<bool(TextRange, const QString &)> hook)
     {
         m_editing.setShouldChangeHook(std::move(hook));
+    }
+    // What a person's change becomes first; no value refuses it (see
+    // TextEditingCore::setEditFilter()).
+    void setEditFilter(std::function<std::optional<QString>(const QString &)> filter)
+    {
+        m_editing.setEditFilter(std::move(filter));
     }
     // The return key. A hook that returns true has handled it; otherwise
     // editing ends and the default action of the nearest view above runs.

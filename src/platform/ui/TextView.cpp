@@ -50,6 +50,19 @@ protected:
     // The editor's mouse events come in its viewport's coordinates.
     QRect tapArea() const override { return viewport()->rect(); }
 
+    bool dragText(const QPointF &by, bool begins) override
+    {
+        QScrollBar *bar = verticalScrollBar();
+        if (begins) {
+            if (bar->maximum() <= bar->minimum())
+                return false;
+            m_dragFromLine = bar->value();
+        }
+        // A plain text editor scrolls by whole lines: the bar counts them.
+        bar->setValue(m_dragFromLine - qRound(by.y() / fontMetrics().lineSpacing()));
+        return true;
+    }
+
     void keyPressEvent(QKeyEvent *event) override { m_owner->editing().keyPress(event); }
 
     void insertFromMimeData(const QMimeData *source) override
@@ -80,6 +93,7 @@ protected:
 
 private:
     TextView *m_owner;
+    int m_dragFromLine = 0;
 };
 
 } // namespace

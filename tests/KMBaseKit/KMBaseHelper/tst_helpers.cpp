@@ -23,6 +23,8 @@ private Q_SLOTS:
     void passwordRule();
     void digitsRule_data();
     void digitsRule();
+    void digitsOfANumber_data();
+    void digitsOfANumber();
 };
 
 void TestHelpers::dateTexts_data()
@@ -157,6 +159,37 @@ void TestHelpers::digitsRule()
     QFETCH(QString, text);
     QFETCH(bool, digits);
     QCOMPARE(KMRegularExpressionHelper::detectionIsDigitsOnly(text), digits);
+}
+
+void TestHelpers::digitsOfANumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("digits");
+
+    QTest::newRow("digits") << "13900000001" << true << "13900000001";
+    QTest::newRow("groups of a phone number") << "139 0000 0001" << true << "13900000001";
+    QTest::newRow("dashes, tab and the line break of a copied line") << "\t139-0000-0001\r\n"
+                                                                     << true << "13900000001";
+    // Deleting offers an empty replacement.
+    QTest::newRow("deletion") << "" << true << "";
+    QTest::newRow("a space alone") << " " << false << "";
+    QTest::newRow("a letter among digits") << "139 0000 000l" << false << "";
+    QTest::newRow("a label before it") << "tel:13900000001" << false << "";
+    QTest::newRow("a plus sign") << "+86 13900000001" << false << "";
+    QTest::newRow("a full-width digit") << "13900000001１" << false << "";
+    QTest::newRow("a full-width space") << "139　0000" << false << "";
+}
+
+void TestHelpers::digitsOfANumber()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, taken);
+    QFETCH(QString, digits);
+    const std::optional<QString> number = KMRegularExpressionHelper::digitsOfNumber(text);
+    QCOMPARE(number.has_value(), taken);
+    if (number)
+        QCOMPARE(*number, digits);
 }
 
 int main(int argc, char **argv)

@@ -298,6 +298,12 @@ void TestTextInput::oneLineFieldHoldsWhatItShows_data()
     QTest::newRow("line break pasted") << "paste" << 0 << u"张\n三"_s << u"张 三"_s;
     QTest::newRow("CR LF pasted") << "paste" << 0 << u"张\r\n三"_s << u"张  三"_s;
     QTest::newRow("line separator pasted") << "paste" << 0 << u"a\u2028b"_s << u"a b"_s;
+    // A copied line ends in its line break: the paste drops it, as no one
+    // means to append a space; a commit or code keeps it as what it shows.
+    QTest::newRow("line break ending a paste") << "paste" << 0 << u"张三\n"_s << u"张三"_s;
+    QTest::newRow("CR LF ending a paste") << "paste" << 0 << u"张三\r\n"_s << u"张三"_s;
+    QTest::newRow("CR ending a paste") << "paste" << 0 << u"张三\r"_s << u"张三"_s;
+    QTest::newRow("line break ending a commit") << "commit" << 0 << u"张三\n"_s << u"张三 "_s;
     QTest::newRow("line break committed") << "commit" << 0 << u"张\n三"_s << u"张 三"_s;
     QTest::newRow("line break set by code") << "set" << 0 << u"张\n三"_s << u"张 三"_s;
     // Every other control character likewise: C0, DEL and C1.
