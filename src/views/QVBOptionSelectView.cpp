@@ -470,7 +470,8 @@ QRectF QVBOptionSelectView::shrunkFrame(const QRectF &full) const
 
 namespace {
 // The list opening or closing is a pop-up's screen-level transition: what
-// it moves takes no press until it has been at rest a moment.
+// it moves takes no press while it moves, nor from the burst of presses that
+// opened or closed it.
 ui::AnimationOptions growOrShrink()
 {
     ui::AnimationOptions options;

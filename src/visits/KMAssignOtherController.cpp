@@ -118,7 +118,9 @@ void KMAssignOtherController::addMemberHandle()
                 return;
             }
             m_members.prepend(reply.value);
-            m_tableView->reloadData();
+            // The rows below slide down: none of them is where it was for a
+            // second press of the tap that added.
+            m_tableView->insertRows({{0, 0}}, true);
             sv_hideHUD(view());
         });
 }
@@ -144,10 +146,17 @@ void KMAssignOtherController::deleteMember(const KMAssignMember &member)
                 return;
             }
             // The list may have been reloaded meanwhile: the row to remove
-            // is wherever that member is now.
-            m_members.removeIf(
-                [&memberId](const KMAssignMember &one) { return one.mermberId == memberId; });
-            m_tableView->reloadData();
+            // is wherever that member is now. The rows after it slide up, so
+            // a double click's second press on the icon that comes under the
+            // finger removes no one else.
+            QList<ui::IndexPath> removed;
+            for (int row = int(m_members.size()) - 1; row >= 0; --row) {
+                if (m_members.at(row).mermberId == memberId) {
+                    m_members.removeAt(row);
+                    removed.append({0, row});
+                }
+            }
+            m_tableView->deleteRows(removed, true);
             sv_hideHUD(view());
         });
 }

@@ -1,11 +1,20 @@
 #include "ScanScreenWorld.h"
+#include "ShellFixture.h"
 
+#include "KMAssignOtherCell.h"
+#include "KMAssignOtherController.h"
+#include "KMCheckTicketResultVC.h"
+#include "KMCustomerInputCell.h"
 #include "KMGiftDistributionController.h"
 #include "KMGiftMultiSelectView.h"
 #include "KMMainVC.h"
 
+#include "Alerts.h"
+#include "Animation.h"
+#include "Label.h"
 #include "NavigationController.h"
 #include "Screen.h"
+#include "TableView.h"
 #include "TextField.h"
 
 #include <QJsonArray>
@@ -18,6 +27,34 @@ namespace {
 
 const QString kGifts = u"sorvan.erp.appgift.getUserGifts"_s;
 const QString kGrant = u"sorvan.erp.appgift.grant_gifts"_s;
+const QString kAssignList = u"sorvan.erp.appvisit.getlist_visit_userid"_s;
+const QString kAssignDelete = u"sorvan.erp.appvisit.del_visit_userid"_s;
+const QString kGates = u"sorvan.erp.appticket.ticket_entrance_list"_s;
+
+// The screens move as they do for a person.
+struct AnimationsOn
+{
+    AnimationsOn() { ui::Animation::setEnabled(true); }
+    ~AnimationsOn() { ui::Animation::setEnabled(false); }
+};
+
+QPoint middleOf(const ui::View *view)
+{
+    return view->convertToWindow(view->bounds().center()).toPoint();
+}
+
+// A tap whose press comes `afterMs` after the previous event, on what shows
+// there at that moment: the time passes first, then the point is found.
+bool tapWhenDue(AppTestWorld &world, const std::function<ui::View *()> &target, int afterMs)
+{
+    const int last = 10;
+    world.advance(afterMs - last);
+    ui::View *view = target();
+    if (!view)
+        return false;
+    const QPoint at = middleOf(view);
+    return pressAt(at, last) && releaseAt(at, 40);
+}
 
 QJsonObject waitingGift(const QString &prizeId, const QString &name)
 {
@@ -30,7 +67,169 @@ QJsonObject waitingGift(const QString &prizeId, const QString &name)
                        {u"end_time"_s, u"2026-03-22 18:00"_s}};
 }
 
+// One road of the burst table: it opens its screen in a world of its own,
+// presses as the row says (timed by `ms`) and tells what came of it.
+using Road = QString (*)(int ms);
+
+QString shownNames(ui::TableView *list)
+{
+    QStringList names;
+    for (int row = 0; row < list->numberOfRows(0); ++row) {
+        ui::TableViewCell *cell = list->cellForRow({0, row});
+        names << (cell ? cell->textLabel()->text() : u"?"_s);
+    }
+    return names.join(u", "_s);
+}
+
+// "分配其他人" with three colleagues: the top row's delete icon clicked twice,
+// the presses `apartMs` apart. The delete's answer comes between them, as
+// from a server close by.
+QString assignDoubleDelete(int apartMs)
+{
+    ShellFixture f;
+    f.launch();
+    QJsonArray members;
+    for (const auto &[id, name] :
+         {std::pair{u"1"_s, u"王五"_s}, {u"2"_s, u"赵六"_s}, {u"3"_s, u"孙七"_s}})
+        members.append(QJsonObject{{u"id"_s, id}, {u"employee_name"_s, name}});
+    f.world.erp.answerOk(kAssignList, QJsonObject{{u"rows"_s, members}});
+    f.world.erp.answerOk(kAssignDelete, QJsonObject{{u"ret"_s, true}});
+    auto *screen = new KMAssignOtherController(u"31"_s);
+    f.world.navigation()->pushViewController(screen, false);
+    f.world.advance(400);
+    AnimationsOn moving;
+    auto *top = qobject_cast<KMAssignOtherCell *>(screen->tableView()->cellForRow({0, 0}));
+    const std::optional<QPoint> at = top ? fingerPoint(top->deleteButton()) : std::nullopt;
+    if (!at || !clickAt(*at, 500, 40))
+        return lastError();
+    f.world.advance(0);
+    if (!clickAt(*at, apartMs - 40, 40))
+        return lastError();
+    f.world.advance(1000);
+    return u"deleted %1; shown %2"_s.arg(f.world.erp.callCount(kAssignDelete))
+        .arg(shownNames(screen->tableView()));
+}
+
+// "业主检票", "手机检票", the third gate tapped `afterMs` after that, then "确定":
+// the gate of the scan screen that opens.
+QString gateChosen(int afterMs)
+{
+    // The expo is open: the main screen offers the owners' gate.
+    ShellFixture f(1);
+    QJsonArray gates;
+    for (int i = 1; i <= 4; ++i)
+        gates.append(QJsonObject{{u"entrance_id"_s, QString::number(10 + i)},
+                                 {u"fair_id"_s, u"301"_s},
+                                 {u"entrance_name"_s, u"%1号门"_s.arg(i)}});
+    f.world.erp.answerOk(kGates, QJsonObject{{u"rows"_s, gates}});
+    f.launch();
+    AnimationsOn moving;
+    if (!tapText(u"业主检票"_s))
+        return lastError();
+    f.world.advance(400);
+    if (!answerAlert(u"手机检票"_s))
+        return lastError();
+    // The list's answer comes at once.
+    f.world.advance(0);
+    f.world.advance(0);
+    if (!tapWhenDue(
+            f.world, [] { return findByText(u"3号门"_s); }, afterMs))
+        return u"no gate 3 to tap: "_s + screenTexts().join(u", "_s);
+    f.world.advance(1000);
+    if (!tapText(u"确定"_s))
+        return lastError();
+    f.world.advance(1000);
+    auto *scanner = f.top<KMCodeScanController>();
+    if (!scanner || !scanner->ticketEntrance())
+        return u"no gate's scan screen"_s;
+    return scanner->ticketEntrance()->name;
+}
+
+// The ticket count's pop-up on the check result, "三票" picked `afterMs`
+// after the tap that opened it: what the row shows.
+QString optionPicked(int afterMs)
+{
+    ShellFixture f;
+    f.launch();
+    KMCheckTicketResultModel checked;
+    checked.ticket_num = u"T20180803001"_s;
+    checked.ticket_state = u"1"_s;
+    checked.gift_num = u"0"_s;
+    auto *screen = new KMCheckTicketResultVC;
+    screen->setResultModel(checked);
+    f.world.navigation()->pushViewController(screen, false);
+    f.world.advance(400);
+    screen->mTableView()->scrollToRow({0, 1}, ui::TableView::ScrollPosition::None, false);
+    settle();
+    auto *count = qobject_cast<KMCustomerInputCell *>(screen->mTableView()->cellForRow({0, 1}));
+    AnimationsOn moving;
+    if (!count || !tap(count->actBtn()))
+        return lastError();
+    if (!tapWhenDue(
+            f.world, [&f] { return findByText(u"三票"_s, f.world.app->window()); }, afterMs))
+        return u"no 三票 to pick"_s;
+    f.world.advance(1000);
+    // The pick reloads the list: the row's cell may be another one now.
+    count = qobject_cast<KMCustomerInputCell *>(screen->mTableView()->cellForRow({0, 1}));
+    return count ? textOf(count->inputTextField()) : u"no ticket count row"_s;
+}
+
+// The gift list of a scanned ticket with one gift waiting; where its "发放"
+// shows.
+struct GiftList
+{
+    GiftList()
+    {
+        f.open(KMCodeScanFromType::KMCodeScanFromTypeGift);
+        f.world.erp.answerOk(kGifts, QJsonArray{waitingGift(u"8001"_s, u"礼品1"_s)});
+        f.world.erp.answerOk(kGrant);
+        if (!f.scan(u"KM26030002"_s))
+            return;
+        if (ui::View *handOut = findByText(u"发放"_s, f.screen->multiSelectView()))
+            at = fingerPoint(handOut);
+    }
+    QString outcome() const
+    {
+        return u"grants %1; confirmation %2"_s.arg(f.world.erp.callCount(kGrant))
+            .arg(f.screen->presentedViewController() ? u"shown"_s : u"none"_s);
+    }
+
+    ScanScreenWorld f;
+    std::optional<QPoint> at;
+};
+
+// Three presses on "发放", `pauseMs` between a release and the next press:
+// the confirmation's "确定" comes under the finger with the first.
+QString grantPresses(int pauseMs)
+{
+    GiftList gifts;
+    AnimationsOn moving;
+    if (!gifts.at || !clickAt(*gifts.at, 500, 40) || !clickAt(*gifts.at, pauseMs, 40) ||
+        !clickAt(*gifts.at, pauseMs, 40))
+        return lastError();
+    gifts.f.world.advance(1000);
+    return gifts.outcome();
+}
+
+// A press held on "发放" while an alert comes over it, released `holdMs`
+// after it came down.
+QString grantHeldUnderAlert(int holdMs)
+{
+    GiftList gifts;
+    AnimationsOn moving;
+    if (!gifts.at || !pressAt(*gifts.at, 500))
+        return lastError();
+    gifts.f.world.advance(holdMs / 2);
+    (new ui::AlertView(u"提示"_s, u"网络已断开"_s, u"知道了"_s))->show();
+    if (!releaseAt(*gifts.at, holdMs / 2))
+        return lastError();
+    gifts.f.world.advance(1000);
+    return gifts.outcome();
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Road)
 
 // A hurried double click through the window, where a person's finger lands:
 // the second press never answers what the first one opened.
@@ -44,6 +243,8 @@ private slots:
     void handOutNeverConfirmsItself();
     void signInOpensOnlyTheMainScreen_data();
     void signInOpensOnlyTheMainScreen();
+    void aBurstActsOnlyOnWhatWasInPlace_data();
+    void aBurstActsOnlyOnWhatWasInPlace();
 };
 
 void TestAppDoubleClick::handOutNeverConfirmsItself_data()
@@ -154,6 +355,39 @@ void TestAppDoubleClick::signInOpensOnlyTheMainScreen()
     // shows where "确认登录" was.
     QVERIFY(qobject_cast<KMMainVC *>(world.navigation()->viewControllers().value(0)));
     QCOMPARE(world.navigation()->viewControllers().size(), doubleClicked ? 1 : 2);
+}
+
+// Presses each within the double-click interval of the release before are
+// one burst: they act only on what was in place at its first press. A press
+// after a pause acts on what is at rest.
+void TestAppDoubleClick::aBurstActsOnlyOnWhatWasInPlace_data()
+{
+    QTest::addColumn<Road>("road");
+    QTest::addColumn<int>("ms");
+    QTest::addColumn<QString>("outcome");
+
+    // The row deleted slides away and the next one's icon comes under the
+    // pointer.
+    for (int apart : {370, 390})
+        QTest::addRow("分配其他人: the top delete icon double clicked, presses %d ms apart", apart)
+            << &assignDoubleDelete << apart << u"deleted 1; shown 赵六, 孙七"_s;
+    for (int after : {450, 500, 700})
+        QTest::addRow("a gate tapped %d ms after 手机检票, then 确定", after)
+            << &gateChosen << after << u"3号门"_s;
+    QTest::newRow("an option pop-up pick 450 ms after it was opened")
+        << &optionPicked << 450 << u"三票"_s;
+    QTest::newRow("three presses on 发放, 200 ms between them")
+        << &grantPresses << 200 << u"grants 0; confirmation shown"_s;
+    QTest::newRow("a press held on 发放 while an alert comes over it, then released")
+        << &grantHeldUnderAlert << 200 << u"grants 0; confirmation none"_s;
+}
+
+void TestAppDoubleClick::aBurstActsOnlyOnWhatWasInPlace()
+{
+    QFETCH(Road, road);
+    QFETCH(int, ms);
+    QFETCH(QString, outcome);
+    QCOMPARE(road(ms), outcome);
 }
 
 QTEST_MAIN(TestAppDoubleClick)

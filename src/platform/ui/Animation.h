@@ -26,9 +26,10 @@ struct AnimationOptions
     // and has settled when the duration ends.
     qreal springDamping = 0;
     qreal springVelocity = 0;
-    // A screen-level transition of the owner view (a screen, an alert, a
-    // sheet or a pop-up coming or going): presses on what it moves act on
-    // nothing while it runs and for a moment after (TouchGate).
+    // A transition of the owner view (a screen, an alert, a sheet or a pop-up
+    // coming or going, a list's row moving): presses on what it moves act on
+    // nothing while it runs, nor for the rest of the burst of presses it came
+    // in once it has ended (TouchGate).
     bool transition = false;
 };
 

@@ -287,10 +287,15 @@ void NavigationController::animate(View *fromView, View *toView, bool forward, b
                                    const std::function<void(bool)> &finish)
 {
     // A second tap while screens slide (a double click on a button that
-    // pushes) would push or pop once more.
+    // pushes) would push or pop once more. Both guards are needed: the gate
+    // judges only presses that come through the window and lets an event
+    // sent straight to a widget act, which only switching the stack's
+    // interaction off stops; and a widget's own interaction says nothing of
+    // what the slide brought, which the gate keeps from the rest of the burst
+    // once the slide has ended. The bar changes with the screens: the whole
+    // stack is on the move.
     if (m_transitions++ == 0)
         view()->setUserInteractionEnabled(false);
-    // The bar changes with the screens: the whole stack is on the move.
     TouchGate::transitionBegan(view());
     if (!animated || !fromView || !Animation::isEnabled()) {
         finish(true);

@@ -19,6 +19,27 @@ constexpr qreal kRefreshHeight = 50;
 constexpr qreal kRefreshTrigger = 60;
 constexpr qreal kLoadMoreHeight = 44;
 const QColor kGroupedBackground(0xef, 0xef, 0xf4);
+constexpr qint64 kRowSlideMs = 300;
+// Row items are told apart across every list of the app.
+quint64 g_nextRowItem = 1;
+
+// Where a row that was at `row` is after rows were inserted at (or removed
+// from) `changed`, sorted: -1 for a row removed.
+int rowAfterChange(int row, const QList<int> &changed, bool inserted)
+{
+    int moved = row;
+    for (int at : changed) {
+        if (inserted) {
+            if (at <= moved)
+                ++moved;
+        } else if (at == row) {
+            return -1;
+        } else if (at < row) {
+            --moved;
+        }
+    }
+    return moved;
+}
 } // namespace
 
 // ---- cell ----
@@ -322,6 +343,14 @@ void TableView::computeMetrics()
         section.heights.resize(size_t(rows));
         section.heightKinds.assign(size_t(rows), RowHeight::Measured);
         const Section *before = size_t(s) < previous.size() ? &previous[size_t(s)] : nullptr;
+        // As many rows as before: the same items, shown again.
+        if (before && before->items.size() == size_t(rows)) {
+            section.items = before->items;
+        } else {
+            section.items.resize(size_t(rows));
+            for (quint64 &item : section.items)
+                item = g_nextRowItem++;
+        }
         for (int r = 0; r < rows; ++r) {
             qreal h = m_source->heightForRow(this, {s, r});
             if (h < 0) {
@@ -556,6 +585,110 @@ void TableView::reloadRows(const QList<IndexPath> &paths)
     finishReload();
 }
 
+void TableView::insertRows(const QList<IndexPath> &paths, bool animated)
+{
+    changeRows(paths, true, animated);
+}
+
+void TableView::deleteRows(const QList<IndexPath> &paths, bool animated)
+{
+    changeRows(paths, false, animated);
+}
+
+void TableView::changeRows(QList<IndexPath> paths, bool inserted, bool animated)
+{
+    std::sort(paths.begin(), paths.end());
+    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+    QHash<int, QList<int>> changed;
+    for (const IndexPath &path : std::as_const(paths)) {
+        if (path.section >= 0 && path.section < numberOfSections())
+            changed[path.section].append(path.row);
+    }
+    // A removed row's cell is emptied and handed to another row: what was
+    // typed must reach its own row's model first.
+    if (const std::optional<IndexPath> path = editingRow();
+        !inserted && path && paths.contains(*path))
+        View::firstResponder()->resignFirstResponder();
+    // Where each item showed, for the slide to its new place.
+    QHash<quint64, qreal> tops;
+    for (const Section &section : m_sections) {
+        for (size_t r = 0; r < section.items.size(); ++r)
+            tops.insert(section.items[r], section.rowTops[r]);
+    }
+    // The rows keep their items and measured heights in their new places.
+    for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
+        Section &section = m_sections[size_t(it.key())];
+        const QList<int> &rows = it.value();
+        if (inserted) {
+            for (int row : rows) {
+                const auto at = qBound(0, row, int(section.items.size()));
+                section.heights.insert(section.heights.begin() + at, m_estimatedRowHeight);
+                section.heightKinds.insert(section.heightKinds.begin() + at, RowHeight::Estimated);
+                section.items.insert(section.items.begin() + at, g_nextRowItem++);
+            }
+            continue;
+        }
+        for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
+            if (*row < 0 || *row >= int(section.items.size()))
+                continue;
+            section.heights.erase(section.heights.begin() + *row);
+            section.heightKinds.erase(section.heightKinds.begin() + *row);
+            section.items.erase(section.items.begin() + *row);
+        }
+    }
+    QList<TableViewCell *> leaving;
+    QMap<IndexPath, TableViewCell *> kept;
+    for (auto it = m_visible.cbegin(); it != m_visible.cend(); ++it) {
+        const int row = rowAfterChange(it.key().row, changed.value(it.key().section), inserted);
+        if (row < 0)
+            leaving.append(it.value());
+        else
+            kept.insert({it.key().section, row}, it.value());
+    }
+    m_visible = kept;
+    if (m_selected) {
+        const int row =
+            rowAfterChange(m_selected->row, changed.value(m_selected->section), inserted);
+        if (row < 0)
+            m_selected.reset();
+        else
+            m_selected->row = row;
+    }
+    m_reloading = true;
+    finishReload();
+
+    // Each move is a transition of the row: no press acts on it while it
+    // moves, nor in the burst of presses it came in.
+    AnimationOptions slide;
+    slide.transition = true;
+    const qint64 duration = animated ? kRowSlideMs : 0;
+    for (TableViewCell *cell : std::as_const(leaving)) {
+        sendSubviewToBack(cell);
+        cell->setUserInteractionEnabled(false);
+        QPointer<TableView> self(this);
+        Animation::alpha(
+            cell, 0, duration,
+            [self, cell](bool) {
+                cell->setAlpha(1);
+                cell->setUserInteractionEnabled(true);
+                if (self)
+                    self->recycle(cell);
+            },
+            slide);
+    }
+    for (TableViewCell *cell : std::as_const(m_visible)) {
+        const QRectF to = cell->frame();
+        const auto from = tops.constFind(cell->listItem());
+        if (from == tops.cend()) {
+            cell->setAlpha(0);
+            Animation::alpha(cell, 1, duration, {}, slide);
+        } else if (*from != to.top()) {
+            cell->setFrame(to.translated(0, *from - to.top()));
+            Animation::frame(cell, to, duration, {}, slide);
+        }
+    }
+}
+
 void TableView::layoutSubviews()
 {
     if (m_tableHeader)
@@ -654,6 +787,7 @@ bool TableView::placeRows()
             }
         }
         cell->setFrame(QRectF(0, section.rowTops[r], width, section.heights[r]));
+        cell->setListItem(section.items[r]);
         cell->setSelected(m_selected && *m_selected == path, false);
         cell->setSeparator(m_separatorStyle == SeparatorStyle::SingleLine, m_separatorColor,
                            m_separatorInsets);

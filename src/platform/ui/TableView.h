@@ -133,9 +133,17 @@ public:
     // A free cell, or a new one from the registration.
     TableViewCell *dequeueReusableCell(const QString &identifier, const IndexPath &path);
 
+    // Every row of a reloaded section keeps the item it shows (for the touch
+    // rules, View::listItem()) when the section has as many rows as before;
+    // its rows show new items otherwise.
     void reloadData();
     void reloadSections(const QList<int> &sections);
     void reloadRows(const QList<IndexPath> &paths);
+    // Rows the source has just inserted (their paths as they are now) or
+    // removed (as they were): the rows after them move, sliding into their
+    // new places with the row animation when `animated`, and keep their items.
+    void insertRows(const QList<IndexPath> &paths, bool animated);
+    void deleteRows(const QList<IndexPath> &paths, bool animated);
 
     int numberOfSections() const { return int(m_sections.size()); }
     int numberOfRows(int section) const;
@@ -201,6 +209,7 @@ private:
         std::vector<qreal> heights;
         std::vector<RowHeight> heightKinds;
         std::vector<qreal> rowTops; // size rows + 1
+        std::vector<quint64> items; // what each row shows (View::listItem())
     };
 
     void computeMetrics();
@@ -218,6 +227,7 @@ private:
     std::optional<IndexPath> keepEditingRow(const std::function<bool(const IndexPath &)> &affected);
     // Takes back the cells of the `affected` rows, but the one being edited.
     void recycleVisible(const std::function<bool(const IndexPath &)> &affected);
+    void changeRows(QList<IndexPath> paths, bool inserted, bool animated);
     void recycle(TableViewCell *cell);
     void dropSupplementaryViews();
     void checkLoadMore();

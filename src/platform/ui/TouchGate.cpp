@@ -6,6 +6,7 @@
 #include "Scheduler.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QLineF>
 #include <QMouseEvent>
 #include <QPointer>
@@ -28,12 +29,29 @@ struct Moving
     int depth = 1;
 };
 
-// What a transition moved or uncovered, and when it came to rest.
-struct Settled
+// Where a widget was at a burst's first press, in the window's coordinates,
+// and the part of it that showed there.
+struct Placement
 {
-    QPointer<Window> window;
-    QRectF area;
-    qint64 at = 0;
+    QPointer<const QWidget> widget;
+    QRect frame;
+    QRect shown;
+};
+
+// Presses each within the double-click interval of the release before, and
+// what was in place at the first of them.
+struct Burst
+{
+    QPointer<const QWidget> window;
+    qint64 lastRelease = 0;
+    // The last press was released without having become a drag: the next one
+    // may continue the burst.
+    bool open = false;
+    QHash<const QWidget *, Placement> widgets;
+    // Widgets inside a list's cells, by the item the cell showed.
+    QMultiHash<quint64, Placement> items;
+    // What came, went or moved on the window since the first press.
+    std::vector<QRectF> changed;
 };
 
 struct Press
@@ -42,6 +60,7 @@ struct Press
     QPointF at;
     bool held = false;
     bool mayAct = true;
+    bool dragged = false;
 };
 
 // The last event's timestamp and the scheduler's time when it came.
@@ -54,7 +73,7 @@ struct ClockAnchor
 
 ClockAnchor g_anchor;
 std::vector<Moving> g_moving;
-std::vector<Settled> g_settled;
+Burst g_burst;
 Press g_press;
 qint64 g_lastEventTime = -1;
 
@@ -82,30 +101,99 @@ void takePressAway(const Window *window, const QRectF &area)
         g_press.mayAct = false;
 }
 
-void settle(Window *window, const QRectF &area)
+void noteChange(Window *window, const QRectF &area)
 {
-    const qint64 now = TouchGate::now();
-    // Kept a while past the interval: a press may be judged a little after
-    // the moment it carries.
-    std::erase_if(g_settled, [now](const Settled &each) {
-        return !each.window || now - each.at > 10 * doubleClickInterval();
-    });
-    g_settled.push_back({window, area, now});
+    // What came to rest or went where a finger is held: that finger came
+    // down on something else.
+    takePressAway(window, area);
+    if (g_burst.window.data() != window)
+        return;
+    // Only a burst that may still go on needs it; the next press after a
+    // pause starts afresh.
+    const bool goesOn = g_press.held || (g_burst.open && TouchGate::now() - g_burst.lastRelease <
+                                                             2 * doubleClickInterval());
+    if (goesOn)
+        g_burst.changed.push_back(area);
 }
 
-bool landsOnChange(const QWidget *window, const QPointF &at, qint64 time)
+quint64 itemShownBy(const QWidget *widget)
+{
+    for (; widget && !widget->isWindow(); widget = widget->parentWidget()) {
+        const auto *view = qobject_cast<const View *>(widget);
+        if (view && view->listItem() != 0)
+            return view->listItem();
+    }
+    return 0;
+}
+
+// Every widget a press could reach, as Qt finds the one under a point: shown,
+// and not letting presses through to what lies under it.
+void placeChildren(const QWidget *parent, const QPoint &origin, const QRect &shown, quint64 item)
+{
+    for (const QObject *child : parent->children()) {
+        const auto *widget = qobject_cast<const QWidget *>(child);
+        if (!widget || widget->isWindow() || widget->isHidden() ||
+            widget->testAttribute(Qt::WA_TransparentForMouseEvents))
+            continue;
+        const QRect frame(origin + widget->pos(), widget->size());
+        const Placement placement{widget, frame, frame & shown};
+        const auto *view = qobject_cast<const View *>(widget);
+        const quint64 own = view && view->listItem() != 0 ? view->listItem() : item;
+        if (own != 0)
+            g_burst.items.insert(own, placement);
+        else
+            g_burst.widgets.insert(widget, placement);
+        placeChildren(widget, frame.topLeft(), placement.shown, own);
+    }
+}
+
+void beginBurst(const QWidget *window)
+{
+    g_burst.window = window;
+    g_burst.changed.clear();
+    g_burst.widgets.clear();
+    g_burst.items.clear();
+    placeChildren(window, QPoint(), window->rect(), 0);
+}
+
+// Whatever the press lands on was at the same place, showing the same item,
+// at the burst's first press.
+bool wasInPlace(const QWidget *window, const QPointF &at)
+{
+    const QPoint point = at.toPoint();
+    const QWidget *hit = window->childAt(point);
+    if (!hit)
+        return true;
+    const QRect frame(hit->mapTo(window, QPoint()), hit->size());
+    const auto same = [&frame, &point](const Placement &then) {
+        return then.widget && then.frame == frame && then.shown.contains(point);
+    };
+    if (const quint64 item = itemShownBy(hit)) {
+        for (auto it = g_burst.items.constFind(item);
+             it != g_burst.items.cend() && it.key() == item; ++it) {
+            if (same(*it))
+                return true;
+        }
+        return false;
+    }
+    const auto it = g_burst.widgets.constFind(hit);
+    return it != g_burst.widgets.cend() && it->widget.data() == hit && same(*it);
+}
+
+bool landsOnMoving(const QWidget *window, const QPointF &at)
 {
     for (const Moving &moving : g_moving) {
         if (moving.window.data() == window && moving.view &&
             (moving.from | areaOnScreen(moving.view, moving.window)).contains(at))
             return true;
     }
-    for (const Settled &settled : g_settled) {
-        if (settled.window.data() == window && settled.area.contains(at) &&
-            time - settled.at < doubleClickInterval())
-            return true;
-    }
     return false;
+}
+
+bool landsOnChange(const QPointF &at)
+{
+    return std::any_of(g_burst.changed.cbegin(), g_burst.changed.cend(),
+                       [&at](const QRectF &area) { return area.contains(at); });
 }
 
 std::vector<Moving>::iterator findMoving(const View *view)
@@ -156,7 +244,7 @@ void TouchGate::transitionEnded(View *view)
     QRectF area = moving.from;
     if (view->hostWindow() == moving.window)
         area |= areaOnScreen(view, moving.window);
-    settle(moving.window, area);
+    noteChange(moving.window, area);
 }
 
 void TouchGate::changedAtOnce(View *view)
@@ -164,9 +252,7 @@ void TouchGate::changedAtOnce(View *view)
     Window *window = view ? view->hostWindow() : nullptr;
     if (!window)
         return;
-    const QRectF area = areaOnScreen(view, window);
-    takePressAway(window, area);
-    settle(window, area);
+    noteChange(window, areaOnScreen(view, window));
 }
 
 void TouchGate::forget(View *view)
@@ -177,7 +263,7 @@ void TouchGate::forget(View *view)
     const Moving moving = *it;
     g_moving.erase(it);
     if (moving.window)
-        settle(moving.window, moving.from);
+        noteChange(moving.window, moving.from);
 }
 
 bool TouchGate::pressActs(const QMouseEvent *event)
@@ -207,11 +293,28 @@ bool TouchGate::eventFilter(QObject *, QEvent *event)
         g_lastEventTime = time;
         if (event->type() == QEvent::MouseButtonPress && mouse->buttons() == mouse->button()) {
             // Judged before Qt hands the press to a widget.
-            g_press = {m_window, mouse->position(), true,
-                       !landsOnChange(m_window, mouse->position(), time)};
+            const QPointF at = mouse->position();
+            const bool goesOn = g_burst.window.data() == m_window && g_burst.open &&
+                                time - g_burst.lastRelease < doubleClickInterval();
+            if (!goesOn)
+                beginBurst(m_window);
+            const bool acts = !landsOnMoving(m_window, at) &&
+                              (!goesOn || (!landsOnChange(at) && wasInPlace(m_window, at)));
+            g_press = {m_window, at, true, acts, false};
+            g_burst.open = false;
+        } else if (event->type() == QEvent::MouseMove && g_press.held &&
+                   QLineF(g_press.at, mouse->position()).length() > kTapDistance) {
+            g_press.dragged = true;
         } else if (event->type() == QEvent::MouseButtonRelease &&
                    mouse->buttons() == Qt::NoButton) {
+            // Something on its way over the finger, though it began elsewhere.
+            if (landsOnMoving(m_window, g_press.at))
+                g_press.mayAct = false;
             g_press.held = false;
+            if (g_burst.window.data() == m_window) {
+                g_burst.lastRelease = time;
+                g_burst.open = !g_press.dragged;
+            }
         }
         return false;
     }

@@ -13,20 +13,30 @@ namespace ui {
 class View;
 
 // A phone's touch rules, kept once for every control:
-// - A press acts only on what has been in place since before the finger came
-//   down. Screen-level transitions (a push or pop, a screen presented or
-//   dismissed, an alert, sheet or pop-up opening or closing) report here what
-//   they move; a press that begins on the area a transition moves or
-//   uncovers acts on nothing while it runs, nor within the system's
-//   double-click interval of the moment it came to rest, and a transition
-//   that starts under a held finger takes that press away. Everything else
-//   (a list's rows, shown again on a reload or a scroll) is in place.
+// - Presses come in bursts: a press that begins within the system's
+//   double-click interval of the previous release belongs to the burst of
+//   that release. Any press of a burst acts only on what was in place at the
+//   burst's first press: the same widget (or, in a list, a cell showing the
+//   same item), at the same window position and showing at that point, where
+//   nothing has come, gone or moved since. A press after a pause of at least
+//   the interval, or the first press after a drag, starts a new burst and
+//   acts on whatever is at rest under it.
+// - Nothing acts while a transition moves it. Screen-level transitions (a
+//   push or pop, a screen presented or dismissed, an alert, sheet or pop-up
+//   opening or closing) and a list's rows moving as rows are inserted or
+//   removed report here what they move; the area a transition covered where
+//   it began and where it ended counts as changed, and so does a view that
+//   appears or goes at once. Whatever comes, goes or moves where a finger
+//   is held takes that press away, so its release acts on nothing.
+// - A list's rows shown again by a reload show the same items in place; rows
+//   inserted or removed move the rows after them (View::listItem()).
 // - A press that moves past the tap distance is a drag of the scroll view
 //   under it: the control it began on lets go, and taps only on a release
-//   inside it.
+//   inside it. A control whose job is the drag (a picker wheel, a text
+//   taller than its box, a field being edited) keeps it instead.
 // A press that may not act still reaches the widgets, so a list under it can
 // be dragged; controls ask pressActs() and keep a Touch. The window puts one
-// gate on its platform window, so that presses are seen as the window
+// gate on its platform window, so that presses are judged as the window
 // system hands them over, before Qt picks the widget that gets them.
 class TouchGate : public QObject
 {
@@ -38,8 +48,8 @@ public:
     static constexpr qreal kTapDistance = 10;
 
     // The clock of the window system's event timestamps (milliseconds),
-    // moved on between events by the app's scheduler, so that what comes to
-    // rest is timed against the presses.
+    // moved on between events by the app's scheduler, so that what happens
+    // between two presses is timed against them.
     static qint64 now();
 
     // Begin and end of a transition that moves `view` and what is in it;

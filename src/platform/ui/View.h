@@ -102,6 +102,13 @@ public:
     bool isScreenLevel() const;
     void setScreenLevel(bool screenLevel);
 
+    // The item of a list this view shows, set by the list on its cells; 0 for
+    // a view of no list. For the touch rules (TouchGate) a cell handed to
+    // another item is not the one a finger pressed, and one showing the same
+    // item again is.
+    quint64 listItem() const { return m_listItem; }
+    void setListItem(quint64 item) { m_listItem = item; }
+
     Autoresizing autoresizing() const { return m_autoresizing; }
     void setAutoresizing(Autoresizing mask) { m_autoresizing = mask; }
 
@@ -201,6 +208,7 @@ private:
     bool m_layoutPending = false;
     bool m_hidden = false;
     bool m_screenLevel = false;
+    quint64 m_listItem = 0;
     int m_band = 1;
     QTransform m_transform;
     Autoresizing m_autoresizing;

@@ -137,6 +137,21 @@ public:
     }
 };
 
+// One row per name, in order.
+class Names : public ui::TableViewSource
+{
+public:
+    QStringList names;
+
+    int numberOfRows(ui::TableView *, int) override { return int(names.size()); }
+    ui::TableViewCell *cellForRow(ui::TableView *table, const ui::IndexPath &path) override
+    {
+        auto *cell = table->dequeueReusableCell(QStringLiteral("name"), path);
+        cell->textLabel()->setText(names.at(path.row));
+        return cell;
+    }
+};
+
 void sendWheel(QWidget *target, const QPoint &pixels, const QPoint &angle)
 {
     const QPointF at(target->width() / 2.0, target->height() / 2.0);
@@ -172,6 +187,9 @@ private slots:
     void sectionsHeadersAndRowHeights();
     void tapSelectsAndDeselectFades();
     void reloadsAskOnlyForWhatChanged();
+    void rowsInsertedOrRemovedMoveTheRowsAfterThem_data();
+    void rowsInsertedOrRemovedMoveTheRowsAfterThem();
+    void aReloadKeepsItemsOnlyWhileTheCountHolds();
     void scrollToRow_data();
     void scrollToRow();
     void scrollingCanBeSwitchedOff();
@@ -316,6 +334,111 @@ void TestTableView::reloadsAskOnlyForWhatChanged()
     QCOMPARE(table->numberOfSections(), 1);
     QCOMPARE(table->visibleCells().size(), 1);
     QCOMPARE(screenTexts(), QStringList{QStringLiteral("第 0-0 行*")});
+}
+
+void TestTableView::rowsInsertedOrRemovedMoveTheRowsAfterThem_data()
+{
+    QTest::addColumn<bool>("inserted");
+    QTest::addColumn<QList<int>>("rows"); // as they are after an insertion, before a removal
+    QTest::addColumn<bool>("animated");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<int>("selected"); // -1: none; 丙 is selected before
+
+    QTest::newRow("one inserted at the top, sliding")
+        << true << QList<int>{0} << true
+        << QStringList{u"新0"_s, u"甲"_s, u"乙"_s, u"丙"_s, u"丁"_s} << 3;
+    QTest::newRow("two inserted apart, at once")
+        << true << QList<int>{1, 3} << false
+        << QStringList{u"甲"_s, u"新1"_s, u"乙"_s, u"新3"_s, u"丙"_s, u"丁"_s} << 4;
+    QTest::newRow("one inserted at the end")
+        << true << QList<int>{4} << true
+        << QStringList{u"甲"_s, u"乙"_s, u"丙"_s, u"丁"_s, u"新4"_s} << 2;
+    QTest::newRow("the top one removed, sliding")
+        << false << QList<int>{0} << true << QStringList{u"乙"_s, u"丙"_s, u"丁"_s} << 1;
+    QTest::newRow("the selected one removed")
+        << false << QList<int>{2} << true << QStringList{u"甲"_s, u"乙"_s, u"丁"_s} << -1;
+    QTest::newRow("two removed apart, at once")
+        << false << QList<int>{3, 1} << false << QStringList{u"甲"_s, u"丙"_s} << 1;
+}
+
+// What the list shows after rows came or went, and that every row still
+// there shows the item it showed (the touch rules tell them by it).
+void TestTableView::rowsInsertedOrRemovedMoveTheRowsAfterThem()
+{
+    QFETCH(bool, inserted);
+    QFETCH(QList<int>, rows);
+    QFETCH(bool, animated);
+    QFETCH(QStringList, shown);
+    QFETCH(int, selected);
+
+    UiHarness ui;
+    Names source;
+    source.names = QStringList{u"甲"_s, u"乙"_s, u"丙"_s, u"丁"_s};
+    ui::TableView *table = addTable(ui, &source);
+    table->selectRow({0, 2}, false, ui::TableView::ScrollPosition::None);
+    QHash<QString, quint64> items;
+    for (int row = 0; row < source.names.size(); ++row)
+        items.insert(source.names.at(row), table->cellForRow({0, row})->listItem());
+
+    ui::Animation::setEnabled(true);
+    const auto animationsOff = qScopeGuard([] { ui::Animation::setEnabled(false); });
+    QList<ui::IndexPath> paths;
+    std::sort(rows.begin(), rows.end());
+    for (int i = 0; i < rows.size(); ++i) {
+        const int row = rows.at(inserted ? i : rows.size() - 1 - i);
+        if (inserted)
+            source.names.insert(row, u"新%1"_s.arg(row));
+        else
+            source.names.removeAt(row);
+        paths.append({0, row});
+    }
+    if (inserted)
+        table->insertRows(paths, animated);
+    else
+        table->deleteRows(paths, animated);
+    const int first = rows.first();
+    // The row that now holds the first place changed is on its way there.
+    const bool sliding = first + 1 < source.names.size();
+    if (sliding) {
+        ui::TableViewCell *next = table->cellForRow({0, first + 1});
+        QVERIFY(next);
+        QCOMPARE(next->frame() != table->rectForRow({0, first + 1}), animated);
+    }
+    ui.advance(400);
+
+    QCOMPARE(screenTexts(table), shown);
+    QCOMPARE(table->visibleCells().size(), shown.size());
+    for (int row = 0; row < shown.size(); ++row) {
+        ui::TableViewCell *cell = table->cellForRow({0, row});
+        QVERIFY(cell && cell->isVisible());
+        QCOMPARE(cell->frame(), table->rectForRow({0, row}));
+        QCOMPARE(cell->alpha(), 1.0);
+        if (items.contains(shown.at(row)))
+            QCOMPARE(cell->listItem(), items.value(shown.at(row)));
+        else
+            QVERIFY(!items.values().contains(cell->listItem()));
+    }
+    QCOMPARE(table->selectedRow().has_value(), selected >= 0);
+    if (selected >= 0)
+        QCOMPARE(table->selectedRow()->row, selected);
+}
+
+// A reload shows the same items again while a section keeps its number of
+// rows, and other items once it has more or fewer.
+void TestTableView::aReloadKeepsItemsOnlyWhileTheCountHolds()
+{
+    UiHarness ui;
+    Names source;
+    source.names = QStringList{u"甲"_s, u"乙"_s, u"丙"_s};
+    ui::TableView *table = addTable(ui, &source);
+    const quint64 top = table->cellForRow({0, 0})->listItem();
+    QVERIFY(top != 0);
+    source.names[0] = u"甲*"_s;
+    table->reloadData();
+    QCOMPARE(table->cellForRow({0, 0})->listItem(), top);
+    source.names.removeAt(1);
+    table->reloadData();
+    QVERIFY(table->cellForRow({0, 0})->listItem() != top);
 }
 
 void TestTableView::scrollToRow_data()

@@ -20,13 +20,22 @@ namespace {
 
 constexpr int kRows = 40;
 
-// A row with a "呼叫" button and a field: on even rows the field picks (a
-// tap into it opens a choice), on odd rows it takes typing.
+// A row with a "删" button that removes it, a "呼叫" button and a field: on
+// even rows the field picks (a tap into it opens a choice), on odd rows it
+// takes typing. `row` is the item the row shows.
 class TouchRow : public ui::TableViewCell
 {
 public:
-    explicit TouchRow(QStringList *journal) : ui::TableViewCell(Style::Default, u"row"_s)
+    TouchRow(QStringList *journal, std::function<void(int)> remove)
+        : ui::TableViewCell(Style::Default, u"row"_s)
     {
+        removeButton = new ui::Button(ui::Button::Type::System, contentView());
+        removeButton->setTitle(u"删"_s);
+        QObject::connect(removeButton, &ui::View::tapped, removeButton,
+                         [this, journal, remove = std::move(remove)] {
+                             *journal << u"删 行%1"_s.arg(row);
+                             remove(row);
+                         });
         call = new ui::Button(ui::Button::Type::System, contentView());
         call->setTitle(u"呼叫"_s);
         field = new ui::TextField(contentView());
@@ -45,6 +54,7 @@ public:
     }
 
     int row = 0;
+    ui::Button *removeButton;
     ui::Button *call;
     ui::TextField *field;
 
@@ -52,6 +62,7 @@ protected:
     void layoutSubviews() override
     {
         ui::TableViewCell::layoutSubviews();
+        removeButton->setFrame(QRectF(60, 7, 40, 30));
         field->setFrame(QRectF(110, 7, 140, 30));
         call->setFrame(QRectF(270, 0, 90, 44));
     }
@@ -60,11 +71,16 @@ protected:
 // A screen for the touch rules, in a navigation stack: "发放" opens an
 // alert whose "确定" lies right under it; "选择" presents a chooser whose
 // "×" slides it away, its tall "确定" passing under the pointer on the way;
-// and a list whose rows reload it when tapped.
+// "推出" slides up a screen whose "下一步" lies right over it; "提示" slides a
+// banner that lets presses through down over "记录"; "添加" puts a row at the
+// top of a list whose rows reload it when tapped and whose "删" removes them,
+// with the row animation or, after "mode reload", by a reload.
 struct TouchScreen : ui::TableViewSource
 {
     TouchScreen()
     {
+        for (int i = 0; i < kRows; ++i)
+            items << i;
         ui::Animation::setEnabled(true);
         root = new ui::ViewController;
         ui.setRoot(new ui::NavigationController(root));
@@ -122,9 +138,50 @@ struct TouchScreen : ui::TableViewSource
             card->setHidden(true);
         });
 
+        // Another card: its "移除" over "选择" takes it off its screen at once.
+        auto *cardRemove = new ui::Button(ui::Button::Type::System, card);
+        cardRemove->setTitle(u"移除"_s);
+        cardRemove->setFrame(choose->frame());
+        QObject::connect(cardRemove, &ui::View::tapped, card, [this] {
+            journal << u"移除"_s;
+            card->removeFromSuperview();
+            card->deleteLater();
+        });
+
+        add = new ui::Button(ui::Button::Type::System, root->view());
+        add->setTitle(u"添加"_s);
+        add->setFrame(QRectF(20, 70, 100, 40));
+        QObject::connect(add, &ui::View::tapped, add, [this] {
+            journal << u"添加"_s;
+            items.prepend(100 + int(items.size()));
+            if (byReload)
+                table->reloadData();
+            else
+                table->insertRows({{0, 0}}, true);
+        });
+
+        // A banner that lets presses through to what it covers.
+        tip = new ui::Button(ui::Button::Type::System, root->view());
+        tip->setTitle(u"提示"_s);
+        tip->setFrame(QRectF(140, 70, 100, 40));
+        banner = new ui::View(QRectF(0, -60, 375, 60), root->view());
+        banner->setBackgroundColor(QColor(255, 255, 200));
+        banner->setUserInteractionEnabled(false);
+        QObject::connect(tip, &ui::View::tapped, tip, [this] {
+            journal << u"提示"_s;
+            slideBanner();
+        });
+
+        present = new ui::Button(ui::Button::Type::System, root->view());
+        present->setTitle(u"推出"_s);
+        present->setFrame(QRectF(260, 70, 100, 40));
+        QObject::connect(present, &ui::View::tapped, present, [this] { presentNext(); });
+
         table = new ui::TableView(ui::TableView::Style::Plain, root->view());
         table->setFrame(QRectF(0, 430 - root->view()->frame().top(), 375, 237));
-        table->registerCell(u"row"_s, [this] { return new TouchRow(&journal); });
+        table->registerCell(u"row"_s, [this] {
+            return new TouchRow(&journal, [this](int item) { removeItem(item); });
+        });
         table->setSource(this);
         ui.advance(1000);
     }
@@ -159,6 +216,51 @@ struct TouchScreen : ui::TableViewSource
         root->presentViewController(chooser, false);
     }
 
+    void slideBanner()
+    {
+        ui::AnimationOptions slide;
+        slide.transition = true;
+        ui::Animation::frame(banner, QRectF(0, 0, 375, 60), 150, {}, slide);
+    }
+
+    void presentNext()
+    {
+        journal << u"推出"_s;
+        auto *next = new ui::ViewController;
+        auto *go = new ui::Button(ui::Button::Type::System, next->view());
+        go->setTitle(u"下一步"_s);
+        go->setFrame(present->convertToWindow(present->bounds()));
+        QObject::connect(go, &ui::View::tapped, go, [this] { journal << u"下一步"_s; });
+        root->presentViewController(next, true);
+    }
+
+    void removeItem(int item)
+    {
+        const int row = int(items.indexOf(item));
+        if (row < 0)
+            return;
+        items.removeAt(row);
+        if (byReload)
+            table->reloadData();
+        else
+            table->deleteRows({{0, row}}, true);
+    }
+
+    // Something that comes while a finger is down, as an answer brings it.
+    void arrive(const QString &what)
+    {
+        if (what == u"card"_s)
+            card->setHidden(false);
+        else if (what == u"alert"_s)
+            (new ui::AlertView(u"提示"_s, u"有新消息"_s, u"知道了"_s))->show();
+        else if (what == u"removal"_s)
+            removeItem(1);
+        else if (what == u"screen"_s)
+            presentNext();
+        else if (what == u"banner"_s)
+            slideBanner();
+    }
+
     QPoint at(const QString &target) const
     {
         auto middle = [](const ui::View *view) {
@@ -172,6 +274,19 @@ struct TouchScreen : ui::TableViewSource
             return middle(mark);
         if (target == u"card"_s)
             return middle(showCard);
+        if (target == u"add"_s)
+            return middle(add);
+        if (target == u"tip"_s)
+            return middle(tip);
+        if (target == u"present"_s)
+            return middle(present);
+        // Just inside the right edge of "记录", and just past it, within the
+        // tap distance.
+        if (target == u"markEdge"_s || target == u"markOut"_s) {
+            const QRectF edge = mark->convertToWindow(mark->bounds());
+            return QPointF(edge.right() + (target == u"markEdge"_s ? -3 : 5), edge.center().y())
+                .toPoint();
+        }
         // Where "×" shows while the chooser is up: the finger stays there as
         // the chooser slides away.
         if (target == u"close"_s)
@@ -183,6 +298,8 @@ struct TouchScreen : ui::TableViewSource
         QPointF inRow(50, rect.height() / 2);
         if (target.startsWith(u"call"_s))
             inRow.setX(315);
+        else if (target.startsWith(u"del"_s))
+            inRow.setX(80);
         else if (target.startsWith(u"field"_s))
             inRow.setX(180);
         return table->convertToWindow(rect.topLeft() + inRow).toPoint();
@@ -190,23 +307,37 @@ struct TouchScreen : ui::TableViewSource
 
     // Steps, ";" apart, each timed after the event before it:
     // "click <target> <after> <hold>", "press <target> <after>",
-    // "release <after>", "drag <target> <dy> <after>".
+    // "release <after> [<target>]" (where the finger is, else there),
+    // "drag <target> <dy> <after>",
+    // "arrive <card|alert|removal|screen|banner> <after>"
+    // (with the finger down), "mode reload" (rows come and go by a reload).
     bool run(const QString &script)
     {
         QPoint last;
         for (const QString &step : script.split(u';', Qt::SkipEmptyParts)) {
             const QStringList word = step.split(u' ', Qt::SkipEmptyParts);
             const QString verb = word.value(0);
-            bool done = false;
-            if (verb == u"click"_s)
+            if (verb != u"arrive"_s && verb != u"mode"_s && verb != u"release"_s &&
+                !ui.window()->rect().contains(at(word.value(1))))
+                return false;
+            bool done = true;
+            if (verb == u"click"_s) {
                 done =
                     clickAt(last = at(word.value(1)), word.value(2).toInt(), word.value(3).toInt());
-            else if (verb == u"press"_s)
+            } else if (verb == u"press"_s) {
                 done = pressAt(last = at(word.value(1)), word.value(2).toInt());
-            else if (verb == u"release"_s)
-                done = releaseAt(last, word.value(1).toInt());
-            else if (verb == u"drag"_s)
+            } else if (verb == u"release"_s) {
+                done = releaseAt(word.size() > 2 ? at(word.value(2)) : last, word.value(1).toInt());
+            } else if (verb == u"drag"_s) {
                 done = dragFrom(at(word.value(1)), word.value(2).toDouble(), word.value(3).toInt());
+            } else if (verb == u"arrive"_s) {
+                ui.advance(word.value(2).toInt());
+                arrive(word.value(1));
+            } else if (verb == u"mode"_s) {
+                byReload = word.value(1) == u"reload"_s;
+            } else {
+                done = false;
+            }
             if (!done)
                 return false;
         }
@@ -214,17 +345,17 @@ struct TouchScreen : ui::TableViewSource
         return true;
     }
 
-    int numberOfRows(ui::TableView *, int) override { return kRows; }
+    int numberOfRows(ui::TableView *, int) override { return int(items.size()); }
     ui::TableViewCell *cellForRow(ui::TableView *list, const ui::IndexPath &path) override
     {
         auto *cell = static_cast<TouchRow *>(list->dequeueReusableCell(u"row"_s, path));
-        cell->row = path.row;
-        cell->textLabel()->setText(u"行%1"_s.arg(path.row));
+        cell->row = items.value(path.row);
+        cell->textLabel()->setText(u"行%1"_s.arg(cell->row));
         return cell;
     }
     void didSelectRow(ui::TableView *list, const ui::IndexPath &path) override
     {
-        journal << u"row %1"_s.arg(path.row);
+        journal << u"row %1"_s.arg(items.value(path.row));
         list->reloadData();
     }
 
@@ -234,8 +365,14 @@ struct TouchScreen : ui::TableViewSource
     ui::Button *choose;
     ui::Button *mark;
     ui::Button *showCard;
-    ui::View *card;
+    QPointer<ui::View> card;
+    ui::Button *add;
+    ui::Button *tip;
+    ui::View *banner;
+    ui::Button *present;
     ui::TableView *table;
+    QList<int> items;
+    bool byReload = false;
     QStringList journal;
 };
 
@@ -284,8 +421,12 @@ void TestTouch::aPressActsOnlyOnWhatWasInPlace_data()
         << u"click grant 500 300; click grant 120 40"_s << u"发放"_s << 0.0;
     QTest::newRow("three quick presses on 发放, the first held 300 ms")
         << u"click grant 500 300; click grant 120 40; click grant 80 40"_s << u"发放"_s << 0.0;
+    // The press between keeps the burst that opened the alert going: the tap
+    // after it is part of that burst too, and only a pause ends it.
     QTest::newRow("a tap 0.5 s after the alert came to rest, a press between")
-        << u"click grant 500 40; click grant 300 40; click grant 160 40"_s << u"发放, 确定"_s
+        << u"click grant 500 40; click grant 300 40; click grant 160 40"_s << u"发放"_s << 0.0;
+    QTest::newRow("a tap after a pause, 0.8 s after the alert came, a press between")
+        << u"click grant 500 40; click grant 300 40; click grant 450 40"_s << u"发放, 确定"_s
         << 0.0;
     QTest::newRow("a double click on a closing chooser's ×")
         << u"click choose 500 40; click close 500 40; click close 70 40"_s << u"选择, ×"_s << 0.0;
@@ -300,6 +441,51 @@ void TestTouch::aPressActsOnlyOnWhatWasInPlace_data()
         << u"drag field2 -120 500"_s << QString() << 120.0;
     QTest::newRow("a drag from a field that takes typing")
         << u"drag field3 -120 500"_s << QString() << 120.0;
+
+    // Rows removed or inserted move the rows after them: the second press of
+    // a double click on "删" lands on the row that slid into its place.
+    for (int apart : {120, 370, 390})
+        QTest::addRow("a double click on 删, its row removed with the row animation, %d ms", apart)
+            << u"click del0 500 40; click del0 %1 40"_s.arg(apart - 40) << u"删 行0"_s << 0.0;
+    QTest::newRow("a double click on 删, its row removed by a reload")
+        << u"mode reload; click del0 500 40; click del0 330 40"_s << u"删 行0"_s << 0.0;
+    QTest::newRow("删 twice, a pause between")
+        << u"click del0 500 40; click del0 500 40"_s << u"删 行0, 删 行1"_s << 0.0;
+    QTest::newRow("a quick tap on a row above the one removed")
+        << u"click del3 500 40; click call1 330 40"_s << u"删 行3, call 1"_s << 0.0;
+    QTest::newRow("a quick tap on a row below the one removed, once it slid up")
+        << u"click del1 500 40; click call3 330 40"_s << u"删 行1"_s << 0.0;
+    QTest::newRow("a quick tap on the row inserted at the top")
+        << u"click add 500 40; click call0 330 40"_s << u"添加"_s << 0.0;
+    QTest::newRow("a quick tap on the row a reload put at the top")
+        << u"mode reload; click add 500 40; click call0 330 40"_s << u"添加"_s << 0.0;
+
+    // What a transition brings is not in place for the burst that brought it.
+    QTest::newRow("a press just after a presented screen slid in")
+        << u"click present 500 40; click present 350 40"_s << u"推出"_s << 0.0;
+    QTest::newRow("a tap on a presented screen after a pause")
+        << u"click present 500 40; click present 500 40"_s << u"推出, 下一步"_s << 0.0;
+    QTest::newRow("a press where a banner that lets presses through came to rest")
+        << u"click tip 500 40; click mark 250 40"_s << u"提示"_s << 0.0;
+    QTest::newRow("a tap under that banner after a pause")
+        << u"click tip 500 40; click mark 500 40"_s << u"提示, 记录"_s << 0.0;
+
+    // A finger held while something comes over it lifts on nothing.
+    QTest::newRow("a press held on 记录 while a card comes over it")
+        << u"press mark 500; arrive card 100; release 40"_s << QString() << 0.0;
+    QTest::newRow("a press held on 记录 while an alert comes over it")
+        << u"press mark 500; arrive alert 100; release 40"_s << QString() << 0.0;
+    QTest::newRow("a press held on a row's button while the rows slide up under it")
+        << u"press call3 500; arrive removal 100; release 40"_s << QString() << 0.0;
+    QTest::newRow("a press held on 推出 while a screen slides up over it")
+        << u"press present 500; arrive screen 100; release 400"_s << u"推出"_s << 0.0;
+    // The banner began above 记录, away from the finger.
+    QTest::newRow("a press held on 记录 while a banner slides down over it, released on it")
+        << u"press mark 500; arrive banner 100; release 200"_s << QString() << 0.0;
+    QTest::newRow("a press held on 记录 while a banner slides down over it, released as it slides")
+        << u"press mark 500; arrive banner 100; release 100"_s << QString() << 0.0;
+    QTest::newRow("a release just past the edge of 记录")
+        << u"press markEdge 500; release 40 markOut"_s << QString() << 0.0;
 }
 
 void TestTouch::aPressActsOnlyOnWhatWasInPlace()
@@ -391,6 +577,8 @@ void TestTouch::aCardOverItsScreenComesAndGoesAsAScreenLevelView_data()
         << u"click card 500 40; click card 500 40"_s << u"卡片, card 确定"_s;
     QTest::newRow("a double click on what hides it")
         << u"click card 500 40; click mark 500 40; click mark 80 40"_s << u"卡片, 关闭"_s;
+    QTest::newRow("a double click on what takes it off its screen")
+        << u"click card 500 40; click choose 500 40; click choose 80 40"_s << u"卡片, 移除"_s;
 }
 
 void TestTouch::aCardOverItsScreenComesAndGoesAsAScreenLevelView()
