@@ -9,9 +9,13 @@
 // (enumerators of an unscoped enum there included), declared `static` at
 // namespace scope, a `const` or `constexpr` variable at namespace scope, a
 // type or type alias a source file defines at namespace scope (nothing else
-// can see it, and two of one name break the batch too), or a macro a source
-// file defines. Comments, strings and the bodies of functions and classes
-// are skipped; sources the build generates (moc) are not ours to name.
+// can see it, and two of one name break the batch too), a macro a source
+// file defines, or the object a global-static macro defines (Qt's
+// Q_GLOBAL_STATIC(Type, name) is a static variable and a type in an unnamed
+// namespace, wherever it stands). Every declarator of a declaration counts:
+// "constexpr int kW = 1, kDup = 2;" defines both. Comments, strings and the
+// bodies of functions and classes are skipped; sources the build generates
+// (moc) are not ours to name.
 //
 // Without the compiler's knowledge of which names are types, some
 // declarations are read by their shape: "const QColor kTint(1, 2, 3);" is a
@@ -163,6 +167,8 @@ struct Declared
     Kind kind = Kind::Nothing;
     std::string name;
     int line = 0;
+    // The names of the declarators after the first, of the same kind.
+    std::vector<Token> more{};
     // An unscoped enum's body follows: its enumerators land in this scope.
     bool enumerators = false;
     // A class's or enum's body follows; declarators may follow its "}".
@@ -323,6 +329,75 @@ bool constructed(const std::vector<Token> &statement, size_t open)
     return true;
 }
 
+// The declarators of a statement: its parts between the commas outside
+// brackets and template arguments, the specifiers staying with the first.
+std::vector<std::vector<Token>> declarators(const std::vector<Token> &statement)
+{
+    std::vector<std::vector<Token>> parts(1);
+    int depth = 0;
+    int angles = 0;
+    for (size_t i = 0; i < statement.size(); ++i) {
+        const std::string &t = statement[i].text;
+        if (t == "(" || t == "[" || t == "{")
+            ++depth;
+        else if (t == ")" || t == "]" || t == "}")
+            --depth;
+        else if (t == "<" && i > 0 && statement[i - 1].identifier)
+            ++angles;
+        else if (t == ">" && angles > 0)
+            --angles;
+        if (t == "," && depth == 0 && angles == 0)
+            parts.emplace_back();
+        else
+            parts.back().push_back(statement[i]);
+    }
+    return parts;
+}
+
+// The name one declarator declares: the identifier before its end, "(" for a
+// function, "=", "{", "[" or the end for a variable; a typedef names a type.
+Declared declaratorName(const std::vector<Token> &part, bool alias)
+{
+    Declared result;
+    int angles = 0;
+    for (size_t i = 0; i < part.size(); ++i) {
+        const std::string &t = part[i].text;
+        if (t == "<")
+            ++angles;
+        else if (t == ">")
+            --angles;
+        if (angles > 0)
+            continue;
+        const bool end = t == "(" || t == "=" || t == "{" || t == "[";
+        if (!end)
+            continue;
+        if (const Token *inner = t == "(" ? parenthesizedName(part, i) : nullptr)
+            return {alias ? Declared::Kind::Type : Declared::Kind::Variable, inner->text,
+                    inner->line};
+        if (i == 0)
+            return result;
+        const Token &name = part[i - 1];
+        // Operators are picked by their operands' types, not by name.
+        if (!name.identifier || name.text == "operator" ||
+            (i >= 2 && part[i - 2].text == "operator"))
+            return result;
+        if (i >= 2 && part[i - 2].text == "::")
+            return result;
+        Declared::Kind kind = Declared::Kind::Variable;
+        if (alias)
+            kind = Declared::Kind::Type;
+        else if (t == "(" && !constructed(part, i))
+            kind = Declared::Kind::Function;
+        return {kind, name.text, name.line};
+    }
+    if (part.empty())
+        return result;
+    const Token &last = part.back();
+    if (last.identifier && (part.size() < 2 || part[part.size() - 2].text != "::"))
+        return {alias ? Declared::Kind::Type : Declared::Kind::Variable, last.text, last.line};
+    return result;
+}
+
 // What one statement at namespace level declares: the statement up to its
 // ";" or up to and with the "{" of its body, where "{}" stands for the body
 // of a class or enum whose declarators follow it. A member defined outside
@@ -373,44 +448,73 @@ Declared declared(const std::vector<Token> &statement)
         }
         return result;
     }
-    // The identifier before the declarator's end: "(" for a function, "=",
-    // "{", "[" or the end for a variable; a typedef names a type.
     const bool alias = first == "typedef";
-    int angles = 0;
-    for (size_t i = 0; i < statement.size(); ++i) {
-        const std::string &t = statement[i].text;
-        if (t == "<")
-            ++angles;
-        else if (t == ">")
-            --angles;
-        if (angles > 0)
-            continue;
-        const bool end = t == "(" || t == "=" || t == "{" || t == "[";
-        if (!end)
-            continue;
-        if (i == 0)
-            return result;
-        if (const Token *inner = t == "(" ? parenthesizedName(statement, i) : nullptr)
-            return {alias ? Declared::Kind::Type : Declared::Kind::Variable, inner->text,
-                    inner->line};
-        const Token &name = statement[i - 1];
-        // Operators are picked by their operands' types, not by name.
-        if (!name.identifier || name.text == "operator" ||
-            (i >= 2 && statement[i - 2].text == "operator"))
-            return result;
-        if (i >= 2 && statement[i - 2].text == "::")
-            return result;
-        Declared::Kind kind = Declared::Kind::Variable;
-        if (alias)
-            kind = Declared::Kind::Type;
-        else if (t == "(" && !constructed(statement, i))
-            kind = Declared::Kind::Function;
-        return {kind, name.text, name.line};
+    const std::vector<std::vector<Token>> parts = declarators(statement);
+    result = declaratorName(parts.front(), alias);
+    // A function's body ends its one declarator; a constructor's
+    // initializers ("Foo::Foo() : a(1), b(2) {") declare nothing.
+    if (result.kind == Declared::Kind::Nothing || (result.kind == Declared::Kind::Function && body))
+        return result;
+    for (size_t p = 1; p < parts.size(); ++p) {
+        const Declared next = declaratorName(parts[p], alias);
+        if (next.kind != Declared::Kind::Nothing)
+            result.more.push_back({next.name, true, next.line});
     }
-    const Token &last = statement.back();
-    if (last.identifier && (statement.size() < 2 || statement[statement.size() - 2].text != "::"))
-        return {alias ? Declared::Kind::Type : Declared::Kind::Variable, last.text, last.line};
     return result;
+}
+
+// Whether the tokens at `at` call a macro that defines a file-local object
+// named by its second argument.
+bool globalStatic(const std::vector<Token> &tokens, size_t at)
+{
+    static const std::set<std::string> macros{"Q_GLOBAL_STATIC", "Q_GLOBAL_STATIC_WITH_ARGS",
+                                              "Q_APPLICATION_STATIC"};
+    return macros.count(tokens[at].text) > 0 && at + 1 < tokens.size() &&
+           tokens[at + 1].text == "(";
+}
+
+// The macro argument number `index` of the call whose "(" is at `open` when it
+// is a lone name, or null. Only parentheses group a macro's arguments.
+const Token *macroArgument(const std::vector<Token> &tokens, size_t open, int index)
+{
+    const size_t close = closing(tokens, open);
+    int depth = 0;
+    int argument = 0;
+    std::vector<const Token *> found;
+    for (size_t i = open + 1; i < close; ++i) {
+        const std::string &t = tokens[i].text;
+        if (t == "(")
+            ++depth;
+        else if (t == ")")
+            --depth;
+        else if (t == "," && depth == 0)
+            ++argument;
+        else if (argument == index)
+            found.push_back(&tokens[i]);
+    }
+    return found.size() == 1 && found.front()->identifier ? found.front() : nullptr;
+}
+
+// Whether the "{" after `head`, a statement at namespace level that declares
+// `what`, opens an initializer rather than a body: one inside parentheses
+// still open, after a "=" outside them, or right after a variable's name.
+bool initializer(const std::vector<Token> &head, const Declared &what)
+{
+    int depth = 0;
+    bool assigned = false;
+    for (const Token &t : head) {
+        if (t.text == "(")
+            ++depth;
+        else if (t.text == ")")
+            --depth;
+        else if (t.text == "=" && depth == 0)
+            assigned = true;
+    }
+    if (depth > 0)
+        return true;
+    const std::string &last = what.more.empty() ? what.name : what.more.back().text;
+    return what.kind == Declared::Kind::Variable && !head.empty() &&
+           (assigned || (head.back().identifier && head.back().text == last));
 }
 
 Names fileLocalNames(const std::string &src)
@@ -418,11 +522,12 @@ Names fileLocalNames(const std::string &src)
     Names names;
     const std::vector<Token> tokens = tokenize(src, names);
     // Enumerators: the body of an unscoped enum whose names are file-local.
-    enum class Scope { Unnamed, Named, Type, Enumerators, Other };
+    enum class Scope { Unnamed, Named, Type, Enumerators, Initializer, Other };
     struct Open
     {
         Scope scope;
-        // A type's statement up to its body, for the declarators after it.
+        // A type's or an initializer's statement up to its "{", for the
+        // declarators after it.
         std::vector<Token> head;
     };
     std::vector<Open> scopes;
@@ -451,6 +556,10 @@ Names fileLocalNames(const std::string &src)
                            what.kind == Declared::Kind::Type;
         if (local && !what.name.empty())
             names.emplace(what.name, what.line);
+        if (local) {
+            for (const Token &name : what.more)
+                names.emplace(name.text, name.line);
+        }
         return what;
     };
     std::vector<Token> enumerators;
@@ -458,6 +567,14 @@ Names fileLocalNames(const std::string &src)
         const std::string &t = tokens[i].text;
         if (!scopes.empty() && scopes.back().scope == Scope::Enumerators && t != "{" && t != "}") {
             enumerators.push_back(tokens[i]);
+            continue;
+        }
+        if (atNamespaceLevel() && globalStatic(tokens, i)) {
+            // A whole declaration of its own, its ";" optional.
+            const size_t close = closing(tokens, i + 1);
+            if (const Token *name = macroArgument(tokens, i + 1, 1))
+                names.emplace(name->text, name->line);
+            i = close + 1 < tokens.size() && tokens[close + 1].text == ";" ? close + 1 : close;
             continue;
         }
         if (t == "{") {
@@ -482,10 +599,13 @@ Names fileLocalNames(const std::string &src)
                     enumerators.clear();
                 } else if (what.typeBody) {
                     kind = Scope::Type;
+                } else if (initializer(statement, what)) {
+                    kind = Scope::Initializer;
                 }
             }
-            const bool type = kind == Scope::Type || kind == Scope::Enumerators;
-            scopes.push_back({kind, type ? statement : std::vector<Token>()});
+            const bool kept =
+                kind == Scope::Type || kind == Scope::Enumerators || kind == Scope::Initializer;
+            scopes.push_back({kind, kept ? statement : std::vector<Token>()});
             statement.clear();
             continue;
         }
@@ -516,11 +636,16 @@ Names fileLocalNames(const std::string &src)
             if (atNamespaceLevel()) {
                 // Whatever the body belonged to was judged at its "{"; a
                 // type's declarators may follow it ("static struct { ... }
-                // g_state;"), with the specifiers before it.
+                // g_state;"), as may an initializer's ("kA = {1}, kB"),
+                // with the specifiers before it.
                 statement.clear();
                 if (closed.scope == Scope::Type || closed.scope == Scope::Enumerators) {
                     statement = std::move(closed.head);
                     statement.push_back({"{}", false, tokens[i].line});
+                } else if (closed.scope == Scope::Initializer) {
+                    statement = std::move(closed.head);
+                    statement.push_back({"{", false, tokens[i].line});
+                    statement.push_back({"}", false, tokens[i].line});
                 }
             }
             continue;
