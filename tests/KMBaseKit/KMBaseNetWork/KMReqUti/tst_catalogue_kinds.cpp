@@ -239,11 +239,11 @@ const QString kRefusal = u"拒绝"_s;
 // A refusal for every call, so a change's aftermath has something to tell.
 void refuseEverything(CatalogueFixture &f)
 {
-    const QByteArray body = R"({"code":3,"msg":"拒绝"})";
-    f.answerWith(body);
+    const auto refusal =
+        testsupport::FakeErpTransport::json({{u"code"_s, 3}, {u"msg"_s, kRefusal}});
+    f.answerWith(refusal.body);
     for (const char *path : {"/kmapi/send_login_smscode", "/kmapi/login", "/kmapi/login_out"})
-        f.fake.answer(QLatin1String(path),
-                      testsupport::FakeErpTransport::Answer{200, "application/json", body, {}, -1});
+        f.fake.answer(QLatin1String(path), refusal);
 }
 
 QString keyOf(const testsupport::RecordedErpCall &call)
@@ -337,8 +337,10 @@ void TestCatalogueKinds::everyErpCallHasARow()
         served << QString::fromLatin1(entry.name);
 
     QCOMPARE(f.callCount(), int(operations().size()));
-    QCOMPARE(sorted(served - sent), QStringList());
-    QCOMPARE(sorted(sent - served), QStringList());
+    const QStringList missing = sorted(served - sent);
+    QVERIFY2(missing.isEmpty(), qPrintable(u"no row sends "_s + missing.join(u", "_s)));
+    const QStringList unknown = sorted(sent - served);
+    QVERIFY2(unknown.isEmpty(), qPrintable(u"the ERP serves no "_s + unknown.join(u", "_s)));
 }
 
 QTEST_GUILESS_MAIN(TestCatalogueKinds)
