@@ -11,6 +11,7 @@
 #include <QThreadPool>
 #include <QtTest>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -21,6 +22,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Test equipment: the C library's folder listing, taken over for this
@@ -92,7 +94,52 @@ void letGoOfRename()
     g_renameHold.changed.notify_all();
 }
 
+// The same for a look at one file's size and age: the next look at `path`
+// (by anyone) waits, once it has seen the file, until letGoOfLook().
+struct LookHold
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::string path; // empty: nothing is held
+    bool waiting = false;
+};
+LookHold g_lookHold;
+
+void holdLookAt(const QString &path)
+{
+    const std::lock_guard lock(g_lookHold.mutex);
+    g_lookHold.path = QFile::encodeName(path).toStdString();
+}
+
+bool lookWaits()
+{
+    const std::lock_guard lock(g_lookHold.mutex);
+    return g_lookHold.waiting;
+}
+
+void letGoOfLook()
+{
+    const std::lock_guard lock(g_lookHold.mutex);
+    g_lookHold.path.clear();
+    g_lookHold.changed.notify_all();
+}
+
 } // namespace
+
+extern "C" int statx(int folder, const char *path, int flags, unsigned int mask,
+                     struct statx *found) noexcept
+{
+    using Look = int (*)(int, const char *, int, unsigned int, struct statx *);
+    static const auto real = reinterpret_cast<Look>(dlsym(RTLD_NEXT, "statx"));
+    const int result = real(folder, path, flags, mask, found);
+    std::unique_lock lock(g_lookHold.mutex);
+    if (!g_lookHold.path.empty() && !g_lookHold.waiting && g_lookHold.path == path) {
+        g_lookHold.waiting = true;
+        g_lookHold.changed.wait(lock, [] { return g_lookHold.path.empty(); });
+        g_lookHold.waiting = false;
+    }
+    return result;
+}
 
 extern "C" int renameat2(int fromFolder, const char *from, int toFolder, const char *to,
                          unsigned int flags) noexcept
@@ -202,6 +249,11 @@ private slots:
     void readsAndDecodesGoOnWhileTheFolderIsListed();
     void copyStoredWhileTheFolderIsListedCountsOnce();
     void copyStoredTwiceAtOnceCountsOnce();
+    void copyRemovedWhileTheFolderIsListedIsNotCounted();
+    void copyAnEarlierRunLeftGoesByItsAgeAtTheFirstStore_data();
+    void copyAnEarlierRunLeftGoesByItsAgeAtTheFirstStore();
+    void onlyARegularFileWithinTheLimitIsReadBack_data();
+    void onlyARegularFileWithinTheLimitIsReadBack();
 };
 
 void TestImageDiskCache::init()
@@ -213,6 +265,7 @@ void TestImageDiskCache::cleanup()
 {
     letGoOfListing();
     letGoOfRename();
+    letGoOfLook();
     stop();
 }
 
@@ -476,6 +529,121 @@ void TestImageDiskCache::copyStoredTwiceAtOnceCountsOnce()
     cache.write(QStringLiteral("third"), m_png);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
              QStringList({QStringLiteral("second"), QStringLiteral("third")}));
+}
+
+void TestImageDiskCache::copyRemovedWhileTheFolderIsListedIsNotCounted()
+{
+    // An earlier run left two copies; there is room for two.
+    const QString folder = NetworkImageLoader::defaultCacheFolder();
+    QVERIFY(QDir().mkpath(folder));
+    for (const QString &name : {QStringLiteral("older"), QStringLiteral("removed")}) {
+        QFile copy(folder + QLatin1Char('/') + name);
+        QVERIFY(copy.open(QIODevice::WriteOnly) && copy.write(m_png) == m_png.size());
+    }
+    QVERIFY(setAge(folder + QStringLiteral("/older"), 20));
+    QVERIFY(setAge(folder + QStringLiteral("/removed"), 10));
+    auto cache = std::make_shared<platform::ImageDiskCache>(
+        folder, m_png.size() * 2 + m_png.size() / 2, ImageCacheLimits().maxAgeSeconds);
+
+    // The listing has seen the copy's size when it goes (a stale one read
+    // back, a spoilt one decoded).
+    holdLookAt(folder + QStringLiteral("/removed"));
+    std::jthread listing([cache] { cache->index(); });
+    // Before the thread is joined, should the test end early.
+    const auto letGo = qScopeGuard([] { letGoOfLook(); });
+    QTRY_VERIFY(lookWaits());
+    cache->remove(QStringLiteral("removed"));
+    letGoOfLook();
+    listing.join();
+
+    // Counted, it would push the older one out.
+    cache->write(QStringLiteral("new"), m_png);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             QStringList({QStringLiteral("new"), QStringLiteral("older")}));
+}
+
+void TestImageDiskCache::copyAnEarlierRunLeftGoesByItsAgeAtTheFirstStore_data()
+{
+    QTest::addColumn<qint64>("ageSeconds");
+    QTest::addColumn<bool>("kept");
+    const qint64 week = ImageCacheLimits().maxAgeSeconds;
+    QTest::newRow("a minute short of the limit") << week - 60 << true;
+    QTest::newRow("a minute past the limit") << week + 60 << false;
+}
+
+void TestImageDiskCache::copyAnEarlierRunLeftGoesByItsAgeAtTheFirstStore()
+{
+    QFETCH(qint64, ageSeconds);
+    QFETCH(bool, kept);
+    const QUrl earlier = url(QStringLiteral("/gifts/earlier.png"));
+    QObject row;
+    {
+        auto before = makeLoader();
+        Received received;
+        before->load(earlier, &row, received.done());
+        QTRY_COMPARE(received.calls, 1);
+        waitForStores();
+    }
+    QVERIFY(setAge(cacheFile(earlier), ageSeconds));
+
+    // Never asked for again, it goes all the same.
+    auto loader = makeLoader();
+    Received received;
+    loader->load(url(QStringLiteral("/gifts/1.png")), &row, received.done());
+    QTRY_COMPARE(received.calls, 1);
+    waitForStores();
+    QCOMPARE(QFileInfo::exists(cacheFile(earlier)), kept);
+}
+
+void TestImageDiskCache::onlyARegularFileWithinTheLimitIsReadBack_data()
+{
+    // What stands under the copy's name: "fifo", "zero" (a link to
+    // /dev/zero) or a file of this many bytes.
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<bool>("read");
+    const qint64 limit = NetworkImageLoader::kMaxPictureBytes;
+    QTest::newRow("a FIFO") << "fifo" << qint64(0) << false;
+    QTest::newRow("a link to /dev/zero") << "zero" << qint64(0) << false;
+    QTest::newRow("a file as large as the largest download") << "file" << limit << true;
+    QTest::newRow("a file one byte larger") << "file" << limit + 1 << false;
+}
+
+void TestImageDiskCache::onlyARegularFileWithinTheLimitIsReadBack()
+{
+    QFETCH(QString, what);
+    QFETCH(qint64, bytes);
+    QFETCH(bool, read);
+    const QString folder = NetworkImageLoader::defaultCacheFolder();
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/copy");
+    QByteArray content = m_png;
+    if (what == QLatin1String("fifo")) {
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (what == QLatin1String("zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else {
+        content.append(QByteArray(bytes - content.size(), '\0'));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+    }
+    // On a thread of its own, as on a decode worker: one that never ends
+    // is left behind when the deadline passes.
+    struct Outcome
+    {
+        std::atomic<bool> done = false;
+        QByteArray bytes;
+    };
+    const auto outcome = std::make_shared<Outcome>();
+    const auto cache = std::make_shared<platform::ImageDiskCache>(
+        folder, ImageCacheLimits().diskBytes, ImageCacheLimits().maxAgeSeconds);
+    std::thread([outcome, cache] {
+        outcome->bytes = cache->read(QStringLiteral("copy"));
+        outcome->done = true;
+    }).detach();
+    QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 2000);
+    QCOMPARE(outcome->bytes.size(), read ? content.size() : 0);
+    QCOMPARE(outcome->bytes == content, read);
 }
 
 QTEST_MAIN(TestImageDiskCache)

@@ -68,6 +68,8 @@ private slots:
     void drippingHostIsStoppedByTheTimeLimit();
     void pictureIsHandedAndKeptAtTheLargestSizeShown_data();
     void pictureIsHandedAndKeptAtTheLargestSizeShown();
+    void largerSizeAskedDuringADecodeIsHandedAtThatSize_data();
+    void largerSizeAskedDuringADecodeIsHandedAtThatSize();
 };
 
 void TestImageLoader::init()
@@ -716,6 +718,56 @@ void TestImageLoader::pictureIsHandedAndKeptAtTheLargestSizeShown()
     // Downloaded once; kept on disk as it came.
     QCOMPARE(m_server->requests().size(), 1);
     QCOMPARE(QImageReader(cacheFile(address)).size(), QSize(1200, 900));
+}
+
+void TestImageLoader::largerSizeAskedDuringADecodeIsHandedAtThatSize_data()
+{
+    QTest::addColumn<bool>("fromDisk");
+    QTest::newRow("the download decoded") << false;
+    QTest::newRow("the copy on disk decoded") << true;
+}
+
+void TestImageLoader::largerSizeAskedDuringADecodeIsHandedAtThatSize()
+{
+    QFETCH(bool, fromDisk);
+    const QColor green(20, 160, 40);
+    const QByteArray body = png(picture(QSize(1200, 900), green));
+    m_server->setHandler([&](const TestTlsServer::Request &) {
+        return TestTlsServer::Answer{200, "image/png", body, false};
+    });
+    const QUrl address = url(QStringLiteral("/icons/spring.png"));
+    QObject row;
+    if (fromDisk) {
+        auto earlier = makeLoader();
+        Received received;
+        earlier->load(address, &row, received.done());
+        QTRY_COMPARE(received.calls, 1);
+        waitForStores();
+    }
+    HeldPool held;
+    auto loader = makeLoader();
+    loader->setDecodePool(held.pool());
+    Received small, large;
+    if (fromDisk)
+        held.hold();
+    QVERIFY(loader->load(address, &row, small.done(), Kind::Picture, QSize(60, 45)) != 0);
+    if (!fromDisk) {
+        // Held after the look for a copy on disk, before the download's decode.
+        held.hold();
+        QTRY_VERIFY(!m_network->replies.isEmpty());
+        const QPointer<QNetworkReply> reply = m_network->replies.first();
+        QTRY_VERIFY(!reply || reply->isFinished());
+    }
+    // The decode for the small one ends on its worker, and is not yet taken
+    // in when the larger one is asked for.
+    held.letGo();
+    held.pool()->waitForDone();
+    QVERIFY(loader->load(address, &row, large.done(), Kind::Picture, QSize(400, 300)) != 0);
+    QTRY_VERIFY(small.calls == 1 && large.calls == 1);
+    QCOMPARE(small.image.size(), QSize(60, 45));
+    QCOMPARE(large.image.size(), QSize(400, 300));
+    QCOMPARE(large.image.pixelColor(large.image.rect().center()), green);
+    QCOMPARE(m_server->requests().size(), 1);
 }
 
 QTEST_MAIN(TestImageLoader)
