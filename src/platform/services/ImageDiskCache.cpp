@@ -1,5 +1,8 @@
 #include "ImageDiskCache.h"
 
+#include "ImageLoader.h"
+#include "StoredFiles.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -35,16 +38,21 @@ QString ImageDiskCache::pathOf(const QString &name) const
 
 QByteArray ImageDiskCache::read(const QString &name)
 {
-    QFile file(pathOf(name));
-    if (!file.open(QIODevice::ReadOnly))
+    const QString path = pathOf(name);
+    const QFileInfo file(path);
+    if (!file.exists())
         return {};
-    const qint64 written = file.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch();
-    if (!isFresh(written, QDateTime::currentMSecsSinceEpoch())) {
-        file.close();
+    if (!isFresh(file.lastModified().toMSecsSinceEpoch(), QDateTime::currentMSecsSinceEpoch())) {
         remove(name);
         return {};
     }
-    return file.readAll();
+    // Whatever else stands under the name (a FIFO, a link to a device, a
+    // file grown past any picture) would block the worker or fill its memory.
+    // A copy is the download, or the picture re-encoded at most
+    // kMaxPictureSide a side: within the download's bound but for noise with
+    // an alpha channel, which is then downloaded again.
+    const FileContent content = readRegularFile(path, NetworkImageLoader::kMaxPictureBytes);
+    return content.isRead() ? content.bytes : QByteArray();
 }
 
 void ImageDiskCache::write(const QString &name, const QByteArray &bytes)

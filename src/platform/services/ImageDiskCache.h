@@ -24,7 +24,8 @@ public:
     ImageDiskCache(const ImageDiskCache &) = delete;
     ImageDiskCache &operator=(const ImageDiskCache &) = delete;
 
-    // The bytes kept as `name` while they are fresh, or none; a stale copy goes.
+    // The bytes kept as `name` while they are fresh, or none; a stale copy
+    // goes. Only a regular file within the largest download's size is read.
     QByteArray read(const QString &name);
     // Kept whole or not at all: a reader never sees half a file. While a
     // name is being written, another write of it does nothing.

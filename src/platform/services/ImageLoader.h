@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AnswerLimits.h"
+#include "ImageMemoryCache.h"
 #include "Installable.h"
 
 #include <QFutureWatcher>
@@ -13,7 +15,6 @@
 #include <QUrl>
 
 #include <functional>
-#include <list>
 #include <memory>
 
 class QNetworkAccessManager;
@@ -22,6 +23,7 @@ class QThreadPool;
 
 namespace platform {
 
+class DecodeBudget;
 class ImageDiskCache;
 
 // Pictures from web addresses (gift pictures, ticket-type icons, map tiles).
@@ -155,8 +157,7 @@ private:
         // Cancels the ticket when the receiver goes.
         QMetaObject::Connection receiverGone;
     };
-    struct DecodeJob;
-    struct DecodeBudget;
+    class DecodeJob;
     // What a decode hands back: the picture, and while a picture to store
     // waits to be written, its share of the budget.
     struct JobResult
@@ -164,7 +165,9 @@ private:
         Decoded decoded;
         std::shared_ptr<void> share;
     };
-    struct Download
+    // Getting the picture of one address: its copy on disk read, or it is
+    // downloaded, then decoded.
+    struct Retrieval
     {
         Kind kind = Kind::Picture;
         QUrl url;
@@ -179,29 +182,22 @@ private:
         QPointer<QFutureWatcher<JobResult>> decoding;
         QList<Ticket> tickets;
     };
-    struct Remembered
-    {
-        QImage image;
-        bool whole = true;
-        qint64 bytes = 0;
-        std::list<QString>::iterator position;
-    };
 
-    QImage fromMemory(const QString &key, const QSize &shownSize);
-    void remember(const QString &key, const QImage &image, bool whole);
     std::shared_ptr<ImageDiskCache> disk();
     QThreadPool *pool() const;
-    QSize shownSizeFor(const Download &download) const;
-    void fetch(const QString &key, Download &download);
-    void startDecode(const QString &key, Download &download);
+    QSize shownSizeFor(const Retrieval &retrieval) const;
+    void download(const QString &key, Retrieval &retrieval);
+    void overran(const QString &key, QNetworkReply *reply, AnswerLimits::Overrun why,
+                 qint64 maxBytes);
+    void downloaded(const QString &key, QNetworkReply *reply);
+    void startDecode(const QString &key, Retrieval &retrieval);
     void decoded(const QString &key, QFutureWatcher<JobResult> *watcher);
     void keepOnDisk(const QString &key, const JobResult &result, const QByteArray &answer);
     bool failedLately(const QString &key);
-    void finished(const QString &key, QNetworkReply *reply);
     void fail(const QString &key, const QUrl &url, const QString &reason);
     void settle(const QString &key, const QImage &image);
     void hand(Ticket ticket, const QImage &image);
-    void stop(Download &download);
+    void stop(Retrieval &retrieval);
     void abort(QNetworkReply *reply);
 
     mutable QString m_folder;
@@ -218,10 +214,8 @@ private:
     QHash<Ticket, Waiter> m_waiters;
     // Kept while a decode runs, even when nobody waits any more: a new
     // request for the address waits for that decode instead of starting one.
-    QHash<QString, Download> m_downloads;
-    std::list<QString> m_recent; // most recently used first
-    QHash<QString, Remembered> m_memory;
-    qint64 m_memoryBytes = 0;
+    QHash<QString, Retrieval> m_retrievals;
+    ImageMemoryCache m_memory;
     QHash<QString, qint64> m_failedUntil; // scheduler time
 };
 

@@ -243,6 +243,26 @@ QImage filled(QColor color)
     return image;
 }
 
+// An image view on a screen of `ratio` device pixels a point.
+class ImageViewAtRatio : public ui::ImageView
+{
+public:
+    explicit ImageViewAtRatio(qreal ratio) : m_ratio(ratio) {}
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        if (metric == PdmDevicePixelRatio)
+            return qRound(m_ratio);
+        if (metric == PdmDevicePixelRatioScaled)
+            return qRound(m_ratio * devicePixelRatioFScale());
+        return ui::ImageView::metric(metric);
+    }
+
+private:
+    qreal m_ratio;
+};
+
 } // namespace
 
 void TestView::pictureFromAnAddressReplacesThePlaceholder()
@@ -319,28 +339,36 @@ void TestView::pictureIsAskedForAtTheSizeTheViewTakes_data()
     // the sizes it takes after.
     QTest::addColumn<QSizeF>("sizeFirst");
     QTest::addColumn<QList<QSizeF>>("sizesAfter");
-    // What it asked for, in order, in pixels (one pixel a point offscreen).
+    // Device pixels a point.
+    QTest::addColumn<qreal>("ratio");
+    // What it asked for, in order, in pixels.
     QTest::addColumn<QList<QSize>>("asked");
     QTest::newRow("sized before the address")
-        << QSizeF(23, 18) << QList<QSizeF>() << QList<QSize>{{23, 18}};
+        << QSizeF(23, 18) << QList<QSizeF>() << 1.0 << QList<QSize>{{23, 18}};
     QTest::newRow("sized after it, as a new list row is laid out")
-        << QSizeF() << QList<QSizeF>{{23, 18}} << QList<QSize>{{23, 18}};
+        << QSizeF() << QList<QSizeF>{{23, 18}} << 1.0 << QList<QSize>{{23, 18}};
     QTest::newRow("a part of a pixel counts whole")
-        << QSizeF(22.5, 17.2) << QList<QSizeF>() << QList<QSize>{{23, 18}};
+        << QSizeF(22.5, 17.2) << QList<QSizeF>() << 1.0 << QList<QSize>{{23, 18}};
     QTest::newRow("shrunk: what it asked for still does")
-        << QSizeF(46, 36) << QList<QSizeF>{{23, 18}} << QList<QSize>{{46, 36}};
+        << QSizeF(46, 36) << QList<QSizeF>{{23, 18}} << 1.0 << QList<QSize>{{46, 36}};
     QTest::newRow("grown: asked again")
-        << QSizeF(23, 18) << QList<QSizeF>{{46, 36}, {40, 30}, {46, 40}}
+        << QSizeF(23, 18) << QList<QSizeF>{{46, 36}, {40, 30}, {46, 40}} << 1.0
         << QList<QSize>{{23, 18}, {46, 36}, {46, 40}};
+    // A picture covering the wide view is a strip, too low for the tall one.
+    QTest::newRow("taller after wider: asked again")
+        << QSizeF(46, 18) << QList<QSizeF>{{18, 46}} << 1.0 << QList<QSize>{{46, 18}, {18, 46}};
+    QTest::newRow("two device pixels a point")
+        << QSizeF(23, 18) << QList<QSizeF>{{22.5, 17.2}} << 2.0 << QList<QSize>{{46, 36}};
 }
 
 void TestView::pictureIsAskedForAtTheSizeTheViewTakes()
 {
     QFETCH(QSizeF, sizeFirst);
     QFETCH(QList<QSizeF>, sizesAfter);
+    QFETCH(qreal, ratio);
     QFETCH(QList<QSize>, asked);
     UiHarness ui;
-    ui::ImageView view;
+    ImageViewAtRatio view(ratio);
     view.setContentMode(ui::ImageView::ContentMode::Center);
     view.setFrame(QRectF(QPointF(), sizeFirst));
     const QUrl url(QStringLiteral("https://127.0.0.1/icons/spring.png"));

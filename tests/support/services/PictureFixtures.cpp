@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -95,6 +96,100 @@ QByteArray jpegScanHeader(const QList<int> &components, int spectralEnd)
     payload.append('\0'); // no successive approximation
     return jpegSegment(0xDA, payload);
 }
+
+quint32 crc32(const QByteArray &data)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char byte : data) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A deflate stream of one fixed-code block, written by hand: literals and
+// copies are all a picture of one colour needs.
+class Deflate
+{
+public:
+    Deflate() { bits(0b011, 3); } // last block, fixed codes
+    void literal(quint8 byte) { symbol(byte); }
+    // 3 to 258 bytes from 1 to 32768 bytes back.
+    void copy(int length, int distance)
+    {
+        static constexpr int kLengths[] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                           15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                           67, 83, 99, 115, 131, 163, 195, 227, 258};
+        static constexpr int kLengthBits[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                              2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+        static constexpr int kDistances[] = {
+            1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+            193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+        int l = 28;
+        while (kLengths[l] > length)
+            --l;
+        symbol(257 + l);
+        bits(quint32(length - kLengths[l]), kLengthBits[l]);
+        int d = 29;
+        while (kDistances[d] > distance)
+            --d;
+        code(quint32(d), 5);
+        bits(quint32(distance - kDistances[d]), d < 4 ? 0 : d / 2 - 1);
+    }
+    // Copies `count` bytes from `distance` back, in pieces a copy can take.
+    void repeat(qint64 count, int distance)
+    {
+        while (count > 0) {
+            qint64 piece = std::min<qint64>(count, 258);
+            if (count - piece > 0 && count - piece < 3)
+                piece -= 3;
+            copy(int(piece), distance);
+            count -= piece;
+        }
+    }
+    QByteArray finish()
+    {
+        symbol(256);
+        if (m_count > 0)
+            m_out.append(char(m_pending));
+        return m_out;
+    }
+
+private:
+    // Extra bits go least significant first; codes most significant first.
+    void bits(quint32 value, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            m_pending |= ((value >> i) & 1u) << m_count;
+            if (++m_count == 8) {
+                m_out.append(char(m_pending));
+                m_pending = 0;
+                m_count = 0;
+            }
+        }
+    }
+    void code(quint32 value, int length)
+    {
+        for (int i = length - 1; i >= 0; --i)
+            bits((value >> i) & 1u, 1);
+    }
+    void symbol(int value)
+    {
+        if (value < 144)
+            code(quint32(0x30 + value), 8);
+        else if (value < 256)
+            code(quint32(0x190 + value - 144), 9);
+        else if (value < 280)
+            code(quint32(value - 256), 7);
+        else
+            code(quint32(0xc0 + value - 280), 8);
+    }
+
+    QByteArray m_out;
+    quint32 m_pending = 0;
+    int m_count = 0;
+};
 
 } // namespace
 
@@ -224,6 +319,61 @@ QByteArray iconHoldingPng(const QByteArray &png, const QSize &claimed)
     qToLittleEndian(quint32(png.size()), entry.data() + 8);
     qToLittleEndian(quint32(icon.size() + entry.size()), entry.data() + 12);
     return icon + entry + png;
+}
+
+QByteArray solidPng(int width, int height, const QColor &color)
+{
+    const auto bigEndian = [](quint32 value) {
+        QByteArray bytes(4, '\0');
+        qToBigEndian(value, bytes.data());
+        return bytes;
+    };
+    const auto chunk = [&](const QByteArray &type, const QByteArray &data) {
+        return bigEndian(quint32(data.size())) + type + data + bigEndian(crc32(type + data));
+    };
+    // Each row: filter 0, then red, green and blue of every pixel.
+    const int rowBytes = 1 + 3 * width;
+    const quint8 rgb[3] = {quint8(color.red()), quint8(color.green()), quint8(color.blue())};
+    Deflate deflate;
+    deflate.literal(0);
+    for (const quint8 channel : rgb)
+        deflate.literal(channel);
+    deflate.repeat(rowBytes - 4, 3);
+    deflate.repeat(qint64(rowBytes) * (height - 1), rowBytes);
+    // zlib around it: its header, and the Adler-32 of what it holds.
+    quint64 a = 1;
+    quint64 b = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int i = 0; i < rowBytes; ++i) {
+            a += i == 0 ? 0u : rgb[(i - 1) % 3];
+            b += a;
+        }
+        a %= 65521u;
+        b %= 65521u;
+    }
+    const QByteArray zlib =
+        QByteArray("\x78\x01", 2) + deflate.finish() + bigEndian(quint32((b << 16) | a));
+    const QByteArray header = bigEndian(quint32(width)) + bigEndian(quint32(height)) +
+                              QByteArray("\x08\x02\x00\x00\x00", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n") + chunk("IHDR", header) + chunk("IDAT", zlib) +
+           chunk("IEND", {});
+}
+
+QByteArray pngWithEndChunkClaiming(quint32 claimed)
+{
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(QColor(200, 40, 40));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    bytes.truncate(bytes.lastIndexOf("IEND") - 4);
+    QByteArray field(4, '\0');
+    qToBigEndian(claimed, field.data());
+    const QByteArray typeAndData = QByteArray("IEND") + QByteArray(4, 'x');
+    QByteArray check(4, '\0');
+    qToBigEndian(crc32(typeAndData), check.data());
+    return bytes + field + typeAndData + check;
 }
 
 } // namespace picturefixtures

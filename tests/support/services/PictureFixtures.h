@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QList>
 #include <QSize>
 
@@ -30,5 +31,13 @@ QByteArray gifWithLyingHeader(const QSize &screen, const QSize &frame);
 // An icon file holding one PNG, as icons of 256 pixels and more are stored,
 // whose directory entry claims `claimed` whatever the PNG's own size.
 QByteArray iconHoldingPng(const QByteArray &png, const QSize &claimed = QSize(16, 16));
+
+// An RGB PNG of one colour and any size, made without ever holding its
+// pixels: 5000 x 5000 takes under a megabyte.
+QByteArray solidPng(int width, int height, const QColor &color);
+
+// A small whole PNG whose end chunk holds four bytes of data and claims
+// `claimed`.
+QByteArray pngWithEndChunkClaiming(quint32 claimed);
 
 } // namespace picturefixtures
