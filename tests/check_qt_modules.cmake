@@ -13,6 +13,7 @@
 #            they link, joined with "|"
 
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/fail_with_lines.cmake)
 
 file(STRINGS ${LIST} entries)
 string(REPLACE "|" ";" TARGETS "${TARGETS}")
@@ -104,10 +105,6 @@ if(checked EQUAL 0)
   message(FATAL_ERROR "no library checked; the list is wrong")
 endif()
 if(bad)
-  foreach(line ${bad})
-    message(NOTICE "${line}")
-  endforeach()
-  list(LENGTH bad count)
-  message(FATAL_ERROR "${count} include(s) of a Qt module the library does not link")
+  kemo_fail_with_lines("${bad}" "include(s) of a Qt module the library does not link")
 endif()
 message(STATUS "${checked} libraries checked")
