@@ -14,8 +14,9 @@
 #
 # A link is PUBLIC when the folders above may include what it brings, which
 # they then reach through this one: views hands on the ERP client and the
-# platform, every feature hands on views. shell keeps the features PRIVATE:
-# the app delegate reaches them only through shell's own headers.
+# platform with its services (the view system's own headers include them),
+# every feature hands on views. shell keeps the features PRIVATE: the app
+# delegate reaches them only through shell's own headers.
 function(kemo_app_folder folder)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.h)
@@ -27,7 +28,7 @@ function(kemo_app_folder folder)
   kemo_unity(${folder})
 endfunction()
 
-kemo_app_folder(views PUBLIC erp platform Qt6::Widgets PRIVATE platform_services)
+kemo_app_folder(views PUBLIC erp platform platform_services Qt6::Widgets)
 kemo_app_folder(scan PUBLIC views platform_media)
 kemo_app_folder(owners PUBLIC views PRIVATE scan erp_gui erp_pay)
 kemo_app_folder(visits PUBLIC views)

@@ -8,6 +8,7 @@
 # file name alone, and nothing climbs out of a folder.
 
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/fail_with_lines.cmake)
 
 file(GLOB_RECURSE sources ${SRC}/*.h ${SRC}/*.cpp)
 set(bad "")
@@ -24,9 +25,5 @@ foreach(f ${sources})
 endforeach()
 
 if(bad)
-  foreach(line ${bad})
-    message(NOTICE "${line}")
-  endforeach()
-  list(LENGTH bad count)
-  message(FATAL_ERROR "${count} include(s) by a path: name a header by its file name only")
+  kemo_fail_with_lines("${bad}" "include(s) by a path: name a header by its file name only")
 endif()

@@ -6,14 +6,13 @@
 #include "KMVisitSurveyController.h"
 #include "PlaceholderTextView.h"
 #include "SandboxApp.h"
-#include "SandboxProcess.h"
+#include "SandboxAppTest.h"
 
 #include "IDNetWorking.h"
 
 #include "Button.h"
 #include "UiDriver.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -27,62 +26,23 @@ constexpr int kWaitMs = 10000;
 
 // A follow-up result submitted against the sandbox process and left at once,
 // from an app whose connection had closed, as after half a minute idle.
-class TestVisitChangesEndToEnd : public QObject
+class TestVisitChangesEndToEnd : public SandboxAppTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void resultLeftAtOnceIsRecorded();
-
-private:
-    void openHub(SandboxApp &session, KMDataVisitController *&hub);
-
-    QTemporaryDir m_home;
-    QTemporaryDir m_state;
-    SandboxProcess m_sandbox;
 };
-
-void TestVisitChangesEndToEnd::initTestCase()
-{
-    QVERIFY(m_state.isValid());
-    QVERIFY(m_home.isValid());
-    qputenv("HOME", m_home.path().toUtf8());
-    QVERIFY2(m_sandbox.start(m_state.path()), qPrintable(m_sandbox.error()));
-}
-
-void TestVisitChangesEndToEnd::cleanupTestCase()
-{
-    QCOMPARE(m_sandbox.stop(), 0);
-}
-
-void TestVisitChangesEndToEnd::openHub(SandboxApp &session, KMDataVisitController *&hub)
-{
-    hub = nullptr;
-    AppTestWorld &world = session.world;
-    world.launch();
-    session.signIn();
-    if (QTest::currentTestFailed())
-        return;
-    QTRY_VERIFY_WITH_TIMEOUT(findByText(u"数据回访"_s), kWaitMs);
-    QVERIFY(tapText(u"数据回访"_s));
-    world.advance(500);
-    auto *screen = qobject_cast<KMDataVisitController *>(world.topScreen());
-    QVERIFY(screen);
-    QTRY_VERIFY_WITH_TIMEOUT(screen->selectedActivity(), kWaitMs);
-    hub = screen;
-}
 
 // "不参加" with a note, "提交", back before any answer: the ERP records the
 // result, the staff member is told nothing, and the owner is not handed out
 // again.
 void TestVisitChangesEndToEnd::resultLeftAtOnceIsRecorded()
 {
-    SandboxApp session(m_sandbox);
+    SandboxApp session(sandbox());
     AppTestWorld &world = session.world;
     KMDataVisitController *hub = nullptr;
-    openHub(session, hub);
+    session.openVisitHub(hub);
     QVERIFY(hub);
 
     QVERIFY(tap(hub->visitOwnBtn()));

@@ -8,7 +8,7 @@
 #include "KMVisitSurveyController.h"
 #include "KMVisitWinDataController.h"
 #include "SandboxApp.h"
-#include "SandboxProcess.h"
+#include "SandboxAppTest.h"
 
 #include "Alerts.h"
 #include "Button.h"
@@ -16,7 +16,6 @@
 #include "TextField.h"
 #include "UiDriver.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -71,57 +70,19 @@ QStringList busOwnerIds(KMBusTransferController *bus)
 // The demo staff member follows up the demo expo against the sandbox
 // process: his own owners, a colleague's, his helpers and the owners who
 // will not come.
-class TestVisitHubEndToEnd : public QObject
+class TestVisitHubEndToEnd : public SandboxAppTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void followUpsOfTheDemoExpo();
     void surveySubmittedAgainstTheSandbox();
     void prizeWinnerSubmittedAgainstTheSandbox();
 
 private:
-    // Signs in and opens the hub with its first expo chosen; null on failure.
-    void openHub(SandboxApp &session, KMDataVisitController *&hub);
     void chooseBusFairAndDate(AppTestWorld &world, KMBusTransferController *bus, int fair,
                               int date);
-
-    QTemporaryDir m_home;
-    QTemporaryDir m_state;
-    SandboxProcess m_sandbox;
 };
-
-void TestVisitHubEndToEnd::initTestCase()
-{
-    QVERIFY(m_state.isValid());
-    QVERIFY(m_home.isValid());
-    qputenv("HOME", m_home.path().toUtf8());
-    QVERIFY2(m_sandbox.start(m_state.path()), qPrintable(m_sandbox.error()));
-}
-
-void TestVisitHubEndToEnd::cleanupTestCase()
-{
-    QCOMPARE(m_sandbox.stop(), 0);
-}
-
-void TestVisitHubEndToEnd::openHub(SandboxApp &session, KMDataVisitController *&hub)
-{
-    hub = nullptr;
-    AppTestWorld &world = session.world;
-    world.launch();
-    session.signIn();
-    if (QTest::currentTestFailed())
-        return;
-    QTRY_VERIFY_WITH_TIMEOUT(findByText(u"数据回访"_s), kWaitMs);
-    QVERIFY(tapText(u"数据回访"_s));
-    world.advance(500);
-    auto *screen = qobject_cast<KMDataVisitController *>(world.topScreen());
-    QVERIFY(screen);
-    QTRY_VERIFY_WITH_TIMEOUT(screen->selectedActivity(), kWaitMs);
-    hub = screen;
-}
 
 void TestVisitHubEndToEnd::chooseBusFairAndDate(AppTestWorld &world, KMBusTransferController *bus,
                                                 int fair, int date)
@@ -145,7 +106,7 @@ void TestVisitHubEndToEnd::chooseBusFairAndDate(AppTestWorld &world, KMBusTransf
 
 void TestVisitHubEndToEnd::followUpsOfTheDemoExpo()
 {
-    SandboxApp session(m_sandbox);
+    SandboxApp session(sandbox());
     AppTestWorld &world = session.world;
     world.launch();
     session.signIn();
@@ -222,10 +183,10 @@ void TestVisitHubEndToEnd::followUpsOfTheDemoExpo()
 // in, the counters move, and the owner joins his bus list of that day.
 void TestVisitHubEndToEnd::surveySubmittedAgainstTheSandbox()
 {
-    SandboxApp session(m_sandbox);
+    SandboxApp session(sandbox());
     AppTestWorld &world = session.world;
     KMDataVisitController *hub = nullptr;
-    openHub(session, hub);
+    session.openVisitHub(hub);
     QVERIFY(hub);
     QCOMPARE(hub->selectedActivity()->mId, u"301"_s);
 
@@ -296,10 +257,10 @@ void TestVisitHubEndToEnd::surveySubmittedAgainstTheSandbox()
 // screen, and the recorded one is never handed out again.
 void TestVisitHubEndToEnd::prizeWinnerSubmittedAgainstTheSandbox()
 {
-    SandboxApp session(m_sandbox);
+    SandboxApp session(sandbox());
     AppTestWorld &world = session.world;
     KMDataVisitController *hub = nullptr;
-    openHub(session, hub);
+    session.openVisitHub(hub);
     QVERIFY(hub);
 
     QVERIFY(tap(hub->visitWinningBtn()));

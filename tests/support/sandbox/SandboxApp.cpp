@@ -2,6 +2,7 @@
 
 #include "IDNetWorking.h"
 #include "KMAppConfig.h"
+#include "KMDataVisitController.h"
 #include "KMLoginVC.h"
 #include "KMMainVC.h"
 #include "KMVerifyCodeVC.h"
@@ -14,7 +15,7 @@
 namespace {
 
 // Real HTTPS to a process on a loaded machine.
-constexpr int kSignInWaitMs = 10000;
+constexpr int kWaitMs = 10000;
 
 } // namespace
 
@@ -40,7 +41,7 @@ void SandboxApp::signIn(const QString &codeScreenPng)
     QVERIFY(qobject_cast<KMLoginVC *>(world.topScreen()));
     const qsizetype mark = m_sandbox.logMark();
     world.submitSignIn(AppTestWorld::kAccount, AppTestWorld::kPassword);
-    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<KMVerifyCodeVC *>(world.topScreen()), kSignInWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<KMVerifyCodeVC *>(world.topScreen()), kWaitMs);
     settle();
     if (!codeScreenPng.isEmpty())
         renderToPng(world.app->window(), codeScreenPng);
@@ -49,6 +50,23 @@ void SandboxApp::signIn(const QString &codeScreenPng)
     QVERIFY(!sms.isEmpty());
     QVERIFY(typeText(findByName(QStringLiteral("codeTextField")), sms));
     QVERIFY(tapText(QStringLiteral("确认登录")));
-    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<KMMainVC *>(world.topScreen()), kSignInWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<KMMainVC *>(world.topScreen()), kWaitMs);
     settle();
+}
+
+void SandboxApp::openVisitHub(KMDataVisitController *&hub)
+{
+    using namespace testsupport;
+    hub = nullptr;
+    world.launch();
+    signIn();
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY_WITH_TIMEOUT(findByText(QStringLiteral("数据回访")), kWaitMs);
+    QVERIFY(tapText(QStringLiteral("数据回访")));
+    world.advance(500);
+    auto *screen = qobject_cast<KMDataVisitController *>(world.topScreen());
+    QVERIFY(screen);
+    QTRY_VERIFY_WITH_TIMEOUT(screen->selectedActivity(), kWaitMs);
+    hub = screen;
 }

@@ -5,6 +5,7 @@
 #include <QNetworkAccessManager>
 #include <QString>
 
+class KMDataVisitController;
 class SandboxProcess;
 
 // The whole app talking real HTTPS to a sandbox process: the ERP host and the
@@ -20,6 +21,9 @@ public:
     // demo staff member, with the code the sandbox logs for him. The code
     // screen is rendered under `codeScreenPng` when one is named.
     void signIn(const QString &codeScreenPng = {});
+    // Launches the app, signs in and opens the follow-up hub from the main
+    // screen, its first expo chosen; `hub` stays null on failure.
+    void openVisitHub(KMDataVisitController *&hub);
 
     QNetworkAccessManager network;
     AppTestWorld world;
