@@ -1,6 +1,7 @@
 #include "ImageDiskCache.h"
 #include "ImageHeaders.h"
 #include "ImageLoader.h"
+#include "NetworkAccess.h"
 #include "PictureFixtures.h"
 #include "ProcessMeters.h"
 #include "TestTlsServer.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QSemaphore>
@@ -161,7 +161,7 @@ using Kind = platform::ImageLoader::Kind;
 namespace {
 
 // Keeps every reply it makes, so a test can see a download being aborted.
-class RecordingNetwork : public QNetworkAccessManager
+class RecordingNetwork : public platform::NetworkAccess
 {
 public:
     QList<QPointer<QNetworkReply>> replies;
@@ -170,7 +170,7 @@ protected:
     QNetworkReply *createRequest(Operation op, const QNetworkRequest &request,
                                  QIODevice *data) override
     {
-        QNetworkReply *reply = QNetworkAccessManager::createRequest(op, request, data);
+        QNetworkReply *reply = NetworkAccess::createRequest(op, request, data);
         replies.append(reply);
         return reply;
     }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "AppTestWorld.h"
+#include "NetworkAccess.h"
 
-#include <QNetworkAccessManager>
 #include <QString>
 
 class SandboxProcess;
@@ -21,7 +21,7 @@ public:
     // screen is rendered under `codeScreenPng` when one is named.
     void signIn(const QString &codeScreenPng = {});
 
-    QNetworkAccessManager network;
+    platform::NetworkAccess network;
     AppTestWorld world;
 
 private:
