@@ -45,29 +45,36 @@ void AnswerLimits::watch(QNetworkReply *reply, std::function<void(Overrun)> over
     };
     auto pace = std::make_shared<Pace>();
     auto *http = qobject_cast<HttpReply *>(reply);
-    if (http)
+    if (http) {
+        // The app's own client counts the body on the wire, framing and
+        // all, and refuses an announced length before reading on.
         http->limitBody(maxBytes, [stop] { stop(Overrun::TooLarge); });
-    const auto checkSize = [reply, stop, pace, limit = maxBytes](qint64 received) {
-        pace->received = qMax(pace->received, received);
-        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (received > limit || announced > limit)
-            stop(Overrun::TooLarge);
-    };
-    // The connection hands on no more than this unread; the rest waits in
-    // the socket, so memory never holds much past the limit, however fast
-    // the host sends. A POST through Qt's client starts from the event loop,
-    // and a size set before it has started never reaches the connection:
-    // set after.
-    QMetaObject::invokeMethod(
-        reply, [reply, size = maxBytes + 1] { reply->setReadBufferSize(size); },
-        Qt::QueuedConnection);
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [checkSize] { checkSize(0); });
-    // Progress is reported a few times a second at most, by when a fast host
-    // has sent tens of megabytes; every piece that arrives is announced.
-    QObject::connect(reply, &QNetworkReply::readyRead, reply,
-                     [checkSize, reply] { checkSize(reply->bytesAvailable()); });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [checkSize](qint64 received, qint64) { checkSize(received); });
+    } else {
+        const auto checkSize = [reply, stop, pace, limit = maxBytes](qint64 received) {
+            pace->received = qMax(pace->received, received);
+            const qint64 announced =
+                reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            if (received > limit || announced > limit)
+                stop(Overrun::TooLarge);
+        };
+        // The connection hands on no more than this unread; the rest waits
+        // in the socket, so memory never holds much past the limit, however
+        // fast the host sends. A POST through Qt's client starts from the
+        // event loop, and a size set before it has started never reaches the
+        // connection: set after.
+        QMetaObject::invokeMethod(
+            reply, [reply, size = maxBytes + 1] { reply->setReadBufferSize(size); },
+            Qt::QueuedConnection);
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
+                         [checkSize] { checkSize(0); });
+        // Progress is reported a few times a second at most, by when a fast
+        // host has sent tens of megabytes; every piece that arrives is
+        // announced.
+        QObject::connect(reply, &QNetworkReply::readyRead, reply,
+                         [checkSize, reply] { checkSize(reply->bytesAvailable()); });
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                         [checkSize](qint64 received, qint64) { checkSize(received); });
+    }
 
     Scheduler *scheduler = &Scheduler::instance();
     pace->startMs = scheduler->nowMs();
@@ -80,7 +87,7 @@ void AnswerLimits::watch(QNetworkReply *reply, std::function<void(Overrun)> over
     *step = [=, grace = timeLimitMs, rate = minBytesPerSecond] {
         const qint64 now = scheduler->nowMs();
         // The wire's count takes in the header and the chunk framing too.
-        const qint64 received = wire ? qMax(wire->wireBytes(), pace->received) : pace->received;
+        const qint64 received = wire ? wire->wireBytes() : pace->received;
         while (pace->samples.size() > 1 && pace->samples[1].first <= now - kPaceWindowMs)
             pace->samples.pop_front();
         const auto [sinceMs, before] = pace->samples.front();
