@@ -13,6 +13,7 @@
 // The pictures come over TLS from a server on 127.0.0.1 in a thread of its
 // own, so that only the loader's work counts on the main thread.
 #include "ImageLoader.h"
+#include "NetworkAccess.h"
 #include "ProcessMeters.h"
 #include "TestTlsServer.h"
 
@@ -25,7 +26,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
-#include <QNetworkAccessManager>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
@@ -147,7 +147,7 @@ private:
     QThread m_thread;
     TestTlsServer *m_server = nullptr;
     bool m_started = false;
-    QNetworkAccessManager m_network;
+    platform::NetworkAccess m_network;
 };
 
 // The longest gap between two turns of the main thread's event loop, in

@@ -9,9 +9,10 @@ class QObject;
 
 // Every operation of the request catalogue, started through its public entry
 // point. Shared by the catalogue fuzz target, which picks one by the first
-// byte of an input, and the corpus maker, which seeds entry i with the
-// sandbox's answers to `call`: keep new operations at the end, so that the
-// inputs already in the corpus keep their operation.
+// byte of an input, the corpus maker, which seeds entry i with the
+// sandbox's answers to `call`, and the transport test, which sends each over
+// a connection that closes unanswered: keep new operations at the end, so
+// that the inputs already in the corpus keep their operation.
 namespace fuzzcatalogue {
 
 struct Operation

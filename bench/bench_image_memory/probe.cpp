@@ -16,6 +16,7 @@
 #include "KMCustomerListCell.h"
 #include "KMCustomerModels.h"
 #include "KMMyCustomerVC.h"
+#include "NetworkAccess.h"
 #include "ProcessMeters.h"
 #include "TestTlsServer.h"
 
@@ -33,7 +34,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -147,7 +147,7 @@ int main(int argc, char **argv)
 
     // The app's own loader, in real time, with the app's cache folder.
     platform::Scheduler::setInstance(nullptr);
-    QNetworkAccessManager network;
+    platform::NetworkAccess network;
     platform::NetworkImageLoader loader;
     loader.setNetworkAccessManager(&network);
     loader.setTlsSource([certificate = server->certificate()] {

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "ImageLoader.h"
-
-#include <QNetworkAccessManager>
+#include "NetworkAccess.h"
 
 // The app's network for the life of the application object: make it after
 // the application and let it go before. Its kept-alive TLS connections close
@@ -19,6 +18,6 @@ public:
     AppNetwork &operator=(const AppNetwork &) = delete;
 
 private:
-    QNetworkAccessManager m_manager;
+    platform::NetworkAccess m_manager;
     platform::NetworkImageLoader m_images;
 };

@@ -15,16 +15,23 @@ struct AnswerLimits
 {
     enum class Overrun { TooLarge, TooLong };
 
+    // The body's size; through the app's own client (HttpReply) its framing
+    // on the wire is held too, and its header is bounded whatever the limit.
     qint64 maxBytes = 0;
-    // From the moment the reply is watched, in Scheduler time.
+    // From the moment the reply is watched, in Scheduler time, an answer may
+    // come at any pace; from then on it must have brought minBytesPerSecond
+    // over the last kPaceWindowMs, so that a slow answer that keeps coming
+    // arrives and a trickle is stopped.
     qint64 timeLimitMs = 0;
+    qint64 minBytesPerSecond = 2048;
+    static constexpr qint64 kPaceWindowMs = 30 * 1000;
 
     // From now until `reply` finishes: the moment it announces a length over
-    // maxBytes, has received more than that, or is still running after
-    // timeLimitMs, `overrun` runs once, and the reply is aborted right after
-    // unless `overrun` ended it itself. Nothing is buffered beyond the piece
-    // that crossed the limit. For a reply read whole once it has finished,
-    // as the app's are: what it holds unread is what it has received.
+    // maxBytes, has received more than that, or falls below the pace,
+    // `overrun` runs once, and the reply is aborted right after unless
+    // `overrun` ended it itself. Nothing is buffered beyond the piece that
+    // crossed the limit. For a reply read whole once it has finished, as the
+    // app's are: what it holds unread is what it has received.
     void watch(QNetworkReply *reply, std::function<void(Overrun)> overrun) const;
 };
 

@@ -3,9 +3,9 @@
 #include "CoreFakes.h"
 #include "KMAppConfig.h"
 #include "KMAppDelegate.h"
+#include "NetworkAccess.h"
 #include "SettingsStore.h"
 
-#include <QNetworkAccessManager>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -50,5 +50,5 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<platform::JsonSettingsStore> m_settings;
     // A manager of its own, so no connection outlives the case that made it.
-    QNetworkAccessManager m_network;
+    platform::NetworkAccess m_network;
 };

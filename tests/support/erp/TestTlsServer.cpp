@@ -199,6 +199,22 @@ void TestTlsServer::incomingConnection(qintptr handle)
         const Answer answer = m_handler(request);
         if (answer.hang)
             return;
+        if (answer.closeUnanswered) {
+            socket->disconnectFromHost();
+            return;
+        }
+        if (answer.endlessHeader) {
+            const QByteArray line = "X-Padding: " + QByteArray(1000, 'p') + "\r\n";
+            const auto feed = [socket, block = line.repeated(16)] {
+                while (socket->bytesToWrite() + socket->encryptedBytesToWrite() < 4 * block.size())
+                    socket->write(block);
+            };
+            socket->write("HTTP/1.1 200 OK\r\n");
+            connect(socket, &QSslSocket::bytesWritten, socket, feed);
+            connect(socket, &QSslSocket::encryptedBytesWritten, socket, feed);
+            feed();
+            return;
+        }
         QByteArray response = "HTTP/1.1 " + QByteArray::number(answer.status) + " X\r\n";
         if (!answer.contentType.isEmpty())
             response += "Content-Type: " + answer.contentType + "\r\n";
@@ -235,10 +251,17 @@ void TestTlsServer::incomingConnection(qintptr handle)
             drip->start(answer.dripMs);
             return;
         }
+        if (answer.held) {
+            socket->write(response);
+            m_held.append({socket, answer.body, answer.endless, 0});
+            return;
+        }
         if (answer.endless) {
             // Kept a few pieces ahead of the client, never more: the client
-            // alone decides how much it takes in.
-            const QByteArray next = piece(answer.body);
+            // alone decides how much it takes in. Small pieces go out many
+            // to a write.
+            QByteArray next = piece(answer.body);
+            next = next.repeated(qMax(qsizetype(1), 16 * 1024 / next.size()));
             const auto feed = [socket, next] {
                 while (socket->bytesToWrite() + socket->encryptedBytesToWrite() < 4 * next.size())
                     socket->write(next);
@@ -254,4 +277,26 @@ void TestTlsServer::incomingConnection(qintptr handle)
     });
     if (!m_plainHttp)
         socket->startServerEncryption();
+}
+
+qint64 TestTlsServer::release(qint64 bytes)
+{
+    qint64 released = 0;
+    m_held.removeIf([](const Held &held) { return !held.socket; });
+    for (Held &held : m_held) {
+        if (held.body.isEmpty())
+            continue;
+        QByteArray out;
+        while (out.size() < bytes && (held.endless || held.sent < held.body.size())) {
+            const qsizetype at = held.sent % held.body.size();
+            const QByteArray part = held.body.mid(at, bytes - out.size());
+            out += part;
+            held.sent += part.size();
+        }
+        held.socket->write(out);
+        released += out.size();
+        if (!held.endless && held.sent >= held.body.size())
+            held.socket->disconnectFromHost();
+    }
+    return released;
 }

@@ -3,8 +3,10 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QSslCertificate>
 #include <QSslKey>
+#include <QSslSocket>
 #include <QString>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -49,6 +51,13 @@ public:
         qint64 announcedLength = -1;
         // In HTTP/1.1 chunks, without a length.
         bool chunked = false;
+        // The request is read whole and the connection closed, unanswered.
+        bool closeUnanswered = false;
+        // The status line, then header lines without end.
+        bool endlessHeader = false;
+        // The header goes out at once, the body only as the test lets it
+        // (release()), so that a test paces it on its own clock.
+        bool held = false;
     };
     using Handler = std::function<Answer(const Request &)>;
 
@@ -70,6 +79,9 @@ public:
 
     void setHandler(Handler handler) { m_handler = std::move(handler); }
     QList<Request> requests() const { return m_requests; }
+    // The next `bytes` of every held body, on every connection that holds
+    // one (an endless body over and over); returns how many went out.
+    qint64 release(qint64 bytes);
 
 protected:
     void incomingConnection(qintptr handle) override;
@@ -83,6 +95,14 @@ private:
     QString m_caPath;
     QList<QSslCertificate> m_clientAuthorities;
     bool m_plainHttp = false;
+    struct Held
+    {
+        QPointer<QSslSocket> socket;
+        QByteArray body;
+        bool endless = false;
+        qsizetype sent = 0;
+    };
+    QList<Held> m_held;
 };
 
 // A self-signed certificate for 127.0.0.1 and localhost, usable as its own CA.

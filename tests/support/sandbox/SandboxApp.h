@@ -1,8 +1,8 @@
 #pragma once
 
 #include "AppTestWorld.h"
+#include "NetworkAccess.h"
 
-#include <QNetworkAccessManager>
 #include <QString>
 
 class KMDataVisitController;
@@ -25,7 +25,7 @@ public:
     // screen, its first expo chosen; `hub` stays null on failure.
     void openVisitHub(KMDataVisitController *&hub);
 
-    QNetworkAccessManager network;
+    platform::NetworkAccess network;
     AppTestWorld world;
 
 private:

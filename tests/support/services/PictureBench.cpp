@@ -14,7 +14,7 @@ namespace picturebench {
 QNetworkReply *RecordingNetwork::createRequest(Operation op, const QNetworkRequest &request,
                                                QIODevice *data)
 {
-    QNetworkReply *reply = QNetworkAccessManager::createRequest(op, request, data);
+    QNetworkReply *reply = NetworkAccess::createRequest(op, request, data);
     replies.append(reply);
     return reply;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ImageLoader.h"
+#include "NetworkAccess.h"
 #include "TestTlsServer.h"
 #include "VirtualScheduler.h"
 
@@ -9,7 +10,6 @@
 #include <QFileDevice>
 #include <QImage>
 #include <QList>
-#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QSemaphore>
 #include <QSize>
@@ -28,7 +28,7 @@ class QNetworkReply;
 namespace picturebench {
 
 // Keeps every reply it makes, so a test can see a download being aborted.
-class RecordingNetwork : public QNetworkAccessManager
+class RecordingNetwork : public platform::NetworkAccess
 {
 public:
     QList<QPointer<QNetworkReply>> replies;

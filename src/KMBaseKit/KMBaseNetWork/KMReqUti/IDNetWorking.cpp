@@ -5,6 +5,7 @@
 #include "KMRequestContext.h"
 #include "KMSecurityHelper.h"
 #include "Logger.h"
+#include "NetworkAccess.h"
 #include "StoredFiles.h"
 
 #include <QBuffer>
@@ -51,7 +52,7 @@ QNetworkAccessManager *manager()
         return g_manager;
     static QNetworkAccessManager *own = nullptr;
     if (!own)
-        own = new QNetworkAccessManager(QCoreApplication::instance());
+        own = new platform::NetworkAccess(QCoreApplication::instance());
     return own;
 }
 
@@ -168,7 +169,9 @@ QNetworkReply *track(QNetworkReply *reply, qint64 maxAnswerBytes, IDNetWorkingSu
         reply->setProperty(kOverrunCauseProperty,
                            why == platform::AnswerLimits::Overrun::TooLarge
                                ? QStringLiteral("answer larger than %1 bytes").arg(limits.maxBytes)
-                               : QStringLiteral("not done within %1 ms").arg(limits.timeLimitMs));
+                               : QStringLiteral("slower than %1 bytes a second after %2 ms")
+                                     .arg(limits.minBytesPerSecond)
+                                     .arg(limits.timeLimitMs));
     });
     QObject::connect(reply, &QNetworkReply::sslErrors, reply,
                      [reply](const QList<QSslError> &errors) {
@@ -300,6 +303,7 @@ QNetworkReply *IDNetWorking::_requestWithUrl(const KMRequestContext &context, bo
     QNetworkRequest request(target);
     request.setTransferTimeout(g_timeoutMs);
     request.setSslConfiguration(context.tls);
+    request.setAttribute(platform::NetworkAccess::kReadAttribute, context.read);
     if (!context.userAgent.isEmpty())
         request.setHeader(QNetworkRequest::UserAgentHeader, context.userAgent);
     QNetworkReply *reply = nullptr;

@@ -123,7 +123,8 @@ QNetworkReply *postTo(const QString &url, const QVariantMap &params, QObject *co
 {
     Q_ASSERT(context);
     const KMReplyReceiver receiver(context);
-    const KMRequestContext request = KMRequestContext::erp(url);
+    KMRequestContext request = KMRequestContext::erp(url);
+    request.read = !effect.isChange();
     // What a change's answer does once its receiver has gone, within the
     // session it was sent in.
     auto afterScreen = [effect, change = effect.isChange() ? changeName(url, params) : QString(),

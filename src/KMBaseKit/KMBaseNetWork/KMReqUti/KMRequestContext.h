@@ -16,6 +16,9 @@ struct KMRequestContext
     // Empty: Qt's own agent.
     QString userAgent;
     QSslConfiguration tls;
+    // A read may go to the host a second time when its connection closes
+    // before any answer; a change (a POST unless said otherwise) never does.
+    bool read = false;
 
     // An ERP call to `url`: session, push id and agent of the signed-in
     // account, the device id, the configured TLS with the client certificate.

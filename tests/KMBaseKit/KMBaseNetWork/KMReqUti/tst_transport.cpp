@@ -1,4 +1,6 @@
+#include "CatalogueOperations.h"
 #include "ErpTestEnv.h"
+#include "HttpReply.h"
 #include "IDConstStrings.h"
 #include "IDNetWorking.h"
 #include "KMCipher.h"
@@ -8,9 +10,12 @@
 #include "KMSecurityHelper.h"
 #include "KMUser.h"
 #include "KMUserdefalutKeys.h"
+#include "NetworkAccess.h"
+#include "ProcessMeters.h"
 #include "TestTlsServer.h"
 #include "VirtualScheduler.h"
 
+#include <QElapsedTimer>
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -107,6 +112,41 @@ QByteArray paddedAnswer(bool map, qint64 size)
     return head + QByteArray(size - head.size() - 1, ' ') + '}';
 }
 
+// The catalogue's operations that only read; every other one changes
+// something at the ERP.
+const QSet<QByteArray> kReadCalls = {
+    "sorvan.erp.scene.is_open",
+    "sorvan.erp.appticket.ticket_entrance_list",
+    "sorvan.erp.scene.blacklist_type",
+    "sorvan.erp.scene.ticket_refund",
+    "sorvan.erp.scene.ticket_refund_list",
+    "sorvan.erp.appgift.getUserGifts",
+    "sorvan.erp.appticket.get_member",
+    "sorvan.erp.appticket.get_fair",
+    "sorvan.erp.appticket.ticket_fair_info",
+    "sorvan.erp.appticket.my_ticket_list",
+    "sorvan.erp.appticket.get_order_pay_state",
+    "sorvan.erp.super.get_channel",
+    "sorvan.erp.channel.sel_channel_type",
+    "sorvan.erp.channel.sel_channel_list",
+    "sorvan.erp.xiaoqu.get_owner_main_info",
+    "sorvan.erp.xiaoqu.get_pub_data",
+    "sorvan.erp.xiaoqu.get_sel_list",
+    "sorvan.erp.appticket.lastest_version",
+    "/geocoder/v2/",
+    "/place/v2/search",
+    "sorvan.erp.appvisit.get_locker",
+    "sorvan.erp.appvisit.get_locker_new",
+    "sorvan.erp.appvisit.get_msg_content",
+    "sorvan.erp.appvisit.get_all_pick_car",
+    "sorvan.erp.appvisit.getlist_other",
+    "sorvan.erp.appvisit.getlist_visit_userid",
+    "sorvan.erp.appvisit.getlist_no_come",
+    "sorvan.erp.appvisit.get_fair_order_win_user_random_new",
+    "sorvan.erp.appmypickcar.fairList",
+    "sorvan.erp.appmypickcar.mypickCarOwnerList",
+};
+
 QString decodedParam(const TestTlsServer::Request &request)
 {
     const auto plain = kmcipher::decryptParamText(request.form.value(u"param"_s).toLatin1());
@@ -141,6 +181,10 @@ private Q_SLOTS:
     void answersOverTheSizeLimitAreStopped();
     void steadySenderIsStoppedByTheTimeLimit_data();
     void steadySenderIsStoppedByTheTimeLimit();
+    void changeGoesOutOnceWhenItsConnectionClosesUnanswered_data();
+    void changeGoesOutOnceWhenItsConnectionClosesUnanswered();
+    void whatAHostSendsIsHeldInMemory_data();
+    void whatAHostSendsIsHeldInMemory();
 
 private:
     TestTlsServer m_server;
@@ -167,25 +211,31 @@ void TestTransport::outcomes_data()
     QTest::addColumn<bool>("ok");
     QTest::addColumn<int>("errorKind");
     QTest::addColumn<int>("timeoutMs");
+    QTest::addColumn<bool>("unanswered");
 
     QTest::newRow("json") << 200 << QByteArray("application/json") << QByteArray("{\"code\":0}")
-                          << false << true << 0 << 30000;
+                          << false << true << 0 << 30000 << false;
     QTest::newRow("html with charset") << 200 << QByteArray("text/html; charset=utf-8")
-                                       << QByteArray("{}") << false << true << 0 << 30000;
+                                       << QByteArray("{}") << false << true << 0 << 30000 << false;
     QTest::newRow("status 500") << 500 << QByteArray("application/json")
                                 << QByteArray("{\"code\":0}") << false << false
-                                << int(IDNetWorkingError::HttpStatus) << 30000;
+                                << int(IDNetWorkingError::HttpStatus) << 30000 << false;
     QTest::newRow("status 302") << 302 << QByteArray("text/html") << QByteArray() << false << false
-                                << int(IDNetWorkingError::HttpStatus) << 30000;
+                                << int(IDNetWorkingError::HttpStatus) << 30000 << false;
     QTest::newRow("wrong media type")
         << 200 << QByteArray("application/octet-stream") << QByteArray("{\"code\":0}") << false
-        << false << int(IDNetWorkingError::ContentType) << 30000;
-    QTest::newRow("no media type") << 200 << QByteArray() << QByteArray("{\"code\":0}") << false
-                                   << false << int(IDNetWorkingError::ContentType) << 30000;
-    QTest::newRow("wrong media type, empty body") << 200 << QByteArray("application/octet-stream")
-                                                  << QByteArray() << false << true << 0 << 30000;
+        << false << int(IDNetWorkingError::ContentType) << 30000 << false;
+    QTest::newRow("no media type")
+        << 200 << QByteArray() << QByteArray("{\"code\":0}") << false << false
+        << int(IDNetWorkingError::ContentType) << 30000 << false;
+    QTest::newRow("wrong media type, empty body")
+        << 200 << QByteArray("application/octet-stream") << QByteArray() << false << true << 0
+        << 30000 << false;
     QTest::newRow("time-out") << 200 << QByteArray() << QByteArray() << true << false
-                              << int(IDNetWorkingError::TimedOut) << 400;
+                              << int(IDNetWorkingError::TimedOut) << 400 << false;
+    // The request was written whole; the connection closed before any answer.
+    QTest::newRow("closed unanswered") << 200 << QByteArray() << QByteArray() << false << false
+                                       << int(IDNetWorkingError::Transport) << 30000 << true;
 }
 
 void TestTransport::outcomes()
@@ -197,14 +247,18 @@ void TestTransport::outcomes()
     QFETCH(bool, ok);
     QFETCH(int, errorKind);
     QFETCH(int, timeoutMs);
+    QFETCH(bool, unanswered);
     ErpTestEnv env;
     env.useServer(m_server.hostAndPort(), m_server.caPath());
     // Only the time-out row gets a short limit: a slow handshake (sanitizers,
     // a busy machine) must not fail the others.
     IDNetWorking::setTimeoutMs(timeoutMs);
     m_server.setHandler([=](const TestTlsServer::Request &) {
-        return TestTlsServer::Answer{status, contentType, body, hang};
+        TestTlsServer::Answer answer{status, contentType, body, hang};
+        answer.closeUnanswered = unanswered;
+        return answer;
     });
+    const int before = m_server.requests().size();
 
     Outcome out;
     QVERIFY(post(url(), {{u"method"_s, u"x"_s}}, &out));
@@ -216,6 +270,7 @@ void TestTransport::outcomes()
     else
         QCOMPARE(int(out.error.kind), errorKind);
     QVERIFY(IDNetWorking::allTasks().isEmpty());
+    QCOMPARE(m_server.requests().size(), before + 1);
 }
 
 void TestTransport::unknownCertificateAuthorityIsRefused()
@@ -637,6 +692,176 @@ void TestTransport::steadySenderIsStoppedByTheTimeLimit()
     QCOMPARE(call.message, map ? u"获取周边信息失败，请稍后重试"_s : IDConstStringRequestTimeout);
     QVERIFY(!call.reply || call.reply->error() == QNetworkReply::OperationCanceledError);
     QVERIFY(kemoUser()->sid().isEmpty());
+}
+
+void TestTransport::changeGoesOutOnceWhenItsConnectionClosesUnanswered_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<bool>("change");
+    const auto &table = fuzzcatalogue::operations();
+    for (size_t i = 0; i < table.size(); ++i) {
+        const bool change = !kReadCalls.contains(table[i].call);
+        QTest::addRow("%02zu %s, %s", i, table[i].call, change ? "change" : "read")
+            << int(i) << change;
+    }
+}
+
+void TestTransport::changeGoesOutOnceWhenItsConnectionClosesUnanswered()
+{
+    QFETCH(int, operation);
+    QFETCH(bool, change);
+    ErpTestEnv env;
+    env.useServer(m_server.hostAndPort(), m_server.caPath());
+    KMAppConfig config = KMAppConfig::current();
+    config.mapBase = u"https://"_s + m_server.hostAndPort();
+    KMAppConfig::setCurrent(config);
+    KMUser *user = kemoUser();
+    user->setAccount(u"13800000000"_s);
+    user->setSid(u"SID-1"_s);
+    user->setSkey(u"SKEY-1"_s);
+    // Read whole, then the connection closes: as a proxy or a restarting
+    // ERP leaves it, with no telling whether the ERP did the change.
+    m_server.setHandler([](const TestTlsServer::Request &) {
+        TestTlsServer::Answer answer;
+        answer.closeUnanswered = true;
+        return answer;
+    });
+    const int before = m_server.requests().size();
+
+    QObject receiver;
+    bool completed = false;
+    fuzzcatalogue::operations()[size_t(operation)].start(&receiver,
+                                                         [&completed] { completed = true; });
+    const QList<QNetworkReply *> tasks = IDNetWorking::allTasks();
+    QCOMPARE(tasks.size(), 1);
+    // The transport knows it for what it is.
+    QCOMPARE(platform::NetworkAccess::isRead(tasks[0]->operation(), tasks[0]->request()), !change);
+    QTRY_VERIFY_WITH_TIMEOUT(completed, 20000);
+    const qsizetype sent = m_server.requests().size() - before;
+    if (change)
+        QCOMPARE(sent, 1);
+    else
+        QVERIFY2(sent == 1 || sent == 2, qPrintable(QString::number(sent)));
+}
+
+enum class Sent { EndlessHeader, EndlessOneByteChunks, OverLimitThenStalled, Steady };
+
+void TestTransport::whatAHostSendsIsHeldInMemory_data()
+{
+    QTest::addColumn<bool>("map");
+    QTest::addColumn<Sent>("sent");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qint64>("bytesPerSecond");
+    for (const bool isMap : {false, true}) {
+        const char *call = isMap ? "place search" : "sign-in";
+        const auto row = [call](const char *what) -> QTestData & {
+            return QTest::addRow("%s, %s", call, what);
+        };
+        row("header without end") << isMap << Sent::EndlessHeader << qint64(0) << qint64(0);
+        row("1-byte chunks without end")
+            << isMap << Sent::EndlessOneByteChunks << qint64(0) << qint64(0);
+        row("a byte over the limit announced, then stalled")
+            << isMap << Sent::OverLimitThenStalled << qint64(0) << qint64(0);
+    }
+    // Both over a minute, within their limits.
+    QTest::newRow("sign-in, 2,000,000 bytes at 256 kbit/s")
+        << false << Sent::Steady << qint64(2000000) << qint64(32000);
+    QTest::newRow("place search, 400 KB at 40 kbit/s")
+        << true << Sent::Steady << qint64(400 * 1024) << qint64(5000);
+}
+
+void TestTransport::whatAHostSendsIsHeldInMemory()
+{
+    QFETCH(bool, map);
+    QFETCH(Sent, sent);
+    QFETCH(qint64, size);
+    QFETCH(qint64, bytesPerSecond);
+    const qint64 limit = map ? IDNetWorking::kMaxMapAnswerBytes : IDNetWorking::kMaxErpAnswerBytes;
+    ErpTestEnv env;
+    testsupport::VirtualScheduler clock;
+    testsupport::RecordingLogger log;
+    env.useServer(m_server.hostAndPort(), m_server.caPath());
+    KMAppConfig config = KMAppConfig::current();
+    config.mapBase = u"https://"_s + m_server.hostAndPort();
+    KMAppConfig::setCurrent(config);
+    m_server.setHandler([=](const TestTlsServer::Request &) {
+        TestTlsServer::Answer answer;
+        switch (sent) {
+        case Sent::EndlessHeader:
+            answer.endlessHeader = true;
+            break;
+        case Sent::EndlessOneByteChunks:
+            answer.body = "x";
+            answer.chunked = true;
+            answer.endless = true;
+            break;
+        case Sent::OverLimitThenStalled:
+            answer.held = true;
+            answer.announcedLength = limit + 1;
+            break;
+        case Sent::Steady:
+            answer.held = true;
+            answer.body = paddedAnswer(map, size);
+            break;
+        }
+        return answer;
+    });
+
+    QVERIFY(testsupport::resetPeakMemory());
+    const qint64 before = testsupport::residentMemoryBytes();
+    LimitedCall call;
+    call.start(map);
+    QVERIFY(call.reply);
+    QElapsedTimer sinceHeader;
+    QObject::connect(call.reply, &QNetworkReply::metaDataChanged, &call.context,
+                     [&sinceHeader] { sinceHeader.start(); });
+    qint64 wire = -1;
+    QObject::connect(call.reply, &QNetworkReply::finished, &call.context, [&wire, &call] {
+        if (const auto *http = qobject_cast<platform::HttpReply *>(call.reply.data()))
+            wire = http->wireBytes();
+    });
+    if (sent == Sent::Steady) {
+        // The host's pace and the client's clock are both virtual: a second
+        // of the clock, then a second's worth of bytes over the loopback, as
+        // fast as it carries them. A minute of 256 kbit/s takes well under
+        // a second.
+        QTRY_VERIFY_WITH_TIMEOUT(sinceHeader.isValid(), 20000);
+        qint64 released = 0;
+        while (call.replies == 0 && released < size) {
+            clock.advance(1000);
+            released += m_server.release(bytesPerSecond);
+            QTRY_VERIFY_WITH_TIMEOUT(call.received >= released || call.replies == 1, 20000);
+        }
+        QTRY_COMPARE(call.replies, 1);
+        QVERIFY(clock.nowMs() > IDNetWorking::kAnswerTimeLimitMs);
+        QVERIFY2(call.ok, qPrintable(log.lines().join(u'\n')));
+        QCOMPARE(call.received, size);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(call.replies == 1, 20000);
+        QVERIFY(!call.ok);
+        QCOMPARE(call.message,
+                 map ? u"获取周边信息失败，请稍后重试"_s : IDConstStringRequestTimeout);
+        QCOMPARE(clock.nowMs(), 0);
+    }
+    if (sent == Sent::OverLimitThenStalled) {
+        // Refused on its header, with nothing read after.
+        QVERIFY(sinceHeader.isValid());
+        QVERIFY2(sinceHeader.elapsed() < 1000, qPrintable(QString::number(sinceHeader.elapsed())));
+        QCOMPARE(call.received, 0);
+    }
+    if (sent == Sent::EndlessOneByteChunks) {
+        // Counted on the wire, where six bytes bring one: stopped within a
+        // sixteenth over the limit, and a piece of the stream.
+        QVERIFY2(wire >= 0 && wire <= limit + limit / 16 + 128 * 1024,
+                 qPrintable(QString::number(wire)));
+    }
+    const qint64 peak = testsupport::peakMemoryBytes() - before;
+    QTRY_VERIFY(IDNetWorking::allTasks().isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const qint64 after = testsupport::residentMemoryBytes() - before;
+    qInfo("memory: peak %+lld KB, after %+lld KB", peak / 1024, after / 1024);
+    QVERIFY2(peak <= 64 * 1024 * 1024, qPrintable(QString::number(peak)));
+    QVERIFY2(after <= 16 * 1024 * 1024, qPrintable(QString::number(after)));
 }
 
 QTEST_GUILESS_MAIN(TestTransport)

@@ -1,0 +1,96 @@
+#include "HttpResponseParser.h"
+
+#include <QTest>
+
+using platform::HttpResponseParser;
+using State = HttpResponseParser::State;
+
+// The reader, given one answer in pieces of every size from a byte up, must
+// read it the same way each time.
+class TestHttpResponseParser : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void readsAlikeInPiecesOfAnySize_data();
+    void readsAlikeInPiecesOfAnySize();
+};
+
+void TestHttpResponseParser::readsAlikeInPiecesOfAnySize_data()
+{
+    QTest::addColumn<QByteArray>("wire");
+    QTest::addColumn<bool>("closes"); // the connection closes after the bytes
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+
+    const auto done = int(State::Done);
+    const auto failed = int(State::Failed);
+    QTest::newRow("length") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello!")
+                            << false << done << 200 << QByteArray("hello");
+    QTest::newRow("chunks, extension and trailer")
+        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                      "3;x=y\r\nhel\r\n2\r\nlo\r\n0\r\nX-Sum: 1\r\n\r\n")
+        << false << done << 200 << QByteArray("hello");
+    QTest::newRow("chunks win over a length")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 1\r\nTransfer-Encoding: chunked\r\n\r\n"
+                      "5\r\nhello\r\n0\r\n\r\n")
+        << false << done << 200 << QByteArray("hello");
+    QTest::newRow("bare line feeds")
+        << QByteArray("HTTP/1.1 200 OK\nTransfer-Encoding: chunked\n\n5\nhello\n0\n\n") << false
+        << done << 200 << QByteArray("hello");
+    QTest::newRow("interim answer skipped")
+        << QByteArray("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 404 No\r\nContent-Length: 2\r\n\r\nno")
+        << false << done << 404 << QByteArray("no");
+    QTest::newRow("body to the close") << QByteArray("HTTP/1.0 200 OK\r\n\r\nto the end") << true
+                                       << done << 200 << QByteArray("to the end");
+    QTest::newRow("no content") << QByteArray("HTTP/1.1 204 No Content\r\n\r\n") << false << done
+                                << 204 << QByteArray();
+    QTest::newRow("length cut short by the close")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nhello") << true << failed << 200
+        << QByteArray("hello");
+    QTest::newRow("chunks cut short by the close")
+        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n") << true
+        << failed << 200 << QByteArray("hello");
+    QTest::newRow("two lengths that differ")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\nhello")
+        << false << failed << 200 << QByteArray();
+    QTest::newRow("chunk size not hex")
+        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n") << false
+        << failed << 200 << QByteArray();
+    QTest::newRow("no status line")
+        << QByteArray("<html>hello</html>\r\n\r\n") << false << failed << 0 << QByteArray();
+    QTest::newRow("header past its bound")
+        << "HTTP/1.1 200 OK\r\n" + QByteArray("X: " + QByteArray(1000, 'a') + "\r\n").repeated(66)
+        << false << failed << 200 << QByteArray();
+}
+
+void TestHttpResponseParser::readsAlikeInPiecesOfAnySize()
+{
+    QFETCH(QByteArray, wire);
+    QFETCH(bool, closes);
+    QFETCH(int, state);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    for (qsizetype piece : {qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(7), wire.size()}) {
+        HttpResponseParser parser;
+        QByteArray got;
+        for (qsizetype at = 0; at < wire.size();) {
+            const qsizetype length = qMin(piece, wire.size() - at);
+            const qsizetype used = parser.feed(wire.constData() + at, length, got);
+            at += used;
+            if (used < length)
+                break;
+        }
+        if (closes)
+            parser.connectionClosed();
+        QCOMPARE(int(parser.state()), state);
+        QCOMPARE(parser.status(), status);
+        QCOMPARE(got, body);
+        QCOMPARE(parser.bodyBytes(), body.size());
+        QVERIFY(parser.wireBytes() <= wire.size());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestHttpResponseParser)
+#include "tst_http_response_parser.moc"
