@@ -1,5 +1,5 @@
-# AUTOMOC runs moc through cmake/moc.sh.in, which only sets glibc's heap
-# tunables for it. kemo_moc_wrapper() at the end of the top-level list hands
+# AUTOMOC runs moc through cmake/moc.sh.in, which sets glibc's heap
+# tunables for it and keeps it from reading the included headers. kemo_moc_wrapper() at the end of the top-level list hands
 # it to every target that has AUTOMOC on. The tunables exist only in glibc,
 # and moc is a program of the build machine: anywhere else (another system,
 # another C library, a cross build) moc runs as Qt installed it.
