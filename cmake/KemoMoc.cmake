@@ -1,6 +1,7 @@
-# AUTOMOC runs moc through cmake/moc.sh.in, which only sets glibc's heap
-# tunables for it. kemo_moc_wrapper() at the end of the top-level list hands
-# it to every target that has AUTOMOC on. The tunables exist only in glibc,
+# AUTOMOC runs moc through cmake/moc.sh.in, which sets glibc's heap tunables
+# for it and, for a target with KEMO_MOC_OWN set (the test programs), leaves
+# out the include folders. kemo_moc_wrapper() at the end of the top-level
+# list hands it to every target that has AUTOMOC on. The tunables exist only in glibc,
 # and moc is a program of the build machine: anywhere else (another system,
 # another C library, a cross build) moc runs as Qt installed it.
 #
@@ -18,16 +19,25 @@ endif()
 
 if(KEMO_MOC_WRAPPER)
   get_target_property(KEMO_QT_MOC Qt6::moc LOCATION)
-  configure_file(${CMAKE_CURRENT_LIST_DIR}/moc.sh.in ${PROJECT_BINARY_DIR}/moc.sh @ONLY
-    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-                     WORLD_READ WORLD_EXECUTE)
+  foreach(KEMO_MOC_OWN 0 1)
+    set(script moc.sh)
+    if(KEMO_MOC_OWN)
+      set(script moc-own.sh)
+    endif()
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/moc.sh.in ${PROJECT_BINARY_DIR}/${script} @ONLY
+      FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                       WORLD_READ WORLD_EXECUTE)
+  endforeach()
 endif()
 
 function(_kemo_moc_wrapper_in dir)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target ${targets})
     get_target_property(automoc ${target} AUTOMOC)
-    if(automoc)
+    get_target_property(own ${target} KEMO_MOC_OWN)
+    if(automoc AND own)
+      set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${PROJECT_BINARY_DIR}/moc-own.sh)
+    elseif(automoc)
       set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${PROJECT_BINARY_DIR}/moc.sh)
     endif()
   endforeach()

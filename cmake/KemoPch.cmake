@@ -11,10 +11,11 @@
 # include folders of the other modules without their QT_*_LIB macros; the
 # headers chosen test none of those macros (QtTest's do, so they stay out).
 # -Winvalid-pch turns a dropped header into a warning, and so, under
-# KEMO_WERROR, into a failed build instead of a silently slow one.
-option(KEMO_PCH "Precompile the common headers (GCC)" ON)
-if(KEMO_PCH AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  message(STATUS "Precompiled headers are set up for GCC only; building without them")
+# KEMO_WERROR, into a failed build instead of a silently slow one. Clang
+# (the fuzz build) refuses such a header outright, so the same rule holds.
+option(KEMO_PCH "Precompile the common headers (GCC or clang)" ON)
+if(KEMO_PCH AND NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
+  message(STATUS "Precompiled headers are set up for GCC and clang only; building without them")
   set(KEMO_PCH OFF)
 endif()
 

@@ -17,6 +17,8 @@ function(kemo_add_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_options(${name} PRIVATE ${KEMO_TEST_FLAGS})
   kemo_use_pch(${name} test)
+  # moc reads only the test's own file (cmake/moc.sh.in).
+  set_target_properties(${name} PROPERTIES KEMO_MOC_OWN ON)
   # The test's moc output is included by its own source; the file AUTOMOC
   # adds beside it is empty and need not load the precompiled header.
   set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
