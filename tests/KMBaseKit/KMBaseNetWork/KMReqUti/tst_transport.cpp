@@ -15,7 +15,6 @@
 #include "TestTlsServer.h"
 #include "VirtualScheduler.h"
 
-#include <QElapsedTimer>
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -812,9 +811,9 @@ void TestTransport::whatAHostSendsIsHeldInMemory()
     LimitedCall call;
     call.start(map);
     QVERIFY(call.reply);
-    QElapsedTimer sinceHeader;
+    bool headerArrived = false;
     QObject::connect(call.reply, &QNetworkReply::metaDataChanged, &call.context,
-                     [&sinceHeader] { sinceHeader.start(); });
+                     [&headerArrived] { headerArrived = true; });
     qint64 wire = -1;
     QObject::connect(call.reply, &QNetworkReply::finished, &call.context, [&wire, &call] {
         if (const auto *http = qobject_cast<platform::HttpReply *>(call.reply.data()))
@@ -825,7 +824,7 @@ void TestTransport::whatAHostSendsIsHeldInMemory()
         // of the clock, then a second's worth of bytes over the loopback, as
         // fast as it carries them. A minute of 256 kbit/s takes well under
         // a second.
-        QTRY_VERIFY_WITH_TIMEOUT(sinceHeader.isValid(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(headerArrived, 20000);
         qint64 released = 0;
         while (call.replies == 0 && released < size) {
             clock.advance(1000);
@@ -844,10 +843,15 @@ void TestTransport::whatAHostSendsIsHeldInMemory()
         QCOMPARE(clock.nowMs(), 0);
     }
     if (sent == Sent::OverLimitThenStalled) {
-        // Refused on its header, with nothing read after.
-        QVERIFY(sinceHeader.isValid());
-        QVERIFY2(sinceHeader.elapsed() < 1000, qPrintable(QString::number(sinceHeader.elapsed())));
+        // Refused on its header, with nothing read after. The host sends
+        // nothing more and the clock stands still, so only the announced
+        // length can have ended it: a wall-clock bound here failed on a
+        // busy CI host.
+        QVERIFY(headerArrived);
         QCOMPARE(call.received, 0);
+        const QString cause = u"failed: answer larger than %1 bytes"_s.arg(limit);
+        QVERIFY2(log.lines().size() == 1 && log.lines().first().endsWith(cause),
+                 qPrintable(log.lines().join(u'\n')));
     }
     if (sent == Sent::EndlessOneByteChunks) {
         // Counted on the wire, where six bytes bring one: stopped within a
