@@ -238,12 +238,10 @@ void TestPictureDecoder::decodesUnderWayShareOneBudget()
     pool.waitForDone();
     const qint64 grown = peakMemoryBytes() - before;
     QCOMPARE(sizes, QList<QSize>(kPictures, QSize(1200, 1200)));
-#if defined(__SANITIZE_ADDRESS__)
-    // The address sanitizer holds freed blocks in quarantine and pads every
-    // allocation, so the process's peak is not the loader's.
-    QSKIP(qPrintable(
-        QStringLiteral("peak not comparable under the address sanitizer (%1 bytes)").arg(grown)));
-#endif
+    if (testsupport::kAddressSanitizer)
+        QSKIP(
+            qPrintable(QStringLiteral("peak not comparable under the address sanitizer (%1 bytes)")
+                           .arg(grown)));
     QVERIFY2(grown <= 64 * 1024 * 1024, qPrintable(QString::number(grown)));
 }
 

@@ -478,9 +478,9 @@ void TestTextInput::compositionIsNotCutUntilCommitted()
     ui::InputMethod::setPrimaryLanguage(QStringLiteral("zh-Hans"));
     auto *field = addField(ui);
     field->setText(QStringLiteral("王小"));
-    const int limit = 3;
+    constexpr int limit = 3;
     // A screen's rule: cut after each change, but never while composing.
-    QObject::connect(field, &ui::TextField::textChanged, field, [field, limit] {
+    QObject::connect(field, &ui::TextField::textChanged, field, [field] {
         if (ui::InputMethod::primaryLanguage() == QLatin1String("zh-Hans") &&
             field->hasMarkedText())
             return;
@@ -549,8 +549,8 @@ void TestTextInput::textViewTakesLineBreaksThroughTheHook()
     ui.window()->addSubview(note);
     QCOMPARE(textOf(note), QStringLiteral("请输入备注"));
     QVERIFY(note->text().isEmpty());
-    const int limit = 6;
-    note->setShouldChangeHook([note, limit](ui::TextRange, const QString &text) {
+    constexpr int limit = 6;
+    note->setShouldChangeHook([note](ui::TextRange, const QString &text) {
         const QString candidate = note->text() + text;
         if (candidate.size() > limit) {
             note->setText(candidate.left(limit));

@@ -19,6 +19,20 @@ qint64 residentMemoryBytes();
 // Starts the peak again from what the process holds now; false when the
 // kernel does not allow it.
 bool resetPeakMemory();
+// True in a build with the address sanitizer: it holds freed blocks in
+// quarantine and pads every allocation, so the process's memory is not the
+// code's. GCC says so by a macro, clang (before 17) only by __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
 // The processor time of the calling thread alone, in nanoseconds: unlike a
 // clock on the wall, it leaves out the time other programs held the processor.
 qint64 threadCpuNs();

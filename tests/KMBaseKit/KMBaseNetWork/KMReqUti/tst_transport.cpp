@@ -864,11 +864,8 @@ void TestTransport::whatAHostSendsIsHeldInMemory()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const qint64 after = testsupport::residentMemoryBytes() - before;
     qInfo("memory: peak %+lld KB, after %+lld KB", peak / 1024, after / 1024);
-#if defined(__SANITIZE_ADDRESS__)
-    // The address sanitizer holds freed blocks in quarantine and pads every
-    // allocation, so the process's figures are not the client's.
-    QSKIP("memory not comparable under the address sanitizer");
-#endif
+    if (testsupport::kAddressSanitizer)
+        QSKIP("memory not comparable under the address sanitizer");
     QVERIFY2(peak <= 64 * 1024 * 1024, qPrintable(QString::number(peak)));
     QVERIFY2(after <= 16 * 1024 * 1024, qPrintable(QString::number(after)));
 }
