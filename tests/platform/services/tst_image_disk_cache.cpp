@@ -25,103 +25,106 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// Test equipment: the C library's folder listing, taken over for this
-// program, so that a test can hold the listing of one folder at its first
-// entry for as long as it likes (a folder of thousands of files takes long
-// to list; here, as long as the test says).
+// Test equipment: calls of the C library taken over for this program, so
+// that a test can hold one of them for as long as it likes: the listing of a
+// folder at its first entry (a folder of thousands of files takes long to
+// list; here, as long as the test says), a file put in place in a folder, a
+// look at one file's size and age.
 namespace {
 
-struct ListingHold
+// One held call: the first call that matches what is held waits until the
+// test lets go; calls meanwhile go on.
+class Hold
 {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::string folder; // empty: nothing is held
-    DIR *listing = nullptr;
-    bool waiting = false;
+public:
+    void hold(std::string target)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_target = std::move(target);
+    }
+    bool waits()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_waiting;
+    }
+    void letGo()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_target.clear();
+        m_changed.notify_all();
+    }
+    template <typename Matches> bool holds(Matches matches)
+    {
+        const std::lock_guard lock(m_mutex);
+        return !m_target.empty() && matches(m_target);
+    }
+    template <typename Matches> void waitIf(Matches matches)
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_target.empty() || m_waiting || !matches(m_target))
+            return;
+        m_waiting = true;
+        m_changed.wait(lock, [this] { return m_target.empty(); });
+        m_waiting = false;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::string m_target; // empty: nothing is held
+    bool m_waiting = false;
 };
-ListingHold g_listingHold;
+
+Hold g_listingHold;
+// The listing opened of the held folder, the one whose entries wait.
+std::atomic<DIR *> g_heldListing = nullptr;
+Hold g_renameHold;
+Hold g_lookHold;
 
 // From now on, the next listing of `folder` waits at its first entry until
 // letGoOfListing().
 void holdListingOf(const QString &folder)
 {
-    const std::lock_guard lock(g_listingHold.mutex);
-    g_listingHold.folder = QFile::encodeName(folder).toStdString();
+    g_heldListing = nullptr;
+    g_listingHold.hold(QFile::encodeName(folder).toStdString());
 }
-
 bool listingWaits()
 {
-    const std::lock_guard lock(g_listingHold.mutex);
-    return g_listingHold.waiting;
+    return g_listingHold.waits();
 }
-
 void letGoOfListing()
 {
-    const std::lock_guard lock(g_listingHold.mutex);
-    g_listingHold.folder.clear();
-    g_listingHold.listing = nullptr;
-    g_listingHold.changed.notify_all();
+    g_listingHold.letGo();
 }
 
-// The same for renames: the next file put in place in a folder (written
-// whole under its temporary name) waits until letGoOfRename(); renames
-// meanwhile go on.
-struct RenameHold
-{
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::string folder; // empty: nothing is held
-    bool waiting = false;
-};
-RenameHold g_renameHold;
-
+// The next file put in place in `folder` (written whole under its temporary
+// name) waits until letGoOfRename().
 void holdRenameInto(const QString &folder)
 {
-    const std::lock_guard lock(g_renameHold.mutex);
-    g_renameHold.folder = QFile::encodeName(folder).toStdString() + '/';
+    g_renameHold.hold(QFile::encodeName(folder).toStdString() + '/');
 }
-
 bool renameWaits()
 {
-    const std::lock_guard lock(g_renameHold.mutex);
-    return g_renameHold.waiting;
+    return g_renameHold.waits();
 }
-
 void letGoOfRename()
 {
-    const std::lock_guard lock(g_renameHold.mutex);
-    g_renameHold.folder.clear();
-    g_renameHold.changed.notify_all();
+    g_renameHold.letGo();
 }
 
-// The same for a look at one file's size and age: the next look at `path`
-// (by anyone) waits, once it has seen the file, until letGoOfLook().
-struct LookHold
-{
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::string path; // empty: nothing is held
-    bool waiting = false;
-};
-LookHold g_lookHold;
-
+// The next look at `path` (by anyone) waits, once it has seen the file,
+// until letGoOfLook().
 void holdLookAt(const QString &path)
 {
-    const std::lock_guard lock(g_lookHold.mutex);
-    g_lookHold.path = QFile::encodeName(path).toStdString();
+    g_lookHold.hold(QFile::encodeName(path).toStdString());
 }
-
 bool lookWaits()
 {
-    const std::lock_guard lock(g_lookHold.mutex);
-    return g_lookHold.waiting;
+    return g_lookHold.waits();
 }
-
 void letGoOfLook()
 {
-    const std::lock_guard lock(g_lookHold.mutex);
-    g_lookHold.path.clear();
-    g_lookHold.changed.notify_all();
+    g_lookHold.letGo();
 }
 
 } // namespace
@@ -132,12 +135,7 @@ extern "C" int statx(int folder, const char *path, int flags, unsigned int mask,
     using Look = int (*)(int, const char *, int, unsigned int, struct statx *);
     static const auto real = reinterpret_cast<Look>(dlsym(RTLD_NEXT, "statx"));
     const int result = real(folder, path, flags, mask, found);
-    std::unique_lock lock(g_lookHold.mutex);
-    if (!g_lookHold.path.empty() && !g_lookHold.waiting && g_lookHold.path == path) {
-        g_lookHold.waiting = true;
-        g_lookHold.changed.wait(lock, [] { return g_lookHold.path.empty(); });
-        g_lookHold.waiting = false;
-    }
+    g_lookHold.waitIf([path](const std::string &held) { return held == path; });
     return result;
 }
 
@@ -146,15 +144,8 @@ extern "C" int renameat2(int fromFolder, const char *from, int toFolder, const c
 {
     using Rename = int (*)(int, const char *, int, const char *, unsigned int);
     static const auto real = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "renameat2"));
-    {
-        std::unique_lock lock(g_renameHold.mutex);
-        if (!g_renameHold.folder.empty() && !g_renameHold.waiting &&
-            std::string_view(to).starts_with(g_renameHold.folder)) {
-            g_renameHold.waiting = true;
-            g_renameHold.changed.wait(lock, [] { return g_renameHold.folder.empty(); });
-            g_renameHold.waiting = false;
-        }
-    }
+    g_renameHold.waitIf(
+        [to](const std::string &held) { return std::string_view(to).starts_with(held); });
     return real(fromFolder, from, toFolder, to, flags);
 }
 
@@ -162,23 +153,15 @@ extern "C" DIR *opendir(const char *name)
 {
     static const auto real = reinterpret_cast<DIR *(*)(const char *)>(dlsym(RTLD_NEXT, "opendir"));
     DIR *dir = real(name);
-    const std::lock_guard lock(g_listingHold.mutex);
-    if (dir && !g_listingHold.folder.empty() && g_listingHold.folder == name)
-        g_listingHold.listing = dir;
+    if (dir && g_listingHold.holds([name](const std::string &held) { return held == name; }))
+        g_heldListing = dir;
     return dir;
 }
 
 extern "C" dirent64 *readdir64(DIR *dir)
 {
     static const auto real = reinterpret_cast<dirent64 *(*)(DIR *)>(dlsym(RTLD_NEXT, "readdir64"));
-    {
-        std::unique_lock lock(g_listingHold.mutex);
-        if (dir == g_listingHold.listing) {
-            g_listingHold.waiting = true;
-            g_listingHold.changed.wait(lock, [] { return g_listingHold.listing == nullptr; });
-            g_listingHold.waiting = false;
-        }
-    }
+    g_listingHold.waitIf([dir](const std::string &) { return dir == g_heldListing.load(); });
     return real(dir);
 }
 
