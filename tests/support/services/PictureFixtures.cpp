@@ -1,7 +1,5 @@
 #include "PictureFixtures.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QtEndian>
 
 #include <algorithm>
@@ -274,12 +272,7 @@ QByteArray solidJpeg(const QSize &size, const QList<int> &levels, JpegLayout lay
 
 QByteArray pngWithLyingChunk(quint32 claimed)
 {
-    QImage image(8, 6, QImage::Format_RGB32);
-    image.fill(QColor(200, 40, 40));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    const QByteArray png = solidPng(8, 6, QColor(200, 40, 40));
     // Before the end chunk, whose bytes then seem to belong to the text.
     const qsizetype end = png.lastIndexOf("IEND") - 4;
     QByteArray length(4, '\0');
@@ -361,12 +354,7 @@ QByteArray solidPng(int width, int height, const QColor &color)
 
 QByteArray pngWithEndChunkClaiming(quint32 claimed)
 {
-    QImage image(8, 6, QImage::Format_RGB32);
-    image.fill(QColor(200, 40, 40));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    QByteArray bytes = solidPng(8, 6, QColor(200, 40, 40));
     bytes.truncate(bytes.lastIndexOf("IEND") - 4);
     QByteArray field(4, '\0');
     qToBigEndian(claimed, field.data());
