@@ -20,7 +20,7 @@ constexpr qint64 kPaceStepMs = 5000;
 
 struct Pace
 {
-    qint64 startMs = 0;
+    qint64 startMs = -1;
     // Bytes received by then, one sample a step, the last window's worth.
     std::deque<std::pair<qint64, qint64>> samples;
     qint64 received = 0;
@@ -77,8 +77,6 @@ void AnswerLimits::watch(QNetworkReply *reply, std::function<void(Overrun)> over
     }
 
     Scheduler *scheduler = &Scheduler::instance();
-    pace->startMs = scheduler->nowMs();
-    pace->samples.emplace_back(pace->startMs, 0);
     const QPointer<HttpReply> wire(http);
     // Held by the reply's connection alone: each scheduled look holds it
     // weakly, and it goes with the reply.
@@ -86,8 +84,10 @@ void AnswerLimits::watch(QNetworkReply *reply, std::function<void(Overrun)> over
     const std::weak_ptr<std::function<void()>> next = step;
     *step = [=, grace = timeLimitMs, rate = minBytesPerSecond] {
         const qint64 now = scheduler->nowMs();
-        // The wire's count takes in the header and the chunk framing too.
-        const qint64 received = wire ? wire->wireBytes() : pace->received;
+        // The wire's count takes in the header and the chunk framing too,
+        // and every answer of the same host: answers that share a slow link
+        // are judged by what the link brings.
+        const qint64 received = wire ? wire->hostWireBytes() : pace->received;
         while (pace->samples.size() > 1 && pace->samples[1].first <= now - kPaceWindowMs)
             pace->samples.pop_front();
         const auto [sinceMs, before] = pace->samples.front();
@@ -101,12 +101,23 @@ void AnswerLimits::watch(QNetworkReply *reply, std::function<void(Overrun)> over
                 (*again)();
         });
     };
-    // The first look falls on the grace's end itself.
-    const qint64 first = timeLimitMs % kPaceStepMs ? timeLimitMs % kPaceStepMs : kPaceStepMs;
-    pace->task = scheduler->schedule(first, reply, [next] {
-        if (const auto again = next.lock(); again && *again)
-            (*again)();
-    });
+    const auto begin = [=, grace = timeLimitMs] {
+        if (*over || pace->startMs >= 0)
+            return;
+        pace->startMs = scheduler->nowMs();
+        pace->samples.emplace_back(pace->startMs, wire ? wire->hostWireBytes() : 0);
+        // The first look falls on the grace's end itself.
+        const qint64 first = grace % kPaceStepMs ? grace % kPaceStepMs : kPaceStepMs;
+        pace->task = scheduler->schedule(first, reply, [next] {
+            if (const auto again = next.lock(); again && *again)
+                (*again)();
+        });
+    };
+    // A request waiting for a connection has no pace yet.
+    if (http && http->sends() == 0)
+        QObject::connect(http, &QNetworkReply::requestSent, http, begin);
+    else
+        begin();
     QObject::connect(reply, &QNetworkReply::finished, reply, [over, scheduler, pace, keep = step] {
         Q_UNUSED(keep);
         *over = true;

@@ -18,10 +18,13 @@ struct AnswerLimits
     // The body's size; through the app's own client (HttpReply) its framing
     // on the wire is held too, and its header is bounded whatever the limit.
     qint64 maxBytes = 0;
-    // From the moment the reply is watched, in Scheduler time, an answer may
-    // come at any pace; from then on it must have brought minBytesPerSecond
-    // over the last kPaceWindowMs, so that a slow answer that keeps coming
-    // arrives and a trickle is stopped.
+    // A grace: for this long from the moment the request goes out (through
+    // the app's own client, once it has a connection; a request waiting for
+    // one has no pace yet), in Scheduler time, an answer may come at any
+    // pace; from then on it must have brought minBytesPerSecond over the last
+    // kPaceWindowMs, so that a slow answer that keeps coming arrives and a
+    // trickle is stopped. Through the app's own client what counts is what
+    // the host brings to all of its answers together.
     qint64 timeLimitMs = 0;
     qint64 minBytesPerSecond = 2048;
     static constexpr qint64 kPaceWindowMs = 30 * 1000;

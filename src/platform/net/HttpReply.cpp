@@ -1,6 +1,7 @@
 #include "HttpReply.h"
 
 #include <QMetaObject>
+#include <QSslKey>
 #include <QSslSocket>
 #include <QTcpSocket>
 
@@ -56,9 +57,10 @@ bool isRedirect(int status)
 } // namespace
 
 HttpReply::HttpReply(QNetworkAccessManager::Operation operation, const QNetworkRequest &request,
-                     const QByteArray &verb, const QByteArray &body, bool read, QObject *parent)
+                     const QByteArray &verb, const QByteArray &body, bool read,
+                     ConnectionPool *pool, QObject *parent)
     : QNetworkReply(parent), m_verb(verb), m_body(body), m_read(read),
-      m_tls(request.sslConfiguration())
+      m_tls(request.sslConfiguration()), m_pool(pool)
 {
     setRequest(request);
     setUrl(request.url());
@@ -79,6 +81,8 @@ HttpReply::HttpReply(QNetworkAccessManager::Operation operation, const QNetworkR
 HttpReply::~HttpReply()
 {
     dropSocket();
+    if (m_pool)
+        m_pool->withdraw(this);
 }
 
 void HttpReply::limitBody(qint64 maxBytes, std::function<void()> overrun)
@@ -93,11 +97,39 @@ void HttpReply::start()
         return;
     const QUrl target = url();
     const bool tls = target.scheme() == QLatin1String("https");
-    const QString host = target.host();
-    const quint16 port = quint16(target.port(tls ? 443 : 80));
     m_parser = HttpResponseParser();
     m_parser.setHeadRequest(m_verb == "HEAD");
     m_socketClosed = false;
+    m_onWire = false;
+    m_trailingBytes = false;
+    m_origin = {target.scheme(), target.host(), target.port(tls ? 443 : 80),
+                tls ? m_tls : QSslConfiguration()};
+    if (!m_pool) {
+        openConnection();
+        return;
+    }
+    m_hostTraffic = m_pool->traffic(m_origin);
+    // A read sent again goes on a new connection: the kept one it met had
+    // been closed.
+    m_pool->request(this, m_origin, !m_read, m_retried);
+}
+
+void HttpReply::useConnection(QAbstractSocket *socket)
+{
+    m_socket = socket;
+    m_socket->setParent(this);
+    m_kept = true;
+    watchSocket();
+    send();
+}
+
+void HttpReply::openConnection()
+{
+    const QUrl target = url();
+    const bool tls = target.scheme() == QLatin1String("https");
+    const QString host = target.host();
+    const quint16 port = quint16(target.port(tls ? 443 : 80));
+    m_kept = false;
     if (tls) {
         auto *socket = new QSslSocket(this);
         m_socket = socket;
@@ -128,13 +160,27 @@ void HttpReply::start()
         m_socket->setReadBufferSize(kPieceBytes);
         m_socket->connectToHost(host, port);
     }
+    watchSocket();
+}
+
+void HttpReply::watchSocket()
+{
     connect(m_socket, &QIODevice::readyRead, this, &HttpReply::pump);
-    connect(m_socket, &QIODevice::bytesWritten, this, [this] {
+    // Whether any of the request reached the system: for TLS that is when
+    // the encrypted bytes went down, not when they were encrypted.
+    const auto written = [this] {
+        m_onWire = m_onWire || m_sends > 0;
         if (request().transferTimeout() > 0)
             m_silence.start();
-    });
+    };
+    if (auto *tls = qobject_cast<QSslSocket *>(m_socket))
+        connect(tls, &QSslSocket::encryptedBytesWritten, this, written);
+    else
+        connect(m_socket, &QIODevice::bytesWritten, this, written);
     connect(m_socket, &QAbstractSocket::disconnected, this, &HttpReply::closed);
     connect(m_socket, &QAbstractSocket::errorOccurred, this, &HttpReply::socketError);
+    // Only once it has a connection: a request waiting for one is not
+    // silent, it has not started.
     if (request().transferTimeout() > 0)
         m_silence.start(request().transferTimeout());
 }
@@ -169,7 +215,7 @@ void HttpReply::send()
         head += "User-Agent: Mozilla/5.0\r\n";
     if (!m_body.isEmpty() || m_verb == "POST" || m_verb == "PUT")
         head += "Content-Length: " + QByteArray::number(m_body.size()) + "\r\n";
-    head += "Connection: close\r\n\r\n";
+    head += "\r\n";
     ++m_sends;
     m_socket->write(head + m_body);
     emit requestSent();
@@ -193,9 +239,13 @@ void HttpReply::pump()
             break;
         if (request().transferTimeout() > 0)
             m_silence.start();
+        if (m_hostTraffic)
+            *m_hostTraffic += got;
         const bool hadHead = m_parser.headerComplete();
         const qint64 bodyBefore = m_parser.bodyBytes();
-        m_parser.feed(m_scratch.constData(), got, m_buffer);
+        // Bytes past the end of the answer were never asked for: the
+        // connection is not kept.
+        m_trailingBytes = m_trailingBytes || m_parser.feed(m_scratch.constData(), got, m_buffer) < got;
         if (!hadHead && m_parser.headerComplete() && !headArrived())
             break;
         if (m_done)
@@ -260,7 +310,9 @@ void HttpReply::closed()
 
 bool HttpReply::mayRetry() const
 {
-    return m_read && !m_retried && m_sends > 0;
+    // A change goes again only when none of it reached the system: a kept
+    // connection found closed before it was written.
+    return !m_retried && m_sends > 0 && (m_read || !m_onWire);
 }
 
 void HttpReply::socketError()
@@ -324,12 +376,32 @@ bool HttpReply::headArrived()
         }
         const bool lessSafe =
             url().scheme() == QLatin1String("https") && target.scheme() == QLatin1String("http");
+        const auto defaultPort = [](const QUrl &at) {
+            return at.port(at.scheme() == QLatin1String("https") ? 443 : 80);
+        };
         const bool otherOrigin = target.scheme() != url().scheme() ||
-                                 target.host() != url().host() || target.port() != url().port();
+                                 target.host().compare(url().host(), Qt::CaseInsensitive) != 0 ||
+                                 defaultPort(target) != defaultPort(url());
         if ((policy == QNetworkRequest::NoLessSafeRedirectPolicy && lessSafe) ||
             (policy == QNetworkRequest::SameOriginRedirectPolicy && otherOrigin)) {
             finishWith(InsecureRedirectError, tr("Insecure redirect"));
             return false;
+        }
+        // A change is the ERP's to act on: its form goes nowhere else, and a
+        // host that sends it round in circles does not get it written again
+        // and again.
+        if (!m_read && otherOrigin) {
+            finishWith(InsecureRedirectError, tr("Redirect of a change to another origin"));
+            return false;
+        }
+        if (!m_read && m_redirects >= kMaxChangeRedirects) {
+            finishWith(TooManyRedirectsError, tr("Too many redirects"));
+            return false;
+        }
+        // The client certificate is for the host it was given for.
+        if (otherOrigin) {
+            m_tls.setLocalCertificate(QSslCertificate());
+            m_tls.setPrivateKey(QSslKey());
         }
         // The redirect's own body is never read.
         dropSocket();
@@ -419,7 +491,8 @@ void HttpReply::succeed()
         return;
     m_done = true;
     m_silence.stop();
-    dropSocket();
+    if (!keepSocket())
+        dropSocket();
     const NetworkError code = errorOfStatus(m_parser.status());
     const QPointer<HttpReply> alive(this);
     if (code != NoError) {
@@ -451,12 +524,36 @@ void HttpReply::finishWith(NetworkError code, const QString &text)
 
 void HttpReply::dropSocket()
 {
-    if (!m_socket)
-        return;
+    if (m_socket) {
+        QAbstractSocket *socket = std::exchange(m_socket, nullptr);
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
+    if (m_pool)
+        m_pool->withdraw(this);
+}
+
+bool HttpReply::keepSocket()
+{
+    if (!m_socket || !m_pool || m_socketClosed || m_trailingBytes || !m_parser.keepAlive() ||
+        m_parser.state() != HttpResponseParser::State::Done ||
+        m_socket->state() != QAbstractSocket::ConnectedState || m_socket->bytesAvailable() > 0)
+        return false;
+    qint64 keepAliveMs = -1;
+    for (const auto &header : m_parser.headers()) {
+        if (header.first.compare("keep-alive", Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QByteArray &part : header.second.split(',')) {
+            const QByteArray item = part.trimmed().toLower();
+            if (item.startsWith("timeout="))
+                keepAliveMs = qMax(0LL, item.mid(8).toLongLong()) * 1000;
+        }
+    }
     QAbstractSocket *socket = std::exchange(m_socket, nullptr);
     socket->disconnect(this);
-    socket->abort();
-    socket->deleteLater();
+    m_pool->keep(this, socket, keepAliveMs);
+    return true;
 }
 
 void HttpReply::abort()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConnectionPool.h"
 #include "HttpResponseParser.h"
 
 #include <QByteArray>
@@ -17,20 +18,24 @@ class QAbstractSocket;
 
 namespace platform {
 
-// One request over HTTP/1.1, on a connection opened for it alone and closed
-// after its answer. A change is written once: whatever becomes of its
-// connection after that, it fails rather than go out again. A read whose
-// connection ends before the first byte of an answer is sent once more, on
-// a new connection. Redirects follow the request's redirect policy; the
-// request's TLS configuration and transfer time-out (silence) are kept.
-// Nothing is asked in compressed form.
+// One request over HTTP/1.1, on a connection of its origin's pool: a kept
+// one when the pool has one that suits, else a new one. A change is written
+// once: whatever becomes of its connection after that, it fails rather than
+// go out again. A read whose connection ends before the first byte of an
+// answer is sent once more, on a new connection. A connection goes back to
+// the pool only when its answer was read to its end without a fault and the
+// host lets it stay. Redirects follow the request's redirect policy (a
+// change only within its origin, a few times); the request's TLS
+// configuration and transfer time-out (silence) are kept. Nothing is asked
+// in compressed form.
 class HttpReply : public QNetworkReply
 {
     Q_OBJECT
 
 public:
     HttpReply(QNetworkAccessManager::Operation operation, const QNetworkRequest &request,
-              const QByteArray &verb, const QByteArray &body, bool read, QObject *parent);
+              const QByteArray &verb, const QByteArray &body, bool read, ConnectionPool *pool,
+              QObject *parent);
     ~HttpReply() override;
 
     // The body may bring no more than `maxBytes`, nor its framing on the
@@ -42,6 +47,10 @@ public:
     qint64 wireBytes() const { return m_parser.wireBytes(); }
     // How many times the request was written to a connection.
     int sends() const { return m_sends; }
+    // Every byte received from this answer's host so far, by any answer.
+    qint64 hostWireBytes() const { return m_hostTraffic ? *m_hostTraffic : wireBytes(); }
+    // A change follows a redirect only within its origin, and this often.
+    static constexpr int kMaxChangeRedirects = 3;
 
     void abort() override;
     void close() override;
@@ -57,6 +66,12 @@ protected:
     void ignoreSslErrorsImplementation(const QList<QSslError> &errors) override;
 
 private:
+    friend class ConnectionPool;
+    // From the pool: a kept connection, ready to write; room for a new one.
+    void useConnection(QAbstractSocket *socket);
+    void openConnection();
+    void watchSocket();
+
     void start();
     void send();
     void pump();
@@ -68,6 +83,7 @@ private:
     void succeed();
     void finishWith(NetworkError code, const QString &text);
     void dropSocket();
+    bool keepSocket();
     bool mayRetry() const;
 
     QByteArray m_verb;
@@ -79,6 +95,14 @@ private:
     QSslConfiguration m_tls;
     bool m_ignoreAllSslErrors = false;
     QList<QSslError> m_ignoredSslErrors;
+
+    QPointer<ConnectionPool> m_pool;
+    ConnectionPool::Origin m_origin;
+    std::shared_ptr<qint64> m_hostTraffic;
+    bool m_kept = false; // m_socket came from the pool
+    // Some of the request reached the system on this connection.
+    bool m_onWire = false;
+    bool m_trailingBytes = false;
 
     QAbstractSocket *m_socket = nullptr;
     bool m_socketClosed = false;

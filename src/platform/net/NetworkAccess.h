@@ -5,12 +5,16 @@
 
 namespace platform {
 
+class ConnectionPool;
+
 // The app's network: http and https through the app's own HTTP/1.1 client
-// (HttpReply), any other scheme through Qt's. Qt's client sends a request
-// again, a POST included, when its connection closes after the request was
-// written and before any answer came; nothing in its API stops that, and a
-// change sent twice is done twice. Here a change goes out once, on a
-// connection of its own, and a read may go out a second time.
+// (HttpReply) on connections kept per host (ConnectionPool), any other
+// scheme through Qt's. Qt's client sends a request again, a POST included,
+// when its connection closes after the request was written and before any
+// answer came (only a body it can read just once is spared, and the app's
+// forms are not such bodies), and it reads a header without end whole; a
+// change sent twice is done twice. Here a change goes out once, and a read
+// may go out a second time.
 class NetworkAccess : public QNetworkAccessManager
 {
     Q_OBJECT
@@ -23,11 +27,15 @@ public:
         QNetworkRequest::Attribute(QNetworkRequest::User + 1);
     static bool isRead(Operation operation, const QNetworkRequest &request);
 
-    using QNetworkAccessManager::QNetworkAccessManager;
+    explicit NetworkAccess(QObject *parent = nullptr);
+    ConnectionPool *pool() const { return m_pool; }
 
 protected:
     QNetworkReply *createRequest(Operation operation, const QNetworkRequest &request,
                                  QIODevice *outgoingData) override;
+
+private:
+    ConnectionPool *m_pool = nullptr; // a child
 };
 
 } // namespace platform
