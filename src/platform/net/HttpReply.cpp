@@ -245,7 +245,8 @@ void HttpReply::pump()
         const qint64 bodyBefore = m_parser.bodyBytes();
         // Bytes past the end of the answer were never asked for: the
         // connection is not kept.
-        m_trailingBytes = m_trailingBytes || m_parser.feed(m_scratch.constData(), got, m_buffer) < got;
+        m_trailingBytes =
+            m_trailingBytes || m_parser.feed(m_scratch.constData(), got, m_buffer) < got;
         if (!hadHead && m_parser.headerComplete() && !headArrived())
             break;
         if (m_done)

@@ -9,8 +9,7 @@ namespace platform {
 
 NetworkAccess::NetworkAccess(QObject *parent)
     : QNetworkAccessManager(parent), m_pool(new ConnectionPool(this))
-{
-}
+{}
 
 bool NetworkAccess::isRead(Operation operation, const QNetworkRequest &request)
 {
@@ -51,8 +50,7 @@ QNetworkReply *NetworkAccess::createRequest(Operation operation, const QNetworkR
     }
     // The app's bodies are a form or a small upload, whole in memory already.
     const QByteArray body = outgoingData ? outgoingData->readAll() : QByteArray();
-    return new HttpReply(operation, request, verb, body, isRead(operation, request), m_pool,
-                         this);
+    return new HttpReply(operation, request, verb, body, isRead(operation, request), m_pool, this);
 }
 
 } // namespace platform

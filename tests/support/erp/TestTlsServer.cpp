@@ -13,6 +13,7 @@
 #include <openssl/pkcs12.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -162,9 +163,10 @@ void TestTlsServer::incomingConnection(qintptr handle)
         socket->setSslConfiguration(tls);
     }
     auto buffer = std::make_shared<QByteArray>();
+    const int serial = ++m_connections;
     connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QSslSocket::sslErrors, socket, [socket] { socket->disconnectFromHost(); });
-    connect(socket, &QSslSocket::readyRead, socket, [this, socket, buffer] {
+    connect(socket, &QSslSocket::readyRead, socket, [this, socket, buffer, serial] {
         // Trap: with TLS 1.3 the client sends its request right behind its
         // side of the handshake, and Qt may hand that data over in the same
         // read in which it finds the client's certificate missing. A server
@@ -194,7 +196,9 @@ void TestTlsServer::incomingConnection(qintptr handle)
         request.body = buffer->mid(headerEnd + 4, length);
         request.form = decodeForm(request.body);
         request.clientCertificate = socket->peerCertificate();
+        request.connection = serial;
         buffer->clear();
+        m_kept.removeAll(socket);
         m_requests.append(request);
         const Answer answer = m_handler(request);
         if (answer.hang)
@@ -227,7 +231,12 @@ void TestTlsServer::incomingConnection(qintptr handle)
         }
         if (!answer.location.isEmpty())
             response += "Location: " + answer.location + "\r\n";
-        response += "Connection: close\r\n\r\n";
+        if (!answer.keepAlive)
+            response += "Connection: close\r\n";
+        else if (answer.keepAliveSeconds >= 0)
+            response +=
+                "Keep-Alive: timeout=" + QByteArray::number(answer.keepAliveSeconds) + "\r\n";
+        response += "\r\n";
         const auto piece = [chunked = answer.chunked](const QByteArray &bytes) {
             if (!chunked || bytes.isEmpty())
                 return bytes;
@@ -253,7 +262,7 @@ void TestTlsServer::incomingConnection(qintptr handle)
         }
         if (answer.held) {
             socket->write(response);
-            m_held.append({socket, answer.body, answer.endless, 0});
+            m_held.append({socket, answer.body, answer.endless, 0, answer.keepAlive});
             return;
         }
         if (answer.endless) {
@@ -273,16 +282,40 @@ void TestTlsServer::incomingConnection(qintptr handle)
             return;
         }
         socket->write(response + piece(answer.body) + last);
-        socket->disconnectFromHost();
+        if (answer.keepAlive)
+            m_kept.append(socket);
+        else
+            socket->disconnectFromHost();
     });
     if (!m_plainHttp)
         socket->startServerEncryption();
 }
 
+void TestTlsServer::closeKeptConnections(bool reset)
+{
+    const auto kept = std::exchange(m_kept, {});
+    for (const QPointer<QSslSocket> &socket : kept) {
+        if (!socket)
+            continue;
+        if (reset) {
+            // A close with unread bytes or a zero linger is a reset.
+            const linger now{1, 0};
+            ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+            socket->abort();
+        } else {
+            // Gone by the time this returns, as far as the client's system
+            // can tell: the client's event loop has not seen it yet.
+            socket->disconnectFromHost();
+            if (socket && socket->state() != QAbstractSocket::UnconnectedState)
+                socket->waitForDisconnected(1000);
+        }
+    }
+}
+
 qint64 TestTlsServer::release(qint64 bytes)
 {
     qint64 released = 0;
-    m_held.removeIf([](const Held &held) { return !held.socket; });
+    m_held.removeIf([](const Held &held) { return !held.socket || held.body.isEmpty(); });
     for (Held &held : m_held) {
         if (held.body.isEmpty())
             continue;
@@ -295,8 +328,13 @@ qint64 TestTlsServer::release(qint64 bytes)
         }
         held.socket->write(out);
         released += out.size();
-        if (!held.endless && held.sent >= held.body.size())
+        if (held.endless || held.sent < held.body.size())
+            continue;
+        if (held.keepAlive)
+            m_kept.append(held.socket);
+        else
             held.socket->disconnectFromHost();
+        held.body.clear();
     }
     return released;
 }

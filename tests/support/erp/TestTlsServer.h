@@ -30,6 +30,7 @@ public:
         QByteArray body;
         QMap<QString, QString> form;       // decoded form fields
         QSslCertificate clientCertificate; // null when none was presented
+        int connection = 0;                // which connection, counted from 1
     };
     struct Answer
     {
@@ -58,6 +59,11 @@ public:
         // The header goes out at once, the body only as the test lets it
         // (release()), so that a test paces it on its own clock.
         bool held = false;
+        // The connection stays open for the next request, as HTTP/1.1 has
+        // it, instead of "Connection: close"; with keepAliveSeconds >= 0 the
+        // answer says how long it may stay idle (Keep-Alive: timeout).
+        bool keepAlive = false;
+        int keepAliveSeconds = -1;
     };
     using Handler = std::function<Answer(const Request &)>;
 
@@ -82,6 +88,11 @@ public:
     // The next `bytes` of every held body, on every connection that holds
     // one (an endless body over and over); returns how many went out.
     qint64 release(qint64 bytes);
+    // Connections accepted so far.
+    int connections() const { return m_connections; }
+    // Ends every connection kept open after its answer: closed as a host
+    // ends an idle one, or reset.
+    void closeKeptConnections(bool reset = false);
 
 protected:
     void incomingConnection(qintptr handle) override;
@@ -101,8 +112,11 @@ private:
         QByteArray body;
         bool endless = false;
         qsizetype sent = 0;
+        bool keepAlive = false;
     };
     QList<Held> m_held;
+    int m_connections = 0;
+    QList<QPointer<QSslSocket>> m_kept;
 };
 
 // A self-signed certificate for 127.0.0.1 and localhost, usable as its own CA.
