@@ -1,5 +1,7 @@
 #include "CoreFakes.h"
 #include "IDNetWorking.h"
+#include "ImageDiskCache.h"
+#include "ImageLoader.h"
 #include "KMAccountArchive.h"
 #include "KMAppConfig.h"
 #include "KMCustomerModels.h"
@@ -187,6 +189,16 @@ struct Store
     std::function<QString(const QString &path)> read;
 };
 
+QString cacheName(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+platform::ImageDiskCache cacheOf(const QString &path)
+{
+    return platform::ImageDiskCache(QFileInfo(path).path(), 1024 * 1024, 3600);
+}
+
 QHash<QString, Store> stores()
 {
     const auto inDataFolder = [](const QString &name) {
@@ -225,6 +237,18 @@ QHash<QString, Store> stores()
           [](const QString &path) {
               const auto list = KMActivityListModel::unarchiveList(path);
               return list && !list->isEmpty() ? list->first().fair_name : QString();
+          }}},
+        {u"cached picture"_s,
+         {[] {
+              const QString folder = platform::NetworkImageLoader::defaultCacheFolder();
+              QDir().mkpath(folder);
+              return folder + u"/copy"_s;
+          },
+          [](const QString &path, const QString &value) {
+              cacheOf(path).write(cacheName(path), value.toUtf8());
+          },
+          [](const QString &path) {
+              return QString::fromUtf8(cacheOf(path).read(cacheName(path)));
           }}},
     };
 }
@@ -286,6 +310,7 @@ void TestStoredFiles::cleanupTestCase()
 void TestStoredFiles::init()
 {
     QDir(dataFolder()).removeRecursively();
+    QDir(platform::NetworkImageLoader::defaultCacheFolder()).removeRecursively();
 }
 
 void TestStoredFiles::readersTakeOnlyRegularFilesWithinTheirBound_data()
@@ -425,7 +450,8 @@ void TestStoredFiles::writersReplaceALinkToAnythingButAFile_data()
     QTest::addColumn<QString>("store");
     // What the stored name links to, in a folder that is not the app's.
     QTest::addColumn<QString>("target");
-    for (const QString &store : {u"settings"_s, u"keychain"_s, u"per-account list"_s}) {
+    for (const QString &store :
+         {u"settings"_s, u"keychain"_s, u"per-account list"_s, u"cached picture"_s}) {
         for (const QString &target :
              {u"the zero device"_s, u"a FIFO"_s, u"a folder"_s, u"nothing"_s, u"a regular file"_s})
             QTest::addRow("%s: link to %s", qPrintable(store), qPrintable(target))
