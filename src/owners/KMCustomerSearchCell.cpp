@@ -1,6 +1,7 @@
 #include "KMCustomerSearchCell.h"
 
 #include "KMInputActButton.h"
+#include "KMNumberField.h"
 #include "UIView+QLKit.h"
 
 #include "Button.h"
@@ -65,7 +66,7 @@ void KMCustomerSearchCell::configCustomerInputCell(const KMCustomerInputModelPtr
         m_inputTextField->setText(model->text());
     else
         m_inputTextField->setPlaceholder(model->placeholderS());
-    m_inputTextField->setKeyboardType(km_keyboardType(model->keyboardType()));
+    km_setKeyboardType(m_inputTextField, km_keyboardType(model->keyboardType()));
     m_actBtn->configure(*model);
     if (model->isExistRightBtn()) {
         m_rightBtn->setImage(model->rightBtnNormalImageS(), ui::Button::Normal);

@@ -1,5 +1,6 @@
 #include "KMVirtualCallController.h"
 
+#include "KMNumberField.h"
 #include "KMPhoneCall.h"
 #include "UIColor+QLKit.h"
 #include "UIView+KMHUD.h"
@@ -35,7 +36,7 @@ void KMVirtualCallController::setupViews()
     m_textField->setFrame(QRectF(15, 20, width - 30, 40));
     m_textField->setAutoresizing(ui::View::FlexibleWidth);
     m_textField->setBorderStyle(ui::TextField::BorderStyle::RoundedRect);
-    m_textField->setKeyboardType(ui::KeyboardType::PhonePad);
+    km_setKeyboardType(m_textField, ui::KeyboardType::PhonePad);
     m_textField->setPlaceholder(QStringLiteral("请输入业主真实号码"));
     m_textField->setMaximumLength(kPhoneMaxLength);
 

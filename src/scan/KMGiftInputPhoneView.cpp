@@ -1,6 +1,6 @@
 #include "KMGiftInputPhoneView.h"
 
-#include "KMRegularExpressionHelper.h"
+#include "KMNumberField.h"
 #include "UIColor+QLKit.h"
 
 #include "Button.h"
@@ -46,16 +46,14 @@ void KMGiftInputPhoneView::setupViews()
     // The field sits in a bordered box that keeps its text off the border.
     m_phoneBox = borderedBox(this);
     m_phoneField = new ui::TextField(m_phoneBox);
-    m_phoneField->setKeyboardType(ui::KeyboardType::NumberPad);
+    km_setKeyboardType(m_phoneField, ui::KeyboardType::NumberPad);
     m_phoneField->setPlaceholder(QStringLiteral("请输入手机号"));
     m_phoneField->setMaximumLength(kPhoneLength);
-    m_phoneField->setEditFilter(&KMRegularExpressionHelper::digitsOfNumber);
 
     m_codeBox = borderedBox(this);
     m_codeField = new ui::TextField(m_codeBox);
-    m_codeField->setKeyboardType(ui::KeyboardType::NumberPad);
+    km_setKeyboardType(m_codeField, ui::KeyboardType::NumberPad);
     m_codeField->setPlaceholder(QStringLiteral("请输入验证码"));
-    m_codeField->setEditFilter(&KMRegularExpressionHelper::digitsOfNumber);
 
     m_sendBtn = new ui::Button(ui::Button::Type::System, m_codeBox);
     m_sendBtn->setTitle(QStringLiteral("发送验证码"));

@@ -1,11 +1,11 @@
 #include "KMLoginCountInputView.h"
 
+#include "KMNumberField.h"
 #include "UIView+QLKit.h"
 
 #include "Font.h"
 #include "SettingsStore.h"
 
-#include "KMRegularExpressionHelper.h"
 #include "KMUserdefalutKeys.h"
 
 KMLoginCountInputView::KMLoginCountInputView(const QRectF &frame, ui::View *superview)
@@ -27,12 +27,10 @@ void KMLoginCountInputView::createUI(const QRectF &frame)
     m_accountField->setFrame(QRectF(15, 0, fieldWidth, 42));
     m_accountField->setPlaceholder(QStringLiteral("帐号"));
     m_accountField->setFont(ui::systemFont(15));
-    m_accountField->setKeyboardType(ui::KeyboardType::NumberPad);
+    // The account is an employee number, held to 11 digits.
+    km_setKeyboardType(m_accountField, ui::KeyboardType::NumberPad);
     m_accountField->setClearButtonMode(ui::TextField::ClearButtonMode::WhileEditing);
     m_accountField->setMaximumLength(kAccountMaxLength);
-    // The account is an employee number: its digits, typed or pasted (the
-    // field holds it to 11 of them).
-    m_accountField->setEditFilter(&KMRegularExpressionHelper::digitsOfNumber);
 
     addSubview(initLineViewWithFrame(QRectF(0, 42, frame.width(), 0.5)));
 

@@ -1,9 +1,8 @@
 #include "KMLoginVerifyInputView.h"
 
+#include "KMNumberField.h"
 #include "UIColor+QLKit.h"
 #include "UIView+QLKit.h"
-
-#include "KMRegularExpressionHelper.h"
 
 #include "Font.h"
 #include "Screen.h"
@@ -48,12 +47,11 @@ void KMLoginVerifyInputView::createUI()
     m_codeTextField->setFrame(QRectF(15, 2, topWidth - 135, 41));
     m_codeTextField->setPlaceholder(QStringLiteral("验证码"));
     m_codeTextField->setFont(ui::systemFont(16));
-    m_codeTextField->setKeyboardType(ui::KeyboardType::NumberPad);
+    // A code copied from a message keeps its digits, without the spaces or
+    // the line break around them.
+    km_setKeyboardType(m_codeTextField, ui::KeyboardType::NumberPad);
     m_codeTextField->setClearButtonMode(ui::TextField::ClearButtonMode::WhileEditing);
     m_codeTextField->setMaximumLength(kCodeMaxLength);
-    // A code is digits: one copied from a message keeps them, without the
-    // spaces or the line break around them.
-    m_codeTextField->setEditFilter(&KMRegularExpressionHelper::digitsOfNumber);
 
     m_timeCountBtn = new ui::Button(ui::Button::Type::Custom, m_topView);
     m_timeCountBtn->setObjectName(QStringLiteral("timeCountBtn"));

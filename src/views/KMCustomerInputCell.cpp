@@ -1,5 +1,6 @@
 #include "KMCustomerInputCell.h"
 
+#include "KMNumberField.h"
 #include "UIView+QLKit.h"
 
 #include "Font.h"
@@ -73,7 +74,7 @@ void KMCustomerInputCell::configCustomerInputCell(const KMCustomerInputModelPtr 
         return;
     m_inputTextField->setPlaceholder(model->placeholderS());
     m_inputTextField->setText(model->text());
-    m_inputTextField->setKeyboardType(km_keyboardType(model->keyboardType()));
+    km_setKeyboardType(m_inputTextField, km_keyboardType(model->keyboardType()));
     // A reused cell takes its new row's limit (0: none).
     m_inputTextField->setMaximumLength(int(model->maxLimit()));
     m_actBtn->configure(*model);

@@ -1,11 +1,11 @@
 #include "KMAssignOtherController.h"
 
 #include "KMAssignOtherCell.h"
+#include "KMNumberField.h"
 #include "KMPhoneCall.h"
 #include "UIColor+QLKit.h"
 #include "UIView+KMHUD.h"
 
-#include "KMRegularExpressionHelper.h"
 #include "KMVisitReq.h"
 
 #include "Label.h"
@@ -32,10 +32,8 @@ void KMAssignOtherController::setupViews()
 {
     m_searchField = new ui::TextField(view());
     m_searchField->setBorderStyle(ui::TextField::BorderStyle::RoundedRect);
-    m_searchField->setKeyboardType(ui::KeyboardType::NumberPad);
+    km_setKeyboardType(m_searchField, ui::KeyboardType::NumberPad);
     m_searchField->setPlaceholder(QStringLiteral("请输入要搜索的ID号"));
-    // The number pad is only a hint to the keyboard; an ID number is digits.
-    m_searchField->setEditFilter(&KMRegularExpressionHelper::digitsOfNumber);
 
     m_addButton = new ui::Button(ui::Button::Type::System, view());
     m_addButton->setBackgroundColor(colorWithHexString(QStringLiteral("#18b4ed")));

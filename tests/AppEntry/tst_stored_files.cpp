@@ -1,7 +1,10 @@
 #include "CoreFakes.h"
 #include "IDNetWorking.h"
+#include "ImageDiskCache.h"
+#include "ImageLoader.h"
 #include "KMAccountArchive.h"
 #include "KMAppConfig.h"
+#include "KMCustomerModels.h"
 #include "KMUser.h"
 #include "PushClient.h"
 #include "SecureStore.h"
@@ -12,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -24,6 +28,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -174,10 +179,107 @@ QString dataFolder()
 constexpr auto kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
 constexpr auto kOpen = kOwnerOnly | QFile::ReadGroup | QFile::ReadOther;
 
+// One kind of file the app keeps, as its writer and its reader use it.
+struct Store
+{
+    // Makes the folder and gives the stored name, where the app keeps it.
+    std::function<QString()> place;
+    std::function<void(const QString &path, const QString &value)> write;
+    // An empty text when nothing can be read.
+    std::function<QString(const QString &path)> read;
+};
+
+QString cacheName(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+platform::ImageDiskCache cacheOf(const QString &path)
+{
+    return platform::ImageDiskCache(QFileInfo(path).path(), 1024 * 1024, 3600);
+}
+
+QHash<QString, Store> stores()
+{
+    const auto inDataFolder = [](const QString &name) {
+        return [name] {
+            QDir().mkpath(dataFolder());
+            return dataFolder() + u'/' + name;
+        };
+    };
+    return {
+        {u"settings"_s,
+         {inDataFolder(u"defaults.json"_s),
+          [](const QString &path, const QString &value) {
+              platform::JsonSettingsStore(path).setValue(u"k"_s, value);
+          },
+          [](const QString &path) {
+              return platform::JsonSettingsStore(path).value(u"k"_s).toString();
+          }}},
+        {u"keychain"_s,
+         {inDataFolder(u"keychain.json"_s),
+          [](const QString &path, const QString &value) {
+              platform::FileSecureStore(path).write(u"com.app"_s, u"user"_s, value);
+          },
+          [](const QString &path) {
+              return platform::FileSecureStore(path).read(u"com.app"_s, u"user"_s);
+          }}},
+        {u"per-account list"_s,
+         {[] {
+              kemoUser()->setAccount(u"13800000001"_s);
+              return KMAccountArchive::kmPath_activityListPath();
+          },
+          [](const QString &path, const QString &value) {
+              KMActivityListModel expo;
+              expo.fair_name = value;
+              KMActivityListModel::archiveList({expo}, path);
+          },
+          [](const QString &path) {
+              const auto list = KMActivityListModel::unarchiveList(path);
+              return list && !list->isEmpty() ? list->first().fair_name : QString();
+          }}},
+        {u"cached picture"_s,
+         {[] {
+              const QString folder = platform::NetworkImageLoader::defaultCacheFolder();
+              QDir().mkpath(folder);
+              return folder + u"/copy"_s;
+          },
+          [](const QString &path, const QString &value) {
+              cacheOf(path).write(cacheName(path), value.toUtf8());
+          },
+          [](const QString &path) {
+              return QString::fromUtf8(cacheOf(path).read(cacheName(path)));
+          }}},
+    };
+}
+
+// What stands under a name, as far as a write could change it.
+struct Node
+{
+    bool exists = false;
+    mode_t mode = 0;
+    dev_t device = 0;
+    QStringList entries;
+
+    bool operator==(const Node &) const = default;
+};
+
+Node nodeAt(const QString &path)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return {true, info.st_mode, info.st_rdev,
+            S_ISDIR(info.st_mode) ? QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                         QDir::Hidden | QDir::System)
+                                  : QStringList()};
+}
+
 } // namespace
 
-// Every file the app reads from disk, whatever stands under its name, and
-// the folders that hold what the app keeps.
+// Every file the app reads from disk, whatever stands under its name; the
+// folders that hold what the app keeps, and what writing a kept file does to
+// a link found under its name.
 class TestStoredFiles : public QObject
 {
     Q_OBJECT
@@ -190,6 +292,8 @@ private slots:
     void readersTakeOnlyRegularFilesWithinTheirBound();
     void dataFoldersAreOwnerOnly_data();
     void dataFoldersAreOwnerOnly();
+    void writersReplaceALinkToAnythingButAFile_data();
+    void writersReplaceALinkToAnythingButAFile();
 };
 
 void TestStoredFiles::initTestCase()
@@ -206,6 +310,7 @@ void TestStoredFiles::cleanupTestCase()
 void TestStoredFiles::init()
 {
     QDir(dataFolder()).removeRecursively();
+    QDir(platform::NetworkImageLoader::defaultCacheFolder()).removeRecursively();
 }
 
 void TestStoredFiles::readersTakeOnlyRegularFilesWithinTheirBound_data()
@@ -338,6 +443,79 @@ void TestStoredFiles::dataFoldersAreOwnerOnly()
         QVERIFY2(QFileInfo(path).isDir(), qPrintable(folder));
         QCOMPARE(modeOf(path) & 0777, mode_t(0700));
     }
+}
+
+void TestStoredFiles::writersReplaceALinkToAnythingButAFile_data()
+{
+    QTest::addColumn<QString>("store");
+    // What the stored name links to, in a folder that is not the app's.
+    QTest::addColumn<QString>("target");
+    for (const QString &store :
+         {u"settings"_s, u"keychain"_s, u"per-account list"_s, u"cached picture"_s}) {
+        for (const QString &target :
+             {u"the zero device"_s, u"a FIFO"_s, u"a folder"_s, u"nothing"_s, u"a regular file"_s})
+            QTest::addRow("%s: link to %s", qPrintable(store), qPrintable(target))
+                << store << target;
+    }
+}
+
+void TestStoredFiles::writersReplaceALinkToAnythingButAFile()
+{
+    QFETCH(QString, store);
+    QFETCH(QString, target);
+    const Store s = stores().value(store);
+    testsupport::VirtualScheduler clock;
+    platform::MemorySettingsStore memory;
+    platform::SettingsStore::setInstance(&memory);
+    const auto uninstall = qScopeGuard([] { platform::SettingsStore::setInstance(nullptr); });
+    QTemporaryDir elsewhere;
+    const QString linked = elsewhere.filePath(u"linked"_s);
+    if (target == u"the zero device"_s) {
+        // A node of its own, not /dev/zero: a writer that went through the
+        // link as root would turn the machine's device into a file.
+        if (::mknod(QFile::encodeName(linked).constData(), S_IFCHR | 0666, makedev(1, 5)) != 0)
+            QSKIP("making a device takes root");
+    } else if (target == u"a FIFO"_s) {
+        QCOMPARE(::mkfifo(QFile::encodeName(linked).constData(), 0644), 0);
+    } else if (target == u"a folder"_s) {
+        QVERIFY(QDir().mkdir(linked));
+    } else if (target == u"a regular file"_s) {
+        s.write(linked, u"kept-7"_s);
+        QCOMPARE(s.read(linked), u"kept-7"_s);
+    }
+    const QString path = s.place();
+    QVERIFY(QFile::link(linked, path));
+    const Node before = nodeAt(linked);
+    const bool throughTheLink = target == u"a regular file"_s;
+
+    testsupport::RecordingLogger log;
+    QCOMPARE(s.read(path), throughTheLink ? u"kept-7"_s : QString());
+    {
+        // A writer that opened the FIFO would wait there for a reader.
+        const int reader = target == u"a FIFO"_s ? ::open(QFile::encodeName(linked).constData(),
+                                                          O_RDONLY | O_NONBLOCK | O_CLOEXEC)
+                                                 : -1;
+        const auto closing = qScopeGuard([reader] {
+            if (reader >= 0)
+                ::close(reader);
+        });
+        s.write(path, u"new-8"_s);
+        if (reader >= 0) {
+            char byte;
+            QVERIFY2(::read(reader, &byte, 1) <= 0, "written into the FIFO");
+        }
+    }
+
+    if (throughTheLink) {
+        // As an editor does: the file the link names is the stored file.
+        QCOMPARE(QFileInfo(path).symLinkTarget(), linked);
+        QCOMPARE(s.read(linked), u"new-8"_s);
+        QCOMPARE(modeOf(linked), mode_t(0600));
+    } else {
+        QVERIFY2(nodeAt(linked) == before, "what the link named was changed");
+        QCOMPARE(nodeAt(path).mode, mode_t(S_IFREG | 0600));
+    }
+    QCOMPARE(s.read(path), u"new-8"_s);
 }
 
 QTEST_GUILESS_MAIN(TestStoredFiles)

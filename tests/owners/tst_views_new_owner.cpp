@@ -110,7 +110,7 @@ struct FormWorld
     }
     void fill()
     {
-        type(0, 1, u"KM1"_s);
+        type(0, 1, u"26030001"_s);
         type(1, 0, u"张三"_s);
         type(1, 1, kPhone);
         chooseAddress(u"幸福小区"_s);
@@ -275,7 +275,7 @@ void TestNewOwner::checks_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("toast");
 
-    QTest::newRow("no activity") << false << true << "KM1"
+    QTest::newRow("no activity") << false << true << "26030001"
                                  << "张三"
                                  << "13712345678"
                                  << "幸福小区"
@@ -285,7 +285,7 @@ void TestNewOwner::checks_data()
                                           << "13712345678"
                                           << "幸福小区"
                                           << "请输入票号";
-    QTest::newRow("no name") << true << true << "KM1"
+    QTest::newRow("no name") << true << true << "26030001"
                              << ""
                              << "13712345678"
                              << "幸福小区"
@@ -295,7 +295,7 @@ void TestNewOwner::checks_data()
                               << ""
                               << "幸福小区"
                               << "请输入手机号";
-    QTest::newRow("no address") << true << true << "KM1"
+    QTest::newRow("no address") << true << true << "26030001"
                                 << "张三"
                                 << "13712345678"
                                 << ""
@@ -347,44 +347,45 @@ void TestNewOwner::registrationKeys_data()
     QTest::addColumn<QStringList>("extra");
 
     const QStringList none;
-    QTest::newRow("paper") << true << "KM1"
+    QTest::newRow("paper") << true << "26030001"
                            << "" << false << ""
-                           << "" << QStringList{u"paper=1"_s, u"pay_state=0"_s, u"ticket_no=KM1"_s};
+                           << ""
+                           << QStringList{u"paper=1"_s, u"pay_state=0"_s, u"ticket_no=26030001"_s};
     QTest::newRow("electronic, no ticket typed")
         << false << ""
         << "" << false << ""
         << "" << QStringList{u"paper=2"_s, u"pay_state=0"_s};
     QTest::newRow("electronic keeps the typed ticket")
-        << false << "KM7"
+        << false << "26030007"
         << "" << false << ""
-        << "" << QStringList{u"paper=2"_s, u"pay_state=0"_s, u"ticket_no=KM7"_s};
+        << "" << QStringList{u"paper=2"_s, u"pay_state=0"_s, u"ticket_no=26030007"_s};
     QTest::newRow("gift on: the first gift")
-        << true << "KM1"
+        << true << "26030001"
         << "on" << false << ""
         << ""
         << QStringList{u"channel_activity_id=G2"_s, u"paper=1"_s, u"pay_state=0"_s,
-                       u"ticket_no=KM1"_s};
+                       u"ticket_no=26030001"_s};
     QTest::newRow("gift chosen from the list")
-        << true << "KM1"
+        << true << "26030001"
         << "chosen" << false << ""
         << ""
         << QStringList{u"channel_activity_id=G3"_s, u"paper=1"_s, u"pay_state=0"_s,
-                       u"ticket_no=KM1"_s};
+                       u"ticket_no=26030001"_s};
     QTest::newRow("gift switched off again")
-        << true << "KM1"
+        << true << "26030001"
         << "on then off" << false << ""
-        << "" << QStringList{u"paper=1"_s, u"pay_state=0"_s, u"ticket_no=KM1"_s};
+        << "" << QStringList{u"paper=1"_s, u"pay_state=0"_s, u"ticket_no=26030001"_s};
     QTest::newRow("channel chosen")
-        << true << "KM1"
+        << true << "26030001"
         << "" << true << ""
         << ""
         << QStringList{u"channel_code=C9"_s, u"channel_type=T1"_s, u"paper=1"_s, u"pay_state=0"_s,
-                       u"ticket_no=KM1"_s};
+                       u"ticket_no=26030001"_s};
     QTest::newRow("note and pay state")
-        << true << "KM1"
+        << true << "26030001"
         << "" << false << "下午三点后联系"
         << "线下红包转帐支付"
-        << QStringList{u"paper=1"_s, u"pay_state=2"_s, u"ticket_no=KM1"_s,
+        << QStringList{u"paper=1"_s, u"pay_state=2"_s, u"ticket_no=26030001"_s,
                        u"ticket_note=下午三点后联系"_s};
 }
 
@@ -640,7 +641,7 @@ void TestNewOwner::failedRegistration()
     QCOMPARE(w.f.world.hudImage(w.f.world.app->window()), u"icon_hud_failed"_s);
     QVERIFY(!currentAlert());
     QCOMPARE(w.f.topClass(), u"KMNewCustomerVC"_s);
-    QCOMPARE(w.form->kmTicketItem()->text(), u"KM1"_s);
+    QCOMPARE(w.form->kmTicketItem()->text(), u"26030001"_s);
     QCOMPARE(w.form->kmLocItem()->text(), u"幸福小区"_s);
     // The promoter may try again.
     QVERIFY(!w.form->isRegistering());
@@ -773,8 +774,8 @@ void TestNewOwner::onlyLatestLookupNamesTicket()
                            800));
     w.f.world.erp.once(kTicketInfo, testsupport::FakeErpTransport::json(
                                         QJsonObject{{u"code"_s, 1}, {u"msg"_s, u""_s}}, 100));
-    w.type(0, 1, u"KM5"_s);
-    w.type(0, 1, u"KM6"_s);
+    w.type(0, 1, u"26030005"_s);
+    w.type(0, 1, u"26030006"_s);
     // The earlier look-up is stopped, not left to run.
     QCOMPARE(w.f.world.erp.pendingReplies(), 1);
     w.f.world.advance(1000);
@@ -802,7 +803,7 @@ void TestNewOwner::arrowsStayOnTheirRowsAcrossAReload()
     QFETCH(QString, entry);
     FormWorld w;
     w.f.world.erp.setDelay(kTicketInfo, 500);
-    w.type(0, 1, u"KM7"_s);
+    w.type(0, 1, u"26030007"_s);
     QVERIFY(tap(w.cell(section, 0)->actBtn()));
     w.f.world.advance(100);
     QVERIFY(w.form->optionSelectView()->isShowing());

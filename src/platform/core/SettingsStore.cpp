@@ -8,7 +8,6 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -73,14 +72,9 @@ bool writeJsonObjectFileOwnerOnly(const QString &path, const QVariantMap &values
 {
     if (!makeOwnerOnlyFolder(QFileInfo(path).absolutePath()))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // The temporary file starts owner-only; say so explicitly before any byte
-    // lands, whatever the umask or an older file's mode.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(QJsonDocument(QJsonObject::fromVariantMap(values)).toJson(QJsonDocument::Compact));
-    if (!file.commit())
+    if (!writeOwnerOnlyFile(
+            path,
+            QJsonDocument(QJsonObject::fromVariantMap(values)).toJson(QJsonDocument::Compact)))
         return false;
     QMutexLocker locker(&g_unreadableLock);
     g_reportedUnreadable.remove(path);

@@ -3,10 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -48,7 +50,84 @@ void narrowFolder(const QString &path)
         ::chmod(native.constData(), kOwnerOnlyFolderMode);
 }
 
+bool writeAllBytes(int fd, const QByteArray &bytes)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t put = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        done += put;
+    }
+    return true;
+}
+
 } // namespace
+
+QString replacedName(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info;
+    if (::lstat(native.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return path;
+    // Null for a link that leads nowhere or round in a loop.
+    char *const resolved = ::realpath(native.constData(), nullptr);
+    if (!resolved)
+        return path;
+    const auto freeing = qScopeGuard([resolved] { ::free(resolved); });
+    // Renamed over, a device or a FIFO would be gone for whoever uses it,
+    // and as root a file could take the place of a device in /dev.
+    if (::lstat(resolved, &info) != 0 || !S_ISREG(info.st_mode))
+        return path;
+    return QFile::decodeName(resolved);
+}
+
+bool writeOwnerOnlyFile(const QString &path, const QByteArray &bytes)
+{
+    const QString target = replacedName(path);
+    const QFileInfo where(target);
+    // Every call below names the file in this folder as opened: a folder on
+    // the way swapped for a link meanwhile cannot send the file elsewhere.
+    const int folder =
+        ::open(QFile::encodeName(where.path()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    const auto closingFolder = qScopeGuard([folder] { ::close(folder); });
+    const QByteArray name = QFile::encodeName(where.fileName());
+    struct stat info;
+    // Through a link, only what is still a regular file there is replaced.
+    if (target != path && (::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+                           !S_ISREG(info.st_mode)))
+        return false;
+
+    QByteArray temporary;
+    int fd = -1;
+    // O_EXCL: never through a link someone left under the temporary name.
+    for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
+        temporary = name + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        fd = ::openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                      kOwnerOnlyFileMode);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+    bool kept = false;
+    const auto tidying = qScopeGuard([&] {
+        if (!kept)
+            ::unlinkat(folder, temporary.constData(), 0);
+    });
+    // Owner-only before any byte lands, whatever the umask.
+    const bool written =
+        ::fchmod(fd, kOwnerOnlyFileMode) == 0 && writeAllBytes(fd, bytes) && ::fdatasync(fd) == 0;
+    if (::close(fd) != 0 || !written)
+        return false;
+    // The rename replaces the name itself, a link included, never what a
+    // link names.
+    kept = ::renameat(folder, temporary.constData(), folder, name.constData()) == 0;
+    return kept;
+}
 
 FileContent readRegularFile(const QString &path, qint64 maxBytes, FileAccess access)
 {

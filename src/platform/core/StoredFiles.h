@@ -33,6 +33,17 @@ enum class FileAccess {
 FileContent readRegularFile(const QString &path, qint64 maxBytes,
                             FileAccess access = FileAccess::AsFound);
 
+// The name a new copy of a file of the app's replaces: the name itself, or,
+// when it is a link to a regular file, that file, written through as editors
+// do. A link to anything else (a device, a FIFO, a folder, nothing) is
+// itself replaced, and what it names is left as it is.
+QString replacedName(const QString &path);
+
+// Writes a file of the app's own whole or not at all, owner-only (0600): a
+// new file beside the one it replaces (replacedName()), renamed over it once
+// written. False when it could not be written; nothing is left behind then.
+bool writeOwnerOnlyFile(const QString &path, const QByteArray &bytes);
+
 // Creates the folder, and those missing above it, owner-only (0700). The
 // folder and those above it up to the app's data folder, when found open to
 // others, are narrowed to 0700. False when it could not be created.

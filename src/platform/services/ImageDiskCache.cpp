@@ -75,20 +75,31 @@ void ImageDiskCache::write(const QString &name, const QByteArray &bytes)
     QFile::setPermissions(m_folder,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString path = pathOf(name);
-    QFile file(path + kPartSuffix);
-    file.remove();
-    // Created owner-only from the start, never readable by others for a moment.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                   QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        file.write(bytes) != bytes.size()) {
+    bool kept = false;
+    if (replacedName(path) != path) {
+        // A link to a regular file: written through, as the app's other
+        // stored files are.
+        if (!writeOwnerOnlyFile(path, bytes))
+            return;
+        kept = true;
+    } else {
+        // Whatever else stands under the name, a link included, is replaced.
+        QFile file(path + kPartSuffix);
         file.remove();
-        return;
+        // Created owner-only from the start, never readable by others for a
+        // moment.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                       QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+            file.write(bytes) != bytes.size()) {
+            file.remove();
+            return;
+        }
+        file.close();
+        QFile::remove(path);
+        kept = file.rename(path);
+        if (!kept)
+            file.remove();
     }
-    file.close();
-    QFile::remove(path);
-    const bool kept = file.rename(path);
-    if (!kept)
-        file.remove();
     QStringList dropped;
     {
         const QMutexLocker lock(&m_mutex);

@@ -28,7 +28,9 @@ public:
     // goes. Only a regular file within the largest download's size is read.
     QByteArray read(const QString &name);
     // Kept whole or not at all: a reader never sees half a file. While a
-    // name is being written, another write of it does nothing.
+    // name is being written, another write of it does nothing. A name that
+    // is a link to a regular file is written through; any other link is
+    // replaced (replacedName()).
     void write(const QString &name, const QByteArray &bytes);
     void remove(const QString &name);
     // Lists the folder once, for the files an earlier run left, and drops
