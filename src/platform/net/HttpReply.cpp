@@ -1,5 +1,7 @@
 #include "HttpReply.h"
 
+#include "HostConnector.h"
+
 #include <QMetaObject>
 #include <QSslKey>
 #include <QSslSocket>
@@ -46,6 +48,26 @@ QNetworkReply::NetworkError errorOfStatus(int status)
         if (status >= 400)
             return QNetworkReply::UnknownContentError;
         return QNetworkReply::NoError;
+    }
+}
+
+QNetworkReply::NetworkError errorOfSocket(QAbstractSocket::SocketError code)
+{
+    switch (code) {
+    case QAbstractSocket::RemoteHostClosedError:
+        return QNetworkReply::RemoteHostClosedError;
+    case QAbstractSocket::ConnectionRefusedError:
+        return QNetworkReply::ConnectionRefusedError;
+    case QAbstractSocket::HostNotFoundError:
+        return QNetworkReply::HostNotFoundError;
+    case QAbstractSocket::SocketTimeoutError:
+        return QNetworkReply::TimeoutError;
+    case QAbstractSocket::SslHandshakeFailedError:
+    case QAbstractSocket::SslInternalError:
+    case QAbstractSocket::SslInvalidUserDataError:
+        return QNetworkReply::SslHandshakeFailedError;
+    default:
+        return QNetworkReply::UnknownNetworkError;
     }
 }
 
@@ -130,18 +152,29 @@ void HttpReply::openConnection()
     const QString host = target.host();
     const quint16 port = quint16(target.port(tls ? 443 : 80));
     m_kept = false;
-    if (tls) {
-        auto *socket = new QSslSocket(this);
+    // A host's addresses are raced: one that does not answer (broken IPv6)
+    // costs a quarter of a second, not the request.
+    m_connector = new HostConnector(this);
+    connect(m_connector, &HostConnector::connected, this, [this](QAbstractSocket *socket) {
+        std::exchange(m_connector, nullptr)->deleteLater();
         m_socket = socket;
-        QSslConfiguration configuration = m_tls;
-        configuration.setAllowedNextProtocols({QSslConfiguration::NextProtocolHttp1_1});
-        socket->setSslConfiguration(configuration);
-        connect(socket, &QSslSocket::encrypted, this, [this] {
+        m_socket->setParent(this);
+        m_socket->setReadBufferSize(kPieceBytes);
+        watchSocket();
+        const QPointer<HttpReply> alive(this);
+        if (qobject_cast<QSslSocket *>(socket))
             emit encrypted();
+        if (alive)
             send();
-        });
-        connect(socket, &QSslSocket::sslErrors, this,
-                [this, socket](const QList<QSslError> &errors) {
+    });
+    connect(m_connector, &HostConnector::failed, this,
+            [this](QAbstractSocket::SocketError error, const QString &text) {
+                std::exchange(m_connector, nullptr)->deleteLater();
+                finishWith(errorOfSocket(error), text);
+            });
+    if (tls) {
+        connect(m_connector, &HostConnector::sslErrors, this,
+                [this](QSslSocket *socket, const QList<QSslError> &errors) {
                     emit sslErrors(errors);
                     bool ignored = m_ignoreAllSslErrors;
                     if (!ignored && !m_ignoredSslErrors.isEmpty()) {
@@ -149,18 +182,18 @@ void HttpReply::openConnection()
                         for (const QSslError &error : errors)
                             ignored = ignored && m_ignoredSslErrors.contains(error);
                     }
-                    if (ignored && m_socket == socket)
+                    if (ignored)
                         socket->ignoreSslErrors();
                 });
-        socket->setReadBufferSize(kPieceBytes);
-        socket->connectToHostEncrypted(host, port);
+        QSslConfiguration configuration = m_tls;
+        configuration.setAllowedNextProtocols({QSslConfiguration::NextProtocolHttp1_1});
+        m_connector->connectToHostEncrypted(host, port, configuration);
     } else {
-        m_socket = new QTcpSocket(this);
-        connect(m_socket, &QAbstractSocket::connected, this, &HttpReply::send);
-        m_socket->setReadBufferSize(kPieceBytes);
-        m_socket->connectToHost(host, port);
+        m_connector->connectToHost(host, port);
     }
-    watchSocket();
+    // Connecting counts as silence.
+    if (request().transferTimeout() > 0)
+        m_silence.start(request().transferTimeout());
 }
 
 void HttpReply::watchSocket()
@@ -321,34 +354,19 @@ void HttpReply::socketError()
     if (m_done || !m_socket)
         return;
     const QAbstractSocket::SocketError code = m_socket->error();
-    switch (code) {
-    case QAbstractSocket::RemoteHostClosedError:
+    if (code == QAbstractSocket::RemoteHostClosedError) {
         closed();
         return;
-    case QAbstractSocket::ConnectionRefusedError:
-        finishWith(ConnectionRefusedError, m_socket->errorString());
-        return;
-    case QAbstractSocket::HostNotFoundError:
-        finishWith(HostNotFoundError, m_socket->errorString());
-        return;
-    case QAbstractSocket::SocketTimeoutError:
-        finishWith(TimeoutError, m_socket->errorString());
-        return;
-    case QAbstractSocket::SslHandshakeFailedError:
-    case QAbstractSocket::SslInternalError:
-    case QAbstractSocket::SslInvalidUserDataError:
-        finishWith(SslHandshakeFailedError, m_socket->errorString());
-        return;
-    default:
-        // A reset before any answer is a close like any other.
-        if (m_parser.wireBytes() == 0 && mayRetry()) {
-            m_retried = true;
-            dropSocket();
-            start();
-            return;
-        }
-        finishWith(UnknownNetworkError, m_socket->errorString());
     }
+    const NetworkError error = errorOfSocket(code);
+    // A reset before any answer is a close like any other.
+    if (error == UnknownNetworkError && m_parser.wireBytes() == 0 && mayRetry()) {
+        m_retried = true;
+        dropSocket();
+        start();
+        return;
+    }
+    finishWith(error, m_socket->errorString());
 }
 
 bool HttpReply::headArrived()
@@ -525,6 +543,10 @@ void HttpReply::finishWith(NetworkError code, const QString &text)
 
 void HttpReply::dropSocket()
 {
+    if (m_connector) {
+        m_connector->cancel();
+        std::exchange(m_connector, nullptr)->deleteLater();
+    }
     if (m_socket) {
         QAbstractSocket *socket = std::exchange(m_socket, nullptr);
         socket->disconnect(this);

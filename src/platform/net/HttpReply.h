@@ -17,6 +17,10 @@
 class QAbstractSocket;
 
 namespace platform {
+class HostConnector;
+}
+
+namespace platform {
 
 // One request over HTTP/1.1, on a connection of its origin's pool: a kept
 // one when the pool has one that suits, else a new one. A change is written
@@ -104,6 +108,7 @@ private:
     bool m_onWire = false;
     bool m_trailingBytes = false;
 
+    HostConnector *m_connector = nullptr; // while a new connection is opened
     QAbstractSocket *m_socket = nullptr;
     bool m_socketClosed = false;
     HttpResponseParser m_parser;

@@ -1,5 +1,6 @@
 #include "AnswerLimits.h"
 #include "ConnectionPool.h"
+#include "HostConnector.h"
 #include "HttpReply.h"
 #include "NetworkAccess.h"
 #include "TestTlsServer.h"
@@ -7,6 +8,8 @@
 
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <memory>
@@ -46,6 +49,8 @@ private Q_SLOTS:
     void sixAtOnceAndTheRestWaitInOrder();
     void aHostsAnswersKeepThePaceTogether();
     void aWaitingRequestHasNoPaceYet();
+    void aHostWhoseFirstAddressIsSilent_data();
+    void aHostWhoseFirstAddressIsSilent();
     void redirectsOfAChange_data();
     void redirectsOfAChange();
     void theClientCertificateStaysWithItsHost();
@@ -345,6 +350,52 @@ void TestConnectionPool::aWaitingRequestHasNoPaceYet()
         QCOMPARE(reply->error(), QNetworkReply::NoError);
     }
     QCOMPARE(overruns, 0);
+}
+
+void TestConnectionPool::aHostWhoseFirstAddressIsSilent_data()
+{
+    QTest::addColumn<bool>("change");
+    QTest::newRow("a read") << false;
+    QTest::newRow("a change") << true;
+}
+
+void TestConnectionPool::aHostWhoseFirstAddressIsSilent()
+{
+    // localhost as a dual-stack host on a broken network: its first
+    // address takes no connection and says nothing (a listener whose queue
+    // is full drops every SYN), the second serves.
+    QFETCH(bool, change);
+    const quint16 port = m_server->serverPort();
+    m_server->close();
+    QVERIFY(m_server->listen(QHostAddress::LocalHost, port));
+    QTcpServer silent;
+    silent.setListenBacklogSize(0);
+    QVERIFY(silent.listen(QHostAddress(u"127.0.0.2"_s), port));
+    silent.pauseAccepting();
+    QTcpSocket filler;
+    filler.connectToHost(QHostAddress(u"127.0.0.2"_s), port);
+    QVERIFY(filler.waitForConnected(5000));
+    platform::HostConnector::setTestAddresses(
+        u"localhost"_s, {QHostAddress(u"127.0.0.2"_s), QHostAddress::LocalHost});
+    const auto forget = qScopeGuard([] { platform::HostConnector::clearTestAddresses(); });
+    m_server->setHandler([](const TestTlsServer::Request &) {
+        return TestTlsServer::Answer{200, "application/json", "{}"};
+    });
+
+    QNetworkRequest request = requestTo(u"/call"_s, *m_server);
+    request.setUrl(QUrl(u"https://localhost:%1/call"_s.arg(port)));
+    QNetworkReply *reply =
+        change ? m_network->post(request, QByteArray("param=change")) : m_network->get(request);
+    QTest::qWait(100);
+    QCOMPARE(m_server->requests().size(), 0);
+    // Reached on the second address within a second.
+    for (int step = 0; step < 4 && !reply->isFinished(); ++step) {
+        m_clock->advance(250);
+        QTest::qWait(100);
+    }
+    QVERIFY(finish(reply));
+    QCOMPARE(reply->error(), QNetworkReply::NoError);
+    QCOMPARE(m_server->requests().size(), 1);
 }
 
 void TestConnectionPool::redirectsOfAChange_data()
