@@ -17,7 +17,7 @@ ConnectionPool::~ConnectionPool()
 {
     for (const auto &host : m_hosts) {
         for (const Idle &idle : host->idle) {
-            Scheduler::instance().cancel(idle.expiry);
+            cancelExpiry(idle);
             idle.socket->disconnect(this);
             idle.socket->abort();
         }
@@ -96,7 +96,7 @@ bool ConnectionPool::fitsChange(const Host &host, const Idle &idle, qint64 now) 
 
 bool ConnectionPool::takeAlive(Idle &idle)
 {
-    Scheduler::instance().cancel(idle.expiry);
+    cancelExpiry(idle);
     QAbstractSocket *socket = idle.socket;
     socket->disconnect(this);
     // What came in while idle and the event loop has not seen yet: a close,
@@ -153,6 +153,7 @@ void ConnectionPool::keep(HttpReply *reply, QAbstractSocket *socket, qint64 keep
     idle.socket = socket;
     idle.sinceMs = Scheduler::instance().nowMs();
     idle.keepAliveMs = keepAliveMs;
+    idle.scheduler = &Scheduler::instance();
     const qint64 keepFor = keepAliveMs >= 0 ? qMin(keepAliveMs, kMaxIdleMs) : kMaxIdleMs;
     idle.expiry = Scheduler::instance().schedule(keepFor, socket, [this, socket] {
         for (const auto &each : m_hosts) {
@@ -201,10 +202,16 @@ void ConnectionPool::closedWhileIdle(QAbstractSocket *socket)
 void ConnectionPool::closeIdle(Host &host, qsizetype at)
 {
     const Idle idle = host.idle.takeAt(at);
-    Scheduler::instance().cancel(idle.expiry);
+    cancelExpiry(idle);
     idle.socket->disconnect(this);
     idle.socket->abort();
     idle.socket->deleteLater();
+}
+
+void ConnectionPool::cancelExpiry(const Idle &idle)
+{
+    if (idle.expiry && idle.scheduler == &Scheduler::instance())
+        idle.scheduler->cancel(idle.expiry);
 }
 
 std::shared_ptr<qint64> ConnectionPool::traffic(const Origin &origin)

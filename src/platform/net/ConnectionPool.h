@@ -84,6 +84,9 @@ private:
         QAbstractSocket *socket = nullptr;
         qint64 sinceMs = 0;
         qint64 keepAliveMs = -1;
+        // Task numbers are a scheduler's own, and a test may put another
+        // in place meanwhile.
+        Scheduler *scheduler = nullptr;
         Scheduler::TaskId expiry = 0;
     };
     struct Waiter
@@ -114,6 +117,7 @@ private:
     void watchIdle(Host &host, QAbstractSocket *socket);
     void closedWhileIdle(QAbstractSocket *socket);
     void closeIdle(Host &host, qsizetype at);
+    static void cancelExpiry(const Idle &idle);
 
     std::vector<std::unique_ptr<Host>> m_hosts;
     bool m_serving = false;
