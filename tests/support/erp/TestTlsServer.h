@@ -58,6 +58,16 @@ public:
         // The header goes out at once, the body only as the test lets it
         // (release()), so that a test paces it on its own clock.
         bool held = false;
+        // With `chunked`: the body in chunks of this many bytes (0: one
+        // chunk), each size line followed by `chunkExtension` (";x=y").
+        qsizetype chunkBytes = 0;
+        QByteArray chunkExtension = {};
+        // The request is read whole, then the connection is reset, with no
+        // close.
+        bool resetUnanswered = false;
+        // The request is read whole, then a fatal TLS alert ends the
+        // connection.
+        bool alertUnanswered = false;
     };
     using Handler = std::function<Answer(const Request &)>;
 
