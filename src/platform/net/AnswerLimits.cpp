@@ -46,8 +46,9 @@ void AnswerLimits::watch(QNetworkReply *reply, std::function<void(Overrun)> over
     auto pace = std::make_shared<Pace>();
     auto *http = qobject_cast<HttpReply *>(reply);
     if (http) {
-        // The app's own client counts the body on the wire, framing and
-        // all, and refuses an announced length before reading on.
+        // The app's own client counts the body as it decodes it (its reader
+        // bounds the chunk framing around it), and refuses an announced
+        // length before reading on.
         http->limitBody(maxBytes, [stop] { stop(Overrun::TooLarge); });
     } else {
         const auto checkSize = [reply, stop, pace, limit = maxBytes](qint64 received) {

@@ -495,7 +495,7 @@ void HttpReply::checkLimits()
 {
     if (m_maxBody < 0 || !m_parser.headerComplete())
         return;
-    if (m_parser.bodyBytes() <= m_maxBody && m_parser.bodyWireBytes() <= m_maxBody + m_maxBody / 16)
+    if (m_parser.bodyBytes() <= m_maxBody)
         return;
     const QPointer<HttpReply> alive(this);
     if (m_overrun)

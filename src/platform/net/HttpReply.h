@@ -42,10 +42,12 @@ public:
               QObject *parent);
     ~HttpReply() override;
 
-    // The body may bring no more than `maxBytes`, nor its framing on the
-    // wire more than a sixteenth over that; a length announced over it is
-    // refused as the header arrives. `overrun` runs once, the moment one of
-    // these is passed; the reply is aborted after it unless it ended it.
+    // The body may bring no more than `maxBytes`; a length announced over it
+    // is refused as the header arrives. `overrun` runs once, the moment one
+    // of these is passed; the reply is aborted after it unless it ended it.
+    // The chunk framing around the body is the parser's to bound, a chunk at
+    // a time: a limit on its total would refuse an answer within `maxBytes`
+    // for no more than the size of its chunks.
     void limitBody(qint64 maxBytes, std::function<void()> overrun);
     // Every byte of the answer received so far, header and framing included.
     qint64 wireBytes() const { return m_parser.wireBytes(); }

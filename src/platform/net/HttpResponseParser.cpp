@@ -221,15 +221,16 @@ qsizetype HttpResponseParser::feedChunked(const char *data, qsizetype size, QByt
         switch (m_chunk) {
         case Chunk::Size:
         case Chunk::Extension:
+            if (c == '\n') {
+                m_chunk = Chunk::SizeLf;
+                continue; // read again as the line's end
+            }
             if (++m_chunkLineBytes > kMaxChunkLineBytes) {
                 fail("chunk-size line too long");
                 break;
             }
             if (c == '\r') {
                 m_chunk = Chunk::SizeLf;
-            } else if (c == '\n') {
-                m_chunk = Chunk::SizeLf;
-                continue; // read again as the line's end
             } else if (m_chunk == Chunk::Size && hexDigit(c) >= 0) {
                 // 15 hex digits hold any length a limit would let through.
                 if (m_remaining >= (qint64(1) << 56)) {
@@ -251,12 +252,20 @@ qsizetype HttpResponseParser::feedChunked(const char *data, qsizetype size, QByt
                 fail("malformed chunk size");
                 break;
             }
+            if (++m_chunkLineBytes > kMaxChunkLineBytes) {
+                fail("chunk-size line too long");
+                break;
+            }
             ++used;
             m_chunkLineBytes = 0;
             m_sizeDigits = false;
             if (m_remaining == 0) {
                 // The trailer: header lines up to an empty one.
                 m_chunk = Chunk::Trailer;
+                break;
+            }
+            if (++m_chunks > kMaxChunks) {
+                fail("too many chunks");
                 break;
             }
             m_chunk = Chunk::Data;

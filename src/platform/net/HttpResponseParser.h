@@ -19,8 +19,16 @@ public:
     // Status line, header lines and trailer lines together: a host that
     // sends header bytes without end is refused here.
     static constexpr qsizetype kMaxHeadBytes = 64 * 1024;
-    // One chunk-size line, extensions included.
+    // A chunked body's framing is bounded a chunk at a time, never as a
+    // total, which would refuse an answer within its size limit for the
+    // size of its chunks: one chunk-size line, extensions and line end
+    // included, and the count of chunks: more than the largest answer the
+    // app takes (a 5 MB picture) has bytes, so whatever its chunks' size an
+    // answer within its limit arrives, and a body limit ends endless 1-byte
+    // chunks long before this. With the trailer's share of kMaxHeadBytes
+    // they bound the framing on the wire.
     static constexpr int kMaxChunkLineBytes = 1024;
+    static constexpr qint64 kMaxChunks = qint64(1) << 23;
 
     // An answer to HEAD, whose header describes a body that never comes.
     void setHeadRequest(bool head) { m_headRequest = head; }
@@ -84,6 +92,7 @@ private:
     qint64 m_remaining = 0;
     int m_chunkLineBytes = 0;
     bool m_sizeDigits = false;
+    qint64 m_chunks = 0;
     qint64 m_wireBytes = 0;
     qint64 m_bodyWireBytes = 0;
     qint64 m_bodyBytes = 0;

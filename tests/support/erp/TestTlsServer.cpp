@@ -13,7 +13,9 @@
 #include <openssl/pkcs12.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -207,6 +209,22 @@ void TestTlsServer::incomingConnection(qintptr handle)
             socket->disconnectFromHost();
             return;
         }
+        if (answer.resetUnanswered || answer.alertUnanswered) {
+            const int fd = int(socket->socketDescriptor());
+            if (answer.alertUnanswered) {
+                // A fatal alert record (internal_error), written beneath the
+                // TLS layer, where the client expects its next record.
+                const char alert[] = {0x15, 0x03, 0x03, 0x00, 0x02, 0x02, 0x50};
+                if (::write(fd, alert, sizeof alert) != qint64(sizeof alert))
+                    qWarning("the alert was not written");
+            } else {
+                // Closed without lingering, the kernel resets the connection.
+                const linger now{1, 0};
+                ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+            }
+            socket->abort();
+            return;
+        }
         if (answer.endlessHeader) {
             const QByteArray line = "X-Padding: " + QByteArray(1000, 'p') + "\r\n";
             const auto feed = [socket, block = line.repeated(16)] {
@@ -237,10 +255,17 @@ void TestTlsServer::incomingConnection(qintptr handle)
             response +=
                 "Keep-Alive: timeout=" + QByteArray::number(answer.keepAliveSeconds) + "\r\n";
         response += "\r\n";
-        const auto piece = [chunked = answer.chunked](const QByteArray &bytes) {
+        const auto piece = [chunked = answer.chunked, step = answer.chunkBytes,
+                            extension = answer.chunkExtension](const QByteArray &bytes) {
             if (!chunked || bytes.isEmpty())
                 return bytes;
-            return QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n";
+            const qsizetype size = step > 0 ? step : bytes.size();
+            QByteArray chunks;
+            for (qsizetype at = 0; at < bytes.size(); at += size) {
+                const QByteArray part = bytes.mid(at, size);
+                chunks += QByteArray::number(part.size(), 16) + extension + "\r\n" + part + "\r\n";
+            }
+            return chunks;
         };
         const QByteArray last = answer.chunked ? "0\r\n\r\n" : "";
         if (answer.dripMs > 0) {

@@ -64,6 +64,16 @@ public:
         // answer says how long it may stay idle (Keep-Alive: timeout).
         bool keepAlive = false;
         int keepAliveSeconds = -1;
+        // With `chunked`: the body in chunks of this many bytes (0: one
+        // chunk), each size line followed by `chunkExtension` (";x=y").
+        qsizetype chunkBytes = 0;
+        QByteArray chunkExtension = {};
+        // The request is read whole, then the connection is reset, with no
+        // close.
+        bool resetUnanswered = false;
+        // The request is read whole, then a fatal TLS alert ends the
+        // connection.
+        bool alertUnanswered = false;
     };
     using Handler = std::function<Answer(const Request &)>;
 

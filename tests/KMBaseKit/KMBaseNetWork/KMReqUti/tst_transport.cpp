@@ -1,6 +1,7 @@
 #include "CatalogueOperations.h"
 #include "ErpTestEnv.h"
 #include "HttpReply.h"
+#include "HttpResponseParser.h"
 #include "IDConstStrings.h"
 #include "IDNetWorking.h"
 #include "KMCipher.h"
@@ -854,10 +855,10 @@ void TestTransport::whatAHostSendsIsHeldInMemory()
                  qPrintable(log.lines().join(u'\n')));
     }
     if (sent == Sent::EndlessOneByteChunks) {
-        // Counted on the wire, where six bytes bring one: stopped within a
-        // sixteenth over the limit, and a piece of the stream.
-        QVERIFY2(wire >= 0 && wire <= limit + limit / 16 + 128 * 1024,
-                 qPrintable(QString::number(wire)));
+        // Six bytes on the wire bring one: stopped at the count of chunks or
+        // at the limit, whichever comes first, within a piece of the stream.
+        const qint64 chunks = qMin(limit, platform::HttpResponseParser::kMaxChunks);
+        QVERIFY2(wire >= 0 && wire <= 6 * chunks + 128 * 1024, qPrintable(QString::number(wire)));
     }
     const qint64 peak = testsupport::peakMemoryBytes() - before;
     QTRY_VERIFY(IDNetWorking::allTasks().isEmpty());
