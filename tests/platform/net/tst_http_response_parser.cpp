@@ -137,7 +137,13 @@ void TestHttpResponseParser::readsAlikeInPiecesOfAnySize()
     QFETCH(int, state);
     QFETCH(int, status);
     QFETCH(QByteArray, body);
-    for (qsizetype piece : {qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(7), wire.size()}) {
+    // The count rows are tens of megabytes: read byte by byte they would
+    // take a sanitizer build minutes, and 7-byte pieces already split every
+    // line of them.
+    QList<qsizetype> pieces{1, 2, 3, 7, wire.size()};
+    if (wire.size() > (qsizetype(1) << 20))
+        pieces = {7, wire.size()};
+    for (qsizetype piece : pieces) {
         HttpResponseParser parser;
         QByteArray got;
         for (qsizetype at = 0; at < wire.size();) {
