@@ -25,7 +25,7 @@ struct AnswerLimits
     // kPaceWindowMs, so that a slow answer that keeps coming arrives and a
     // trickle is stopped. Through the app's own client what counts is what
     // the host brings to all of its answers together.
-    qint64 timeLimitMs = 0;
+    qint64 graceMs = 0;
     qint64 minBytesPerSecond = 2048;
     static constexpr qint64 kPaceWindowMs = 30 * 1000;
 

@@ -280,7 +280,7 @@ void HttpReply::pump()
         // connection is not kept.
         m_trailingBytes =
             m_trailingBytes || m_parser.feed(m_scratch.constData(), got, m_buffer) < got;
-        if (!hadHead && m_parser.headerComplete() && !headArrived())
+        if (!hadHead && m_parser.headerComplete() && headArrived() == AfterHead::Stop)
             break;
         if (m_done)
             break;
@@ -332,7 +332,7 @@ void HttpReply::closed()
     }
     const bool hadHead = m_parser.headerComplete();
     m_parser.connectionClosed();
-    if (!hadHead && m_parser.headerComplete() && !headArrived())
+    if (!hadHead && m_parser.headerComplete() && headArrived() == AfterHead::Stop)
         return;
     if (m_parser.state() == HttpResponseParser::State::Done)
         succeed();
@@ -369,87 +369,123 @@ void HttpReply::socketError()
     finishWith(error, m_socket->errorString());
 }
 
-bool HttpReply::headArrived()
+HttpReply::AfterHead HttpReply::headArrived()
 {
     const int status = m_parser.status();
-    QByteArray location;
-    for (const auto &header : m_parser.headers()) {
-        if (header.first.compare("location", Qt::CaseInsensitive) == 0)
-            location = header.second;
+    const QByteArray location = headerValue("location");
+    const auto policy = redirectPolicy();
+    if (isRedirect(status) && !location.isEmpty() &&
+        policy != QNetworkRequest::ManualRedirectPolicy) {
+        redirect(status, url().resolved(QUrl::fromEncoded(location)), policy);
+        return AfterHead::Stop;
     }
-    const auto policy = QNetworkRequest::RedirectPolicy(
+    publishHead(status, location);
+    const QPointer<HttpReply> alive(this);
+    emit metaDataChanged();
+    if (!alive || m_done)
+        return AfterHead::Stop;
+    if (m_maxBody >= 0 && m_parser.contentLength() > m_maxBody) {
+        overrun();
+        return AfterHead::Stop;
+    }
+    return AfterHead::ReadBody;
+}
+
+QByteArray HttpReply::headerValue(const QByteArray &name) const
+{
+    QByteArray value;
+    for (const auto &header : m_parser.headers()) {
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0)
+            value = header.second;
+    }
+    return value;
+}
+
+QNetworkRequest::RedirectPolicy HttpReply::redirectPolicy() const
+{
+    return QNetworkRequest::RedirectPolicy(
         request()
             .attribute(QNetworkRequest::RedirectPolicyAttribute,
                        int(QNetworkRequest::NoLessSafeRedirectPolicy))
             .toInt());
-    if (isRedirect(status) && !location.isEmpty() &&
-        policy != QNetworkRequest::ManualRedirectPolicy) {
-        const QUrl target = url().resolved(QUrl::fromEncoded(location));
-        if (m_redirects >= request().maximumRedirectsAllowed()) {
-            finishWith(TooManyRedirectsError, tr("Too many redirects"));
-            return false;
-        }
-        if (target.scheme() != QLatin1String("https") && target.scheme() != QLatin1String("http")) {
-            finishWith(ProtocolUnknownError, tr("Redirect to an unsupported scheme"));
-            return false;
-        }
-        const bool lessSafe =
-            url().scheme() == QLatin1String("https") && target.scheme() == QLatin1String("http");
-        const auto defaultPort = [](const QUrl &at) {
-            return at.port(at.scheme() == QLatin1String("https") ? 443 : 80);
-        };
-        const bool otherOrigin = target.scheme() != url().scheme() ||
-                                 target.host().compare(url().host(), Qt::CaseInsensitive) != 0 ||
-                                 defaultPort(target) != defaultPort(url());
-        if ((policy == QNetworkRequest::NoLessSafeRedirectPolicy && lessSafe) ||
-            (policy == QNetworkRequest::SameOriginRedirectPolicy && otherOrigin)) {
-            finishWith(InsecureRedirectError, tr("Insecure redirect"));
-            return false;
-        }
-        // A change is the ERP's to act on: its form goes nowhere else, and a
-        // host that sends it round in circles does not get it written again
-        // and again.
-        if (!m_read && otherOrigin) {
-            finishWith(InsecureRedirectError, tr("Redirect of a change to another origin"));
-            return false;
-        }
-        if (!m_read && m_redirects >= kMaxChangeRedirects) {
-            finishWith(TooManyRedirectsError, tr("Too many redirects"));
-            return false;
-        }
-        // The client certificate is for the host it was given for.
-        if (otherOrigin) {
-            m_tls.setLocalCertificate(QSslCertificate());
-            m_tls.setPrivateKey(QSslKey());
-        }
-        // The redirect's own body is never read.
-        dropSocket();
-        if (status == 303 || ((status == 301 || status == 302) && m_verb == "POST")) {
-            if (m_verb != "HEAD") {
-                m_verb = "GET";
-                m_body.clear();
-                setOperation(QNetworkAccessManager::GetOperation);
-                m_read = true;
-            }
-        }
-        setAttribute(QNetworkRequest::HttpStatusCodeAttribute, status);
-        if (policy == QNetworkRequest::UserVerifiedRedirectPolicy) {
-            m_pendingRedirect = target;
-            emit redirected(target);
-            return false;
-        }
-        const QPointer<HttpReply> alive(this);
-        emit redirected(target);
-        if (alive && !m_done)
-            followRedirect(target);
-        return false;
+}
+
+void HttpReply::redirect(int status, const QUrl &target, QNetworkRequest::RedirectPolicy policy)
+{
+    const auto [refusal, why] = redirectRefusal(target, policy);
+    if (refusal != NoError) {
+        finishWith(refusal, why);
+        return;
     }
+    // The client certificate is for the host it was given for.
+    if (!sameOrigin(url(), target)) {
+        m_tls.setLocalCertificate(QSslCertificate());
+        m_tls.setPrivateKey(QSslKey());
+    }
+    // The redirect's own body is never read.
+    dropSocket();
+    // As browsers do: a POST sent on by 301 or 302, and anything but a HEAD
+    // by 303, goes on as a GET without its body.
+    if ((status == 303 && m_verb != "HEAD") ||
+        ((status == 301 || status == 302) && m_verb == "POST")) {
+        m_verb = "GET";
+        m_body.clear();
+        setOperation(QNetworkAccessManager::GetOperation);
+        m_read = true;
+    }
+    setAttribute(QNetworkRequest::HttpStatusCodeAttribute, status);
+    if (policy == QNetworkRequest::UserVerifiedRedirectPolicy) {
+        m_pendingRedirect = target;
+        emit redirected(target);
+        return;
+    }
+    const QPointer<HttpReply> alive(this);
+    emit redirected(target);
+    if (alive && !m_done)
+        followRedirect(target);
+}
+
+bool HttpReply::sameOrigin(const QUrl &one, const QUrl &other)
+{
+    const auto port = [](const QUrl &at) {
+        return at.port(at.scheme() == QLatin1String("https") ? 443 : 80);
+    };
+    return one.scheme() == other.scheme() &&
+           one.host().compare(other.host(), Qt::CaseInsensitive) == 0 && port(one) == port(other);
+}
+
+std::pair<QNetworkReply::NetworkError, QString>
+HttpReply::redirectRefusal(const QUrl &target, QNetworkRequest::RedirectPolicy policy) const
+{
+    if (m_redirects >= request().maximumRedirectsAllowed())
+        return {TooManyRedirectsError, tr("Too many redirects")};
+    if (target.scheme() != QLatin1String("https") && target.scheme() != QLatin1String("http"))
+        return {ProtocolUnknownError, tr("Redirect to an unsupported scheme")};
+    const bool lessSafe =
+        url().scheme() == QLatin1String("https") && target.scheme() == QLatin1String("http");
+    const bool otherOrigin = !sameOrigin(url(), target);
+    if ((policy == QNetworkRequest::NoLessSafeRedirectPolicy && lessSafe) ||
+        (policy == QNetworkRequest::SameOriginRedirectPolicy && otherOrigin))
+        return {InsecureRedirectError, tr("Insecure redirect")};
+    // A change is the ERP's to act on: its form goes nowhere else, and a
+    // host that sends it round in circles does not get it written again and
+    // again.
+    if (!m_read && otherOrigin)
+        return {InsecureRedirectError, tr("Redirect of a change to another origin")};
+    if (!m_read && m_redirects >= kMaxChangeRedirects)
+        return {TooManyRedirectsError, tr("Too many redirects")};
+    return {NoError, QString()};
+}
+
+void HttpReply::publishHead(int status, const QByteArray &location)
+{
     setAttribute(QNetworkRequest::HttpStatusCodeAttribute, status);
     setAttribute(QNetworkRequest::HttpReasonPhraseAttribute, m_parser.reason());
     setAttribute(QNetworkRequest::ConnectionEncryptedAttribute,
                  url().scheme() == QLatin1String("https"));
     if (isRedirect(status) && !location.isEmpty())
         setAttribute(QNetworkRequest::RedirectionTargetAttribute, QUrl::fromEncoded(location));
+    // A header that comes more than once is one value, its parts joined.
     QList<QByteArray> names;
     QList<QByteArray> values;
     for (const auto &header : m_parser.headers()) {
@@ -461,22 +497,8 @@ bool HttpReply::headArrived()
             values[at] += ", " + header.second;
         }
     }
-    for (qsizetype i = 0; i < m_parser.headers().size(); ++i) {
-        const QByteArray &name = m_parser.headers()[i].first;
-        setRawHeader(name, values[names.indexOf(name.toLower())]);
-    }
-    const QPointer<HttpReply> alive(this);
-    emit metaDataChanged();
-    if (!alive || m_done)
-        return false;
-    if (m_maxBody >= 0 && m_parser.contentLength() > m_maxBody) {
-        if (m_overrun)
-            m_overrun();
-        if (alive && !m_done)
-            abort();
-        return false;
-    }
-    return true;
+    for (const auto &header : m_parser.headers())
+        setRawHeader(header.first, values[names.indexOf(header.first.toLower())]);
 }
 
 void HttpReply::followRedirect(const QUrl &target)
@@ -493,10 +515,12 @@ void HttpReply::followRedirect(const QUrl &target)
 
 void HttpReply::checkLimits()
 {
-    if (m_maxBody < 0 || !m_parser.headerComplete())
-        return;
-    if (m_parser.bodyBytes() <= m_maxBody)
-        return;
+    if (m_maxBody >= 0 && m_parser.headerComplete() && m_parser.bodyBytes() > m_maxBody)
+        overrun();
+}
+
+void HttpReply::overrun()
+{
     const QPointer<HttpReply> alive(this);
     if (m_overrun)
         m_overrun();

@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <utility>
 
 class QAbstractSocket;
 
@@ -83,9 +84,21 @@ private:
     void pump();
     void closed();
     void socketError();
-    bool headArrived();
+    // What to do once an answer's head is read: read its body, or stop
+    // (redirected, refused, or ended by whoever heard of the head).
+    enum class AfterHead { ReadBody, Stop };
+    AfterHead headArrived();
+    QByteArray headerValue(const QByteArray &name) const;
+    QNetworkRequest::RedirectPolicy redirectPolicy() const;
+    void redirect(int status, const QUrl &target, QNetworkRequest::RedirectPolicy policy);
+    // Why a redirect to `target` is not followed, or NoError.
+    std::pair<NetworkError, QString> redirectRefusal(const QUrl &target,
+                                                     QNetworkRequest::RedirectPolicy policy) const;
+    static bool sameOrigin(const QUrl &one, const QUrl &other);
+    void publishHead(int status, const QByteArray &location);
     void followRedirect(const QUrl &target);
     void checkLimits();
+    void overrun();
     void succeed();
     void finishWith(NetworkError code, const QString &text);
     void dropSocket();

@@ -225,7 +225,7 @@ void NetworkImageLoader::download(const QString &key, Retrieval &retrieval)
     });
     connect(reply, &QNetworkReply::finished, this, [this, key, reply] { downloaded(key, reply); });
     const AnswerLimits limits{tile ? kMaxTileBytes : kMaxPictureBytes,
-                              tile ? kTileTimeLimitMs : kPictureTimeLimitMs};
+                              tile ? kTileGraceMs : kPictureGraceMs};
     const QPointer<NetworkImageLoader> self(this);
     limits.watch(reply, [self, key, reply, maxBytes = limits.maxBytes](AnswerLimits::Overrun why) {
         if (self)

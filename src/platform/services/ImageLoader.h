@@ -89,11 +89,12 @@ class NetworkImageLoader : public QObject, public ImageLoader
 {
     Q_OBJECT
 public:
-    // Whatever a host sends, a download ends at these sizes and times.
+    // Whatever a host sends, a download ends at these sizes, and after these
+    // graces it must keep a pace (AnswerLimits).
     static constexpr qint64 kMaxPictureBytes = 5 * 1024 * 1024;
     static constexpr qint64 kMaxTileBytes = 1024 * 1024;
-    static constexpr qint64 kPictureTimeLimitMs = 60 * 1000;
-    static constexpr qint64 kTileTimeLimitMs = 30 * 1000;
+    static constexpr qint64 kPictureGraceMs = 60 * 1000;
+    static constexpr qint64 kTileGraceMs = 30 * 1000;
     // A picture larger than this on either side is scaled down to it: a
     // phone screen is 375 points wide, 1125 pixels at three pixels a point.
     static constexpr int kMaxPictureSide = 1200;

@@ -293,7 +293,7 @@ void TestConnectionPool::aHostsAnswersKeepThePaceTogether()
     });
     platform::AnswerLimits limits;
     limits.maxBytes = 1 << 20;
-    limits.timeLimitMs = 30000;
+    limits.graceMs = 30000;
     QList<QNetworkReply *> replies;
     int overruns = 0;
     for (int i = 0; i < 7; ++i) {
@@ -336,7 +336,7 @@ void TestConnectionPool::aWaitingRequestHasNoPaceYet()
         replies.append(get(u"/%1"_s.arg(i)));
         platform::AnswerLimits limits;
         limits.maxBytes = 1 << 20;
-        limits.timeLimitMs = i < 6 ? 120000 : 30000;
+        limits.graceMs = i < 6 ? 120000 : 30000;
         limits.watch(replies.last(), count);
     }
     QTRY_COMPARE(m_server->requests().size(), 6);

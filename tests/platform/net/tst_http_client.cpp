@@ -268,7 +268,7 @@ void TestHttpClient::paceIsMeasuredOverASlidingWindow()
     const std::unique_ptr<QNetworkReply> reply(send("GET"));
     AnswerLimits limits;
     limits.maxBytes = 64 * kMegabyte;
-    limits.timeLimitMs = 60 * 1000;
+    limits.graceMs = 60 * 1000;
     limits.watch(reply.get(), [&](AnswerLimits::Overrun why) {
         stoppedAt = clock.nowMs();
         QCOMPARE(why, AnswerLimits::Overrun::TooLong);

@@ -632,8 +632,8 @@ void TestImageLoader::drippingHostIsStoppedByTheTimeLimit_data()
 {
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<qint64>("limit");
-    QTest::newRow("picture") << Kind::Picture << NetworkImageLoader::kPictureTimeLimitMs;
-    QTest::newRow("tile") << Kind::MapTile << NetworkImageLoader::kTileTimeLimitMs;
+    QTest::newRow("picture") << Kind::Picture << NetworkImageLoader::kPictureGraceMs;
+    QTest::newRow("tile") << Kind::MapTile << NetworkImageLoader::kTileGraceMs;
 }
 
 void TestImageLoader::drippingHostIsStoppedByTheTimeLimit()

@@ -163,7 +163,7 @@ QNetworkReply *track(QNetworkReply *reply, qint64 maxAnswerBytes, IDNetWorkingSu
                      IDNetWorkingFailBlock fail)
 {
     addTask(reply);
-    const platform::AnswerLimits limits{maxAnswerBytes, IDNetWorking::kAnswerTimeLimitMs};
+    const platform::AnswerLimits limits{maxAnswerBytes, IDNetWorking::kAnswerGraceMs};
     limits.watch(reply, [reply, limits](platform::AnswerLimits::Overrun why) {
         reply->setProperty(kOverrunProperty, int(why));
         reply->setProperty(kOverrunCauseProperty,
@@ -171,7 +171,7 @@ QNetworkReply *track(QNetworkReply *reply, qint64 maxAnswerBytes, IDNetWorkingSu
                                ? QStringLiteral("answer larger than %1 bytes").arg(limits.maxBytes)
                                : QStringLiteral("slower than %1 bytes a second after %2 ms")
                                      .arg(limits.minBytesPerSecond)
-                                     .arg(limits.timeLimitMs));
+                                     .arg(limits.graceMs));
     });
     QObject::connect(reply, &QNetworkReply::sslErrors, reply,
                      [reply](const QList<QSslError> &errors) {

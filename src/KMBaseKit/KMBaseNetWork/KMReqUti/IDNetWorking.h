@@ -17,7 +17,7 @@ struct IDNetWorkingError
 {
     enum Kind {
         Transport,        // no connection, TLS refused, ...
-        TimedOut,         // silent too long, or too slow after kAnswerTimeLimitMs
+        TimedOut,         // silent too long, or too slow after kAnswerGraceMs
         TooLarge,         // an answer announced or sent past its limit
         Cancelled,        // cancelAllRequest
         HttpStatus,       // outside 200..299
@@ -41,12 +41,12 @@ public:
     enum HttpMethod { GET = 1, POST = 2 };
 
     // Whatever a host sends, an answer ends at these sizes, and after this
-    // time it must keep a pace (platform::AnswerLimits).
+    // grace it must keep a pace (platform::AnswerLimits).
     // The largest ERP answers are pages and lists of a few dozen records,
     // tens of kilobytes; the map look-ups ask for 15 places at most.
     static constexpr qint64 kMaxErpAnswerBytes = 2 * 1024 * 1024;
     static constexpr qint64 kMaxMapAnswerBytes = 1024 * 1024;
-    static constexpr qint64 kAnswerTimeLimitMs = 60 * 1000;
+    static constexpr qint64 kAnswerGraceMs = 60 * 1000;
 
     // The ERP POST to `request.url`: the parameters enciphered (and signed
     // once the request carries a signing key) into `param`, with `devid`,

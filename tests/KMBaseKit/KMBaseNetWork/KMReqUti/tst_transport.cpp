@@ -682,7 +682,7 @@ void TestTransport::steadySenderIsStoppedByTheTimeLimit()
     call.start(map);
     QVERIFY(call.reply);
     QTRY_VERIFY_WITH_TIMEOUT(call.received > 3, 20000);
-    clock.advance(IDNetWorking::kAnswerTimeLimitMs - 1);
+    clock.advance(IDNetWorking::kAnswerGraceMs - 1);
     QCoreApplication::processEvents();
     QCOMPARE(call.replies, 0);
     QVERIFY(call.reply->isRunning());
@@ -833,7 +833,7 @@ void TestTransport::whatAHostSendsIsHeldInMemory()
             QTRY_VERIFY_WITH_TIMEOUT(call.received >= released || call.replies == 1, 20000);
         }
         QTRY_COMPARE(call.replies, 1);
-        QVERIFY(clock.nowMs() > IDNetWorking::kAnswerTimeLimitMs);
+        QVERIFY(clock.nowMs() > IDNetWorking::kAnswerGraceMs);
         QVERIFY2(call.ok, qPrintable(log.lines().join(u'\n')));
         QCOMPARE(call.received, size);
     } else {
