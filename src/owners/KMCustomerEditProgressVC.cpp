@@ -5,6 +5,7 @@
 #include "UIView+KMHUD.h"
 #include "UIView+QLKit.h"
 
+#include "KMChangeOutcome.h"
 #include "KMCustomerReq.h"
 #include "KMOwnerRecordChange.h"
 
@@ -20,6 +21,8 @@ namespace {
 constexpr qreal kProgressBottomHeight = 50;
 const QColor kProgressGrey(0x80, 0x80, 0x80);
 const QColor kTrack(0xDE, 0xDF, 0xE1);
+// The save, as its failure is told once the screen has gone.
+const QString kProgressChangeName = QStringLiteral("装修进度修改失败");
 
 QString stageKey(const QJsonValue &stage)
 {
@@ -196,23 +199,34 @@ void KMCustomerEditProgressVC::reqForSetCustomerInfo()
     // one stays over the form after this screen has gone, and the spinner
     // ends however the screen went. The form hears of the new progress while
     // this screen object is there; the screen goes back only while it is on
-    // its stack.
+    // its stack, and once it has left, a failure is told by the change's name.
     auto tellForm = platform::whileAlive(
         this, [this, progressStr] { emit didUpdateProgressDoneBlock(progressStr); });
     auto goBack = platform::whileAlive(requestReceiver(), [this] {
         if (ui::NavigationController *navigation = navigationController())
             navigation->popViewController(true);
     });
-    KMBaseReq::customerReqForUpdateUserInfo(
-        change.params(), platform::appRequestReceiver(),
-        [tellForm, goBack](const KMReply<> &reply) {
-            ui::Window *window = ui::Window::keyWindow();
-            if (!reply.ok) {
-                sv_showError(window, reply.message, kToastSeconds);
-                return;
-            }
-            tellForm();
-            sv_showSuccess(window, QStringLiteral("请求成功"), kToastSeconds);
-            goBack();
+    auto failed = platform::whileAlive(
+        requestReceiver(),
+        [](const QString &message) {
+            sv_showError(ui::Window::keyWindow(), message, kToastSeconds);
+        },
+        [tell = kmreq::failureOnWindow(kProgressChangeName)](const QString &message) {
+            // The spinner on the window is this save's: an outcome told on
+            // the window would wait for it to go.
+            sv_hideHUD(ui::Window::keyWindow());
+            tell(message);
         });
+    KMBaseReq::customerReqForUpdateUserInfo(change.params(), platform::appRequestReceiver(),
+                                            [tellForm, goBack, failed](const KMReply<> &reply) {
+                                                ui::Window *window = ui::Window::keyWindow();
+                                                if (!reply.ok) {
+                                                    failed(reply.message);
+                                                    return;
+                                                }
+                                                tellForm();
+                                                sv_showSuccess(window, QStringLiteral("请求成功"),
+                                                               kToastSeconds);
+                                                goBack();
+                                            });
 }

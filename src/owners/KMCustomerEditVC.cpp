@@ -13,6 +13,7 @@
 #include "UIView+ZRPlaceholderView.h"
 
 #include "KMAccountArchive.h"
+#include "KMChangeOutcome.h"
 #include "KMCustomerReq.h"
 #include "KMDateHelper.h"
 #include "KMJsonText.h"
@@ -36,6 +37,8 @@ namespace {
 
 const QString kUnknown = QStringLiteral("未知");
 const QString kRequesting = QStringLiteral("正在请求，请稍后");
+// A change of the record, as a failure is told once the form has gone.
+const QString kRecordChangeName = QStringLiteral("业主信息修改失败");
 
 // The server's codes: code n is entry n - 1; anything else reads "未知".
 const QStringList kSexCodes = {QStringLiteral("男"), QStringLiteral("女")};
@@ -528,7 +531,7 @@ bool KMCustomerEditVC::reqForSetCustomerInfo(const KMCustomerEditCellModelPtr &i
     // The answer is the app's: its toast shows on the window even when the
     // form has been left meanwhile. The form takes an accepted change while
     // it is there, and offers to send a refused one again while it is on its
-    // stack.
+    // stack; once it has left, a failure is told by the change's name.
     auto accept = platform::whileAlive(
         this, [this, item, valueS, contentS] { changeAccepted(item, valueS, contentS); });
     std::function<void(const QString &)> offer;
@@ -538,15 +541,26 @@ bool KMCustomerEditVC::reqForSetCustomerInfo(const KMCustomerEditCellModelPtr &i
                                          offerResend(refusal, item, valueS, contentS);
                                      });
     }
+    auto refused = platform::whileAlive(
+        requestReceiver(),
+        [offer](const QString &refusal) {
+            // The offer to send again opens once the error has been shown:
+            // the alert would cover the toast.
+            std::function<void()> afterToast;
+            if (offer)
+                afterToast = [offer, refusal] { offer(refusal); };
+            sv_showError(keyWindow(), refusal, kToastSeconds, afterToast);
+        },
+        [tell = kmreq::failureOnWindow(kRecordChangeName)](const QString &refusal) {
+            // The spinner on the window is this change's: an outcome told
+            // on the window would wait for it to go.
+            sv_hideHUD(keyWindow());
+            tell(refusal);
+        });
     KMBaseReq::customerReqForUpdateUserInfo(
-        change.params(), platform::appRequestReceiver(), [accept, offer](const KMReply<> &reply) {
+        change.params(), platform::appRequestReceiver(), [accept, refused](const KMReply<> &reply) {
             if (!reply.ok) {
-                // The offer to send again opens once the error has been
-                // shown: the alert would cover the toast.
-                std::function<void()> afterToast;
-                if (offer)
-                    afterToast = [offer, refusal = reply.message] { offer(refusal); };
-                sv_showError(keyWindow(), reply.message, kToastSeconds, afterToast);
+                refused(reply.message);
                 return;
             }
             accept();

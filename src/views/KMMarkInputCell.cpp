@@ -29,8 +29,7 @@ void KMMarkInputCell::layoutSubviews()
     ui::TableViewCell::layoutSubviews();
     const QRectF content = contentView()->bounds();
     m_boxView->setFrame(QRectF(15, 9, content.width() - 30, content.height() - 18));
-    m_textView->setFrame(
-        QRectF(8, 5, m_boxView->frame().width() - 16, m_boxView->frame().height() - 10));
+    m_textView->setFrame(m_boxView->bounds().marginsRemoved(kTextMargins));
 }
 
 void KMMarkInputCell::configMarkInputCell(const KMCustomerInputModelPtr &model,

@@ -10,6 +10,9 @@ class KMMarkInputCell : public ui::TableViewCell
     Q_OBJECT
 public:
     static inline const QString kIdentifier = QStringLiteral("KMMarkInputCell");
+    // From the bordered box to the text view in it; the text view's own
+    // insets come on top.
+    static constexpr ui::EdgeInsets kTextMargins{8, 5, 8, 5};
 
     explicit KMMarkInputCell(const QString &reuseIdentifier = kIdentifier);
 

@@ -1,5 +1,6 @@
 #include "KMVisitResultForms.h"
 
+#include "KMMarkInputCell.h"
 #include "KMVisitStyle.h"
 #include "PlaceholderTextView.h"
 #include "UIColor+QLKit.h"
@@ -30,6 +31,9 @@ KMVisitNoteView::KMVisitNoteView(ui::View *superview) : ui::View({}, superview)
     m_remarkView->setCornerRadius(4);
     m_remarkView->setFont(ui::systemFont(15));
     m_remarkView->setPlaceholder(QStringLiteral("回访备注"));
+    // The note draws its own border: its text keeps the inner margin of the
+    // owner forms' note, whose box holds the text view that far in.
+    m_remarkView->setTextInsets(m_remarkView->textInsets() + KMMarkInputCell::kTextMargins);
 
     m_smsBox = new ui::View({}, this);
     m_smsBox->setBackgroundColor(Qt::white);

@@ -234,6 +234,7 @@ private slots:
     void pickerOpensOnTheRowsValue();
     void optionsArchivePerAccount_data();
     void optionsArchivePerAccount();
+    void answerAfterLeavingStillToasts_data();
     void answerAfterLeavingStillToasts();
 };
 
@@ -1011,18 +1012,53 @@ void TestCustomerEdit::optionsArchivePerAccount()
     }
 }
 
+void TestCustomerEdit::answerAfterLeavingStillToasts_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("answer"); // "ok", "refused: MSG" or "timeout"
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("accepted") << int(Row::Sex) << "男"
+                              << "ok"
+                              << "请求成功";
+    QTest::newRow("refused") << int(Row::Sex) << "男"
+                             << "refused: 性别无效"
+                             << "业主信息修改失败：性别无效";
+    QTest::newRow("community refused, no offer to send it again") << int(Row::Garden) << "502"
+                                                                  << "refused: 小区不存在"
+                                                                  << "业主信息修改失败：小区不存在";
+    QTest::newRow("no answer") << int(Row::Marry) << "未婚"
+                               << "timeout"
+                               << "业主信息修改失败：请求超时，请稍后重试";
+}
+
+// The form left while its change is out: the answer is still told on the
+// window, a failure by the change's name, since the form that would have
+// said which change it was has gone.
 void TestCustomerEdit::answerAfterLeavingStillToasts()
 {
+    QFETCH(int, row);
+    QFETCH(QString, input);
+    QFETCH(QString, answer);
+    QFETCH(QString, toast);
     EditWorld w;
     w.open();
-    w.f.world.erp.answerOk(kSet);
+    if (answer == u"ok"_s)
+        w.f.world.erp.answerOk(kSet);
+    else if (answer == u"timeout"_s)
+        w.f.world.erp.failTransport(kSet);
+    else
+        w.f.world.erp.refuse(kSet, 3, answer.section(u": "_s, 1));
     w.f.world.erp.setDelay(kSet, 1000);
-    w.change(Row::Sex, u"男"_s);
-    w.f.world.navigation()->popViewController(true);
+    w.change(Row(row), input);
+    w.f.world.navigation()->popToRootViewController(true);
     w.f.world.advance(1500);
     QVERIFY(!w.screen);
-    QCOMPARE(w.windowHud(), u"请求成功"_s);
+    QCOMPARE(w.windowHud(), toast);
     QCOMPARE(w.f.topClass(), u"KMMainVC"_s);
+    w.f.world.advance(2000);
+    QCOMPARE(w.windowHud(), QString());
+    QVERIFY(!currentAlert());
 }
 
 QTEST_MAIN(TestCustomerEdit)

@@ -94,6 +94,8 @@ private slots:
     void saveSendsTheTicksInOrder();
     void refusedSaveKeepsTheScreen_data();
     void refusedSaveKeepsTheScreen();
+    void failureAfterLeavingNamesTheChange_data();
+    void failureAfterLeavingNamesTheChange();
     void formOpensProgressAndTakesTheSavedText();
     void rowCellCount_data();
     void rowCellCount();
@@ -236,6 +238,39 @@ void TestCustomerProgress::refusedSaveKeepsTheScreen()
     QCOMPARE(w.sent().size(), 2);
     QCOMPARE(w.sent().last().value(u"progress_str"_s), u"1,3"_s);
     QCOMPARE(w.handedBack, QStringList{u"1,3"_s});
+}
+
+void TestCustomerProgress::failureAfterLeavingNamesTheChange_data()
+{
+    QTest::addColumn<bool>("transport");
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("refused") << false << "装修进度修改失败：保存失败";
+    QTest::newRow("no answer") << true << "装修进度修改失败：请求超时，请稍后重试";
+}
+
+// The screen gone while its save is out: the failure is told on the window
+// by the change's name, over the screen the staff member is on.
+void TestCustomerProgress::failureAfterLeavingNamesTheChange()
+{
+    QFETCH(bool, transport);
+    QFETCH(QString, toast);
+    ProgressWorld w;
+    w.open(stages(3), {u"1"_s});
+    w.tapStage(2);
+    if (transport)
+        w.f.world.erp.failTransport(kSet);
+    else
+        w.f.world.erp.refuse(kSet, 1, u"保存失败"_s);
+    w.f.world.erp.setDelay(kSet, 1000);
+    w.done();
+    w.f.world.navigation()->popViewController(true);
+    w.f.world.advance(1500);
+    QVERIFY(!w.screen);
+    QCOMPARE(w.windowHud(), toast);
+    QCOMPARE(w.f.topClass(), u"KMMainVC"_s);
+    QVERIFY(w.handedBack.isEmpty());
+    w.f.world.advance(2000);
+    QCOMPARE(w.windowHud(), QString());
 }
 
 void TestCustomerProgress::formOpensProgressAndTakesTheSavedText()

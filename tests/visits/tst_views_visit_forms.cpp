@@ -1,14 +1,20 @@
+#include "DrawnPixels.h"
 #include "ShellFixture.h"
 
+#include "KMMarkInputCell.h"
 #include "KMVisitOptionView.h"
 #include "KMVisitResultForms.h"
 #include "KMVisitResultToggleView.h"
+#include "KMVisitSurveyController.h"
 #include "KMVisitUserInfoView.h"
+#include "KMVisitWinDataController.h"
 #include "PlaceholderTextView.h"
 
 #include "Animation.h"
 #include "Button.h"
+#include "Font.h"
 #include "Label.h"
+#include "NavigationController.h"
 #include "Window.h"
 
 #include <QSignalSpy>
@@ -43,6 +49,19 @@ KMVisitItemInfo item(double sendTime, const QString &name)
     return info;
 }
 
+// Where the new-owner form's note draws `text` in `font`, from its box's top
+// left corner: its box keeps the text in from the border by the margin the
+// follow-up notes keep too.
+QPoint ownerFormNoteTextAt(const QString &text, const QFont &font)
+{
+    ViewWorld w;
+    auto *cell = w.place(new KMMarkInputCell, 100);
+    cell->textView()->setFont(font);
+    cell->textView()->setText(text);
+    settle();
+    return drawnTextArea(cell->boxView()).topLeft();
+}
+
 } // namespace
 
 class TestVisitForms : public QObject
@@ -63,6 +82,8 @@ private slots:
     void attendFormBusRow();
     void notSureFormStartsOnNotAnswered();
     void noteViewGrowsWithTheSms();
+    void noteTextKeepsTheOwnerFormsMargin_data();
+    void noteTextKeepsTheOwnerFormsMargin();
 };
 
 void TestVisitForms::toggleStartsOnAttend()
@@ -326,6 +347,53 @@ void TestVisitForms::noteViewGrowsWithTheSms()
     note->setExtendInfo(QString());
     QCOMPARE(note->sizeThatFits(QSizeF(375, 0)).height(), 145.0);
     QVERIFY(note->remark().isEmpty());
+}
+
+void TestVisitForms::noteTextKeepsTheOwnerFormsMargin_data()
+{
+    QTest::addColumn<bool>("winner");
+    QTest::newRow("survey") << false;
+    QTest::newRow("prize winner") << true;
+}
+
+// The follow-up notes draw their text as far in from their border as the
+// new-owner form's note does from its box's, not a pixel off the border.
+void TestVisitForms::noteTextKeepsTheOwnerFormsMargin()
+{
+    QFETCH(bool, winner);
+    const QString text = u"下午回电"_s;
+    QPoint expected;
+    QRect drawn;
+    QFont font;
+    {
+        ShellFixture f;
+        f.launch();
+        ui::ViewController *screen = nullptr;
+        if (winner)
+            screen =
+                new KMVisitWinDataController(KMWinInfo::fromJson({{u"contacts_name"_s, u"张三"_s},
+                                                                  {u"win_id"_s, u"W1"_s},
+                                                                  {u"fair_id"_s, u"F9"_s}}));
+        else
+            screen = new KMVisitSurveyController(
+                KMVisitItemInfo::fromJson({{u"id"_s, u"V1"_s}, {u"fair_id"_s, u"F9"_s}}), false);
+        f.world.navigation()->pushViewController(screen, false);
+        f.world.advance(400);
+        PlaceholderTextView *note =
+            winner ? static_cast<KMVisitWinDataController *>(screen)->remarkView()
+                   : static_cast<KMVisitSurveyController *>(screen)
+                         ->attendView()
+                         ->noteView()
+                         ->remarkView();
+        note->setText(text);
+        settle();
+        drawn = drawnTextArea(note);
+        font = note->font();
+    }
+    expected = ownerFormNoteTextAt(text, font);
+    QVERIFY(!drawn.isEmpty());
+    QVERIFY2(expected.x() >= 7, qPrintable(u"the owner form's note: %1 px in"_s.arg(expected.x())));
+    QCOMPARE(drawn.topLeft(), expected);
 }
 
 QTEST_MAIN(TestVisitForms)

@@ -22,7 +22,8 @@ class Button;
 // field shows (oneLineText()), except the line break that ends a paste,
 // which is dropped.
 // Editing begins on a tap or becomeFirstResponder() (asking the should-begin
-// hook) and ends on resignFirstResponder() or endEditing() of a view above it.
+// hook) and ends on resignFirstResponder() or endEditing() of a view above it,
+// or once the field no longer shows (see View::canBecomeFirstResponder()).
 class TextField : public View, private TextSurface
 {
     Q_OBJECT

@@ -33,6 +33,7 @@ public:
     bool isEditable() const { return m_editable; }
     void setEditable(bool editable);
     // Space between the view's edges and the text.
+    EdgeInsets textInsets() const { return m_insets; }
     void setTextInsets(const EdgeInsets &insets);
 
     bool hasMarkedText() const { return m_editing.hasMarkedText(); }

@@ -15,7 +15,54 @@
 namespace ui {
 
 namespace {
+
 QPointer<View> g_firstResponder;
+
+// What shows of the view, in the window's coordinates: its frame cut by the
+// views above it (each clips its subviews).
+QRectF shownOnWindow(const View *view)
+{
+    QRectF shown = view->convertToWindow(view->bounds());
+    for (const View *above = view->superview(); above && !qobject_cast<const Window *>(above);
+         above = above->superview())
+        shown &= above->convertToWindow(above->bounds());
+    return shown;
+}
+
+// Whether `cover` is drawn over `view`: where their lines of views up to the
+// window meet, the branch of `cover` comes later among that view's children,
+// which are kept back to front.
+bool drawnOver(const View *cover, const View *view)
+{
+    const QWidget *viewBranch = view;
+    for (const QWidget *common = view->parentWidget(); common;
+         viewBranch = common, common = common->parentWidget()) {
+        const QWidget *coverBranch = cover;
+        while (coverBranch && coverBranch->parentWidget() != common)
+            coverBranch = coverBranch->parentWidget();
+        if (coverBranch)
+            return common->children().indexOf(coverBranch) > common->children().indexOf(viewBranch);
+    }
+    return false;
+}
+
+// A card, dialog, sheet or screen that has just come over the input being
+// edited, where that input shows, ends its editing: keys go only where they
+// can be seen. An input scrolled out of its list is judged by where it lies.
+void endEditingCoveredBy(const View *cover)
+{
+    View *responder = g_firstResponder;
+    if (!responder || responder == cover || responder->isDescendantOf(cover) ||
+        !cover->isShownOnScreen() || cover->hostWindow() != responder->hostWindow() ||
+        !drawnOver(cover, responder))
+        return;
+    QRectF input = shownOnWindow(responder);
+    if (input.isEmpty())
+        input = responder->convertToWindow(responder->bounds());
+    if (shownOnWindow(cover).contains(input.center()))
+        responder->resignFirstResponder();
+}
+
 } // namespace
 
 View::View(const QRectF &frame, View *superview) : QWidget(nullptr), m_frame(frame)
@@ -111,8 +158,10 @@ void View::addSubview(View *view)
         return;
     attach(view);
     placeSubview(view, true);
-    if (view->isScreenLevel())
+    if (view->isScreenLevel()) {
         TouchGate::changedAtOnce(view);
+        endEditingCoveredBy(view);
+    }
 }
 
 void View::insertSubview(View *view, int index)
@@ -155,8 +204,11 @@ void View::insertSubviewAbove(View *view, View *sibling)
 
 void View::bringSubviewToFront(View *view)
 {
-    if (view && view->superview() == this)
+    if (view && view->superview() == this) {
         placeSubview(view, true);
+        if (view->isScreenLevel())
+            endEditingCoveredBy(view);
+    }
 }
 
 void View::sendSubviewToBack(View *view)
@@ -255,11 +307,17 @@ std::function<void()> View::defaultAction() const
 
 void View::setVisible(bool visible)
 {
+    // A hidden input, or one inside a hidden view, takes no more keys; what
+    // it holds reaches its owner as editing ends.
+    if (!visible)
+        endEditing();
     const bool changes = m_hidden == visible;
     m_hidden = !visible;
     QWidget::setVisible(visible);
     if (changes && isScreenLevel())
         TouchGate::changedAtOnce(this);
+    if (changes && visible && isScreenLevel())
+        endEditingCoveredBy(this);
 }
 
 bool View::isScreenLevel() const
@@ -274,13 +332,18 @@ void View::setScreenLevel(bool screenLevel)
 {
     const bool arrives = screenLevel && !m_screenLevel && isShownOnScreen();
     m_screenLevel = screenLevel;
-    if (arrives)
+    if (arrives) {
         TouchGate::changedAtOnce(this);
+        endEditingCoveredBy(this);
+    }
 }
 
 void View::setAlpha(qreal alpha)
 {
     m_alpha = qBound(0.0, alpha, 1.0);
+    // As good as hidden (isShownOnScreen()).
+    if (m_alpha < 0.01)
+        endEditing();
     if (m_alpha >= 1) {
         setGraphicsEffect(nullptr);
     } else {

@@ -133,6 +133,9 @@ public:
     void sizeToFit();
 
     // Text input: one view at a time is the first responder (the one being typed into).
+    // Keys go only where they can be seen: the first responder resigns when it
+    // or a view above it is hidden, faded out or removed, and when a
+    // screen-level view (isScreenLevel()) comes over the middle of it.
     virtual bool canBecomeFirstResponder() const { return false; }
     bool becomeFirstResponder();
     bool resignFirstResponder();

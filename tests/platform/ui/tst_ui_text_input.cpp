@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -130,6 +131,8 @@ private slots:
     void secureFieldCopiesNothing();
     void editedInputIsScrolledIntoView_data();
     void editedInputIsScrolledIntoView();
+    void keysGoOnlyWhereTheInputShows_data();
+    void keysGoOnlyWhereTheInputShows();
 };
 
 void TestTextInput::refusedBeginKeepsTheFieldShut()
@@ -785,6 +788,82 @@ void TestTextInput::editedInputIsScrolledIntoView()
     QVERIFY(field->becomeFirstResponder());
     QCOMPARE(outer->contentOffset(), QPointF(0, offset));
     QVERIFY(typeText(field, QStringLiteral("1")));
+}
+
+void TestTextInput::keysGoOnlyWhereTheInputShows_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("goesOn");
+
+    QTest::newRow("the input hidden") << u"hide input"_s << false;
+    QTest::newRow("the form holding it hidden") << u"hide form"_s << false;
+    QTest::newRow("the form holding it faded out") << u"fade form"_s << false;
+    QTest::newRow("a card laid over it") << u"card over"_s << false;
+    QTest::newRow("a hidden card shown over it") << u"show card over"_s << false;
+    QTest::newRow("a card under it brought to the front") << u"raise card over"_s << false;
+    QTest::newRow("a card laid beside it") << u"card beside"_s << true;
+    QTest::newRow("a plain view over it, as a toast") << u"toast over"_s << true;
+}
+
+// Once an input stops showing, or a card comes over it, its editing ends and
+// keys typed on reach nothing; a card elsewhere, or a view that is no card,
+// leaves the typing alone.
+void TestTextInput::keysGoOnlyWhereTheInputShows()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, goesOn);
+    UiHarness ui;
+    auto *screen = new ui::View(ui.window()->bounds());
+    screen->setBackgroundColor(Qt::white);
+    ui.window()->addSubview(screen, ui::Window::Layer::Root);
+    auto *form = new ui::View(QRectF(0, 100, 375, 200), screen);
+    auto *field = new ui::TextField(form);
+    field->setFrame(QRectF(15, 20, 300, 42));
+    const QRectF overField(0, 100, 375, 100);
+    const auto addCard = [screen](const QRectF &frame) {
+        auto *card = new ui::View(frame);
+        card->setBackgroundColor(Qt::white);
+        card->setScreenLevel(true);
+        screen->addSubview(card);
+        return card;
+    };
+    // Cards there before the typing: one hidden, one under the form.
+    ui::View *card = nullptr;
+    if (change == u"show card over"_s) {
+        card = addCard(overField);
+        card->setHidden(true);
+    } else if (change == u"raise card over"_s) {
+        card = addCard(overField);
+        screen->sendSubviewToBack(card);
+    }
+    QVERIFY(typeText(field, u"ab"_s));
+    QSignalSpy ended(field, &ui::TextField::editingDidEnd);
+
+    if (change == u"hide input"_s) {
+        field->setHidden(true);
+    } else if (change == u"hide form"_s) {
+        form->setHidden(true);
+    } else if (change == u"fade form"_s) {
+        form->setAlpha(0);
+    } else if (change == u"card over"_s) {
+        addCard(overField);
+    } else if (change == u"card beside"_s) {
+        addCard(QRectF(0, 400, 375, 100));
+    } else if (change == u"show card over"_s) {
+        card->setHidden(false);
+    } else if (change == u"raise card over"_s) {
+        screen->bringSubviewToFront(card);
+    } else if (change == u"toast over"_s) {
+        auto *toast = new ui::View(overField, screen);
+        toast->setBackgroundColor(Qt::black);
+    }
+    QVERIFY(typeKeys(u"c好"_s));
+
+    QCOMPARE(field->isEditing(), goesOn);
+    QCOMPARE(ended.size(), goesOn ? 0 : 1);
+    QCOMPARE(field->text(), goesOn ? u"abc好"_s : u"ab"_s);
+    if (!goesOn)
+        QVERIFY(!ui::View::firstResponder());
 }
 
 QTEST_MAIN(TestTextInput)

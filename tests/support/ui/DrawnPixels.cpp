@@ -9,6 +9,10 @@ namespace {
 
 // The window's pixels over the view: its own background, what lies under it
 // where it is clear, and what lies over it.
+// Lighter than any text the app draws (a placeholder is 199), darker than
+// the fields' borders (204, lighter still where they blend in).
+constexpr int kTextGrey = 203;
+
 QImage drawnImage(ui::View *view)
 {
     if (!view || !view->window())
@@ -24,9 +28,6 @@ QImage drawnImage(ui::View *view)
 int drawnTextLeft(ui::View *view)
 {
     const QImage image = drawnImage(view);
-    // Lighter than any text the app draws (a placeholder is 199), darker
-    // than the fields' borders (204, lighter still where they blend in).
-    constexpr int kTextGrey = 203;
     // Past the border's own pixels.
     for (int x = 2; x < image.width(); ++x) {
         for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y) {
@@ -35,6 +36,19 @@ int drawnTextLeft(ui::View *view)
         }
     }
     return -1;
+}
+
+QRect drawnTextArea(ui::View *view)
+{
+    const QImage image = drawnImage(view);
+    QRect area;
+    for (int y = 2; y + 2 < image.height(); ++y) {
+        for (int x = 2; x + 2 < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < kTextGrey)
+                area |= QRect(x, y, 1, 1);
+        }
+    }
+    return area;
 }
 
 int darkestGrey(ui::View *view)

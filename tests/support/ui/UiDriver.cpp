@@ -195,7 +195,7 @@ std::optional<QPoint> touchPoint(ui::View *view, const char *action)
     return point;
 }
 
-bool sendKey(QWidget *editor, int key, const QString &text,
+bool sendKey(QObject *editor, int key, const QString &text,
              Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
@@ -375,6 +375,31 @@ bool typeText(ui::View *view, const QString &text)
             QInputMethodEvent commit;
             commit.setCommitString(character);
             QApplication::sendEvent(editor, &commit);
+        }
+    }
+    return true;
+}
+
+bool typeKeys(const QString &text)
+{
+    ui::Window *window = ui::Window::keyWindow();
+    if (!window || !window->isVisible() || !window->windowHandle())
+        return fail(QStringLiteral("keys: no shown window"));
+    // The platform window hands a key to the widget that holds its keyboard
+    // focus, or to itself; an input method commits to the same object.
+    QPointer<QWindow> handle(window->windowHandle());
+    for (const char32_t code : text.toUcs4()) {
+        if (!handle)
+            return fail(QStringLiteral("keys: the window went away"));
+        const QString character = QString::fromUcs4(&code, 1);
+        if (code >= 0x20 && code < 0x7f) {
+            sendKey(handle, int(QChar(char16_t(code)).toUpper().unicode()), character);
+            continue;
+        }
+        if (QObject *target = handle->focusObject()) {
+            QInputMethodEvent commit;
+            commit.setCommitString(character);
+            QApplication::sendEvent(target, &commit);
         }
     }
     return true;

@@ -61,6 +61,11 @@ bool doubleClick(ui::View *view);
 // Taps the field when it is not being edited yet, then types each character:
 // keys for ASCII, input-method commits for the rest (Chinese...).
 bool typeText(ui::View *field, const QString &text);
+// Keys typed on the keyboard with no tap first: they go where the key window
+// sends them, to the input it gives the keyboard or to nothing, never to a
+// chosen view. Keys for ASCII, input-method commits for the rest. False
+// when there is no shown key window.
+bool typeKeys(const QString &text);
 // One change holding the whole text, as a paste from the clipboard.
 bool pasteText(ui::View *field, const QString &text);
 // Input-method composition: the pinyin shown while choosing, then the commit.
