@@ -215,86 +215,25 @@ bool HttpResponseParser::endOfHead()
 
 qsizetype HttpResponseParser::feedChunked(const char *data, qsizetype size, QByteArray &body)
 {
+    // Each step takes what it can of the rest and says how much; a step
+    // that takes nothing has moved on to the next part, which reads the
+    // same byte again.
     qsizetype used = 0;
     while (used < size && m_state == State::Body) {
-        const char c = data[used];
         switch (m_chunk) {
         case Chunk::Size:
         case Chunk::Extension:
-            if (c == '\n') {
-                m_chunk = Chunk::SizeLf;
-                continue; // read again as the line's end
-            }
-            if (++m_chunkLineBytes > kMaxChunkLineBytes) {
-                fail("chunk-size line too long");
-                break;
-            }
-            if (c == '\r') {
-                m_chunk = Chunk::SizeLf;
-            } else if (m_chunk == Chunk::Size && hexDigit(c) >= 0) {
-                // 15 hex digits hold any length a limit would let through.
-                if (m_remaining >= (qint64(1) << 56)) {
-                    fail("chunk size too large");
-                    break;
-                }
-                m_remaining = m_remaining * 16 + hexDigit(c);
-                m_sizeDigits = true;
-            } else if (m_sizeDigits && (c == ';' || c == ' ' || c == '\t')) {
-                m_chunk = Chunk::Extension;
-            } else if (m_chunk == Chunk::Size) {
-                fail("malformed chunk size");
-                break;
-            }
-            ++used;
+            used += chunkSizeByte(data[used]);
             break;
         case Chunk::SizeLf:
-            if (c != '\n' || !m_sizeDigits) {
-                fail("malformed chunk size");
-                break;
-            }
-            if (++m_chunkLineBytes > kMaxChunkLineBytes) {
-                fail("chunk-size line too long");
-                break;
-            }
-            ++used;
-            m_chunkLineBytes = 0;
-            m_sizeDigits = false;
-            if (m_remaining == 0) {
-                // The trailer: header lines up to an empty one.
-                m_chunk = Chunk::Trailer;
-                break;
-            }
-            if (++m_chunks > kMaxChunks) {
-                fail("too many chunks");
-                break;
-            }
-            m_chunk = Chunk::Data;
+            used += chunkSizeLineEnd(data[used]);
             break;
-        case Chunk::Data: {
-            const qsizetype take = qMin(size - used, m_remaining);
-            body.append(data + used, take);
-            m_bodyBytes += take;
-            m_remaining -= take;
-            used += take;
-            if (m_remaining == 0)
-                m_chunk = Chunk::DataCr;
+        case Chunk::Data:
+            used += chunkData(data + used, size - used, body);
             break;
-        }
         case Chunk::DataCr:
-            if (c == '\r') {
-                m_chunk = Chunk::DataLf;
-                ++used;
-                break;
-            }
-            m_chunk = Chunk::DataLf;
-            continue;
         case Chunk::DataLf:
-            if (c != '\n') {
-                fail("chunk not followed by its line end");
-                break;
-            }
-            ++used;
-            m_chunk = Chunk::Size;
+            used += chunkDataEnd(data[used]);
             break;
         case Chunk::Trailer:
             used += feedHead(data + used, size - used);
@@ -304,6 +243,86 @@ qsizetype HttpResponseParser::feedChunked(const char *data, qsizetype size, QByt
     m_bodyWireBytes += used;
     m_wireBytes += used;
     return used;
+}
+
+qsizetype HttpResponseParser::chunkSizeByte(char c)
+{
+    if (c == '\n') {
+        m_chunk = Chunk::SizeLf;
+        return 0;
+    }
+    if (++m_chunkLineBytes > kMaxChunkLineBytes) {
+        fail("chunk-size line too long");
+        return 0;
+    }
+    if (c == '\r') {
+        m_chunk = Chunk::SizeLf;
+    } else if (m_chunk == Chunk::Size && hexDigit(c) >= 0) {
+        // 15 hex digits hold any length a limit would let through.
+        if (m_remaining >= (qint64(1) << 56)) {
+            fail("chunk size too large");
+            return 0;
+        }
+        m_remaining = m_remaining * 16 + hexDigit(c);
+        m_sizeDigits = true;
+    } else if (m_sizeDigits && (c == ';' || c == ' ' || c == '\t')) {
+        m_chunk = Chunk::Extension;
+    } else if (m_chunk == Chunk::Size) {
+        fail("malformed chunk size");
+        return 0;
+    }
+    return 1;
+}
+
+qsizetype HttpResponseParser::chunkSizeLineEnd(char c)
+{
+    if (c != '\n' || !m_sizeDigits) {
+        fail("malformed chunk size");
+        return 0;
+    }
+    if (++m_chunkLineBytes > kMaxChunkLineBytes) {
+        fail("chunk-size line too long");
+        return 0;
+    }
+    m_chunkLineBytes = 0;
+    m_sizeDigits = false;
+    if (m_remaining == 0) {
+        // The trailer: header lines up to an empty one.
+        m_chunk = Chunk::Trailer;
+        return 1;
+    }
+    if (++m_chunks > kMaxChunks) {
+        fail("too many chunks");
+        return 0;
+    }
+    m_chunk = Chunk::Data;
+    return 1;
+}
+
+qsizetype HttpResponseParser::chunkData(const char *data, qsizetype size, QByteArray &body)
+{
+    const qsizetype take = qMin(size, m_remaining);
+    body.append(data, take);
+    m_bodyBytes += take;
+    m_remaining -= take;
+    if (m_remaining == 0)
+        m_chunk = Chunk::DataCr;
+    return take;
+}
+
+qsizetype HttpResponseParser::chunkDataEnd(char c)
+{
+    // A bare LF ends a chunk's data as well as CR LF.
+    if (m_chunk == Chunk::DataCr) {
+        m_chunk = Chunk::DataLf;
+        return c == '\r' ? 1 : 0;
+    }
+    if (c != '\n') {
+        fail("chunk not followed by its line end");
+        return 0;
+    }
+    m_chunk = Chunk::Size;
+    return 1;
 }
 
 } // namespace platform

@@ -68,6 +68,10 @@ private:
     bool endOfHead();
     qsizetype feedHead(const char *data, qsizetype size);
     qsizetype feedChunked(const char *data, qsizetype size, QByteArray &body);
+    qsizetype chunkSizeByte(char c);
+    qsizetype chunkSizeLineEnd(char c);
+    qsizetype chunkData(const char *data, qsizetype size, QByteArray &body);
+    qsizetype chunkDataEnd(char c);
     void fail(const char *why);
 
     State m_state = State::Head;
