@@ -167,13 +167,12 @@ void ConnectionPool::keep(HttpReply *reply, QAbstractSocket *socket, qint64 keep
         }
     });
     host->idle.append(idle);
-    watchIdle(*host, socket);
+    watchIdle(socket);
     serveWaiting(*host);
 }
 
-void ConnectionPool::watchIdle(Host &host, QAbstractSocket *socket)
+void ConnectionPool::watchIdle(QAbstractSocket *socket)
 {
-    Q_UNUSED(host);
     // Nothing is asked of an idle connection: anything that comes on it is
     // its end.
     connect(socket, &QAbstractSocket::disconnected, this,

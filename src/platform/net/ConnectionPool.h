@@ -114,7 +114,7 @@ private:
     void serveWaiting(Host &host);
     bool fitsChange(const Host &host, const Idle &idle, qint64 now) const;
     bool takeAlive(Idle &idle);
-    void watchIdle(Host &host, QAbstractSocket *socket);
+    void watchIdle(QAbstractSocket *socket);
     void closedWhileIdle(QAbstractSocket *socket);
     void closeIdle(Host &host, qsizetype at);
     static void cancelExpiry(const Idle &idle);

@@ -140,7 +140,6 @@ void HttpReply::useConnection(QAbstractSocket *socket)
 {
     m_socket = socket;
     m_socket->setParent(this);
-    m_kept = true;
     watchSocket();
     send();
 }
@@ -151,40 +150,17 @@ void HttpReply::openConnection()
     const bool tls = target.scheme() == QLatin1String("https");
     const QString host = target.host();
     const quint16 port = quint16(target.port(tls ? 443 : 80));
-    m_kept = false;
     // A host's addresses are raced: one that does not answer (broken IPv6)
     // costs a quarter of a second, not the request.
     m_connector = new HostConnector(this);
-    connect(m_connector, &HostConnector::connected, this, [this](QAbstractSocket *socket) {
-        std::exchange(m_connector, nullptr)->deleteLater();
-        m_socket = socket;
-        m_socket->setParent(this);
-        m_socket->setReadBufferSize(kPieceBytes);
-        watchSocket();
-        const QPointer<HttpReply> alive(this);
-        if (qobject_cast<QSslSocket *>(socket))
-            emit encrypted();
-        if (alive)
-            send();
-    });
+    connect(m_connector, &HostConnector::connected, this, &HttpReply::connectionOpened);
     connect(m_connector, &HostConnector::failed, this,
             [this](QAbstractSocket::SocketError error, const QString &text) {
                 std::exchange(m_connector, nullptr)->deleteLater();
                 finishWith(errorOfSocket(error), text);
             });
     if (tls) {
-        connect(m_connector, &HostConnector::sslErrors, this,
-                [this](QSslSocket *socket, const QList<QSslError> &errors) {
-                    emit sslErrors(errors);
-                    bool ignored = m_ignoreAllSslErrors;
-                    if (!ignored && !m_ignoredSslErrors.isEmpty()) {
-                        ignored = true;
-                        for (const QSslError &error : errors)
-                            ignored = ignored && m_ignoredSslErrors.contains(error);
-                    }
-                    if (ignored)
-                        socket->ignoreSslErrors();
-                });
+        connect(m_connector, &HostConnector::sslErrors, this, &HttpReply::handshakeErrors);
         QSslConfiguration configuration = m_tls;
         configuration.setAllowedNextProtocols({QSslConfiguration::NextProtocolHttp1_1});
         m_connector->connectToHostEncrypted(host, port, configuration);
@@ -194,6 +170,33 @@ void HttpReply::openConnection()
     // Connecting counts as silence.
     if (request().transferTimeout() > 0)
         m_silence.start(request().transferTimeout());
+}
+
+void HttpReply::connectionOpened(QAbstractSocket *socket)
+{
+    std::exchange(m_connector, nullptr)->deleteLater();
+    m_socket = socket;
+    m_socket->setParent(this);
+    m_socket->setReadBufferSize(kPieceBytes);
+    watchSocket();
+    const QPointer<HttpReply> alive(this);
+    if (qobject_cast<QSslSocket *>(socket))
+        emit encrypted();
+    if (alive)
+        send();
+}
+
+void HttpReply::handshakeErrors(QSslSocket *socket, const QList<QSslError> &errors)
+{
+    emit sslErrors(errors);
+    bool ignored = m_ignoreAllSslErrors;
+    if (!ignored && !m_ignoredSslErrors.isEmpty()) {
+        ignored = true;
+        for (const QSslError &error : errors)
+            ignored = ignored && m_ignoredSslErrors.contains(error);
+    }
+    if (ignored)
+        socket->ignoreSslErrors();
 }
 
 void HttpReply::watchSocket()
@@ -265,50 +268,57 @@ void HttpReply::pump()
         const qint64 unread = m_buffer.size() - m_offset;
         if (m_readBufferLimit > 0 && unread >= m_readBufferLimit)
             break; // the rest waits for the reader
-        if (m_scratch.isEmpty())
-            m_scratch.resize(kPieceBytes);
-        const qint64 got = m_socket->read(m_scratch.data(), kPieceBytes);
-        if (got <= 0)
+        if (takePiece() == Piece::Stop || !alive)
             break;
-        if (request().transferTimeout() > 0)
-            m_silence.start();
-        if (m_hostTraffic)
-            *m_hostTraffic += got;
-        const bool hadHead = m_parser.headerComplete();
-        const qint64 bodyBefore = m_parser.bodyBytes();
-        // Bytes past the end of the answer were never asked for: the
-        // connection is not kept.
-        m_trailingBytes =
-            m_trailingBytes || m_parser.feed(m_scratch.constData(), got, m_buffer) < got;
-        if (!hadHead && m_parser.headerComplete() && headArrived() == AfterHead::Stop)
-            break;
-        if (m_done)
-            break;
-        checkLimits();
-        if (m_done)
-            break;
-        if (m_parser.bodyBytes() > bodyBefore) {
-            emit readyRead();
-            if (!alive || m_done)
-                break;
-            emit downloadProgress(m_parser.bodyBytes(), m_parser.contentLength());
-            if (!alive || m_done)
-                break;
-        }
-        if (m_parser.state() == HttpResponseParser::State::Done) {
-            succeed();
-            break;
-        }
-        if (m_parser.state() == HttpResponseParser::State::Failed) {
-            finishWith(ProtocolFailure, QString::fromLatin1(m_parser.failure()));
-            break;
-        }
     }
     if (!alive)
         return;
     m_pumping = false;
     if (!m_done && m_socketClosed && m_socket && m_socket->bytesAvailable() == 0)
         closed();
+}
+
+HttpReply::Piece HttpReply::takePiece()
+{
+    if (m_scratch.isEmpty())
+        m_scratch.resize(kPieceBytes);
+    const qint64 got = m_socket->read(m_scratch.data(), kPieceBytes);
+    if (got <= 0)
+        return Piece::Stop;
+    if (request().transferTimeout() > 0)
+        m_silence.start();
+    if (m_hostTraffic)
+        *m_hostTraffic += got;
+    const bool hadHead = m_parser.headerComplete();
+    const qint64 bodyBefore = m_parser.bodyBytes();
+    // Bytes past the end of the answer were never asked for: the
+    // connection is not kept.
+    m_trailingBytes = m_trailingBytes || m_parser.feed(m_scratch.constData(), got, m_buffer) < got;
+    if (!hadHead && m_parser.headerComplete() && headArrived() == AfterHead::Stop)
+        return Piece::Stop;
+    if (m_done)
+        return Piece::Stop;
+    checkLimits();
+    if (m_done)
+        return Piece::Stop;
+    if (m_parser.bodyBytes() > bodyBefore) {
+        const QPointer<HttpReply> alive(this);
+        emit readyRead();
+        if (!alive || m_done)
+            return Piece::Stop;
+        emit downloadProgress(m_parser.bodyBytes(), m_parser.contentLength());
+        if (!alive || m_done)
+            return Piece::Stop;
+    }
+    if (m_parser.state() == HttpResponseParser::State::Done) {
+        succeed();
+        return Piece::Stop;
+    }
+    if (m_parser.state() == HttpResponseParser::State::Failed) {
+        finishWith(ProtocolFailure, QString::fromLatin1(m_parser.failure()));
+        return Piece::Stop;
+    }
+    return Piece::More;
 }
 
 void HttpReply::closed()

@@ -16,6 +16,7 @@
 #include <utility>
 
 class QAbstractSocket;
+class QSslSocket;
 
 namespace platform {
 class HostConnector;
@@ -77,11 +78,16 @@ private:
     // From the pool: a kept connection, ready to write; room for a new one.
     void useConnection(QAbstractSocket *socket);
     void openConnection();
+    void connectionOpened(QAbstractSocket *socket);
+    void handshakeErrors(QSslSocket *socket, const QList<QSslError> &errors);
     void watchSocket();
 
     void start();
     void send();
     void pump();
+    // One piece off the connection: whether to read on.
+    enum class Piece { More, Stop };
+    Piece takePiece();
     void closed();
     void socketError();
     // What to do once an answer's head is read: read its body, or stop
@@ -118,7 +124,6 @@ private:
     QPointer<ConnectionPool> m_pool;
     ConnectionPool::Origin m_origin;
     std::shared_ptr<qint64> m_hostTraffic;
-    bool m_kept = false; // m_socket came from the pool
     // Some of the request reached the system on this connection.
     bool m_onWire = false;
     bool m_trailingBytes = false;
