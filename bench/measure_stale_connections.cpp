@@ -20,6 +20,7 @@
 // an HTTP status, an ERP refusal); and any not finished when the run
 // stopped. A client that opens a connection per request never meets a
 // closed one: it shows no transport failure.
+#include "ConnectionPool.h"
 #include "ErpCall.h"
 #include "NetworkAccess.h"
 #include "SandboxSession.h"
@@ -48,6 +49,8 @@ struct Tally
 {
     int calls = 0;
     int succeeded = 0;
+    // Calls that went out on a connection kept from an earlier one.
+    int onKept = 0;
     QMap<QString, int> transport;
     QMap<QString, int> other;
 };
@@ -77,10 +80,15 @@ private:
     {
         static int serial = 0;
         const QUrl url(QStringLiteral("https://127.0.0.1:%1/kmapi/").arg(m_sandbox.port()));
+        const int opened = m_network.pool()->openedCount();
         QNetworkReply *reply = m_network.post(erpCallRequest(url, m_sandbox.tls()),
                                               m_sandbox.callBody(categorizeParams(++serial)));
         ++m_tally.calls;
-        connect(reply, &QNetworkReply::finished, this, [this, reply] { answered(reply); });
+        connect(reply, &QNetworkReply::finished, this, [this, reply, opened] {
+            if (m_network.pool()->openedCount() == opened)
+                ++m_tally.onKept;
+            answered(reply);
+        });
     }
     void answered(QNetworkReply *reply)
     {
@@ -213,6 +221,7 @@ int main(int argc, char **argv)
     sandbox.stop();
 
     std::printf("calls: %d (in %.1f minutes)\n", tally.calls, double(elapsedMs) / 60000);
+    std::printf("on a kept connection: %d\n", tally.onKept);
     std::printf("succeeded: %d\n", tally.succeeded);
     std::printf("failed with the transport failure: %d\n", transport);
     printKinds(tally.transport);

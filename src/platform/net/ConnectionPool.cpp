@@ -82,6 +82,7 @@ bool ConnectionPool::serve(Host &host, const Waiter &waiter)
         closeIdle(host, 0);
     }
     host.busy.append(waiter.reply);
+    ++m_opened;
     waiter.reply->openConnection();
     return true;
 }

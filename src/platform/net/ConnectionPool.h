@@ -75,8 +75,10 @@ public:
     // its answers: the pace of an answer is judged by what the host brings.
     std::shared_ptr<qint64> traffic(const Origin &origin);
 
-    // For tests: connections now kept idle for `origin`.
+    // For tests: connections now kept idle for `origin`; connections
+    // opened so far, for every origin.
     int idleCount(const Origin &origin) const;
+    int openedCount() const { return m_opened; }
 
 private:
     struct Idle
@@ -121,6 +123,7 @@ private:
 
     std::vector<std::unique_ptr<Host>> m_hosts;
     bool m_serving = false;
+    int m_opened = 0;
 };
 
 } // namespace platform

@@ -544,9 +544,11 @@ void HttpReply::succeed()
         return;
     m_done = true;
     m_silence.stop();
-    if (!keepSocket())
-        dropSocket();
     const NetworkError code = errorOfStatus(m_parser.status());
+    // An answer that is an error ends its connection too: whatever went
+    // wrong at the host may have gone wrong with the connection.
+    if (code != NoError || !keepSocket())
+        dropSocket();
     const QPointer<HttpReply> alive(this);
     if (code != NoError) {
         setError(code, QStringLiteral("HTTP status %1").arg(m_parser.status()));

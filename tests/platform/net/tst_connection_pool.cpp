@@ -28,6 +28,7 @@ enum class Before {
     PastSeenClose,  // idle past when the host was seen to close one before
     Aborted,        // the first request was aborted mid-answer
     AnswerCutShort, // the first answer's connection ended before its body did
+    ErrorAnswer,    // the first answer was an error (500), read whole
 };
 
 // What becomes of the change itself.
@@ -145,6 +146,8 @@ void TestConnectionPool::aChangeGoesOutOnce_data()
     QTest::newRow("first request aborted") << Before::Aborted << Then::Answered << false << true;
     QTest::newRow("first answer cut short")
         << Before::AnswerCutShort << Then::Answered << false << true;
+    QTest::newRow("first answer an error")
+        << Before::ErrorAnswer << Then::Answered << false << true;
 }
 
 void TestConnectionPool::aChangeGoesOutOnce()
@@ -162,6 +165,8 @@ void TestConnectionPool::aChangeGoesOutOnce()
             answer.keepAliveSeconds = 10;
         if (request.method == "GET" && before == Before::Aborted)
             answer.held = true;
+        if (request.method == "GET" && before == Before::ErrorAnswer)
+            answer.status = 500;
         if (request.method == "GET" && before == Before::AnswerCutShort) {
             answer.announcedLength = 100;
             answer.keepAlive = false;

@@ -99,8 +99,8 @@ void TestHttpClient::chunkedAnswerWithinItsLimit_data()
     QTest::newRow("a byte over the limit in 8-byte chunks")
         << kLimitBytes + 1 << qsizetype(8) << QByteArray() << QNetworkReply::OperationCanceledError
         << true << QString();
-    QTest::newRow("1.5 MB in 1-byte chunks")
-        << halfAgain << qsizetype(1) << QByteArray() << QNetworkReply::NoError << false << QString();
+    QTest::newRow("1.5 MB in 1-byte chunks") << halfAgain << qsizetype(1) << QByteArray()
+                                             << QNetworkReply::NoError << false << QString();
     QTest::newRow("a chunk-size line of 2 KB")
         << qint64(64) << qsizetype(0) << ";x=" + QByteArray(2048, 'y')
         << QNetworkReply::ProtocolFailure << false << u"chunk-size line too long"_s;
