@@ -61,9 +61,10 @@ private Q_SLOTS:
 
 private:
     // The test's address names made real: {self} the main server, {name} the
-    // same by another name, {other} another host, {otherPort} another port
-    // of the same, {otherHost} its host and port alone, {plain} plain HTTP
-    // and {plainHost} its host and port.
+    // same by another name, {selfPlain} its host and port in plain HTTP,
+    // {other} another host, {otherPort} another port of the same,
+    // {otherHost} its host and port alone, {plain} the plain HTTP server and
+    // {plainHost} its host and port.
     QString expand(QString text) const;
     // Every server writes what it was sent to m_seen, as "<server> <method>
     // <path>[ <body>]", and answers 200 with "at <path>"; the main server
@@ -119,6 +120,7 @@ QString TestHttpRedirects::expand(QString text) const
     const QString plainPort = QString::number(m_plain->serverPort());
     return text.replace(u"{self}"_s, u"https://127.0.0.1:"_s + port)
         .replace(u"{name}"_s, u"https://localhost:"_s + port)
+        .replace(u"{selfPlain}"_s, u"http://127.0.0.1:"_s + port)
         .replace(u"{otherPort}"_s, u"https://127.0.0.1:"_s + otherPort)
         .replace(u"{other}"_s, u"https://localhost:"_s + otherPort)
         .replace(u"{otherHost}"_s, u"localhost:"_s + otherPort)
@@ -243,8 +245,8 @@ void TestHttpRedirects::aRedirectFollowsItsPolicyAndStatus_data()
     QTest::newRow("same origin: the same server by another name, refused")
         << sameOrigin << QByteArray("GET") << 302 << u"{name}/dir/next"_s << refused
         << QStringList{atStart} << start << 0 << QByteArray() << QString();
-    QTest::newRow("same origin: to http, refused")
-        << sameOrigin << QByteArray("GET") << 302 << u"{plain}/x"_s << refused
+    QTest::newRow("same origin: http on the same host and port, refused")
+        << sameOrigin << QByteArray("GET") << 302 << u"{selfPlain}/dir/next"_s << refused
         << QStringList{atStart} << start << 0 << QByteArray() << QString();
 
     // The status decides the method: a POST goes on as a GET without its
