@@ -386,6 +386,10 @@ HttpReply::AfterHead HttpReply::headArrived()
     const auto policy = redirectPolicy();
     if (isRedirect(status) && !location.isEmpty() &&
         policy != QNetworkRequest::ManualRedirectPolicy) {
+        // What came of the redirect's own body with its head is not the
+        // answer, whether the redirect is followed, refused or waits.
+        m_buffer.clear();
+        m_offset = 0;
         redirect(status, url().resolved(QUrl::fromEncoded(location)), policy);
         return AfterHead::Stop;
     }

@@ -530,7 +530,6 @@ void TestHttpRedirects::aRedirectsOwnBodyIsNotTheAnswer()
                          << (error == QNetworkReply::NoError ? QStringList{u"self GET /probe"_s}
                                                              : QStringList()));
     QCOMPARE(readyRead.size(), 0);
-    QEXPECT_FAIL("", "the bytes of its body that came in with its head are kept", Continue);
     QCOMPARE(reply->bytesAvailable(), 0);
 }
 
