@@ -1,5 +1,5 @@
-// Precompiled for the screens, the view system and every test: Qt Widgets and
-// the view system's headers that almost every screen includes.
+// Precompiled for the screens and the view system: Qt Widgets and the view
+// system's headers that almost every screen includes.
 #include "KemoGuiPch.h"
 
 #include <QtWidgets/QWidget>

@@ -13,9 +13,10 @@
 // file defines, or the object a global-static macro defines (Qt's
 // Q_GLOBAL_STATIC(Type, name) is a static variable and a type in an unnamed
 // namespace, wherever it stands). Every declarator of a declaration counts:
-// "constexpr int kW = 1, kDup = 2;" defines both. Comments, strings and the
-// bodies of functions and classes are skipped; sources the build generates
-// (moc) are not ours to name.
+// "constexpr int kW = 1, kDup = 2;" defines both, as a structured binding
+// defines each name it binds ("static auto [kLow, kHigh] = range();").
+// Comments, strings and the bodies of functions and classes are skipped;
+// sources the build generates (moc) are not ours to name.
 //
 // Without the compiler's knowledge of which names are types, some
 // declarations are read by their shape: "const QColor kTint(1, 2, 3);" is a
@@ -354,8 +355,32 @@ std::vector<std::vector<Token>> declarators(const std::vector<Token> &statement)
     return parts;
 }
 
+// The names a structured binding whose "[" is at `open` declares
+// ("auto [a, b] = f()", "const auto &[a, b]"): a variable of each name in
+// the brackets. Nothing when the "[" is an array's bound.
+Declared boundNames(const std::vector<Token> &part, size_t open)
+{
+    Declared result;
+    size_t before = open;
+    while (before > 0 && (part[before - 1].text == "&" || part[before - 1].text == "const" ||
+                          part[before - 1].text == "volatile"))
+        --before;
+    if (before == 0 || part[before - 1].text != "auto")
+        return result;
+    for (size_t i = open + 1; i < part.size() && part[i].text != "]"; ++i) {
+        if (!part[i].identifier)
+            continue;
+        if (result.name.empty())
+            result = {Declared::Kind::Variable, part[i].text, part[i].line};
+        else
+            result.more.push_back(part[i]);
+    }
+    return result;
+}
+
 // The name one declarator declares: the identifier before its end, "(" for a
 // function, "=", "{", "[" or the end for a variable; a typedef names a type.
+// A structured binding declares the names in its brackets.
 Declared declaratorName(const std::vector<Token> &part, bool alias)
 {
     Declared result;
@@ -376,6 +401,10 @@ Declared declaratorName(const std::vector<Token> &part, bool alias)
                     inner->line};
         if (i == 0)
             return result;
+        if (t == "[" && !alias) {
+            if (Declared bound = boundNames(part, i); bound.kind != Declared::Kind::Nothing)
+                return bound;
+        }
         const Token &name = part[i - 1];
         // Operators are picked by their operands' types, not by name.
         if (!name.identifier || name.text == "operator" ||

@@ -1,10 +1,9 @@
-// Precompiled for the tests and their support libraries: what the view
-// system's header has, plus what <QtTest> drags in around its own headers.
-// QtTest's headers stay out: they test QT_TESTCASE_BUILDDIR and the
-// QT_*_LIB macros, which differ from test to test.
+// Precompiled for the tests that link the view system (and with it Qt
+// Widgets, Gui and Network): what the view system's header has, plus what
+// <QtTest> drags in around its own headers for those modules.
+#include "KemoTestCorePch.h"
 #include "KemoUiPch.h"
 
-#include <QtCore/QtCore>
 #include <QtGui/QIcon>
 #include <QtGui/QPixmap>
 #include <QtGui/QRegion>
