@@ -219,6 +219,7 @@ bool QVBOptionSelectView::beforeShowWidth(double width, ui::View *target)
             dismiss();
         });
     }
+    m_cover->setUserInteractionEnabled(true);
     m_cover->setFrame(window->bounds());
     m_cover->setAutoresizing(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
     if (m_cover->superview() != window)
@@ -508,6 +509,10 @@ void QVBOptionSelectView::dismiss()
     QPointer<ui::View> container = m_showView;
     QPointer<ui::View> cover = m_cover;
     const qreal coverFrom = m_cover ? m_cover->alpha() : 0;
+    // A closing list's fading cover only dims what lies under it: a tap
+    // there reaches that, as it will once the cover is gone.
+    if (m_cover)
+        m_cover->setUserInteractionEnabled(false);
     ui::Animation::run(
         this, QStringLiteral("grow"), kAnimationMs,
         [=](qreal t) {
@@ -521,9 +526,11 @@ void QVBOptionSelectView::dismiss()
             if (!finished)
                 return;
             m_closing = false;
+            // It goes at the size it shrank to, then takes back its own for
+            // the next showing: what it had uncovered stays as it was.
             if (container) {
-                container->setFrame(full);
                 container->removeFromSuperview();
+                container->setFrame(full);
             }
             if (cover)
                 cover->removeFromSuperview();

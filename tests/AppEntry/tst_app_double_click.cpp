@@ -8,9 +8,11 @@
 #include "KMGiftDistributionController.h"
 #include "KMGiftMultiSelectView.h"
 #include "KMMainVC.h"
+#include "KMNewCustomerVC.h"
 
 #include "Alerts.h"
 #include "Animation.h"
+#include "Controls.h"
 #include "Label.h"
 #include "NavigationController.h"
 #include "Screen.h"
@@ -30,6 +32,7 @@ const QString kGrant = u"sorvan.erp.appgift.grant_gifts"_s;
 const QString kAssignList = u"sorvan.erp.appvisit.getlist_visit_userid"_s;
 const QString kAssignDelete = u"sorvan.erp.appvisit.del_visit_userid"_s;
 const QString kGates = u"sorvan.erp.appticket.ticket_entrance_list"_s;
+const QString kTypes = u"sorvan.erp.scene.blacklist_type"_s;
 
 // The screens move as they do for a person.
 struct AnimationsOn
@@ -110,9 +113,9 @@ QString assignDoubleDelete(int apartMs)
         .arg(shownNames(screen->tableView()));
 }
 
-// "业主检票", "手机检票", the third gate tapped `afterMs` after that, then "确定":
-// the gate of the scan screen that opens.
-QString gateChosen(int afterMs)
+// "业主检票", "手机检票", the gate numbered `Gate` tapped `afterMs` after that,
+// then "确定": the gate of the scan screen that opens.
+template <int Gate> QString gateChosen(int afterMs)
 {
     // The expo is open: the main screen offers the owners' gate.
     ShellFixture f(1);
@@ -133,8 +136,8 @@ QString gateChosen(int afterMs)
     f.world.advance(0);
     f.world.advance(0);
     if (!tapWhenDue(
-            f.world, [] { return findByText(u"3号门"_s); }, afterMs))
-        return u"no gate 3 to tap: "_s + screenTexts().join(u", "_s);
+            f.world, [] { return findByText(u"%1号门"_s.arg(Gate)); }, afterMs))
+        return u"no gate %1 to tap: "_s.arg(Gate) + screenTexts().join(u", "_s);
     f.world.advance(1000);
     if (!tapText(u"确定"_s))
         return lastError();
@@ -145,33 +148,113 @@ QString gateChosen(int afterMs)
     return scanner->ticketEntrance()->name;
 }
 
+// The check result of a ticket without gifts, its ticket count row in view
+// under the category row.
+struct CheckResult
+{
+    CheckResult()
+    {
+        f.launch();
+        // The categories, as the ERP keys them.
+        f.world.erp.answerOk(kTypes, QJsonObject{{u"rows"_s, QJsonObject{{u"0"_s, u"正常票"_s},
+                                                                         {u"2"_s, u"黄牛票"_s}}}});
+        KMCheckTicketResultModel checked;
+        checked.ticket_num = u"T20180803001"_s;
+        checked.ticket_state = u"1"_s;
+        checked.gift_num = u"0"_s;
+        screen = new KMCheckTicketResultVC;
+        screen->setResultModel(checked);
+        f.world.navigation()->pushViewController(screen, false);
+        f.world.advance(400);
+        screen->mTableView()->scrollToRow({0, 1}, ui::TableView::ScrollPosition::None, false);
+        settle();
+    }
+    // A pick reloads the list: a row's cell may be another one after it.
+    KMCustomerInputCell *row(int index) const
+    {
+        return qobject_cast<KMCustomerInputCell *>(screen->mTableView()->cellForRow({0, index}));
+    }
+    ui::View *window() const { return f.world.app->window(); }
+
+    ShellFixture f;
+    KMCheckTicketResultVC *screen = nullptr;
+};
+
 // The ticket count's pop-up on the check result, "三票" picked `afterMs`
 // after the tap that opened it: what the row shows.
 QString optionPicked(int afterMs)
 {
-    ShellFixture f;
-    f.launch();
-    KMCheckTicketResultModel checked;
-    checked.ticket_num = u"T20180803001"_s;
-    checked.ticket_state = u"1"_s;
-    checked.gift_num = u"0"_s;
-    auto *screen = new KMCheckTicketResultVC;
-    screen->setResultModel(checked);
-    f.world.navigation()->pushViewController(screen, false);
-    f.world.advance(400);
-    screen->mTableView()->scrollToRow({0, 1}, ui::TableView::ScrollPosition::None, false);
-    settle();
-    auto *count = qobject_cast<KMCustomerInputCell *>(screen->mTableView()->cellForRow({0, 1}));
+    CheckResult result;
+    KMCustomerInputCell *count = result.row(1);
     AnimationsOn moving;
     if (!count || !tap(count->actBtn()))
         return lastError();
     if (!tapWhenDue(
-            f.world, [&f] { return findByText(u"三票"_s, f.world.app->window()); }, afterMs))
+            result.f.world, [&result] { return findByText(u"三票"_s, result.window()); }, afterMs))
         return u"no 三票 to pick"_s;
-    f.world.advance(1000);
-    // The pick reloads the list: the row's cell may be another one now.
-    count = qobject_cast<KMCustomerInputCell *>(screen->mTableView()->cellForRow({0, 1}));
+    result.f.world.advance(1000);
+    count = result.row(1);
     return count ? textOf(count->inputTextField()) : u"no ticket count row"_s;
+}
+
+// "三票" picked from the ticket count's pop-up, then the category row's arrow
+// tapped `afterMs` after that pick, while the pop-up closes or once it has:
+// what the count row shows and whether the categories came up.
+QString categoryAfterPick(int afterMs)
+{
+    CheckResult result;
+    KMCustomerInputCell *count = result.row(1);
+    AnimationsOn moving;
+    if (!count || !tap(count->actBtn()))
+        return lastError();
+    if (!tapWhenDue(
+            result.f.world, [&result] { return findByText(u"三票"_s, result.window()); }, 500))
+        return u"no 三票 to pick"_s;
+    if (!tapWhenDue(
+            result.f.world,
+            [&result]() -> ui::View * {
+                KMCustomerInputCell *category = result.row(0);
+                return category ? category->actBtn() : nullptr;
+            },
+            afterMs))
+        return u"no category row"_s;
+    result.f.world.advance(1000);
+    count = result.row(1);
+    return u"%1; categories %2"_s.arg(count ? textOf(count->inputTextField()) : u"?"_s)
+        .arg(findByText(u"黄牛票"_s, result.window()) ? u"shown"_s : u"none"_s);
+}
+
+// The new-owner form scrolled to its "是否赠送礼品" switch, off, which is
+// clicked twice, the presses `apartMs` apart; each change reloads the form,
+// which makes the switch's header anew. Where the switch ends.
+QString giftSwitchDoubleClicked(int apartMs)
+{
+    ShellFixture f;
+    f.launch();
+    f.world.erp.answerOk(
+        u"sorvan.erp.super.get_channel"_s,
+        QJsonObject{{u"activity"_s,
+                     QJsonArray{QJsonObject{{u"id"_s, u"G2"_s}, {u"activity_name"_s, u"抱枕"_s}}}},
+                    {u"channel"_s, QJsonArray()}});
+    if (!tapText(u"  新增"_s))
+        return lastError();
+    f.world.advance(400);
+    auto *form = f.top<KMNewCustomerVC>();
+    if (!form)
+        return u"no form"_s;
+    // The gift row that the switch shows then fits under it: nothing scrolls.
+    form->mTableView()->scrollToRow({3, 0}, ui::TableView::ScrollPosition::Middle, false);
+    settle();
+    AnimationsOn moving;
+    auto *giftSwitch = findByType<ui::Switch>();
+    const std::optional<QPoint> at = giftSwitch ? fingerPoint(giftSwitch) : std::nullopt;
+    if (!at || !clickAt(*at, 500, 40) || !clickAt(*at, apartMs - 40, 40))
+        return lastError();
+    f.world.advance(1000);
+    giftSwitch = findByType<ui::Switch>();
+    if (!giftSwitch)
+        return u"no switch"_s;
+    return giftSwitch->isOn() ? u"on"_s : u"off"_s;
 }
 
 // The gift list of a scanned ticket with one gift waiting; where its "发放"
@@ -206,6 +289,25 @@ QString grantPresses(int pauseMs)
     AnimationsOn moving;
     if (!gifts.at || !clickAt(*gifts.at, 500, 40) || !clickAt(*gifts.at, pauseMs, 40) ||
         !clickAt(*gifts.at, pauseMs, 40))
+        return lastError();
+    gifts.f.world.advance(1000);
+    return gifts.outcome();
+}
+
+// "发放", then "取消" on the confirmation it opens, then "发放" again `afterMs`
+// after that: "发放" lay under the confirmation's card.
+QString grantAfterCancel(int afterMs)
+{
+    GiftList gifts;
+    AnimationsOn moving;
+    if (!gifts.at || !clickAt(*gifts.at, 500, 40))
+        return lastError();
+    if (!tapWhenDue(
+            gifts.f.world, [] { return findByText(u"取消"_s); }, 500))
+        return u"no 取消"_s;
+    if (gifts.f.screen->presentedViewController())
+        return u"the confirmation stayed"_s;
+    if (!clickAt(*gifts.at, afterMs, 40))
         return lastError();
     gifts.f.world.advance(1000);
     return gifts.outcome();
@@ -357,9 +459,9 @@ void TestAppDoubleClick::signInOpensOnlyTheMainScreen()
     QCOMPARE(world.navigation()->viewControllers().size(), doubleClicked ? 1 : 2);
 }
 
-// Presses each within the double-click interval of the release before are
-// one burst: they act only on what was in place at its first press. A press
-// after a pause acts on what is at rest.
+// Presses at one spot, each within the double-click interval of the release
+// before, are one burst: they act only on what was in place at its first
+// press. A press after a pause, or elsewhere, acts on what is at rest.
 void TestAppDoubleClick::aBurstActsOnlyOnWhatWasInPlace_data()
 {
     QTest::addColumn<Road>("road");
@@ -373,9 +475,30 @@ void TestAppDoubleClick::aBurstActsOnlyOnWhatWasInPlace_data()
             << &assignDoubleDelete << apart << u"deleted 1; shown 赵六, 孙七"_s;
     for (int after : {450, 500, 700})
         QTest::addRow("a gate tapped %d ms after 手机检票, then 确定", after)
-            << &gateChosen << after << u"3号门"_s;
+            << &gateChosen<3> << after << u"3号门"_s;
+    // Two taps at two spots: the sheet went and the chooser came with the
+    // first, and is at rest.
+    for (int after : {370, 390})
+        QTest::addRow("gate 2 tapped %d ms after 手机检票, then 确定", after)
+            << &gateChosen<2> << after << u"2号门"_s;
     QTest::newRow("an option pop-up pick 450 ms after it was opened")
         << &optionPicked << 450 << u"三票"_s;
+    // The closing list still covers the category row at 150 ms and has
+    // shrunk off it by 250 ms; its fading cover only dims the row, and goes
+    // 300 ms after the pick, while the finger that came at 280 ms is down.
+    QTest::newRow("the category row 150 ms after a pick, under the closing list")
+        << &categoryAfterPick << 150 << u"三票; categories none"_s;
+    for (int after : {250, 280, 350})
+        QTest::addRow("the category row %d ms after a pick", after)
+            << &categoryAfterPick << after << u"三票; categories shown"_s;
+    for (int after : {200, 350})
+        QTest::addRow("发放 %d ms after 取消 closed the confirmation over it", after)
+            << &grantAfterCancel << after << u"grants 0; confirmation shown"_s;
+    // The reload after each change makes the switch's header anew, showing
+    // the same section: the same switch, in place.
+    for (int apart : {120, 350})
+        QTest::addRow("是否赠送礼品 double clicked, presses %d ms apart", apart)
+            << &giftSwitchDoubleClicked << apart << u"off"_s;
     QTest::newRow("three presses on 发放, 200 ms between them")
         << &grantPresses << 200 << u"grants 0; confirmation shown"_s;
     QTest::newRow("a press held on 发放 while an alert comes over it, then released")

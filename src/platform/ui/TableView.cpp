@@ -327,6 +327,7 @@ void TableView::computeMetrics()
         return;
     const int sections = qMax(0, m_source->numberOfSections(this));
     m_sections.resize(size_t(sections));
+    const bool sameSections = previous.size() == size_t(sections);
     for (int s = 0; s < sections; ++s) {
         Section &section = m_sections[size_t(s)];
         const int rows = qMax(0, m_source->numberOfRows(this, s));
@@ -343,6 +344,8 @@ void TableView::computeMetrics()
         section.heights.resize(size_t(rows));
         section.heightKinds.assign(size_t(rows), RowHeight::Measured);
         const Section *before = size_t(s) < previous.size() ? &previous[size_t(s)] : nullptr;
+        section.headerItem = sameSections ? before->headerItem : g_nextRowItem++;
+        section.footerItem = sameSections ? before->footerItem : g_nextRowItem++;
         // As many rows as before: the same items, shown again.
         if (before && before->items.size() == size_t(rows)) {
             section.items = before->items;
@@ -836,6 +839,8 @@ void TableView::placeSupplementary(bool header, int section, qreal top, qreal he
     if (!view)
         return;
     view->setFrame(QRectF(0, top, frame().width(), height));
+    const Section &shown = m_sections[size_t(section)];
+    view->setListItem(header ? shown.headerItem : shown.footerItem);
     view->show();
 }
 

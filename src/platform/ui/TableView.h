@@ -135,7 +135,8 @@ public:
 
     // Every row of a reloaded section keeps the item it shows (for the touch
     // rules, View::listItem()) when the section has as many rows as before;
-    // its rows show new items otherwise.
+    // its rows show new items otherwise. Section headers and footers, made
+    // anew, keep theirs while the list has as many sections.
     void reloadData();
     void reloadSections(const QList<int> &sections);
     void reloadRows(const QList<IndexPath> &paths);
@@ -210,6 +211,8 @@ private:
         std::vector<RowHeight> heightKinds;
         std::vector<qreal> rowTops; // size rows + 1
         std::vector<quint64> items; // what each row shows (View::listItem())
+        quint64 headerItem = 0;
+        quint64 footerItem = 0;
     };
 
     void computeMetrics();

@@ -26,6 +26,10 @@ struct Moving
     QPointer<View> view;
     QPointer<Window> window;
     QRectF from;
+    // The area it covered when the finger now down came down (where it
+    // began, when it began under that finger): with where it is, what has
+    // passed over that finger.
+    QRectF sincePress;
     int depth = 1;
 };
 
@@ -34,24 +38,30 @@ struct Moving
 struct Placement
 {
     QPointer<const QWidget> widget;
+    const QMetaObject *kind = nullptr;
     QRect frame;
     QRect shown;
 };
 
-// Presses each within the double-click interval of the release before, and
-// what was in place at the first of them.
+// Presses at one spot, each within the double-click interval of the release
+// before, and what was in place at the first of them.
 struct Burst
 {
     QPointer<const QWidget> window;
+    QPointF firstAt;
     qint64 lastRelease = 0;
     // The last press was released without having become a drag: the next one
     // may continue the burst.
     bool open = false;
     QHash<const QWidget *, Placement> widgets;
-    // Widgets inside a list's cells, by the item the cell showed.
+    // Widgets inside a list's cells, headers and footers, by the item shown.
     QMultiHash<quint64, Placement> items;
     // What came, went or moved on the window since the first press.
     std::vector<QRectF> changed;
+    // The part of it that moved within a screen (a list's rows, a view a
+    // screen slides over itself), which a press elsewhere soon after still
+    // meets.
+    std::vector<QRectF> movedInScreen;
 };
 
 struct Press
@@ -82,6 +92,11 @@ qint64 doubleClickInterval()
     return QGuiApplication::styleHints()->mouseDoubleClickInterval();
 }
 
+qreal doubleClickDistance()
+{
+    return QGuiApplication::styleHints()->mouseDoubleClickDistance();
+}
+
 void anchorClock(qint64 eventTime)
 {
     const platform::Scheduler &scheduler = platform::Scheduler::instance();
@@ -93,6 +108,24 @@ QRectF areaOnScreen(View *view, Window *window)
     return view->convertToWindow(view->bounds()) & window->bounds();
 }
 
+// A change within a screen: a list's rows moving, or a view a screen moves
+// over itself, under a finger that may be on its way to what was there. A
+// screen, alert, sheet or pop-up coming, going or moving as a whole (with
+// what is inside it) is not: a tap elsewhere once it stopped is aimed at
+// what it shows or uncovered.
+bool withinScreen(const View *view, const Window *window)
+{
+    if (view->listItem() != 0)
+        return true;
+    if (view->parentWidget() == window)
+        return false;
+    for (const View *each = view; each; each = each->superview()) {
+        if (each->isScreenLevel())
+            return false;
+    }
+    return true;
+}
+
 // A change where the finger is down takes the press away: what it came down
 // on is not what is there now.
 void takePressAway(const Window *window, const QRectF &area)
@@ -101,19 +134,44 @@ void takePressAway(const Window *window, const QRectF &area)
         g_press.mayAct = false;
 }
 
-void noteChange(Window *window, const QRectF &area)
+void recordChange(Window *window, const QRectF &area, bool inScreen)
 {
-    // What came to rest or went where a finger is held: that finger came
-    // down on something else.
-    takePressAway(window, area);
     if (g_burst.window.data() != window)
         return;
     // Only a burst that may still go on needs it; the next press after a
     // pause starts afresh.
     const bool goesOn = g_press.held || (g_burst.open && TouchGate::now() - g_burst.lastRelease <
                                                              2 * doubleClickInterval());
-    if (goesOn)
-        g_burst.changed.push_back(area);
+    if (!goesOn)
+        return;
+    g_burst.changed.push_back(area);
+    if (inScreen)
+        g_burst.movedInScreen.push_back(area);
+}
+
+void noteChange(View *view, Window *window, const QRectF &area)
+{
+    // What came to rest or went where a finger is held: that finger came
+    // down on something else.
+    takePressAway(window, area);
+    recordChange(window, area, withinScreen(view, window));
+}
+
+// What a view going at once had hidden. A dimming cover (a translucent
+// background) only dimmed what lay under it outside its subviews: that is
+// as it was.
+std::vector<QRectF> hiddenBy(View *view, Window *window)
+{
+    const QColor background = view->backgroundColor();
+    const bool dims = view->alpha() < 1 || (background.isValid() && background.alpha() < 255);
+    if (!dims)
+        return {areaOnScreen(view, window)};
+    std::vector<QRectF> areas;
+    for (View *subview : view->subviews()) {
+        if (!subview->isHidden())
+            areas.push_back(areaOnScreen(subview, window));
+    }
+    return areas;
 }
 
 quint64 itemShownBy(const QWidget *widget)
@@ -136,7 +194,7 @@ void placeChildren(const QWidget *parent, const QPoint &origin, const QRect &sho
             widget->testAttribute(Qt::WA_TransparentForMouseEvents))
             continue;
         const QRect frame(origin + widget->pos(), widget->size());
-        const Placement placement{widget, frame, frame & shown};
+        const Placement placement{widget, widget->metaObject(), frame, frame & shown};
         const auto *view = qobject_cast<const View *>(widget);
         const quint64 own = view && view->listItem() != 0 ? view->listItem() : item;
         if (own != 0)
@@ -147,28 +205,29 @@ void placeChildren(const QWidget *parent, const QPoint &origin, const QRect &sho
     }
 }
 
-void beginBurst(const QWidget *window)
+void beginBurst(const QWidget *window, const QPointF &at)
 {
     g_burst.window = window;
+    g_burst.firstAt = at;
     g_burst.changed.clear();
+    g_burst.movedInScreen.clear();
     g_burst.widgets.clear();
     g_burst.items.clear();
     placeChildren(window, QPoint(), window->rect(), 0);
 }
 
-// Whatever the press lands on was at the same place, showing the same item,
-// at the burst's first press.
-bool wasInPlace(const QWidget *window, const QPointF &at)
+// The widget was at the same place, showing there (in a list, a widget of
+// the same kind showing the same item), at the burst's first press.
+bool inPlace(const QWidget *window, const QWidget *widget, const QPoint &point)
 {
-    const QPoint point = at.toPoint();
-    const QWidget *hit = window->childAt(point);
-    if (!hit)
-        return true;
-    const QRect frame(hit->mapTo(window, QPoint()), hit->size());
-    const auto same = [&frame, &point](const Placement &then) {
-        return then.widget && then.frame == frame && then.shown.contains(point);
+    const QRect frame(widget->mapTo(window, QPoint()), widget->size());
+    // In a list the widget may be another one now: cells are handed out
+    // again, headers made anew.
+    const auto same = [widget, &frame, &point](const Placement &then) {
+        return then.kind == widget->metaObject() && then.frame == frame &&
+               then.shown.contains(point);
     };
-    if (const quint64 item = itemShownBy(hit)) {
+    if (const quint64 item = itemShownBy(widget)) {
         for (auto it = g_burst.items.constFind(item);
              it != g_burst.items.cend() && it.key() == item; ++it) {
             if (same(*it))
@@ -176,23 +235,63 @@ bool wasInPlace(const QWidget *window, const QPointF &at)
         }
         return false;
     }
-    const auto it = g_burst.widgets.constFind(hit);
-    return it != g_burst.widgets.cend() && it->widget.data() == hit && same(*it);
+    const auto it = g_burst.widgets.constFind(widget);
+    return it != g_burst.widgets.cend() && it->widget.data() == widget && same(*it);
 }
 
-bool landsOnMoving(const QWidget *window, const QPointF &at)
+// Whatever the press lands on was in place at the burst's first press.
+bool wasInPlace(const QWidget *window, const QPointF &at)
+{
+    const QPoint point = at.toPoint();
+    const QWidget *hit = window->childAt(point);
+    return !hit || inPlace(window, hit, point);
+}
+
+// The row the press lands on showed the same item there at the burst's
+// first press, when its list was in place then: rows a reload showed anew or
+// moved moved under the finger. The rows of a list that came since are at
+// rest as they came.
+bool rowsInPlace(const QWidget *window, const QPointF &at)
+{
+    const QPoint point = at.toPoint();
+    const QWidget *hit = window->childAt(point);
+    const QWidget *row = hit;
+    for (; row && !row->isWindow(); row = row->parentWidget()) {
+        const auto *view = qobject_cast<const View *>(row);
+        if (view && view->listItem() != 0)
+            break;
+    }
+    if (!row || row->isWindow())
+        return true;
+    const QWidget *list = row->parentWidget();
+    return !list || !inPlace(window, list, point) || inPlace(window, hit, point);
+}
+
+enum class Swept {
+    Now,        // where it is
+    SinceBegan, // where it began, too
+    SincePress, // where it was when the held finger came down, too
+};
+
+bool movingOver(const QWidget *window, const QPointF &at, Swept swept)
 {
     for (const Moving &moving : g_moving) {
-        if (moving.window.data() == window && moving.view &&
-            (moving.from | areaOnScreen(moving.view, moving.window)).contains(at))
+        if (moving.window.data() != window || !moving.view)
+            continue;
+        QRectF area = areaOnScreen(moving.view, moving.window);
+        if (swept == Swept::SinceBegan)
+            area |= moving.from;
+        else if (swept == Swept::SincePress)
+            area |= moving.sincePress;
+        if (area.contains(at))
             return true;
     }
     return false;
 }
 
-bool landsOnChange(const QPointF &at)
+bool landsOn(const std::vector<QRectF> &areas, const QPointF &at)
 {
-    return std::any_of(g_burst.changed.cbegin(), g_burst.changed.cend(),
+    return std::any_of(areas.cbegin(), areas.cend(),
                        [&at](const QRectF &area) { return area.contains(at); });
 }
 
@@ -226,7 +325,7 @@ void TouchGate::transitionBegan(View *view)
         return;
     }
     const QRectF from = areaOnScreen(view, window);
-    g_moving.push_back({view, window, from});
+    g_moving.push_back({view, window, from, from});
     takePressAway(window, from);
 }
 
@@ -241,10 +340,14 @@ void TouchGate::transitionEnded(View *view)
     g_moving.erase(it);
     if (!moving.window)
         return;
-    QRectF area = moving.from;
+    QRectF end;
     if (view->hostWindow() == moving.window)
-        area |= areaOnScreen(view, moving.window);
-    noteChange(moving.window, area);
+        end = areaOnScreen(view, moving.window);
+    // The held finger lost its press only if the view came over it while
+    // it was down: what the view had left by then had been judged at the
+    // press.
+    takePressAway(moving.window, moving.sincePress | end);
+    recordChange(moving.window, moving.from | end, withinScreen(view, moving.window));
 }
 
 void TouchGate::changedAtOnce(View *view)
@@ -252,7 +355,16 @@ void TouchGate::changedAtOnce(View *view)
     Window *window = view ? view->hostWindow() : nullptr;
     if (!window)
         return;
-    noteChange(window, areaOnScreen(view, window));
+    noteChange(view, window, areaOnScreen(view, window));
+}
+
+void TouchGate::wentAtOnce(View *view)
+{
+    Window *window = view ? view->hostWindow() : nullptr;
+    if (!window)
+        return;
+    for (const QRectF &area : hiddenBy(view, window))
+        noteChange(view, window, area);
 }
 
 void TouchGate::forget(View *view)
@@ -263,7 +375,7 @@ void TouchGate::forget(View *view)
     const Moving moving = *it;
     g_moving.erase(it);
     if (moving.window)
-        noteChange(moving.window, moving.from);
+        noteChange(view, moving.window, moving.from);
 }
 
 bool TouchGate::pressActs(const QMouseEvent *event)
@@ -294,12 +406,26 @@ bool TouchGate::eventFilter(QObject *, QEvent *event)
         if (event->type() == QEvent::MouseButtonPress && mouse->buttons() == mouse->button()) {
             // Judged before Qt hands the press to a widget.
             const QPointF at = mouse->position();
-            const bool goesOn = g_burst.window.data() == m_window && g_burst.open &&
-                                time - g_burst.lastRelease < doubleClickInterval();
-            if (!goesOn)
-                beginBurst(m_window);
-            const bool acts = !landsOnMoving(m_window, at) &&
-                              (!goesOn || (!landsOnChange(at) && wasInPlace(m_window, at)));
+            const bool soon = g_burst.window.data() == m_window && g_burst.open &&
+                              time - g_burst.lastRelease < doubleClickInterval();
+            const bool sameSpot =
+                soon && QLineF(g_burst.firstAt, at).length() <= doubleClickDistance();
+            bool acts = false;
+            if (sameSpot) {
+                acts = !movingOver(m_window, at, Swept::SinceBegan) &&
+                       !landsOn(g_burst.changed, at) && wasInPlace(m_window, at);
+            } else {
+                // Two taps at two spots, not a double click: what moved within
+                // its screen since the last burst began is not at rest yet.
+                acts =
+                    !movingOver(m_window, at, Swept::Now) &&
+                    (!soon || (!landsOn(g_burst.movedInScreen, at) && rowsInPlace(m_window, at)));
+                beginBurst(m_window, at);
+            }
+            for (Moving &moving : g_moving) {
+                if (moving.window.data() == m_window && moving.view)
+                    moving.sincePress = areaOnScreen(moving.view, moving.window);
+            }
             g_press = {m_window, at, true, acts, false};
             g_burst.open = false;
         } else if (event->type() == QEvent::MouseMove && g_press.held &&
@@ -308,7 +434,7 @@ bool TouchGate::eventFilter(QObject *, QEvent *event)
         } else if (event->type() == QEvent::MouseButtonRelease &&
                    mouse->buttons() == Qt::NoButton) {
             // Something on its way over the finger, though it began elsewhere.
-            if (landsOnMoving(m_window, g_press.at))
+            if (movingOver(m_window, g_press.at, Swept::SincePress))
                 g_press.mayAct = false;
             g_press.held = false;
             if (g_burst.window.data() == m_window) {

@@ -13,23 +13,33 @@ namespace ui {
 class View;
 
 // A phone's touch rules, kept once for every control:
-// - Presses come in bursts: a press that begins within the system's
-//   double-click interval of the previous release belongs to the burst of
-//   that release. Any press of a burst acts only on what was in place at the
-//   burst's first press: the same widget (or, in a list, a cell showing the
-//   same item), at the same window position and showing at that point, where
-//   nothing has come, gone or moved since. A press after a pause of at least
-//   the interval, or the first press after a drag, starts a new burst and
-//   acts on whatever is at rest under it.
-// - Nothing acts while a transition moves it. Screen-level transitions (a
-//   push or pop, a screen presented or dismissed, an alert, sheet or pop-up
-//   opening or closing) and a list's rows moving as rows are inserted or
-//   removed report here what they move; the area a transition covered where
-//   it began and where it ended counts as changed, and so does a view that
-//   appears or goes at once. Whatever comes, goes or moves where a finger
-//   is held takes that press away, so its release acts on nothing.
-// - A list's rows shown again by a reload show the same items in place; rows
-//   inserted or removed move the rows after them (View::listItem()).
+// - A double click is two presses at one spot: a press that begins within
+//   the system's double-click interval of the previous release and within
+//   its double-click distance of the first press of that burst belongs to
+//   the burst. Any press of a burst acts only on what was in place at the
+//   burst's first press: the same widget (or, in a list, one of the same
+//   kind in a cell, header or footer showing the same item), at the same
+//   window position and showing at that point, where nothing has come, gone
+//   or moved since.
+// - A press elsewhere, after a pause of at least the interval, or the first
+//   after a drag starts a new burst and acts on whatever is at rest under
+//   it. A press elsewhere that comes within the interval still finds what
+//   moved within its screen since the last burst began (a list's rows
+//   sliding, or shown anew or moved by a reload; a view the screen slid
+//   over itself) not at rest; a screen, alert, sheet or pop-up that came,
+//   went or moved as a whole is at rest once it stopped.
+// - Nothing acts while a transition moves it (for a press of a burst, nor
+//   where it began). Screen-level transitions (a push or pop, a screen
+//   presented or dismissed, an alert, sheet or pop-up opening or closing)
+//   and a list's rows moving as rows are inserted or removed report here
+//   what they move; the area a transition covered where it began and where
+//   it ended counts as changed, and so does a view that appears or goes at
+//   once. Whatever comes, goes or moves where a finger is held takes that
+//   press away, so its release acts on nothing. A dimming cover (an
+//   alert's, a pop-up's) that goes changes nothing it only dimmed.
+// - A list's rows and headers shown again by a reload show the same items
+//   in place; rows inserted or removed move the rows after them
+//   (View::listItem()).
 // - A press that moves past the tap distance is a drag of the scroll view
 //   under it: the control it began on lets go, and taps only on a release
 //   inside it. A control whose job is the drag (a picker wheel, a text
@@ -56,8 +66,11 @@ public:
     // they may nest. The area it covered at either end counts as moved.
     static void transitionBegan(View *view);
     static void transitionEnded(View *view);
-    // A view that appears or goes at once, with nothing moving.
+    // A view that appears at once, with nothing moving.
     static void changedAtOnce(View *view);
+    // A view that goes at once: what its translucent background only dimmed
+    // outside its subviews has not changed.
+    static void wentAtOnce(View *view);
     // A view going away before its transition ended (views call this).
     static void forget(View *view);
 

@@ -254,8 +254,7 @@ void View::removeFromSuperview()
     if (View *responder = g_firstResponder;
         responder && (responder == this || responder->isDescendantOf(this)))
         responder->resignFirstResponder();
-    if (!m_hidden && isScreenLevel())
-        TouchGate::changedAtOnce(this);
+
     const bool hidden = m_hidden;
     setParent(nullptr);
     m_hidden = hidden;
@@ -314,8 +313,12 @@ void View::setVisible(bool visible)
     const bool changes = m_hidden == visible;
     m_hidden = !visible;
     QWidget::setVisible(visible);
-    if (changes && isScreenLevel())
-        TouchGate::changedAtOnce(this);
+    if (changes && isScreenLevel()) {
+        if (visible)
+            TouchGate::changedAtOnce(this);
+        else
+            TouchGate::wentAtOnce(this);
+    }
     if (changes && visible && isScreenLevel())
         endEditingCoveredBy(this);
 }

@@ -102,10 +102,11 @@ public:
     bool isScreenLevel() const;
     void setScreenLevel(bool screenLevel);
 
-    // The item of a list this view shows, set by the list on its cells; 0 for
-    // a view of no list. For the touch rules (TouchGate) a cell handed to
-    // another item is not the one a finger pressed, and one showing the same
-    // item again is.
+    // The item of a list this view shows, set by the list on its cells,
+    // section headers and footers; 0 for a view of no list. For the touch
+    // rules (TouchGate) a cell handed to another item is not the one a finger
+    // pressed, and one showing the same item again (or a header made anew for
+    // the same section) is.
     quint64 listItem() const { return m_listItem; }
     void setListItem(quint64 item) { m_listItem = item; }
 

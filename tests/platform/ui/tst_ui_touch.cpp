@@ -1,6 +1,7 @@
 #include "Alerts.h"
 #include "Animation.h"
 #include "Button.h"
+#include "Controls.h"
 #include "Label.h"
 #include "NavigationController.h"
 #include "TableView.h"
@@ -19,6 +20,9 @@ using namespace testsupport;
 namespace {
 
 constexpr int kRows = 40;
+constexpr qreal kHeaderHeight = 44;
+// Where the list's header shows its switch, or what takes its place.
+const QRectF kHeaderSpot(300, 7, 51, 31);
 
 // A row with a "删" button that removes it, a "呼叫" button and a field: on
 // even rows the field picks (a tap into it opens a choice), on odd rows it
@@ -71,10 +75,14 @@ protected:
 // A screen for the touch rules, in a navigation stack: "发放" opens an
 // alert whose "确定" lies right under it; "选择" presents a chooser whose
 // "×" slides it away, its tall "确定" passing under the pointer on the way;
-// "推出" slides up a screen whose "下一步" lies right over it; "提示" slides a
-// banner that lets presses through down over "记录"; "添加" puts a row at the
-// top of a list whose rows reload it when tapped and whose "删" removes them,
-// with the row animation or, after "mode reload", by a reload.
+// "推出" slides up a screen whose "下一步" lies right over it and whose wide
+// "跳过" passes under the list on the way; "提示" slides a banner that lets
+// presses through down over "记录"; "添加" puts a row at the top of a list
+// whose rows reload it when tapped and whose "删" removes them, with the row
+// animation or, after "mode reload", by a reload. After "mode switch" the
+// list has a header with a switch whose every change reloads the list,
+// which makes the header anew; after "mode swap" the header made once the
+// switch is on shows "清除" where the switch was.
 struct TouchScreen : ui::TableViewSource
 {
     TouchScreen()
@@ -231,6 +239,10 @@ struct TouchScreen : ui::TableViewSource
         go->setTitle(u"下一步"_s);
         go->setFrame(present->convertToWindow(present->bounds()));
         QObject::connect(go, &ui::View::tapped, go, [this] { journal << u"下一步"_s; });
+        auto *skip = new ui::Button(ui::Button::Type::System, next->view());
+        skip->setTitle(u"跳过"_s);
+        skip->setFrame(QRectF(0, 200, 375, 400));
+        QObject::connect(skip, &ui::View::tapped, skip, [this] { journal << u"跳过"_s; });
         root->presentViewController(next, true);
     }
 
@@ -246,19 +258,24 @@ struct TouchScreen : ui::TableViewSource
             table->deleteRows({{0, row}}, true);
     }
 
-    // Something that comes while a finger is down, as an answer brings it.
+    // Something that comes or goes while a finger is down, as an answer
+    // brings it.
     void arrive(const QString &what)
     {
-        if (what == u"card"_s)
+        if (what == u"card"_s) {
             card->setHidden(false);
-        else if (what == u"alert"_s)
+        } else if (what == u"cardRemoval"_s) {
+            card->removeFromSuperview();
+            card->deleteLater();
+        } else if (what == u"alert"_s) {
             (new ui::AlertView(u"提示"_s, u"有新消息"_s, u"知道了"_s))->show();
-        else if (what == u"removal"_s)
+        } else if (what == u"removal"_s) {
             removeItem(1);
-        else if (what == u"screen"_s)
+        } else if (what == u"screen"_s) {
             presentNext();
-        else if (what == u"banner"_s)
+        } else if (what == u"banner"_s) {
             slideBanner();
+        }
     }
 
     QPoint at(const QString &target) const
@@ -291,6 +308,16 @@ struct TouchScreen : ui::TableViewSource
         // the chooser slides away.
         if (target == u"close"_s)
             return QPoint(187, 580);
+        // The chooser's tall "确定".
+        if (target == u"chooserSure"_s)
+            return QPoint(187, 460);
+        if (target == u"headerSwitch"_s) {
+            const QRectF header = table->rectForHeader(0);
+            return table
+                ->convertToWindow(
+                    QPointF(kHeaderSpot.center().x(), header.top() + kHeaderSpot.center().y()))
+                .toPoint();
+        }
         if (target == u"list"_s)
             return QPoint(60, 600);
         const int row = QString(target).remove(QRegularExpression(u"\\D"_s)).toInt();
@@ -309,8 +336,9 @@ struct TouchScreen : ui::TableViewSource
     // "click <target> <after> <hold>", "press <target> <after>",
     // "release <after> [<target>]" (where the finger is, else there),
     // "drag <target> <dy> <after>",
-    // "arrive <card|alert|removal|screen|banner> <after>"
-    // (with the finger down), "mode reload" (rows come and go by a reload).
+    // "arrive <card|cardRemoval|alert|removal|screen|banner> <after>"
+    // (with the finger down), "mode reload" (rows come and go by a reload),
+    // "mode switch", "mode swap" (the list's header).
     bool run(const QString &script)
     {
         QPoint last;
@@ -335,6 +363,10 @@ struct TouchScreen : ui::TableViewSource
                 arrive(word.value(1));
             } else if (verb == u"mode"_s) {
                 byReload = word.value(1) == u"reload"_s;
+                if (word.value(1) == u"switch"_s || word.value(1) == u"swap"_s) {
+                    header = word.value(1) == u"swap"_s ? Header::Swap : Header::Switch;
+                    table->reloadData();
+                }
             } else {
                 done = false;
             }
@@ -358,6 +390,33 @@ struct TouchScreen : ui::TableViewSource
         journal << u"row %1"_s.arg(items.value(path.row));
         list->reloadData();
     }
+    qreal heightForHeader(ui::TableView *, int) override
+    {
+        return header == Header::None ? 0 : kHeaderHeight;
+    }
+    ui::View *viewForHeader(ui::TableView *list, int) override
+    {
+        if (header == Header::None)
+            return nullptr;
+        auto *made = new ui::View(QRectF(0, 0, 375, kHeaderHeight));
+        made->setBackgroundColor(QColor(0xf7, 0xf7, 0xf7));
+        if (header == Header::Swap && switchOn) {
+            auto *clear = new ui::Button(ui::Button::Type::System, made);
+            clear->setTitle(u"清除"_s);
+            clear->setFrame(kHeaderSpot);
+            QObject::connect(clear, &ui::View::tapped, clear, [this] { journal << u"清除"_s; });
+            return made;
+        }
+        auto *toggle = new ui::Switch(made);
+        toggle->setFrameOrigin(kHeaderSpot.topLeft());
+        toggle->setOn(switchOn);
+        QObject::connect(toggle, &ui::Switch::valueChanged, toggle, [this, list](bool on) {
+            switchOn = on;
+            journal << (on ? u"开"_s : u"关"_s);
+            list->reloadData();
+        });
+        return made;
+    }
 
     UiHarness ui;
     ui::ViewController *root;
@@ -373,6 +432,8 @@ struct TouchScreen : ui::TableViewSource
     ui::TableView *table;
     QList<int> items;
     bool byReload = false;
+    enum class Header { None, Switch, Swap } header = Header::None;
+    bool switchOn = false;
     QStringList journal;
 };
 
@@ -451,6 +512,25 @@ void TestTouch::aPressActsOnlyOnWhatWasInPlace_data()
         << u"mode reload; click del0 500 40; click del0 330 40"_s << u"删 行0"_s << 0.0;
     QTest::newRow("删 twice, a pause between")
         << u"click del0 500 40; click del0 500 40"_s << u"删 行0, 删 行1"_s << 0.0;
+    // A header made anew by a reload shows the same section: in place.
+    QTest::newRow("a double click on a header's switch that reloads its list")
+        << u"mode switch; click headerSwitch 500 40; click headerSwitch 80 40"_s << u"开, 关"_s
+        << 0.0;
+    QTest::newRow("a double click on a header's switch, 清除 shown in its place")
+        << u"mode swap; click headerSwitch 500 40; click headerSwitch 80 40"_s << u"开"_s << 0.0;
+
+    // Two taps at two spots are no double click: a press elsewhere acts on
+    // what is at rest, and an alert or a screen that came or went with the
+    // tap before is, once it stopped.
+    QTest::newRow("a quick tap on 记录 after 确定 closed the alert over it")
+        << u"click grant 500 40; click grant 500 40; click mark 100 40"_s << u"发放, 确定, 记录"_s
+        << 0.0;
+    QTest::newRow("a quick tap on the chooser the tap before presented")
+        << u"click choose 500 40; click chooserSure 100 40"_s << u"选择, chooser 确定"_s << 0.0;
+    // Halfway up 150 ms after the tap, the presented screen's 跳过 is under
+    // the finger, and moves on.
+    QTest::newRow("a quick tap on a presented screen's 跳过 as it slides under the finger")
+        << u"click present 500 40; click list 150 20"_s << u"推出"_s << 0.0;
     QTest::newRow("a quick tap on a row above the one removed")
         << u"click del3 500 40; click call1 330 40"_s << u"删 行3, call 1"_s << 0.0;
     QTest::newRow("a quick tap on a row below the one removed, once it slid up")
@@ -479,6 +559,10 @@ void TestTouch::aPressActsOnlyOnWhatWasInPlace_data()
         << u"press call3 500; arrive removal 100; release 40"_s << QString() << 0.0;
     QTest::newRow("a press held on 推出 while a screen slides up over it")
         << u"press present 500; arrive screen 100; release 400"_s << u"推出"_s << 0.0;
+    QTest::newRow("a press held on a field that takes typing while an alert comes over it")
+        << u"press field3 500; arrive alert 100; release 40"_s << QString() << 0.0;
+    QTest::newRow("a press held on a field that takes typing while a screen slides over it")
+        << u"press field3 500; arrive screen 100; release 400"_s << u"推出"_s << 0.0;
     // The banner began above 记录, away from the finger.
     QTest::newRow("a press held on 记录 while a banner slides down over it, released on it")
         << u"press mark 500; arrive banner 100; release 200"_s << QString() << 0.0;
@@ -579,6 +663,9 @@ void TestTouch::aCardOverItsScreenComesAndGoesAsAScreenLevelView_data()
         << u"click card 500 40; click mark 500 40; click mark 80 40"_s << u"卡片, 关闭"_s;
     QTest::newRow("a double click on what takes it off its screen")
         << u"click card 500 40; click choose 500 40; click choose 80 40"_s << u"卡片, 移除"_s;
+    // "添加" lies over the card.
+    QTest::newRow("a press held on 添加 while the card is taken off its screen")
+        << u"click card 500 40; press add 500; arrive cardRemoval 100; release 40"_s << u"卡片"_s;
 }
 
 void TestTouch::aCardOverItsScreenComesAndGoesAsAScreenLevelView()
