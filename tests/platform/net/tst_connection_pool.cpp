@@ -229,7 +229,7 @@ void TestConnectionPool::aReadMeetingAKeptConnectionClosedGoesOnceMore()
 {
     // The host closes every kept connection as the next request arrives on
     // it: a read goes once more, on a new connection, and is answered there.
-    m_server->setHandler([this](const TestTlsServer::Request &request) {
+    m_server->setHandler([](const TestTlsServer::Request &request) {
         TestTlsServer::Answer answer;
         answer.body = "{}";
         answer.keepAlive = true;
