@@ -230,7 +230,25 @@ private:
     std::optional<IndexPath> keepEditingRow(const std::function<bool(const IndexPath &)> &affected);
     // Takes back the cells of the `affected` rows, but the one being edited.
     void recycleVisible(const std::function<bool(const IndexPath &)> &affected);
+    // A removed row being edited ends its editing first.
+    void endEditingInRemovedRows(const QList<IndexPath> &removed);
+
+    using SectionRows = QHash<int, QList<int>>; // rows by section
     void changeRows(QList<IndexPath> paths, bool inserted, bool animated);
+    // Each row once, sorted, by section; a row of a section the table lacks is left out.
+    SectionRows rowsBySection(QList<IndexPath> paths) const;
+    QHash<quint64, qreal> rowTopsByItem() const;
+    void insertRowMetrics(const SectionRows &inserted);
+    void removeRowMetrics(const SectionRows &removed);
+    // Moves the cells of the rows that stay to their new paths, and returns
+    // those of the rows removed.
+    QList<TableViewCell *> moveVisibleCells(const SectionRows &changed, bool inserted);
+    void moveSelection(const SectionRows &changed, bool inserted);
+    // Fades out the `leaving` cells and slides the others from where their
+    // items were (`tops`), or fades them in.
+    void slideRows(const QList<TableViewCell *> &leaving, const QHash<quint64, qreal> &tops,
+                   bool animated);
+
     void recycle(TableViewCell *cell);
     void dropSupplementaryViews();
     void checkLoadMore();

@@ -51,6 +51,14 @@ void TableView::recycleVisible(const std::function<bool(const IndexPath &)> &aff
     }
 }
 
+void TableView::endEditingInRemovedRows(const QList<IndexPath> &removed)
+{
+    // A removed row's cell is emptied and handed to another row: what was
+    // typed must reach its own row's model first.
+    if (const std::optional<IndexPath> path = editingRow(); path && removed.contains(*path))
+        View::firstResponder()->resignFirstResponder();
+}
+
 void TableView::recycle(TableViewCell *cell)
 {
     cell->hide();

@@ -100,37 +100,63 @@ void TableView::deleteRows(const QList<IndexPath> &paths, bool animated)
 
 void TableView::changeRows(QList<IndexPath> paths, bool inserted, bool animated)
 {
+    const SectionRows changed = rowsBySection(paths);
+    if (!inserted)
+        endEditingInRemovedRows(paths);
+    // Where each item showed, for the slide to its new place.
+    const QHash<quint64, qreal> tops = rowTopsByItem();
+    // The rows keep their items and measured heights in their new places.
+    if (inserted)
+        insertRowMetrics(changed);
+    else
+        removeRowMetrics(changed);
+    const QList<TableViewCell *> leaving = moveVisibleCells(changed, inserted);
+    moveSelection(changed, inserted);
+    m_reloading = true;
+    finishReload();
+    slideRows(leaving, tops, animated);
+}
+
+TableView::SectionRows TableView::rowsBySection(QList<IndexPath> paths) const
+{
     std::sort(paths.begin(), paths.end());
     paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
-    QHash<int, QList<int>> changed;
+    SectionRows rows;
     for (const IndexPath &path : std::as_const(paths)) {
         if (path.section >= 0 && path.section < numberOfSections())
-            changed[path.section].append(path.row);
+            rows[path.section].append(path.row);
     }
-    // A removed row's cell is emptied and handed to another row: what was
-    // typed must reach its own row's model first.
-    if (const std::optional<IndexPath> path = editingRow();
-        !inserted && path && paths.contains(*path))
-        View::firstResponder()->resignFirstResponder();
-    // Where each item showed, for the slide to its new place.
+    return rows;
+}
+
+QHash<quint64, qreal> TableView::rowTopsByItem() const
+{
     QHash<quint64, qreal> tops;
     for (const Section &section : m_sections) {
         for (size_t r = 0; r < section.items.size(); ++r)
             tops.insert(section.items[r], section.rowTops[r]);
     }
-    // The rows keep their items and measured heights in their new places.
-    for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
+    return tops;
+}
+
+void TableView::insertRowMetrics(const SectionRows &inserted)
+{
+    for (auto it = inserted.cbegin(); it != inserted.cend(); ++it) {
+        Section &section = m_sections[size_t(it.key())];
+        for (int row : it.value()) {
+            const auto at = qBound(0, row, int(section.items.size()));
+            section.heights.insert(section.heights.begin() + at, m_estimatedRowHeight);
+            section.heightKinds.insert(section.heightKinds.begin() + at, RowHeight::Estimated);
+            section.items.insert(section.items.begin() + at, newTableItem());
+        }
+    }
+}
+
+void TableView::removeRowMetrics(const SectionRows &removed)
+{
+    for (auto it = removed.cbegin(); it != removed.cend(); ++it) {
         Section &section = m_sections[size_t(it.key())];
         const QList<int> &rows = it.value();
-        if (inserted) {
-            for (int row : rows) {
-                const auto at = qBound(0, row, int(section.items.size()));
-                section.heights.insert(section.heights.begin() + at, m_estimatedRowHeight);
-                section.heightKinds.insert(section.heightKinds.begin() + at, RowHeight::Estimated);
-                section.items.insert(section.items.begin() + at, newTableItem());
-            }
-            continue;
-        }
         for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
             if (*row < 0 || *row >= int(section.items.size()))
                 continue;
@@ -139,6 +165,10 @@ void TableView::changeRows(QList<IndexPath> paths, bool inserted, bool animated)
             section.items.erase(section.items.begin() + *row);
         }
     }
+}
+
+QList<TableViewCell *> TableView::moveVisibleCells(const SectionRows &changed, bool inserted)
+{
     QList<TableViewCell *> leaving;
     QMap<IndexPath, TableViewCell *> kept;
     for (auto it = m_visible.cbegin(); it != m_visible.cend(); ++it) {
@@ -149,23 +179,29 @@ void TableView::changeRows(QList<IndexPath> paths, bool inserted, bool animated)
             kept.insert({it.key().section, row}, it.value());
     }
     m_visible = kept;
-    if (m_selected) {
-        const int row =
-            rowAfterChange(m_selected->row, changed.value(m_selected->section), inserted);
-        if (row < 0)
-            m_selected.reset();
-        else
-            m_selected->row = row;
-    }
-    m_reloading = true;
-    finishReload();
+    return leaving;
+}
 
+void TableView::moveSelection(const SectionRows &changed, bool inserted)
+{
+    if (!m_selected)
+        return;
+    const int row = rowAfterChange(m_selected->row, changed.value(m_selected->section), inserted);
+    if (row < 0)
+        m_selected.reset();
+    else
+        m_selected->row = row;
+}
+
+void TableView::slideRows(const QList<TableViewCell *> &leaving, const QHash<quint64, qreal> &tops,
+                          bool animated)
+{
     // Each move is a transition of the row: no press acts on it while it
     // moves, nor in the burst of presses it came in.
     AnimationOptions slide;
     slide.transition = true;
     const qint64 duration = animated ? kRowSlideMs : 0;
-    for (TableViewCell *cell : std::as_const(leaving)) {
+    for (TableViewCell *cell : leaving) {
         sendSubviewToBack(cell);
         cell->setUserInteractionEnabled(false);
         QPointer<TableView> self(this);
