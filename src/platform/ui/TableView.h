@@ -221,10 +221,24 @@ private:
     void recomputeTops(int fromSection);
     void updateContentSize();
     void layoutVisible();
+    // Places what shows; true when a row measured anew changed its height.
     bool placeRows();
+    void placeSectionViews(qreal top, qreal bottom);
+    // The rows that show between the content's `top` and `bottom`.
+    QList<IndexPath> rowsBetween(qreal top, qreal bottom) const;
+    void recycleCellsBut(const QList<IndexPath> &needed);
+    // The row's cell, from the source when it has none yet; nullptr when
+    // the source gives none.
+    TableViewCell *cellToShow(const IndexPath &path);
+    // Measures an automatic row not measured since the last reload; true
+    // when its height changed.
+    bool measureRow(TableViewCell *cell, const IndexPath &path, qreal width);
+    void placeCell(TableViewCell *cell, const IndexPath &path, qreal width);
     void placeSupplementary(bool header, int section, qreal top, qreal height, bool visible);
     // The row whose cell holds the field being edited.
     std::optional<IndexPath> editingRow() const;
+    // Adds the row being edited to the `rows` that get cells.
+    void addEditingRow(QList<IndexPath> &rows) const;
     // The row being edited, when a reload of the `affected` rows keeps it; a
     // row the reload takes away ends its editing first.
     std::optional<IndexPath> keepEditingRow(const std::function<bool(const IndexPath &)> &affected);

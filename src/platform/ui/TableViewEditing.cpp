@@ -17,6 +17,16 @@ std::optional<IndexPath> TableView::editingRow() const
     return std::nullopt;
 }
 
+void TableView::addEditingRow(QList<IndexPath> &rows) const
+{
+    // The row being edited keeps its cell while it is scrolled away, so the
+    // typing goes on into that row and no other row's cell is taken over.
+    if (const std::optional<IndexPath> editing = editingRow();
+        editing && !rows.contains(*editing) && editing->section < int(m_sections.size()) &&
+        editing->row < int(m_sections[size_t(editing->section)].heights.size()))
+        rows.append(*editing);
+}
+
 std::optional<IndexPath>
 TableView::keepEditingRow(const std::function<bool(const IndexPath &)> &affected)
 {

@@ -217,7 +217,30 @@ bool TableView::placeRows()
     const qreal top = contentOffset().y();
     const qreal bottom = top + frame().height();
     const qreal width = frame().width();
-    QList<IndexPath> needed;
+    placeSectionViews(top, bottom);
+    QList<IndexPath> needed = rowsBetween(top, bottom);
+    addEditingRow(needed);
+    recycleCellsBut(needed);
+    bool heightsChanged = false;
+    for (const IndexPath &path : needed) {
+        TableViewCell *cell = cellToShow(path);
+        if (!cell) {
+            if (!m_source)
+                break;
+            continue;
+        }
+        heightsChanged |= measureRow(cell, path, width);
+        placeCell(cell, path, width);
+    }
+    if (heightsChanged) {
+        recomputeTops(0);
+        updateContentSize();
+    }
+    return heightsChanged;
+}
+
+void TableView::placeSectionViews(qreal top, qreal bottom)
+{
     for (size_t s = 0; s < m_sections.size(); ++s) {
         const Section &section = m_sections[s];
         const qreal sectionBottom = section.rowTops.back() + section.footer;
@@ -226,6 +249,16 @@ bool TableView::placeRows()
                            sectionVisible && section.top + section.header > top);
         placeSupplementary(false, int(s), section.rowTops.back(), section.footer,
                            sectionVisible && section.rowTops.back() < bottom);
+    }
+}
+
+QList<IndexPath> TableView::rowsBetween(qreal top, qreal bottom) const
+{
+    QList<IndexPath> rows;
+    for (size_t s = 0; s < m_sections.size(); ++s) {
+        const Section &section = m_sections[s];
+        const qreal sectionBottom = section.rowTops.back() + section.footer;
+        const bool sectionVisible = sectionBottom > top && section.top < bottom;
         if (!sectionVisible || section.heights.empty())
             continue;
         auto first = std::upper_bound(section.rowTops.begin(), section.rowTops.end() - 1, top);
@@ -233,15 +266,14 @@ bool TableView::placeRows()
             first == section.rowTops.begin() ? 0 : size_t(first - section.rowTops.begin() - 1);
         for (; r < section.heights.size() && section.rowTops[r] < bottom; ++r) {
             if (section.rowTops[r] + section.heights[r] > top)
-                needed.append(IndexPath{int(s), int(r)});
+                rows.append(IndexPath{int(s), int(r)});
         }
     }
-    // The row being edited keeps its cell while it is scrolled away, so the
-    // typing goes on into that row and no other row's cell is taken over.
-    if (const std::optional<IndexPath> editing = editingRow();
-        editing && !needed.contains(*editing) && editing->section < int(m_sections.size()) &&
-        editing->row < int(m_sections[size_t(editing->section)].heights.size()))
-        needed.append(*editing);
+    return rows;
+}
+
+void TableView::recycleCellsBut(const QList<IndexPath> &needed)
+{
     for (auto it = m_visible.begin(); it != m_visible.end();) {
         if (!needed.contains(it.key())) {
             recycle(it.value());
@@ -250,46 +282,53 @@ bool TableView::placeRows()
             ++it;
         }
     }
-    bool heightsChanged = false;
-    for (const IndexPath &path : needed) {
-        TableViewCell *cell = m_visible.value(path, nullptr);
-        if (!cell) {
-            if (!m_source)
-                break;
-            cell = m_source->cellForRow(this, path);
-            if (!cell)
-                continue;
-            m_visible.insert(path, cell);
-            if (cell->superview() != this)
-                addSubview(cell);
-        }
-        Section &section = m_sections[size_t(path.section)];
-        const size_t r = size_t(path.row);
-        // A remembered height is checked too: the row's content may have
-        // changed with the reload.
-        if (section.heightKinds[r] != RowHeight::Measured) {
-            cell->setFrame(QRectF(0, section.rowTops[r], width, section.heights[r]));
-            const qreal fitted = cell->sizeThatFits(QSizeF(width, 0)).height();
-            section.heightKinds[r] = RowHeight::Measured;
-            if (fitted > 0 && !qFuzzyCompare(fitted, section.heights[r])) {
-                section.heights[r] = fitted;
-                heightsChanged = true;
-            }
-        }
-        cell->setFrame(QRectF(0, section.rowTops[r], width, section.heights[r]));
-        cell->setListItem(section.items[r]);
-        cell->setSelected(m_selected && *m_selected == path, false);
-        cell->setSeparator(m_separatorStyle == SeparatorStyle::SingleLine, m_separatorColor,
-                           m_separatorInsets);
-        // A new cell is shown here; one its source hid stays hidden.
-        if (!cell->isHidden() || !cell->testAttribute(Qt::WA_WState_ExplicitShowHide))
-            cell->show();
+}
+
+TableViewCell *TableView::cellToShow(const IndexPath &path)
+{
+    if (TableViewCell *cell = m_visible.value(path, nullptr))
+        return cell;
+    if (!m_source)
+        return nullptr;
+    TableViewCell *cell = m_source->cellForRow(this, path);
+    if (!cell)
+        return nullptr;
+    m_visible.insert(path, cell);
+    if (cell->superview() != this)
+        addSubview(cell);
+    return cell;
+}
+
+bool TableView::measureRow(TableViewCell *cell, const IndexPath &path, qreal width)
+{
+    Section &section = m_sections[size_t(path.section)];
+    const size_t r = size_t(path.row);
+    // A remembered height is checked too: the row's content may have
+    // changed with the reload.
+    if (section.heightKinds[r] == RowHeight::Measured)
+        return false;
+    cell->setFrame(QRectF(0, section.rowTops[r], width, section.heights[r]));
+    const qreal fitted = cell->sizeThatFits(QSizeF(width, 0)).height();
+    section.heightKinds[r] = RowHeight::Measured;
+    if (fitted > 0 && !qFuzzyCompare(fitted, section.heights[r])) {
+        section.heights[r] = fitted;
+        return true;
     }
-    if (heightsChanged) {
-        recomputeTops(0);
-        updateContentSize();
-    }
-    return heightsChanged;
+    return false;
+}
+
+void TableView::placeCell(TableViewCell *cell, const IndexPath &path, qreal width)
+{
+    const Section &section = m_sections[size_t(path.section)];
+    const size_t r = size_t(path.row);
+    cell->setFrame(QRectF(0, section.rowTops[r], width, section.heights[r]));
+    cell->setListItem(section.items[r]);
+    cell->setSelected(m_selected && *m_selected == path, false);
+    cell->setSeparator(m_separatorStyle == SeparatorStyle::SingleLine, m_separatorColor,
+                       m_separatorInsets);
+    // A new cell is shown here; one its source hid stays hidden.
+    if (!cell->isHidden() || !cell->testAttribute(Qt::WA_WState_ExplicitShowHide))
+        cell->show();
 }
 
 void TableView::placeSupplementary(bool header, int section, qreal top, qreal height, bool visible)
