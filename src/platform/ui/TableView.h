@@ -216,6 +216,12 @@ private:
     };
 
     void computeMetrics();
+    // The source's height, or the automatic one.
+    qreal headerHeightFor(int section);
+    qreal footerHeightFor(int section);
+    // Each row's height from the source, else as measured before the reload
+    // (`before`, the section then), else the estimate.
+    void setRowHeights(Section &section, int s, int rows, const Section *before);
     // Measures again and lays out what shows, after the cells were recycled.
     void finishReload();
     void recomputeTops(int fromSection);

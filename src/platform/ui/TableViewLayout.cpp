@@ -20,9 +20,6 @@ quint64 newTableItem()
 
 void TableView::computeMetrics()
 {
-    // An automatic row keeps the height it was measured at through a reload:
-    // against the estimate, every row measured above the ones on screen would
-    // move them (a page appended to a list of tall rows jumped by many rows).
     const std::vector<Section> previous = std::exchange(m_sections, {});
     if (!m_source)
         return;
@@ -32,18 +29,8 @@ void TableView::computeMetrics()
     for (int s = 0; s < sections; ++s) {
         Section &section = m_sections[size_t(s)];
         const int rows = qMax(0, m_source->numberOfRows(this, s));
-        qreal header = m_source->heightForHeader(this, s);
-        if (header < 0) {
-            const bool titled = !m_source->titleForHeader(this, s).isEmpty();
-            header = titled ? 28 : (m_style == Style::Grouped ? 18 : 0);
-        }
-        qreal footer = m_source->heightForFooter(this, s);
-        if (footer < 0)
-            footer = m_style == Style::Grouped ? 18 : 0;
-        section.header = header;
-        section.footer = footer;
-        section.heights.resize(size_t(rows));
-        section.heightKinds.assign(size_t(rows), RowHeight::Measured);
+        section.header = headerHeightFor(s);
+        section.footer = footerHeightFor(s);
         const Section *before = size_t(s) < previous.size() ? &previous[size_t(s)] : nullptr;
         section.headerItem = sameSections ? before->headerItem : newTableItem();
         section.footerItem = sameSections ? before->footerItem : newTableItem();
@@ -55,23 +42,51 @@ void TableView::computeMetrics()
             for (quint64 &item : section.items)
                 item = newTableItem();
         }
-        for (int r = 0; r < rows; ++r) {
-            qreal h = m_source->heightForRow(this, {s, r});
-            if (h < 0) {
-                const size_t row = size_t(r);
-                if (before && row < before->heights.size() &&
-                    before->heightKinds[row] != RowHeight::Estimated) {
-                    h = before->heights[row];
-                    section.heightKinds[row] = RowHeight::Remembered;
-                } else {
-                    h = m_estimatedRowHeight > 0 ? m_estimatedRowHeight : 44;
-                    section.heightKinds[row] = RowHeight::Estimated;
-                }
-            }
-            section.heights[size_t(r)] = h;
-        }
+        setRowHeights(section, s, rows, before);
     }
     recomputeTops(0);
+}
+
+qreal TableView::headerHeightFor(int section)
+{
+    qreal height = m_source->heightForHeader(this, section);
+    if (height < 0) {
+        const bool titled = !m_source->titleForHeader(this, section).isEmpty();
+        height = titled ? 28 : (m_style == Style::Grouped ? 18 : 0);
+    }
+    return height;
+}
+
+qreal TableView::footerHeightFor(int section)
+{
+    qreal height = m_source->heightForFooter(this, section);
+    if (height < 0)
+        height = m_style == Style::Grouped ? 18 : 0;
+    return height;
+}
+
+void TableView::setRowHeights(Section &section, int s, int rows, const Section *before)
+{
+    // An automatic row keeps the height it was measured at through a reload:
+    // against the estimate, every row measured above the ones on screen would
+    // move them (a page appended to a list of tall rows jumped by many rows).
+    section.heights.resize(size_t(rows));
+    section.heightKinds.assign(size_t(rows), RowHeight::Measured);
+    for (int r = 0; r < rows; ++r) {
+        qreal h = m_source->heightForRow(this, {s, r});
+        if (h < 0) {
+            const size_t row = size_t(r);
+            if (before && row < before->heights.size() &&
+                before->heightKinds[row] != RowHeight::Estimated) {
+                h = before->heights[row];
+                section.heightKinds[row] = RowHeight::Remembered;
+            } else {
+                h = m_estimatedRowHeight > 0 ? m_estimatedRowHeight : 44;
+                section.heightKinds[row] = RowHeight::Estimated;
+            }
+        }
+        section.heights[size_t(r)] = h;
+    }
 }
 
 void TableView::recomputeTops(int fromSection)
