@@ -6,8 +6,8 @@ namespace ui {
 
 // What the files of the table view share.
 
-// The pull-to-refresh header and the load-more footer: the layout places them
-// where their own code made them.
+// The heights of the pull-to-refresh header and the load-more footer, which
+// their own code makes and the layout makes room for.
 inline constexpr qreal kTableRefreshHeight = 50;
 inline constexpr qreal kTableLoadMoreHeight = 44;
 
