@@ -534,6 +534,23 @@ bool KMCustomerEditVC::reqForSetCustomerInfo(const KMCustomerEditCellModelPtr &i
     // stack; once it has left, a failure is told by the change's name.
     auto accept = platform::whileAlive(
         this, [this, item, valueS, contentS] { changeAccepted(item, valueS, contentS); });
+    auto refused = refusalHandler(item, valueS, contentS);
+    KMBaseReq::customerReqForUpdateUserInfo(
+        change.params(), platform::appRequestReceiver(), [accept, refused](const KMReply<> &reply) {
+            if (!reply.ok) {
+                refused(reply.message);
+                return;
+            }
+            accept();
+            sv_showSuccess(keyWindow(), QStringLiteral("请求成功"), kToastSeconds);
+        });
+    return true;
+}
+
+std::function<void(const QString &)>
+KMCustomerEditVC::refusalHandler(const KMCustomerEditCellModelPtr &item, const QString &valueS,
+                                 const QString &contentS)
+{
     std::function<void(const QString &)> offer;
     if (item->editType == Garden || item->editType == Residence) {
         offer = platform::whileAlive(requestReceiver(),
@@ -541,7 +558,7 @@ bool KMCustomerEditVC::reqForSetCustomerInfo(const KMCustomerEditCellModelPtr &i
                                          offerResend(refusal, item, valueS, contentS);
                                      });
     }
-    auto refused = platform::whileAlive(
+    return platform::whileAlive(
         requestReceiver(),
         [offer](const QString &refusal) {
             // The offer to send again opens once the error has been shown:
@@ -557,16 +574,6 @@ bool KMCustomerEditVC::reqForSetCustomerInfo(const KMCustomerEditCellModelPtr &i
             sv_hideHUD(keyWindow());
             tell(refusal);
         });
-    KMBaseReq::customerReqForUpdateUserInfo(
-        change.params(), platform::appRequestReceiver(), [accept, refused](const KMReply<> &reply) {
-            if (!reply.ok) {
-                refused(reply.message);
-                return;
-            }
-            accept();
-            sv_showSuccess(keyWindow(), QStringLiteral("请求成功"), kToastSeconds);
-        });
-    return true;
 }
 
 void KMCustomerEditVC::changeAccepted(const KMCustomerEditCellModelPtr &item, const QString &valueS,

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // The record of one home owner, corrected row by row. Every change goes to
@@ -93,6 +94,11 @@ private:
     // residence `contentS` too, its point. False when nothing was sent.
     bool reqForSetCustomerInfo(const KMCustomerEditCellModelPtr &item, const QString &valueS,
                                const QString &contentS);
+    // The handler of a refusal of the row's change: its error, and for a
+    // community or residence the offer to send it again.
+    std::function<void(const QString &)> refusalHandler(const KMCustomerEditCellModelPtr &item,
+                                                        const QString &valueS,
+                                                        const QString &contentS);
     void changeAccepted(const KMCustomerEditCellModelPtr &item, const QString &valueS,
                         const QString &contentS);
     void offerResend(const QString &message, const KMCustomerEditCellModelPtr &item,

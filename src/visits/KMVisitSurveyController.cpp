@@ -330,44 +330,12 @@ void KMVisitSurveyController::commitVisitResult()
     if (m_busy)
         return;
     const qint64 index = m_toggleView->currentIndex();
-    KMVisitResult result;
-    if (index == Attend) {
-        const QString time = m_attendView->attendTimeView()->optionTitle();
-        const QString count = m_attendView->attendCountView()->optionTitle();
-        const QString traffic = m_attendView->trafficView()->optionTitle();
-        const bool bus = traffic == kOwnBus;
-        QString missing;
-        if (time.isEmpty())
-            missing = QStringLiteral("请选择参加时间");
-        else if (count.isEmpty())
-            missing = QStringLiteral("请选择参加人数");
-        else if (traffic.isEmpty())
-            missing = QStringLiteral("请选择交通方式");
-        else if (bus && m_attendView->busLineView()->optionTitle().isEmpty())
-            missing = QStringLiteral("请选择大巴路线");
-        if (!missing.isEmpty()) {
-            sv_showError(view(), missing, kToastSeconds);
-            return;
-        }
-        result.state = KMVisitResult::State::Attends;
-        result.comeTime = time;
-        // "更多" counts as five.
-        result.renNum = int(kCounts.indexOf(count)) + 1;
-        if (bus) {
-            result.way = KMVisitResult::Way::Bus;
-            result.pickCarId = pickCarId();
-        } else if (traffic == kOnTheirOwn) {
-            result.way = KMVisitResult::Way::OnTheirOwn;
-        }
-        result.note = m_attendView->noteView()->remark();
-    } else if (index == Refused) {
-        result.state = KMVisitResult::State::Refused;
-        result.note = refusedView()->remark();
-    } else {
-        result.state = KMVisitResult::State::NotSure;
-        result.note = notSureView()->noteView()->remark();
-        result.reason = int(kReasons.indexOf(notSureView()->reasonOptionView()->optionTitle())) + 1;
+    const QString missing = index == Attend ? missingAttendChoice() : QString();
+    if (!missing.isEmpty()) {
+        sv_showError(view(), missing, kToastSeconds);
+        return;
     }
+    KMVisitResult result = formResult(index);
     result.fairId = m_visitInfo.fairId;
     result.infoId = m_visitInfo.infoId;
     result.visitNum = m_visitInfo.visitNum;
@@ -385,6 +353,47 @@ void KMVisitSurveyController::commitVisitResult()
             }
             randomNextVisitInfo();
         });
+}
+
+QString KMVisitSurveyController::missingAttendChoice() const
+{
+    const QString traffic = m_attendView->trafficView()->optionTitle();
+    if (m_attendView->attendTimeView()->optionTitle().isEmpty())
+        return QStringLiteral("请选择参加时间");
+    if (m_attendView->attendCountView()->optionTitle().isEmpty())
+        return QStringLiteral("请选择参加人数");
+    if (traffic.isEmpty())
+        return QStringLiteral("请选择交通方式");
+    if (traffic == kOwnBus && m_attendView->busLineView()->optionTitle().isEmpty())
+        return QStringLiteral("请选择大巴路线");
+    return QString();
+}
+
+KMVisitResult KMVisitSurveyController::formResult(qint64 index)
+{
+    KMVisitResult result;
+    if (index == Attend) {
+        const QString traffic = m_attendView->trafficView()->optionTitle();
+        result.state = KMVisitResult::State::Attends;
+        result.comeTime = m_attendView->attendTimeView()->optionTitle();
+        // "更多" counts as five.
+        result.renNum = int(kCounts.indexOf(m_attendView->attendCountView()->optionTitle())) + 1;
+        if (traffic == kOwnBus) {
+            result.way = KMVisitResult::Way::Bus;
+            result.pickCarId = pickCarId();
+        } else if (traffic == kOnTheirOwn) {
+            result.way = KMVisitResult::Way::OnTheirOwn;
+        }
+        result.note = m_attendView->noteView()->remark();
+    } else if (index == Refused) {
+        result.state = KMVisitResult::State::Refused;
+        result.note = refusedView()->remark();
+    } else {
+        result.state = KMVisitResult::State::NotSure;
+        result.note = notSureView()->noteView()->remark();
+        result.reason = int(kReasons.indexOf(notSureView()->reasonOptionView()->optionTitle())) + 1;
+    }
+    return result;
 }
 
 void KMVisitSurveyController::randomNextVisitInfo()

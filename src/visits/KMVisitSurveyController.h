@@ -8,6 +8,7 @@
 
 #include "Button.h"
 #include "Controls.h"
+#include "KMVisitResult.h"
 #include "ScrollView.h"
 #include "ViewController.h"
 
@@ -70,6 +71,11 @@ private:
     std::optional<QString> smsKeyFor(qint64 index) const;
     KMVisitNoteView *smsTargetFor(qint64 index);
     QString pickCarId() const;
+    // The first choice the attend form still lacks, as told to the staff
+    // member; none when it is complete.
+    QString missingAttendChoice() const;
+    // What the form of the result chosen (`index`) says.
+    KMVisitResult formResult(qint64 index);
     void randomNextVisitInfo();
     void openAssignOther();
     void setBusy(bool busy);

@@ -63,6 +63,35 @@ bool writeAllBytes(int fd, const QByteArray &bytes)
     return true;
 }
 
+// Reads an open file to its end, at most maxBytes; `size` is what it held when
+// it was looked at.
+FileContent readAllBytes(int fd, qint64 size, qint64 maxBytes)
+{
+    // The file may still grow while it is read: one byte past the bound
+    // tells.
+    QByteArray bytes(qsizetype(size) + 1, Qt::Uninitialized);
+    qint64 total = 0;
+    for (;;) {
+        if (total == bytes.size()) {
+            if (total > maxBytes)
+                return refusedFile(QStringLiteral("larger than %1 bytes").arg(maxBytes));
+            bytes.resize(qsizetype(qMin(total * 2, maxBytes + 1)));
+        }
+        const ssize_t got = ::read(fd, bytes.data() + total, size_t(bytes.size() - total));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return refusedFile(QStringLiteral("cannot be read"));
+        if (got == 0)
+            break;
+        total += got;
+    }
+    if (total > maxBytes)
+        return refusedFile(QStringLiteral("larger than %1 bytes").arg(maxBytes));
+    bytes.truncate(qsizetype(total));
+    return FileContent{FileContent::Outcome::Read, bytes, QString()};
+}
+
 } // namespace
 
 QString replacedName(const QString &path)
@@ -155,30 +184,7 @@ FileContent readRegularFile(const QString &path, qint64 maxBytes, FileAccess acc
         return refusedFile(why);
     if (access == FileAccess::OwnerOnly && (info.st_mode & 0777 & ~kOwnerOnlyFileMode) != 0)
         ::fchmod(fd, kOwnerOnlyFileMode);
-
-    // The file may still grow while it is read: one byte past the bound
-    // tells.
-    QByteArray bytes(qsizetype(info.st_size) + 1, Qt::Uninitialized);
-    qint64 total = 0;
-    for (;;) {
-        if (total == bytes.size()) {
-            if (total > maxBytes)
-                return refusedFile(QStringLiteral("larger than %1 bytes").arg(maxBytes));
-            bytes.resize(qsizetype(qMin(total * 2, maxBytes + 1)));
-        }
-        const ssize_t got = ::read(fd, bytes.data() + total, size_t(bytes.size() - total));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return refusedFile(QStringLiteral("cannot be read"));
-        if (got == 0)
-            break;
-        total += got;
-    }
-    if (total > maxBytes)
-        return refusedFile(QStringLiteral("larger than %1 bytes").arg(maxBytes));
-    bytes.truncate(qsizetype(total));
-    return FileContent{FileContent::Outcome::Read, bytes, QString()};
+    return readAllBytes(fd, info.st_size, maxBytes);
 }
 
 void narrowOwnerOnlyFolder(const QString &path)

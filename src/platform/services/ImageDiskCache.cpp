@@ -20,6 +20,39 @@ namespace {
 // A file being written, renamed to its name once whole.
 const QString kPartSuffix = QStringLiteral(".part");
 
+// What writing a picture's file did.
+enum class PictureWrite {
+    Failed,  // nothing to note: any earlier copy is as it was
+    Removed, // the earlier copy went, the new one did not take its place
+    Kept,
+};
+
+PictureWrite writePictureFile(const QString &path, const QByteArray &bytes)
+{
+    if (replacedName(path) != path) {
+        // A link to a regular file: written through, as the app's other
+        // stored files are.
+        return writeOwnerOnlyFile(path, bytes) ? PictureWrite::Kept : PictureWrite::Failed;
+    }
+    // Whatever else stands under the name, a link included, is replaced.
+    QFile file(path + kPartSuffix);
+    file.remove();
+    // Created owner-only from the start, never readable by others for a
+    // moment.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(bytes) != bytes.size()) {
+        file.remove();
+        return PictureWrite::Failed;
+    }
+    file.close();
+    QFile::remove(path);
+    if (file.rename(path))
+        return PictureWrite::Kept;
+    file.remove();
+    return PictureWrite::Removed;
+}
+
 } // namespace
 
 ImageDiskCache::ImageDiskCache(const QString &folder, qint64 maxBytes, qint64 maxAgeSeconds)
@@ -74,32 +107,13 @@ void ImageDiskCache::write(const QString &name, const QByteArray &bytes)
         return;
     QFile::setPermissions(m_folder,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString path = pathOf(name);
-    bool kept = false;
-    if (replacedName(path) != path) {
-        // A link to a regular file: written through, as the app's other
-        // stored files are.
-        if (!writeOwnerOnlyFile(path, bytes))
-            return;
-        kept = true;
-    } else {
-        // Whatever else stands under the name, a link included, is replaced.
-        QFile file(path + kPartSuffix);
-        file.remove();
-        // Created owner-only from the start, never readable by others for a
-        // moment.
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                       QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-            file.write(bytes) != bytes.size()) {
-            file.remove();
-            return;
-        }
-        file.close();
-        QFile::remove(path);
-        kept = file.rename(path);
-        if (!kept)
-            file.remove();
-    }
+    const PictureWrite outcome = writePictureFile(pathOf(name), bytes);
+    if (outcome != PictureWrite::Failed)
+        noteWritten(name, bytes.size(), outcome == PictureWrite::Kept);
+}
+
+void ImageDiskCache::noteWritten(const QString &name, qint64 bytes, bool kept)
+{
     QStringList dropped;
     {
         const QMutexLocker lock(&m_mutex);
@@ -109,7 +123,7 @@ void ImageDiskCache::write(const QString &name, const QByteArray &bytes)
         forget(name + kPartSuffix);
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         if (kept)
-            add(name, bytes.size(), now);
+            add(name, bytes, now);
         // Until the folder is listed, its total is not known.
         if (m_indexed)
             dropped = takeOldest(now);

@@ -51,6 +51,9 @@ private:
     QString pathOf(const QString &name) const;
     void add(const QString &name, qint64 bytes, qint64 writtenMs);
     void forget(const QString &name);
+    // After the name's file was written (`kept`) or lost: its size and time
+    // anew, and the oldest past the size or the age go.
+    void noteWritten(const QString &name, qint64 bytes, bool kept);
     // Locked: forgets the oldest past the size or the age, and names them
     // for the caller to remove once the lock is let go.
     QStringList takeOldest(qint64 nowMs);

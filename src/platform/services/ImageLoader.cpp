@@ -350,13 +350,7 @@ void NetworkImageLoader::decoded(const QString &key, QFutureWatcher<JobResult> *
     const JobResult result = watcher->result();
     const Decoded &decoded = result.decoded;
     if (decoded.image.isNull() && found->fromDisk) {
-        // No fresh copy on disk, or a spoilt one: downloaded instead, if it can be.
-        found->fromDisk = false;
-        const bool paused = found->kind == Kind::Picture && failedLately(key);
-        if (!found->tickets.isEmpty() && m_manager && !paused)
-            download(key, *found);
-        else
-            settle(key, QImage());
+        downloadInstead(key, *found);
         return;
     }
     if (decoded.image.isNull()) {
@@ -365,28 +359,44 @@ void NetworkImageLoader::decoded(const QString &key, QFutureWatcher<JobResult> *
     }
     m_memory.keep(key, decoded.image, decoded.whole);
     const bool toStore = !found->fromDisk && !std::exchange(found->stored, true);
+    const QByteArray answer = found->answer;
+    handOut(key, *found, decoded);
+    // Written after it is shown: a scaled picture is encoded again first.
+    if (toStore)
+        keepOnDisk(key, result, answer);
+}
+
+void NetworkImageLoader::downloadInstead(const QString &key, Retrieval &retrieval)
+{
+    // No fresh copy on disk, or a spoilt one: downloaded instead, if it can be.
+    retrieval.fromDisk = false;
+    const bool paused = retrieval.kind == Kind::Picture && failedLately(key);
+    if (!retrieval.tickets.isEmpty() && m_manager && !paused)
+        download(key, retrieval);
+    else
+        settle(key, QImage());
+}
+
+void NetworkImageLoader::handOut(const QString &key, Retrieval &retrieval, const Decoded &decoded)
+{
     // Asked for larger since this decode began: those wait for another one.
     QList<Ticket> served;
     QList<Ticket> waiting;
-    for (const Ticket ticket : std::as_const(found->tickets)) {
+    for (const Ticket ticket : std::as_const(retrieval.tickets)) {
         if (PictureDecoder::serves(decoded.image.size(), decoded.whole,
                                    m_waiters.value(ticket).shownSize))
             served.append(ticket);
         else
             waiting.append(ticket);
     }
-    QByteArray answer = found->answer;
     if (waiting.isEmpty()) {
         settle(key, decoded.image);
-    } else {
-        found->tickets = waiting;
-        startDecode(key, *found);
-        for (const Ticket ticket : std::as_const(served))
-            hand(ticket, decoded.image);
+        return;
     }
-    // Written after it is shown: a scaled picture is encoded again first.
-    if (toStore)
-        keepOnDisk(key, result, answer);
+    retrieval.tickets = waiting;
+    startDecode(key, retrieval);
+    for (const Ticket ticket : std::as_const(served))
+        hand(ticket, decoded.image);
 }
 
 void NetworkImageLoader::keepOnDisk(const QString &key, const JobResult &result,

@@ -193,6 +193,11 @@ private:
     void downloaded(const QString &key, QNetworkReply *reply);
     void startDecode(const QString &key, Retrieval &retrieval);
     void decoded(const QString &key, QFutureWatcher<JobResult> *watcher);
+    // A copy on disk that gave no picture.
+    void downloadInstead(const QString &key, Retrieval &retrieval);
+    // Hands the picture to the tickets it serves, and decodes again for the
+    // others; the retrieval may be gone after.
+    void handOut(const QString &key, Retrieval &retrieval, const Decoded &decoded);
     void keepOnDisk(const QString &key, const JobResult &result, const QByteArray &answer);
     bool failedLately(const QString &key);
     void fail(const QString &key, const QUrl &url, const QString &reason);

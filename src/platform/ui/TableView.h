@@ -216,21 +216,59 @@ private:
     };
 
     void computeMetrics();
+    // The source's height, or the automatic one.
+    qreal headerHeightFor(int section);
+    qreal footerHeightFor(int section);
+    // Each row's height from the source, else as measured before the reload
+    // (`before`, the section then), else the estimate.
+    void setRowHeights(Section &section, int s, int rows, const Section *before);
     // Measures again and lays out what shows, after the cells were recycled.
     void finishReload();
     void recomputeTops(int fromSection);
     void updateContentSize();
     void layoutVisible();
+    // Places what shows; true when a row measured anew changed its height.
     bool placeRows();
+    void placeSectionViews(qreal top, qreal bottom);
+    // The rows that show between the content's `top` and `bottom`.
+    QList<IndexPath> rowsBetween(qreal top, qreal bottom) const;
+    void recycleCellsBut(const QList<IndexPath> &needed);
+    // The row's cell, from the source when it has none yet; nullptr when
+    // the source gives none.
+    TableViewCell *cellToShow(const IndexPath &path);
+    // Measures an automatic row not measured since the last reload; true
+    // when its height changed.
+    bool measureRow(TableViewCell *cell, const IndexPath &path, qreal width);
+    void placeCell(TableViewCell *cell, const IndexPath &path, qreal width);
     void placeSupplementary(bool header, int section, qreal top, qreal height, bool visible);
     // The row whose cell holds the field being edited.
     std::optional<IndexPath> editingRow() const;
+    // Adds the row being edited to the `rows` that get cells.
+    void addEditingRow(QList<IndexPath> &rows) const;
     // The row being edited, when a reload of the `affected` rows keeps it; a
     // row the reload takes away ends its editing first.
     std::optional<IndexPath> keepEditingRow(const std::function<bool(const IndexPath &)> &affected);
     // Takes back the cells of the `affected` rows, but the one being edited.
     void recycleVisible(const std::function<bool(const IndexPath &)> &affected);
+    // A removed row being edited ends its editing first.
+    void endEditingInRemovedRows(const QList<IndexPath> &removed);
+
+    using SectionRows = QHash<int, QList<int>>; // rows by section
     void changeRows(QList<IndexPath> paths, bool inserted, bool animated);
+    // Each row once, sorted, by section; a row of a section the table lacks is left out.
+    SectionRows rowsBySection(QList<IndexPath> paths) const;
+    QHash<quint64, qreal> rowTopsByItem() const;
+    void insertRowMetrics(const SectionRows &inserted);
+    void removeRowMetrics(const SectionRows &removed);
+    // Moves the cells of the rows that stay to their new paths, and returns
+    // those of the rows removed.
+    QList<TableViewCell *> moveVisibleCells(const SectionRows &changed, bool inserted);
+    void moveSelection(const SectionRows &changed, bool inserted);
+    // Fades out the `leaving` cells and slides the others from where their
+    // items were (`tops`), or fades them in.
+    void slideRows(const QList<TableViewCell *> &leaving, const QHash<quint64, qreal> &tops,
+                   bool animated);
+
     void recycle(TableViewCell *cell);
     void dropSupplementaryViews();
     void checkLoadMore();

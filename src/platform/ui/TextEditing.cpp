@@ -194,16 +194,37 @@ void TextEditingCore::keyPress(QKeyEvent *event)
         return;
     }
     event->accept();
+    if (runShortcut(event) || runEditingKey(event))
+        return;
+    const QString typed = event->text();
+    const bool command = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    if (!typed.isEmpty() && typed.at(0).isPrint() && !command) {
+        replace(m_surface->surfaceSelection(), typed);
+        return;
+    }
+    if (isNavigation(event))
+        m_surface->surfaceKeyPress(event);
+}
+
+bool TextEditingCore::runShortcut(const QKeyEvent *event)
+{
     if (event->matches(QKeySequence::Paste))
-        return paste();
-    if (event->matches(QKeySequence::Cut))
-        return cut();
-    if (event->matches(QKeySequence::Copy))
-        return copy();
-    if (event->matches(QKeySequence::Undo))
-        return undo();
-    if (event->matches(QKeySequence::Redo))
-        return redo();
+        paste();
+    else if (event->matches(QKeySequence::Cut))
+        cut();
+    else if (event->matches(QKeySequence::Copy))
+        copy();
+    else if (event->matches(QKeySequence::Undo))
+        undo();
+    else if (event->matches(QKeySequence::Redo))
+        redo();
+    else
+        return false;
+    return true;
+}
+
+bool TextEditingCore::runEditingKey(const QKeyEvent *event)
+{
     const QString current = m_surface->surfaceText();
     const TextRange selection = m_surface->surfaceSelection();
     const int cursor = selection.location;
@@ -215,7 +236,7 @@ void TextEditingCore::keyPress(QKeyEvent *event)
             replace(selection, QStringLiteral("\n"));
         else
             m_surface->surfaceReturnPressed();
-        return;
+        return true;
     case Qt::Key_Backspace:
         if (selection.length > 0) {
             replace(selection, {});
@@ -223,7 +244,7 @@ void TextEditingCore::keyPress(QKeyEvent *event)
             const int length = cursor >= 2 && current.at(cursor - 1).isLowSurrogate() ? 2 : 1;
             replace({cursor - length, length}, {});
         }
-        return;
+        return true;
     case Qt::Key_Delete:
         if (selection.length > 0) {
             replace(selection, {});
@@ -231,18 +252,10 @@ void TextEditingCore::keyPress(QKeyEvent *event)
             const int length = current.at(cursor).isHighSurrogate() ? 2 : 1;
             replace({cursor, length}, {});
         }
-        return;
+        return true;
     default:
-        break;
+        return false;
     }
-    const QString typed = event->text();
-    const bool command = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
-    if (!typed.isEmpty() && typed.at(0).isPrint() && !command) {
-        replace(selection, typed);
-        return;
-    }
-    if (isNavigation(event))
-        m_surface->surfaceKeyPress(event);
 }
 
 void TextEditingCore::inputMethod(QInputMethodEvent *event, int cursorPosition)

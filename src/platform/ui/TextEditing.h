@@ -113,6 +113,10 @@ public:
     void commitComposition();
 
 private:
+    // A paste, cut, copy, undo or redo: false when the key is none of them.
+    bool runShortcut(const QKeyEvent *event);
+    // Return, Backspace or Delete: false when the key is none of them.
+    bool runEditingKey(const QKeyEvent *event);
     void restore(const QString &text);
     QString fitting(TextRange range, const QString &replacement) const;
 

@@ -301,6 +301,48 @@ std::vector<Moving>::iterator findMoving(const View *view)
                         [view](const Moving &each) { return each.view == view; });
 }
 
+// Whether a press at `at` may act. A press that does not go on with the
+// burst begins a new one.
+bool judgePress(const QWidget *window, const QPointF &at, qint64 time)
+{
+    const bool soon = g_burst.window.data() == window && g_burst.open &&
+                      time - g_burst.lastRelease < doubleClickInterval();
+    const bool sameSpot = soon && QLineF(g_burst.firstAt, at).length() <= doubleClickDistance();
+    if (sameSpot) {
+        return !movingOver(window, at, Swept::SinceBegan) && !landsOn(g_burst.changed, at) &&
+               wasInPlace(window, at);
+    }
+    // Two taps at two spots, not a double click: what moved within its
+    // screen since the last burst began is not at rest yet.
+    const bool acts = !movingOver(window, at, Swept::Now) &&
+                      (!soon || (!landsOn(g_burst.movedInScreen, at) && rowsInPlace(window, at)));
+    beginBurst(window, at);
+    return acts;
+}
+
+void pressCameDown(const QWidget *window, const QPointF &at, qint64 time)
+{
+    const bool acts = judgePress(window, at, time);
+    for (Moving &moving : g_moving) {
+        if (moving.window.data() == window && moving.view)
+            moving.sincePress = areaOnScreen(moving.view, moving.window);
+    }
+    g_press = {window, at, true, acts, false};
+    g_burst.open = false;
+}
+
+void pressWentUp(const QWidget *window, qint64 time)
+{
+    // Something on its way over the finger, though it began elsewhere.
+    if (movingOver(window, g_press.at, Swept::SincePress))
+        g_press.mayAct = false;
+    g_press.held = false;
+    if (g_burst.window.data() == window) {
+        g_burst.lastRelease = time;
+        g_burst.open = !g_press.dragged;
+    }
+}
+
 } // namespace
 
 TouchGate::TouchGate(QWidget *window) : QObject(window), m_window(window)
@@ -405,42 +447,13 @@ bool TouchGate::eventFilter(QObject *, QEvent *event)
         g_lastEventTime = time;
         if (event->type() == QEvent::MouseButtonPress && mouse->buttons() == mouse->button()) {
             // Judged before Qt hands the press to a widget.
-            const QPointF at = mouse->position();
-            const bool soon = g_burst.window.data() == m_window && g_burst.open &&
-                              time - g_burst.lastRelease < doubleClickInterval();
-            const bool sameSpot =
-                soon && QLineF(g_burst.firstAt, at).length() <= doubleClickDistance();
-            bool acts = false;
-            if (sameSpot) {
-                acts = !movingOver(m_window, at, Swept::SinceBegan) &&
-                       !landsOn(g_burst.changed, at) && wasInPlace(m_window, at);
-            } else {
-                // Two taps at two spots, not a double click: what moved within
-                // its screen since the last burst began is not at rest yet.
-                acts =
-                    !movingOver(m_window, at, Swept::Now) &&
-                    (!soon || (!landsOn(g_burst.movedInScreen, at) && rowsInPlace(m_window, at)));
-                beginBurst(m_window, at);
-            }
-            for (Moving &moving : g_moving) {
-                if (moving.window.data() == m_window && moving.view)
-                    moving.sincePress = areaOnScreen(moving.view, moving.window);
-            }
-            g_press = {m_window, at, true, acts, false};
-            g_burst.open = false;
+            pressCameDown(m_window, mouse->position(), time);
         } else if (event->type() == QEvent::MouseMove && g_press.held &&
                    QLineF(g_press.at, mouse->position()).length() > kTapDistance) {
             g_press.dragged = true;
         } else if (event->type() == QEvent::MouseButtonRelease &&
                    mouse->buttons() == Qt::NoButton) {
-            // Something on its way over the finger, though it began elsewhere.
-            if (movingOver(m_window, g_press.at, Swept::SincePress))
-                g_press.mayAct = false;
-            g_press.held = false;
-            if (g_burst.window.data() == m_window) {
-                g_burst.lastRelease = time;
-                g_burst.open = !g_press.dragged;
-            }
+            pressWentUp(m_window, time);
         }
         return false;
     }
