@@ -1,3 +1,4 @@
+#include "ErpAnswers.h"
 #include "ShellFixture.h"
 
 #include "KMAssignOtherCell.h"
@@ -333,12 +334,7 @@ void createCommunity(ChangeWorld &w)
     w.f.world.ui.settings().setValue(
         KMUserDefaultsKeyOfLocationCityS + u'_' + AppTestWorld::kAccount, u"杭州市"_s);
     w.erp().answerOk(kGardenSearch, QJsonObject{{u"rows"_s, QJsonArray()}});
-    w.erp().answerJson(
-        u"/geocoder/v2/"_s,
-        {{u"status"_s, 0},
-         {u"result"_s, QJsonObject{{u"formatted_address"_s, u"杭州市西湖区文二西路"_s},
-                                   {u"addressComponent"_s, QJsonObject{{u"city"_s, u"杭州市"_s}}},
-                                   {u"pois"_s, QJsonArray()}}}});
+    w.erp().answerJson(u"/geocoder/v2/"_s, geocodeAnswer(u"杭州市西湖区文二西路"_s, u"杭州市"_s));
     w.erp().answerOk(kGardenAdd, QJsonObject{{u"id"_s, u"X9"_s}});
     w.f.launch();
     auto *search = new KMGardenSearchVC;

@@ -343,13 +343,7 @@ QString dragFromTheRelocateButton()
     ShellFixture f;
     f.world.ui.settings().setValue(KMUserDefaultsKeyOfLocationCityS + u'_' + AppTestWorld::kAccount,
                                    u"宁波市"_s);
-    f.world.erp.answerJson(
-        kGeocoder,
-        QJsonObject{{u"status"_s, 0},
-                    {u"result"_s,
-                     QJsonObject{{u"formatted_address"_s, u"奔竞大道353号"_s},
-                                 {u"addressComponent"_s, QJsonObject{{u"city"_s, u"杭州市"_s}}},
-                                 {u"pois"_s, QJsonArray()}}}});
+    f.world.erp.answerJson(kGeocoder, geocodeAnswer(u"奔竞大道353号"_s, u"杭州市"_s));
     f.launch();
     auto *chooser = new KMLocationChooseVC;
     f.world.navigation()->pushViewController(chooser, false);

@@ -185,13 +185,7 @@ QString searchCoveredByTheNewCommunityPanel()
     ShellFixture f;
     f.world.ui.settings().setValue(KMUserDefaultsKeyOfLocationCityS + u'_' + AppTestWorld::kAccount,
                                    u"宁波市"_s);
-    f.world.erp.answerJson(
-        kGeocoder,
-        QJsonObject{{u"status"_s, 0},
-                    {u"result"_s,
-                     QJsonObject{{u"formatted_address"_s, u"杭州市西湖区文二西路"_s},
-                                 {u"addressComponent"_s, QJsonObject{{u"city"_s, u"杭州市"_s}}},
-                                 {u"pois"_s, QJsonArray()}}}});
+    f.world.erp.answerJson(kGeocoder, geocodeAnswer(u"杭州市西湖区文二西路"_s, u"杭州市"_s));
     f.world.erp.answerJson(kPlaceSearch,
                            QJsonObject{{u"status"_s, 0}, {u"results"_s, QJsonArray()}});
     f.launch();

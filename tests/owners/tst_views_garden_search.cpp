@@ -1,3 +1,4 @@
+#include "ErpAnswers.h"
 #include "ShellFixture.h"
 
 #include "KMCreateGardenView.h"
@@ -326,12 +327,8 @@ void TestGardenSearch::newCommunityIsHandedBackBelowTheSearch()
 {
     SearchWorld w;
     w.f.world.erp.answerOk(kSearch, page(u"a"_s, 0));
-    w.f.world.erp.answerJson(
-        u"/geocoder/v2/"_s,
-        {{u"status"_s, 0},
-         {u"result"_s, QJsonObject{{u"formatted_address"_s, u"杭州市西湖区文二西路"_s},
-                                   {u"addressComponent"_s, QJsonObject{{u"city"_s, u"杭州市"_s}}},
-                                   {u"pois"_s, QJsonArray()}}}});
+    w.f.world.erp.answerJson(u"/geocoder/v2/"_s,
+                             geocodeAnswer(u"杭州市西湖区文二西路"_s, u"杭州市"_s));
     w.f.world.erp.answerOk(u"sorvan.erp.xiaoqu.add"_s, QJsonObject{{u"id"_s, u"X9"_s}});
     w.search(u"zz"_s);
     w.answer();

@@ -1,3 +1,4 @@
+#include "ErpAnswers.h"
 #include "ShellFixture.h"
 
 #include "KMCreateGardenView.h"
@@ -30,14 +31,6 @@ const QString kAdd = u"sorvan.erp.xiaoqu.add"_s;
 const QString kExpo = u"杭州市萧山区奔竞大道353号"_s;
 constexpr double kLat = 30.2336;
 constexpr double kLng = 120.2369;
-
-QJsonObject geocodeAnswer(const QString &formatted, const QString &city)
-{
-    return {{u"status"_s, 0},
-            {u"result"_s, QJsonObject{{u"formatted_address"_s, formatted},
-                                      {u"addressComponent"_s, QJsonObject{{u"city"_s, city}}},
-                                      {u"pois"_s, QJsonArray()}}}};
-}
 
 QJsonObject searchAnswer(const QStringList &names)
 {

@@ -26,4 +26,13 @@ QJsonArray activityListJson(const QList<KMActivityListModel> &activities)
     return list;
 }
 
+QJsonObject geocodeAnswer(const QString &formatted, const QString &city)
+{
+    using namespace Qt::StringLiterals;
+    return {{u"status"_s, 0},
+            {u"result"_s, QJsonObject{{u"formatted_address"_s, formatted},
+                                      {u"addressComponent"_s, QJsonObject{{u"city"_s, city}}},
+                                      {u"pois"_s, QJsonArray()}}}};
+}
+
 } // namespace testsupport

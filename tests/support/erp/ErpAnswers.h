@@ -18,5 +18,8 @@ QJsonObject activityJson(const QJsonValue &id, const QString &fairName,
                          const QString &fairtypeId = {}, const QString &adcodes = {});
 // The activity list of these expos, each "id" a number as the server sends it.
 QJsonArray activityListJson(const QList<KMActivityListModel> &activities);
+// The map service's reverse geocoding ("/geocoder/v2/") of a place: its
+// address and city, no places around it.
+QJsonObject geocodeAnswer(const QString &formatted, const QString &city);
 
 } // namespace testsupport
