@@ -203,9 +203,11 @@ void HttpReply::watchSocket()
 {
     connect(m_socket, &QIODevice::readyRead, this, &HttpReply::pump);
     // Whether any of the request reached the system: for TLS that is when
-    // the encrypted bytes went down, not when they were encrypted.
+    // the encrypted bytes went down, not when they were encrypted. Nothing
+    // else is written on the connection from here on (a new one has shaken
+    // hands already; a kept one had its last request written whole).
     const auto written = [this] {
-        m_onWire = m_onWire || m_sends > 0;
+        m_onWire = true;
         if (request().transferTimeout() > 0)
             m_silence.start();
     };

@@ -254,7 +254,6 @@ void View::removeFromSuperview()
     if (View *responder = g_firstResponder;
         responder && (responder == this || responder->isDescendantOf(this)))
         responder->resignFirstResponder();
-
     const bool hidden = m_hidden;
     setParent(nullptr);
     m_hidden = hidden;
