@@ -611,8 +611,9 @@ bool HttpReply::keepSocket()
             continue;
         for (const QByteArray &part : header.second.split(',')) {
             const QByteArray item = part.trimmed().toLower();
+            // The host's number, held to a day before it is multiplied.
             if (item.startsWith("timeout="))
-                keepAliveMs = qMax(0LL, item.mid(8).toLongLong()) * 1000;
+                keepAliveMs = qBound(0LL, item.mid(8).toLongLong(), 86400LL) * 1000;
         }
     }
     QAbstractSocket *socket = std::exchange(m_socket, nullptr);
